@@ -1,0 +1,41 @@
+// Locate: the place of one token, white-space run or comment in the preprocessed text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "node_fwd.hpp"
+#include "vocabulary.hpp"
+
+namespace ostrel {
+
+class RefNode;
+using RefNodes = std::vector<RefNode>;
+
+struct Locate {
+  uint64_t offset = 0;  // byte offset of the first byte from the start of the whole text
+  uint32_t line = 1;    // line of the first byte in that text, from 1
+  uint64_t len = 0;     // length in bytes
+
+  // The bytes offset .. offset + len of the text the Locate was taken from; the part that lies inside
+  // the text when the Locate does not fit it.
+  std::string_view str(std::string_view text) const noexcept {
+    if (offset >= text.size()) return {};
+    return text.substr(offset, len);
+  }
+
+  // One Locate covering all the text of a directive-text node: its leaves joined, which must be
+  // adjacent. Fails when the node holds no Locate or its leaves leave a gap.
+  static Opt<Locate> try_from(const MacroText& node);
+  static Opt<Locate> try_from(const DefaultText& node);
+  static Opt<Locate> try_from(const SourceDescriptionNotDirective& node);
+  static Opt<Locate> try_from(const KeywordsDirective& node);
+  static Opt<Locate> try_from(const EndkeywordsDirective& node);
+
+  bool operator==(const Locate&) const = default;
+  void push_children(RefNodes&) const noexcept {}
+  RefNodes next() const;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,370 @@
+// The value vocabulary of node types: shared copy-on-write cells, Box, Opt, Vec, Tuple and unions.
+//
+// Nodes share their subtrees: copying a Box, a Vec or a union only counts one more reference, so
+// copying any node costs the same whatever its size. Every mutable access first detaches a shared
+// cell, so a copy stays observably independent of its original.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// Reference count at the head of every shared cell; a new cell has one owner.
+struct CellHead {
+  mutable std::atomic<uint32_t> refs{1};
+};
+
+template <class T>
+struct Cell : CellHead {
+  template <class... A>
+  explicit Cell(A&&... a) : value(std::forward<A>(a)...) {}
+  T value;
+};
+
+inline void retain(const CellHead* c) noexcept {
+  if (c) c->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+// True when the caller held the last reference and must destroy the cell. A sole owner skips the
+// atomic read-modify-write.
+inline bool release(const CellHead* c) noexcept {
+  if (!c) return false;
+  if (c->refs.load(std::memory_order_acquire) == 1) return true;
+  return c->refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
+inline bool shared(const CellHead* c) noexcept { return c->refs.load(std::memory_order_acquire) != 1; }
+
+template <class T>
+const T& cell_value(const CellHead* c) noexcept {
+  return static_cast<const Cell<T>*>(c)->value;
+}
+
+// An owning pointer with value semantics; never empty except after being moved from.
+template <class T>
+class Box {
+ public:
+  Box(T value) : cell_(new Cell<T>(std::move(value))) {}  // NOLINT: implicit by design
+  Box(const Box& o) noexcept : cell_(o.cell_) { retain(cell_); }
+  Box(Box&& o) noexcept : cell_(std::exchange(o.cell_, nullptr)) {}
+  Box& operator=(Box o) noexcept {
+    std::swap(cell_, o.cell_);
+    return *this;
+  }
+  ~Box() {
+    if (release(cell_)) delete cell_;
+  }
+
+  const T& operator*() const noexcept { return cell_->value; }
+  const T* operator->() const noexcept { return &cell_->value; }
+  // Mutable access: detaches first when the target is shared.
+  T& mut() {
+    if (shared(cell_)) {
+      auto* c = new Cell<T>(cell_->value);
+      if (release(cell_)) delete cell_;
+      cell_ = c;
+    }
+    return cell_->value;
+  }
+
+  bool operator==(const Box& o) const { return cell_ == o.cell_ || cell_->value == o.cell_->value; }
+
+ private:
+  Cell<T>* cell_;
+};
+
+// Marks an absent optional value.
+struct None {};
+inline constexpr None none{};
+
+// A small optional value.
+template <class T>
+class Opt {
+ public:
+  Opt() noexcept {}
+  Opt(None) noexcept {}  // NOLINT
+  Opt(T value) { emplace(std::move(value)); }  // NOLINT
+  Opt(const Opt& o) {
+    if (o.has_) emplace(*o);
+  }
+  Opt(Opt&& o) noexcept {
+    if (o.has_) emplace(std::move(*o));
+  }
+  Opt& operator=(const Opt& o) {
+    if (this != &o) {
+      reset();
+      if (o.has_) emplace(*o);
+    }
+    return *this;
+  }
+  Opt& operator=(Opt&& o) noexcept {
+    if (this != &o) {
+      reset();
+      if (o.has_) emplace(std::move(*o));
+    }
+    return *this;
+  }
+  ~Opt() { reset(); }
+
+  template <class... A>
+  T& emplace(A&&... a) {
+    reset();
+    ::new (static_cast<void*>(buf_)) T(std::forward<A>(a)...);
+    has_ = true;
+    return **this;
+  }
+  void reset() noexcept {
+    if (has_) {
+      (**this).~T();
+      has_ = false;
+    }
+  }
+
+  bool has_value() const noexcept { return has_; }
+  explicit operator bool() const noexcept { return has_; }
+  const T& operator*() const noexcept { return *std::launder(reinterpret_cast<const T*>(buf_)); }
+  T& operator*() noexcept { return *std::launder(reinterpret_cast<T*>(buf_)); }
+  const T* operator->() const noexcept { return &**this; }
+  T* operator->() noexcept { return &**this; }
+
+  bool operator==(const Opt& o) const {
+    if (has_ != o.has_) return false;
+    return !has_ || **this == *o;
+  }
+
+ private:
+  alignas(T) unsigned char buf_[sizeof(T)];
+  bool has_ = false;
+};
+
+// An ordered list whose elements are shared copy-on-write; an empty list allocates nothing.
+template <class T>
+class Vec {
+ public:
+  using value_type = T;
+  using const_iterator = const T*;
+
+  Vec() noexcept = default;
+  Vec(std::initializer_list<T> items) {
+    if (items.size()) cell_ = new Cell<std::vector<T>>(items);
+  }
+  explicit Vec(std::vector<T> items) {
+    if (!items.empty()) cell_ = new Cell<std::vector<T>>(std::move(items));
+  }
+  Vec(const Vec& o) noexcept : cell_(o.cell_) { retain(cell_); }
+  Vec(Vec&& o) noexcept : cell_(std::exchange(o.cell_, nullptr)) {}
+  Vec& operator=(Vec o) noexcept {
+    std::swap(cell_, o.cell_);
+    return *this;
+  }
+  ~Vec() {
+    if (release(cell_)) delete cell_;
+  }
+
+  size_t size() const noexcept { return cell_ ? cell_->value.size() : 0; }
+  bool empty() const noexcept { return size() == 0; }
+  const T* begin() const noexcept { return cell_ ? cell_->value.data() : nullptr; }
+  const T* end() const noexcept { return cell_ ? cell_->value.data() + cell_->value.size() : nullptr; }
+  const T& operator[](size_t i) const noexcept { return cell_->value[i]; }
+  const T& front() const noexcept { return cell_->value.front(); }
+  const T& back() const noexcept { return cell_->value.back(); }
+
+  // Mutable access to the elements: detaches first when they are shared.
+  std::vector<T>& mut() {
+    if (!cell_) {
+      cell_ = new Cell<std::vector<T>>();
+    } else if (shared(cell_)) {
+      auto* c = new Cell<std::vector<T>>(cell_->value);
+      if (release(cell_)) delete cell_;
+      cell_ = c;
+    }
+    return cell_->value;
+  }
+  void push_back(T value) { mut().push_back(std::move(value)); }
+  template <class... A>
+  T& emplace_back(A&&... a) {
+    return mut().emplace_back(std::forward<A>(a)...);
+  }
+  void pop_back() { mut().pop_back(); }
+  void clear() noexcept { Vec().swap(*this); }
+  void swap(Vec& o) noexcept { std::swap(cell_, o.cell_); }
+
+  bool operator==(const Vec& o) const {
+    if (cell_ == o.cell_) return true;
+    if (size() != o.size()) return false;
+    for (size_t i = 0; i < size(); ++i) {
+      if (!((*this)[i] == o[i])) return false;
+    }
+    return true;
+  }
+
+ private:
+  Cell<std::vector<T>>* cell_ = nullptr;
+};
+
+// A group of parts; its members are _0, _1, ... in order.
+template <class... Ts>
+struct Tuple;
+
+template <class A, class B>
+struct Tuple<A, B> {
+  A _0;
+  B _1;
+  bool operator==(const Tuple&) const = default;
+};
+template <class A, class B, class C>
+struct Tuple<A, B, C> {
+  A _0;
+  B _1;
+  C _2;
+  bool operator==(const Tuple&) const = default;
+};
+template <class A, class B, class C, class D>
+struct Tuple<A, B, C, D> {
+  A _0;
+  B _1;
+  C _2;
+  D _3;
+  bool operator==(const Tuple&) const = default;
+};
+template <class A, class B, class C, class D, class E>
+struct Tuple<A, B, C, D, E> {
+  A _0;
+  B _1;
+  C _2;
+  D _3;
+  E _4;
+  bool operator==(const Tuple&) const = default;
+};
+template <class A, class B, class C, class D, class E, class F>
+struct Tuple<A, B, C, D, E, F> {
+  A _0;
+  B _1;
+  C _2;
+  D _3;
+  E _4;
+  F _5;
+  bool operator==(const Tuple&) const = default;
+};
+template <class A, class B, class C, class D, class E, class F, class G>
+struct Tuple<A, B, C, D, E, F, G> {
+  A _0;
+  B _1;
+  C _2;
+  D _3;
+  E _4;
+  F _5;
+  G _6;
+  bool operator==(const Tuple&) const = default;
+};
+template <class A, class B, class C, class D, class E, class F, class G, class H>
+struct Tuple<A, B, C, D, E, F, G, H> {
+  A _0;
+  B _1;
+  C _2;
+  D _3;
+  E _4;
+  F _5;
+  G _6;
+  H _7;
+  bool operator==(const Tuple&) const = default;
+};
+
+// The state shared by every union node type: the index of its case and the shared cell holding the
+// case's value. The generated union types add their cases, constructors and typed operations.
+class UnionBase {
+ public:
+  uint32_t index() const noexcept { return index_; }
+
+ protected:
+  UnionBase(uint32_t index, CellHead* cell) noexcept : index_(index), cell_(cell) {}
+  UnionBase(const UnionBase& o) noexcept : index_(o.index_), cell_(o.cell_) { retain(cell_); }
+  UnionBase(UnionBase&& o) noexcept : index_(o.index_), cell_(std::exchange(o.cell_, nullptr)) {}
+  void swap_base(UnionBase& o) noexcept {
+    std::swap(index_, o.index_);
+    std::swap(cell_, o.cell_);
+  }
+
+  uint32_t index_;
+  CellHead* cell_;
+};
+
+}  // namespace ostrel
+
+// Members of every generated union type; the typed parts are defined out of line by the generator, so
+// that grammar code never instantiates them.
+#define OSTREL_UNION_MEMBERS(Name)                                                                 \
+  Name(const Name& o) noexcept : UnionBase(o) {}                                                  \
+  Name(Name&& o) noexcept : UnionBase(std::move(o)) {}                                            \
+  Name& operator=(Name o) noexcept {                                                              \
+    swap_base(o);                                                                                 \
+    return *this;                                                                                 \
+  }                                                                                               \
+  ~Name() {                                                                                       \
+    if (::ostrel::release(cell_)) destroy_cell(index_, cell_);                                    \
+  }                                                                                               \
+  /* The value of case Tag, or null when another case is held. */                                 \
+  template <class Tag>                                                                            \
+  const typename Tag::type* get_if() const noexcept {                                             \
+    return index_ == Tag::index ? &::ostrel::cell_value<typename Tag::type>(cell_) : nullptr;     \
+  }                                                                                               \
+  template <class Tag>                                                                            \
+  const typename Tag::type& get() const noexcept {                                                \
+    return ::ostrel::cell_value<typename Tag::type>(cell_);                                       \
+  }                                                                                               \
+  /* Mutable access to the value of the case held, which must be Tag; detaches a shared value. */ \
+  template <class Tag>                                                                            \
+  typename Tag::type& mut() {                                                                     \
+    if (::ostrel::shared(cell_)) {                                                                \
+      ::ostrel::CellHead* c = clone_cell(index_, cell_);                                          \
+      if (::ostrel::release(cell_)) destroy_cell(index_, cell_);                                  \
+      cell_ = c;                                                                                  \
+    }                                                                                             \
+    return static_cast<::ostrel::Cell<typename Tag::type>*>(cell_)->value;                        \
+  }                                                                                               \
+  bool operator==(const Name& o) const;                                                           \
+  void push_children(::ostrel::RefNodes& out) const;                                              \
+  ::ostrel::RefNodes next() const;                                                                \
+                                                                                                  \
+ private:                                                                                         \
+  static void destroy_cell(uint32_t index, ::ostrel::CellHead* cell);                             \
+  static ::ostrel::CellHead* clone_cell(uint32_t index, const ::ostrel::CellHead* cell);          \
+                                                                                                  \
+ public:
+
+// Members of every generated record type, all defined out of line.
+#define OSTREL_RECORD_MEMBERS(Name)                \
+  Name(const Name&);                               \
+  Name(Name&&) noexcept;                           \
+  Name& operator=(const Name&);                    \
+  Name& operator=(Name&&) noexcept;                \
+  ~Name();                                         \
+  bool operator==(const Name& o) const;            \
+  void push_children(::ostrel::RefNodes& out) const; \
+  ::ostrel::RefNodes next() const;
+
+#define OSTREL_RECORD_DEFAULTS(Name)                       \
+  Name::Name(const Name&) = default;                       \
+  Name::Name(Name&&) noexcept = default;                   \
+  Name& Name::operator=(const Name&) = default;            \
+  Name& Name::operator=(Name&&) noexcept = default;        \
+  Name::~Name() = default;                                 \
+  ::ostrel::RefNodes Name::next() const {                  \
+    ::ostrel::RefNodes out;                                \
+    push_children(out);                                    \
+    return out;                                            \
+  }
+
+#define OSTREL_UNION_DEFAULTS(Name)      \
+  ::ostrel::RefNodes Name::next() const { \
+    ::ostrel::RefNodes out;              \
+    push_children(out);                  \
+    return out;                          \
+  }

@@ -1,0 +1,298 @@
+// Tests of the syntax tree core: kinds, equality, copies, children, references and walks.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <map>
+#include <string>
+
+#include "children.hpp"
+#include "nodes.hpp"
+
+namespace ostrel {
+namespace {
+
+Locate loc(uint64_t offset, uint64_t len, uint32_t line = 1) { return Locate{offset, line, len}; }
+WhiteSpace blank(uint64_t offset, uint64_t len, uint32_t line = 1) {
+  return WhiteSpace(WhiteSpace::Space{}, loc(offset, len, line));
+}
+WhiteSpace comment(uint64_t offset, uint64_t len) {
+  return WhiteSpace(WhiteSpace::Comment{}, Comment(loc(offset, len)));
+}
+Symbol sym(uint64_t offset, uint64_t len, Vec<WhiteSpace> ws = {}) { return Symbol(loc(offset, len), ws); }
+Keyword kw(uint64_t offset, uint64_t len, Vec<WhiteSpace> ws = {}) { return Keyword(loc(offset, len), ws); }
+SimpleIdentifier simple(uint64_t offset, uint64_t len) { return SimpleIdentifier(loc(offset, len), {}); }
+
+std::vector<NodeKind> kinds_of(const RefNodes& nodes) {
+  std::vector<NodeKind> out;
+  for (const RefNode& n : nodes) out.push_back(n.kind());
+  return out;
+}
+
+TEST(NodeKinds, FixedNumbersOfTheTypesThatExist) {
+  const std::vector<std::pair<uint32_t, std::string>> fixed = {
+      {0, "Locate"},
+      {244, "EscapedIdentifier"},
+      {311, "SimpleIdentifier"},
+      {325, "CompilerDirective"},
+      {326, "ResetallCompilerDirective"},
+      {327, "IncludeCompilerDirective"},
+      {332, "TextMacroDefinition"},
+      {337, "MacroText"},
+      {338, "DefaultText"},
+      {339, "TextMacroUsage"},
+      {342, "UndefineCompilerDirective"},
+      {343, "UndefineallCompilerDirective"},
+      {345, "IfdefDirective"},
+      {346, "IfndefDirective"},
+      {352, "SourceDescriptionNotDirective"},
+      {370, "KeywordsDirective"},
+      {372, "EndkeywordsDirective"},
+      {375, "Comment"},
+      {728, "PreprocessorText"},
+      {990, "Symbol"},
+      {991, "Keyword"},
+      {992, "WhiteSpace"},
+      {1090, "SourceText"},
+  };
+  std::map<std::string, uint32_t> kind_by_name;
+  for (uint32_t k = 0; k < kNodeKindLimit; ++k) {
+    if (const char* name = kind_name(NodeKind(k))) kind_by_name[name] = k;
+  }
+  for (const auto& [kind, name] : fixed) {
+    auto it = kind_by_name.find(name);
+    if (it == kind_by_name.end()) continue;  // declared by a later part of the grammar
+    EXPECT_EQ(it->second, kind) << name;
+  }
+  EXPECT_EQ(kind_of_v<Locate>, NodeKind(0));
+  EXPECT_EQ(kind_of_v<WhiteSpace>, NodeKind(992));
+}
+
+TEST(Equality, ComparesStructureAndPositionsNotText) {
+  // Same place, same trailing white space: equal, whatever text they came from.
+  EXPECT_EQ(sym(4, 1, {blank(5, 2)}), sym(4, 1, {blank(5, 2)}));
+  EXPECT_EQ(comment(3, 6), comment(3, 6));
+  // Any position differs.
+  EXPECT_NE(sym(4, 1), sym(5, 1));
+  EXPECT_NE(Symbol(loc(4, 1, 1), {}), Symbol(loc(4, 1, 2), {}));
+  // Trailing white space of another length or of another kind.
+  EXPECT_NE(sym(4, 1, {blank(5, 2)}), sym(4, 1, {blank(5, 3)}));
+  EXPECT_NE(sym(4, 1, {blank(5, 2)}), sym(4, 1, {comment(5, 2)}));
+  EXPECT_NE(sym(4, 1, {blank(5, 2)}), sym(4, 1));
+}
+
+TEST(Copy, IsEqualAndIndependent) {
+  Keyword original = kw(0, 6, {blank(6, 1), comment(7, 4)});
+  Keyword copy = original;
+  EXPECT_EQ(copy, original);
+  copy.ws.mut()[0] = blank(6, 9);
+  copy.ws.push_back(blank(20, 1));
+  EXPECT_NE(copy, original);
+  ASSERT_EQ(original.ws.size(), 2u);
+  EXPECT_EQ(original.ws[0], blank(6, 1));
+
+  // A union's value is shared until one side changes it.
+  WhiteSpace ws = blank(1, 2);
+  WhiteSpace ws_copy = ws;
+  ws_copy.mut<WhiteSpace::Space>().len = 7;
+  EXPECT_EQ(ws.get<WhiteSpace::Space>().len, 2u);
+  EXPECT_EQ(ws_copy.get<WhiteSpace::Space>().len, 7u);
+
+  // Destroying the copy leaves the original whole.
+  auto directive = std::make_unique<TextMacroDefinition>(
+      sym(0, 1), kw(1, 6, {blank(7, 1)}),
+      TextMacroName(TextMacroIdentifier(Identifier(Identifier::SimpleIdentifier{}, simple(8, 1))), none),
+      MacroText(loc(10, 3)));
+  TextMacroDefinition kept = *directive;
+  directive.reset();
+  EXPECT_EQ(kept.text->loc, loc(10, 3));
+}
+
+TEST(Children, OfTokensWhiteSpaceAndComments) {
+  EXPECT_TRUE(loc(0, 1).next().empty());
+  EXPECT_EQ(kinds_of(sym(0, 1).next()), std::vector<NodeKind>{NodeKind::Locate});
+  EXPECT_EQ(kinds_of(kw(0, 5, {blank(5, 1), comment(6, 4)}).next()),
+            (std::vector<NodeKind>{NodeKind::Locate, NodeKind::WhiteSpace, NodeKind::WhiteSpace}));
+  EXPECT_EQ(kinds_of(blank(0, 3).next()), std::vector<NodeKind>{NodeKind::Locate});
+  EXPECT_EQ(kinds_of(comment(0, 3).next()), std::vector<NodeKind>{NodeKind::Comment});
+  EXPECT_EQ(kinds_of(Comment(loc(0, 3)).next()), std::vector<NodeKind>{NodeKind::Locate});
+  // Two calls give the same entries.
+  Keyword k = kw(0, 5, {blank(5, 1)});
+  EXPECT_EQ(k.next(), k.next());
+}
+
+TEST(Children, WrappersListsAndOptionalValuesDissolve) {
+  // A wrapper around an absent value gives its two symbols.
+  Paren<Opt<Keyword>> empty{sym(0, 1), none, sym(1, 1)};
+  RefNodes out;
+  push_entries(out, empty);
+  EXPECT_EQ(kinds_of(out), (std::vector<NodeKind>{NodeKind::Symbol, NodeKind::Symbol}));
+
+  auto formal = [](uint64_t at) { return FormalArgument(simple(at, 1), none); };
+  ListOfFormalArguments one(List<Symbol, FormalArgument>{formal(0), {}});
+  EXPECT_EQ(kinds_of(one.next()), std::vector<NodeKind>{NodeKind::FormalArgument});
+  ListOfFormalArguments three(
+      List<Symbol, FormalArgument>{formal(0), {{sym(1, 1), formal(2)}, {sym(3, 1), formal(4)}}});
+  EXPECT_EQ(kinds_of(three.next()),
+            (std::vector<NodeKind>{NodeKind::FormalArgument, NodeKind::Symbol, NodeKind::FormalArgument,
+                                   NodeKind::Symbol, NodeKind::FormalArgument}));
+  // An optional pair that is present gives both parts.
+  FormalArgument with_default(simple(0, 1), Tuple<Symbol, DefaultText>{sym(1, 1), DefaultText(loc(2, 3))});
+  EXPECT_EQ(kinds_of(with_default.next()),
+            (std::vector<NodeKind>{NodeKind::SimpleIdentifier, NodeKind::Symbol, NodeKind::DefaultText}));
+}
+
+TEST(Children, UnionGivesWhatItsCaseHolds) {
+  // A case holding one node: the union has that one child.
+  Identifier id(Identifier::SimpleIdentifier{}, simple(0, 1));
+  EXPECT_EQ(kinds_of(id.next()), std::vector<NodeKind>{NodeKind::SimpleIdentifier});
+  // A case holding a pair: its parts are children of the union itself.
+  Tuple<ImplicitClassHandle, Symbol> pair{ImplicitClassHandle{}, sym(4, 1)};
+  ImplicitClassHandleOrPackageScope handle(ImplicitClassHandleOrPackageScope::Handle{}, pair);
+  RefNodes expected;
+  push_entries(expected, pair._0);
+  expected.emplace_back(handle.get<ImplicitClassHandleOrPackageScope::Handle>()._1);
+  EXPECT_EQ(handle.next(), expected);
+  EXPECT_EQ(handle.next().back().kind(), NodeKind::Symbol);
+}
+
+TEST(RefNodeAndAnyNode, ConversionsAndEquality) {
+  AnyNode any(Comment(loc(2, 4)));
+  EXPECT_EQ(any.kind(), NodeKind::Comment);
+  RefNode ref(any);
+  EXPECT_EQ(ref.kind(), NodeKind::Comment);
+  Comment direct(loc(2, 4));
+  EXPECT_EQ(ref, RefNode(direct));  // different nodes, same structure
+
+  AnyNode copy = any;
+  Opt<Comment> back = std::move(copy).into<Comment>();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->loc, loc(2, 4));
+  EXPECT_FALSE(std::move(any).into<WhiteSpace>());
+  EXPECT_FALSE(any.holds_value());
+
+  // Different kinds are unequal even around the same Locate.
+  Symbol s = sym(0, 1);
+  EXPECT_NE(RefNode(s), RefNode(s.loc));
+}
+
+std::vector<std::pair<NodeEvent::Kind, NodeKind>> trace(RefNode start) {
+  std::vector<std::pair<NodeEvent::Kind, NodeKind>> out;
+  EventIter it(start);
+  while (auto e = it.next()) out.emplace_back(e->kind, e->node.kind());
+  return out;
+}
+
+TEST(Walks, SymbolFollowedByABlank) {
+  Symbol paren = sym(0, 1, {blank(1, 1)});
+  std::vector<NodeKind> order;
+  Iter it = RefNode(paren).into_iter();
+  while (auto n = it.next()) order.push_back(n->kind());
+  EXPECT_EQ(order, (std::vector<NodeKind>{NodeKind::Symbol, NodeKind::Locate, NodeKind::WhiteSpace,
+                                          NodeKind::Locate}));
+  EXPECT_FALSE(it.next());
+  using E = NodeEvent;
+  EXPECT_EQ(trace(paren), (std::vector<std::pair<E::Kind, NodeKind>>{
+                              {E::Enter, NodeKind::Symbol},
+                              {E::Enter, NodeKind::Locate},
+                              {E::Leave, NodeKind::Locate},
+                              {E::Enter, NodeKind::WhiteSpace},
+                              {E::Enter, NodeKind::Locate},
+                              {E::Leave, NodeKind::Locate},
+                              {E::Leave, NodeKind::WhiteSpace},
+                              {E::Leave, NodeKind::Symbol},
+                          }));
+  // A leaf alone.
+  Locate leaf = loc(3, 1);
+  EXPECT_EQ(trace(leaf), (std::vector<std::pair<E::Kind, NodeKind>>{{E::Enter, NodeKind::Locate},
+                                                                    {E::Leave, NodeKind::Locate}}));
+  // An event walk made from a walk under way covers what is left on its stack.
+  Iter part = RefNode(paren).into_iter();
+  part.next();  // the Symbol
+  part.next();  // its Locate
+  EventIter rest = std::move(part).event();
+  int enters = 0;
+  while (auto e = rest.next()) enters += e->kind == E::Enter;
+  EXPECT_EQ(enters, 2);  // the WhiteSpace and its Locate
+}
+
+// Conditional directives nested depth levels deep.
+SourceDescription nested_ifdefs(int depth) {
+  uint64_t at = 0;
+  auto leaf = [&] { return SourceDescription(SourceDescription::SourceDescriptionNotDirective{},
+                                             SourceDescriptionNotDirective(loc(at++, 1))); };
+  SourceDescription inner = leaf();
+  for (int i = 0; i < depth; ++i) {
+    const uint64_t base = at;
+    at += 5;
+    IfdefDirective d(sym(base, 1), kw(base + 1, 1),
+                     TextMacroIdentifier(Identifier(Identifier::SimpleIdentifier{}, simple(base + 2, 1))),
+                     IfdefGroupOfLines(Vec<SourceDescription>{inner}), {}, none, sym(base + 3, 1),
+                     kw(base + 4, 1));
+    ConditionalCompilerDirective c(ConditionalCompilerDirective::IfdefDirective{}, d);
+    inner = SourceDescription(SourceDescription::CompilerDirective{},
+                              CompilerDirective(CompilerDirective::ConditionalCompilerDirective{}, c));
+  }
+  return inner;
+}
+
+TEST(Walks, DeepTreesWalkInConstantCallDepth) {
+  constexpr int kDepth = 5000;
+  SourceDescription deep = nested_ifdefs(kDepth);
+  // Walk on a thread with a small stack: recursion over the depth would overflow it.
+  struct Result {
+    const SourceDescription* root;
+    size_t nodes = 0, enters = 0, leaves = 0;
+  } result{&deep};
+  auto walk = [](void* arg) -> void* {
+    auto* r = static_cast<Result*>(arg);
+    Iter it = RefNode(*r->root).into_iter();
+    while (it.next()) ++r->nodes;
+    EventIter events(*r->root);
+    while (auto e = events.next()) (e->kind == NodeEvent::Enter ? r->enters : r->leaves)++;
+    return nullptr;
+  };
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attr, walk, &result), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_GT(result.nodes, size_t{kDepth} * 10);
+  EXPECT_EQ(result.enters, result.nodes);
+  EXPECT_EQ(result.leaves, result.nodes);
+}
+
+TEST(LocateTryFrom, JoinsDirectiveText) {
+  // `begin_keywords "1800-2017" // c\n  x
+  const std::string text = "`begin_keywords \"1800-2017\" // c\n  x";
+  KeywordsDirective d(sym(0, 1), kw(1, 14, {blank(15, 1)}), sym(16, 1), VersionSpecifier(kw(17, 9)),
+                      sym(26, 1, {blank(27, 1), comment(28, 4), WhiteSpace(WhiteSpace::Space{}, loc(32, 3))}));
+  Opt<Locate> joined = Locate::try_from(d);
+  ASSERT_TRUE(joined);
+  EXPECT_EQ(joined->str(text), "`begin_keywords \"1800-2017\" // c\n  ");
+  EXPECT_EQ(joined->line, 1u);
+
+  // Blanks between the backtick and the word are covered too.
+  EndkeywordsDirective end(sym(40, 1, {blank(41, 2)}), Keyword(loc(43, 12, 3), {}));
+  EXPECT_EQ(Locate::try_from(end), loc(40, 15));
+
+  MacroText body(loc(7, 9, 2));
+  EXPECT_EQ(Locate::try_from(body), body.loc);
+
+  // Leaves that leave a gap are refused rather than joined over the gap.
+  EndkeywordsDirective gap(sym(40, 1), kw(45, 12));
+  EXPECT_FALSE(Locate::try_from(gap));
+}
+
+TEST(LocateStr, SlicesTheText) {
+  const std::string text = "(  x";
+  Symbol paren = sym(0, 1, {blank(1, 2)});
+  EXPECT_EQ(paren.loc.str(text), "(");
+  EXPECT_EQ(paren.ws[0].get<WhiteSpace::Space>().str(text), "  ");
+  EXPECT_EQ(loc(3, 5).str(text), "x");
+  EXPECT_EQ(loc(9, 1).str(text), "");
+}
+
+}  // namespace
+}  // namespace ostrel
