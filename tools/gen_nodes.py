@@ -308,6 +308,8 @@ def union_decl(d):
         c = case_name(item_name, t, k)
         out.append(f"  struct {c} {{\n    using type = {cpp_type(t)};\n    static constexpr uint32_t index = {k};\n  }};\n")
     out.append(f"  static constexpr uint32_t case_count = {len(d.items)};\n")
+    tags = ", ".join(case_name(n, t, k) for k, (n, t) in enumerate(d.items))
+    out.append(f"  using Cases = ::ostrel::CaseList<{tags}>;\n")
     for k, (item_name, t) in enumerate(d.items):
         c = case_name(item_name, t, k)
         out.append(f"  {d.name}({c}, {cpp_type(t)} value);\n")

@@ -277,6 +277,10 @@ struct Tuple<A, B, C, D, E, F, G, H> {
   bool operator==(const Tuple&) const = default;
 };
 
+// The case tags of a union node type, in declaration order.
+template <class... Tags>
+struct CaseList {};
+
 // The state shared by every union node type: the index of its case and the shared cell holding the
 // case's value. The generated union types add their cases, constructors and typed operations.
 class UnionBase {

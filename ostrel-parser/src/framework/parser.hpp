@@ -1,0 +1,13 @@
+// Everything a grammar rule file uses: node types, the framework and the declarations of all rules.
+#pragma once
+
+#include "framework/brackets.hpp"
+#include "framework/combinators.hpp"
+#include "framework/keywords.hpp"
+#include "framework/memo.hpp"
+#include "framework/result.hpp"
+#include "framework/rule.hpp"
+#include "framework/span.hpp"
+#include "framework/tokens.hpp"
+#include "nodes.hpp"
+#include "rules.hpp"

@@ -1,0 +1,158 @@
+// Parse results: success with the remaining span and a node, or a failure with its error report.
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "framework/span.hpp"
+
+namespace ostrel::parser {
+
+enum class EntryKind : uint8_t {
+  TextMismatch,
+  NoAlternative,
+  RunOfSet,
+  RunOutsideSet,
+  CharOfSet,
+  CharOutsideSet,
+  ExpectedChar,
+  Digits,
+  Blanks,
+  EndOfInput,
+  ZeroOrMore,
+  OneOrMore,
+  RepeatUntil,
+  Unwanted,
+  Refused,
+  TooDeep,  // the nesting depth limit: the stack would not hold a deeper parse
+};
+
+const char* entry_kind_name(EntryKind kind) noexcept;
+
+struct ErrorEntry {
+  Span span;  // where the error arose
+  EntryKind kind;
+  char expected = 0;  // the character an ExpectedChar entry wanted
+};
+
+// The entries of a failure, the innermost first. The first two live inline, since most reports are
+// that short and failures are the common case of an ordered choice.
+class ErrorReport {
+ public:
+  ErrorReport() noexcept = default;
+  explicit ErrorReport(ErrorEntry e) noexcept : size_(1) { inline_[0] = e; }
+
+  uint32_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  const ErrorEntry& operator[](uint32_t i) const noexcept { return i < kInline ? inline_[i] : more_[i - kInline]; }
+  const ErrorEntry& front() const noexcept { return inline_[0]; }
+  const ErrorEntry& back() const noexcept { return (*this)[size_ - 1]; }
+  // The offset of the innermost entry; 0 for a report without entries.
+  uint64_t first_offset() const noexcept { return size_ ? inline_[0].span.offset : 0; }
+
+  void push_back(const ErrorEntry& e) {
+    if (size_ < kInline) {
+      inline_[size_] = e;
+    } else {
+      more_.push_back(e);
+    }
+    ++size_;
+  }
+  std::vector<ErrorEntry> entries() const;
+
+ private:
+  static constexpr uint32_t kInline = 2;
+  ErrorEntry inline_[kInline];
+  uint32_t size_ = 0;
+  std::vector<ErrorEntry> more_;
+};
+
+enum class Status : uint8_t { Recoverable, Unrecoverable, Incomplete };
+
+// A failed result; converts to every PResult, so that passing a failure up is one line.
+struct Failure {
+  Status status = Status::Recoverable;
+  ErrorReport report;
+
+  bool recoverable() const noexcept { return status == Status::Recoverable; }
+  // Adds an entry further out.
+  Failure&& with(const Span& s, EntryKind kind) && {
+    report.push_back(ErrorEntry{s, kind});
+    return std::move(*this);
+  }
+};
+
+// A recoverable failure with one entry.
+inline Failure fail(const Span& s, EntryKind kind, char expected = 0) {
+  return Failure{Status::Recoverable, ErrorReport(ErrorEntry{s, kind, expected})};
+}
+
+// The result of a grammar function whose node is a T.
+template <class T>
+class [[nodiscard]] PResult {
+ public:
+  PResult(Span rest, T node) : ok_(true) {
+    ::new (static_cast<void*>(&success_)) Success{rest, std::move(node)};
+  }
+  PResult(Failure f) : ok_(false) { ::new (static_cast<void*>(&failure_)) Failure(std::move(f)); }  // NOLINT
+  PResult(PResult&& o) noexcept : ok_(o.ok_) {
+    if (ok_) {
+      ::new (static_cast<void*>(&success_)) Success(std::move(o.success_));
+    } else {
+      ::new (static_cast<void*>(&failure_)) Failure(std::move(o.failure_));
+    }
+  }
+  PResult(const PResult& o) : ok_(o.ok_) {
+    if (ok_) {
+      ::new (static_cast<void*>(&success_)) Success(o.success_);
+    } else {
+      ::new (static_cast<void*>(&failure_)) Failure(o.failure_);
+    }
+  }
+  PResult& operator=(PResult o) noexcept {
+    this->~PResult();
+    ::new (static_cast<void*>(this)) PResult(std::move(o));
+    return *this;
+  }
+  ~PResult() {
+    if (ok_) {
+      success_.~Success();
+    } else {
+      failure_.~Failure();
+    }
+  }
+
+  bool ok() const noexcept { return ok_; }
+  explicit operator bool() const noexcept { return ok_; }
+  // A failure that may be tried around (the next alternative, the end of a repetition).
+  bool recoverable() const noexcept { return !ok_ && failure_.recoverable(); }
+
+  const Span& rest() const noexcept { return success_.rest; }
+  T& node() noexcept { return success_.node; }
+  const T& node() const noexcept { return success_.node; }
+  T take_node() noexcept { return std::move(success_.node); }
+  Failure& failure() noexcept { return failure_; }
+  const Failure& failure() const noexcept { return failure_; }
+  Failure take_failure() noexcept { return std::move(failure_); }
+
+ private:
+  struct Success {
+    Span rest;
+    T node;
+  };
+  bool ok_;
+  union {
+    Success success_;
+    Failure failure_;
+  };
+};
+
+// A success; the node type is deduced.
+template <class T>
+PResult<std::decay_t<T>> ok(const Span& rest, T&& node) {
+  return PResult<std::decay_t<T>>(rest, std::forward<T>(node));
+}
+
+}  // namespace ostrel::parser

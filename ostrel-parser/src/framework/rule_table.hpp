@@ -1,0 +1,32 @@
+// The table of every grammar rule by its function name, for tools and tests.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "framework/result.hpp"
+#include "nodes.hpp"
+
+namespace ostrel::parser {
+
+struct RuleEntry {
+  std::string_view name;
+  PResult<AnyNode> (*parse)(Span s);
+};
+
+template <class T, PResult<T> (*Rule)(Span)>
+PResult<AnyNode> as_any_node(Span s) {
+  PResult<T> r = Rule(s);
+  if (!r.ok()) return r.take_failure();
+  if constexpr (NodeType<T>) {
+    return PResult<AnyNode>(r.rest(), AnyNode(r.take_node()));
+  } else {
+    return fail(s, EntryKind::NoAlternative);  // a type a later part of the grammar declares
+  }
+}
+
+const std::vector<RuleEntry>& rule_table();
+// The rule of that name, or null.
+const RuleEntry* find_rule(std::string_view name);
+
+}  // namespace ostrel::parser

@@ -1,0 +1,122 @@
+// Symbols, keywords, white space and comments.
+#include "framework/tokens.hpp"
+
+#include <cstring>
+
+#include "framework/combinators.hpp"
+#include "framework/rule.hpp"
+#include "rules.hpp"
+
+namespace ostrel::parser {
+
+namespace {
+
+// Only these bytes can begin white space; elsewhere white_space would fail, so the token's
+// repetition ends without asking it (and without filling the memo table with its failures).
+bool may_start_white_space(const Span& s) {
+  if (s.rest.empty()) return false;
+  switch (s.rest[0]) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+      return true;
+    case '/':
+      return s.rest.size() > 1 && (s.rest[1] == '/' || s.rest[1] == '*');
+    case '`':
+      return !in_directive();
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
+  while (may_start_white_space(s)) {
+    PResult<WhiteSpace> r = white_space(s);
+    if (!r.ok()) {
+      if (r.recoverable()) return true;
+      f = r.take_failure();
+      return false;
+    }
+    if (r.rest().offset == s.offset) {  // cannot happen: every case consumes
+      f = fail(s, EntryKind::ZeroOrMore);
+      return false;
+    }
+    s = r.rest();
+    out.push_back(r.take_node());
+  }
+  return true;
+}
+
+PResult<Symbol> symbol(Span s, std::string_view t) {
+  if (!s.rest.starts_with(t)) return fail(s, EntryKind::TextMismatch);
+  const Locate loc = s.locate(t.size());
+  Span r = s.after(t.size(), 0);
+  Vec<WhiteSpace> ws;
+  Failure f;
+  if (!take_white_space(r, ws, f)) return f;
+  return ok(r, Symbol(loc, std::move(ws)));
+}
+
+PResult<Keyword> keyword(Span s, std::string_view t) {
+  if (!s.rest.starts_with(t)) {
+    return fail(s, EntryKind::TextMismatch).with(s, EntryKind::NoAlternative);
+  }
+  Span r = s.after(t.size(), 0);
+  if (!r.rest.empty() && is_identifier_char(static_cast<unsigned char>(r.rest[0]))) {
+    // Both alternatives (end of input; a non-identifier character) fail after t; the first one's
+    // report wins the tie.
+    return fail(r, EntryKind::EndOfInput).with(s, EntryKind::NoAlternative);
+  }
+  Vec<WhiteSpace> ws;
+  Failure f;
+  if (!take_white_space(r, ws, f)) return f;
+  return ok(r, Keyword(s.locate(t.size()), std::move(ws)));
+}
+
+OSTREL_RULE(WhiteSpace, white_space) {
+  Choice<WhiteSpace> c(s);
+  if (c.alt<WhiteSpace::Space>([](Span s) -> PResult<Locate> {
+        OSTREL_TRY(run, blanks(s));
+        return ok(s, run.locate(run.rest.size()));
+      })) {
+    return c.done();
+  }
+  if (c.alt<WhiteSpace::Comment>([](Span s) -> PResult<Comment> {
+        auto ahead = char_is(s, '/');
+        if (!ahead.ok()) return ahead.take_failure();
+        return comment(s);
+      })) {
+    return c.done();
+  }
+  if (!in_directive() && c.alt<WhiteSpace::Directive>([](Span s) -> PResult<CompilerDirective> {
+        auto ahead = char_is(s, '`');
+        if (!ahead.ok()) return ahead.take_failure();
+        return compiler_directive(s);
+      })) {
+    return c.done();
+  }
+  return c.fail();
+}
+
+OSTREL_RULE(Comment, comment) { return choice(s, &one_line_comment, &block_comment); }
+
+OSTREL_RULE(Comment, one_line_comment) {
+  if (!s.rest.starts_with("//")) return fail(s, EntryKind::TextMismatch);
+  const size_t end = s.rest.find('\n');
+  const size_t len = end == std::string_view::npos ? s.rest.size() : end;
+  return ok(s.after(len, 0), Comment(s.locate(len)));
+}
+
+OSTREL_RULE(Comment, block_comment) {
+  if (!s.rest.starts_with("/*")) return fail(s, EntryKind::TextMismatch);
+  // The closing "*/" never shares the opening's "*": the search starts after "/*".
+  const size_t close = s.rest.find("*/", 2);
+  if (close == std::string_view::npos) return fail(s.after(s.rest.size()), EntryKind::TextMismatch);
+  const size_t len = close + 2;
+  return ok(s.after(len), Comment(s.locate(len)));
+}
+
+}  // namespace ostrel::parser

@@ -1,0 +1,25 @@
+// Token functions: symbols and keywords with the white space that follows them.
+#pragma once
+
+#include <string_view>
+
+#include "framework/result.hpp"
+#include "nodes.hpp"
+
+namespace ostrel::parser {
+
+// The exact text t, then the white space after it; the next character is not looked at.
+PResult<Symbol> symbol(Span s, std::string_view t);
+// The same as a Keyword, refused when t runs on into a letter, digit, "_" or "$".
+PResult<Keyword> keyword(Span s, std::string_view t);
+
+// Zero or more white_space after a token, appended to out; false (with the failure in f) only for a
+// failure that must reach the top.
+bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f);
+
+// The identifier characters that end a keyword: ASCII letters, digits, "_" and "$".
+constexpr bool is_identifier_char(unsigned char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+}
+
+}  // namespace ostrel::parser

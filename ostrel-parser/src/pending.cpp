@@ -1,0 +1,12 @@
+// Rules that later parts of the grammar build; each fails recoverably until then.
+#include "framework/rule.hpp"
+#include "rules.hpp"
+
+namespace ostrel::parser {
+
+OSTREL_PENDING_RULE(TimeunitsDeclaration, timeunits_declaration)
+OSTREL_PENDING_RULE(Description, description)
+OSTREL_PENDING_RULE(PreprocessorText, preprocessor_text)
+OSTREL_PENDING_RULE(CompilerDirective, compiler_directive)
+
+}  // namespace ostrel::parser
