@@ -112,12 +112,9 @@ void MemoTable::store_node(uint64_t key, AnyNode node, uint64_t consumed, uint32
 void MemoTable::store_failure(uint64_t key) { insert(key, none, 0, 0); }
 
 void MemoTable::clear() {
-  if (live_ == 0 && recorded_ == 0) return;
-  for (Slot& slot : slots_) {
-    slot.key = kEmpty;
-    slot.node.reset();
-  }
-  head_ = recorded_ = live_ = 0;
+  // Only the recorded keys can have entries: erasing them costs what was stored, not the table's size.
+  for (uint32_t i = 0; i < recorded_ && live_ > 0; ++i) erase(order_[(head_ + i) % kBound]);
+  head_ = recorded_ = 0;
 }
 
 ParserState& init_parser_state() {

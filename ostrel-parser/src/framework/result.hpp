@@ -37,24 +37,24 @@ struct ErrorEntry {
   char expected = 0;  // the character an ExpectedChar entry wanted
 };
 
-// The entries of a failure, the innermost first. The first two live inline, since most reports are
-// that short and failures are the common case of an ordered choice.
+// The entries of a failure, the innermost first. The first lives inline: failures are the common case
+// of an ordered choice, and most never grow past one or two entries.
 class ErrorReport {
  public:
   ErrorReport() noexcept = default;
-  explicit ErrorReport(ErrorEntry e) noexcept : size_(1) { inline_[0] = e; }
+  explicit ErrorReport(const ErrorEntry& e) noexcept : size_(1), first_(e) {}
 
   uint32_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
-  const ErrorEntry& operator[](uint32_t i) const noexcept { return i < kInline ? inline_[i] : more_[i - kInline]; }
-  const ErrorEntry& front() const noexcept { return inline_[0]; }
+  const ErrorEntry& operator[](uint32_t i) const noexcept { return i == 0 ? first_ : more_[i - 1]; }
+  const ErrorEntry& front() const noexcept { return first_; }
   const ErrorEntry& back() const noexcept { return (*this)[size_ - 1]; }
   // The offset of the innermost entry; 0 for a report without entries.
-  uint64_t first_offset() const noexcept { return size_ ? inline_[0].span.offset : 0; }
+  uint64_t first_offset() const noexcept { return size_ ? first_.span.offset : 0; }
 
   void push_back(const ErrorEntry& e) {
-    if (size_ < kInline) {
-      inline_[size_] = e;
+    if (size_ == 0) {
+      first_ = e;
     } else {
       more_.push_back(e);
     }
@@ -63,9 +63,8 @@ class ErrorReport {
   std::vector<ErrorEntry> entries() const;
 
  private:
-  static constexpr uint32_t kInline = 2;
-  ErrorEntry inline_[kInline];
   uint32_t size_ = 0;
+  ErrorEntry first_;
   std::vector<ErrorEntry> more_;
 };
 
