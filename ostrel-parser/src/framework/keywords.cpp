@@ -1,6 +1,8 @@
 // Reserved-word tables per language version, their lookup index and the per-thread version stack.
 #include "framework/keywords.hpp"
 
+#include "framework/memo.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -286,10 +288,7 @@ static_assert(index_matches_tables());
 
 }  // namespace
 
-std::vector<int>& version_stack() {
-  thread_local std::vector<int> stack;
-  return stack;
-}
+std::vector<int>& version_stack() { return parser_state().versions; }
 
 void push_version(std::string_view text) {
   for (int v = 0; v < kVersionCount; ++v) {

@@ -69,6 +69,7 @@ class MemoTable {
 struct ParserState {
   MemoTable memo;
   uint32_t in_directive = 0;              // IN_DIRECTIVE: above 0 while a directive is parsed
+  std::vector<int> versions;              // CURRENT_VERSION: keyword versions, the innermost last
   std::vector<int16_t> guard_index;       // GuardIndexTable: by rule id, -1 while unassigned
   uint32_t guard_count = 0;
   uintptr_t stack_limit = 0;              // deeper frames than this fail with TooDeep
