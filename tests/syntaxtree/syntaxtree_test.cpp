@@ -145,14 +145,17 @@ TEST(Children, UnionGivesWhatItsCaseHolds) {
   // A case holding one node: the union has that one child.
   Identifier id(Identifier::SimpleIdentifier{}, simple(0, 1));
   EXPECT_EQ(kinds_of(id.next()), std::vector<NodeKind>{NodeKind::SimpleIdentifier});
-  // A case holding a pair: its parts are children of the union itself.
-  Tuple<ImplicitClassHandle, Symbol> pair{ImplicitClassHandle{}, sym(4, 1)};
-  ImplicitClassHandleOrPackageScope handle(ImplicitClassHandleOrPackageScope::Handle{}, pair);
-  RefNodes expected;
-  push_entries(expected, pair._0);
-  expected.emplace_back(handle.get<ImplicitClassHandleOrPackageScope::Handle>()._1);
-  EXPECT_EQ(handle.next(), expected);
-  EXPECT_EQ(handle.next().back().kind(), NodeKind::Symbol);
+  // A case holding a pair or a triple: its parts are children of the union itself.
+  ImplicitClassHandle this_super(ImplicitClassHandle::ThisSuper{},
+                                 Tuple<Keyword, Symbol, Keyword>{kw(0, 4), sym(4, 1), kw(5, 5)});
+  EXPECT_EQ(kinds_of(this_super.next()),
+            (std::vector<NodeKind>{NodeKind::Keyword, NodeKind::Symbol, NodeKind::Keyword}));
+  ImplicitClassHandleOrPackageScope handle(
+      ImplicitClassHandleOrPackageScope::Handle{},
+      Tuple<ImplicitClassHandle, Symbol>{ImplicitClassHandle(ImplicitClassHandle::This{}, kw(0, 4)), sym(4, 1)});
+  EXPECT_EQ(kinds_of(handle.next()), (std::vector<NodeKind>{NodeKind::ImplicitClassHandle, NodeKind::Symbol}));
+  EXPECT_EQ(kinds_of(handle.get<ImplicitClassHandleOrPackageScope::Handle>()._0.next()),
+            std::vector<NodeKind>{NodeKind::Keyword});
 }
 
 TEST(RefNodeAndAnyNode, ConversionsAndEquality) {
