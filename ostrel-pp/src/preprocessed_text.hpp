@@ -1,0 +1,56 @@
+// PreprocessedText: the preprocessed text and the map from its pieces back to their source files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "range.hpp"
+
+namespace ostrel {
+
+// One appended piece: where it lies in the text and where it came from.
+struct OriginEntry {
+  Range range;                        // the piece's bytes in the preprocessed text
+  std::filesystem::path source_path;  // the file the piece came from
+  Range source_range;                 // the bytes of that file's text the piece came from
+};
+
+// Where a byte of the preprocessed text came from. `path` refers into the PreprocessedText that gave
+// it and is valid while that text lives unchanged.
+struct Origin {
+  const std::filesystem::path& path;
+  uint64_t offset;
+};
+
+// The text is only ever appended to, and every non-empty piece gets an entry, so the entries are
+// disjoint, in increasing order and cover every byte: a sorted vector searched by bisection serves as
+// the ordered map.
+class PreprocessedText {
+ public:
+  PreprocessedText() = default;
+
+  // Appends a piece that came from `source_range` of `source_path`. An empty piece adds nothing.
+  void push(std::string_view text, std::filesystem::path source_path, Range source_range);
+  // Appends another text with its own origins, shifted to where it now lies.
+  void merge(PreprocessedText other);
+
+  std::string_view text() const noexcept { return text_; }
+  // The origin map in text order.
+  const std::vector<OriginEntry>& origins() const noexcept { return origins_; }
+
+  // The source file and byte offset in it that byte `offset` of the text came from, or nothing when
+  // no piece holds that byte (an empty text, an offset at or past the end). Within a piece the offset
+  // counts on from the start of its source range, also past the range's end when the piece is longer
+  // than its source (a macro expansion).
+  std::optional<Origin> origin(uint64_t offset) const;
+
+ private:
+  std::string text_;
+  std::vector<OriginEntry> origins_;
+};
+
+}  // namespace ostrel
