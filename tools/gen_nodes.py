@@ -9,6 +9,8 @@ import os
 import re
 import sys
 
+from genutil import write_if_changed
+
 KIND_LIMIT = 1242
 BUILTINS = {"Locate": 0}
 GENERICS = {"Opt": 1, "Vec": 1, "Box": 1, "Tuple": None, "Paren": 1, "Bracket": 1, "Brace": 1,
@@ -401,18 +403,6 @@ def gen_cpp(decls, schema_name):
             out.append(record_def(d) if d.what == "record" else union_def(d))
     out.append("}  // namespace ostrel\n")
     return "".join(out)
-
-
-def write_if_changed(path, text):
-    try:
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    except FileNotFoundError:
-        pass
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
 
 
 def cpp_name(schema_path):

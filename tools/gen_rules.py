@@ -11,20 +11,10 @@ import os
 import re
 import sys
 
+from genutil import write_if_changed
+
 RULE = re.compile(r"^\s*OSTREL_(?:GUARDED_)?(?:PENDING_)?RULE(?:_KEY)?\(\s*([A-Za-z_][A-Za-z0-9_:]*)\s*,\s*([a-z_][a-z0-9_]*)\s*[,)]",
                   re.M)
-
-
-def write_if_changed(path, text):
-    try:
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    except FileNotFoundError:
-        pass
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
 
 
 def main(argv):

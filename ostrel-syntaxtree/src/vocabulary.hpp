@@ -42,6 +42,16 @@ inline bool release(const CellHead* c) noexcept {
 
 inline bool shared(const CellHead* c) noexcept { return c->refs.load(std::memory_order_acquire) != 1; }
 
+// Makes cell the sole owner of its value, copying the value out of a shared cell first.
+template <class T>
+void detach(Cell<T>*& cell) {
+  if (shared(cell)) {
+    auto* c = new Cell<T>(cell->value);
+    if (release(cell)) delete cell;
+    cell = c;
+  }
+}
+
 template <class T>
 const T& cell_value(const CellHead* c) noexcept {
   return static_cast<const Cell<T>*>(c)->value;
@@ -66,11 +76,7 @@ class Box {
   const T* operator->() const noexcept { return &cell_->value; }
   // Mutable access: detaches first when the target is shared.
   T& mut() {
-    if (shared(cell_)) {
-      auto* c = new Cell<T>(cell_->value);
-      if (release(cell_)) delete cell_;
-      cell_ = c;
-    }
+    detach(cell_);
     return cell_->value;
   }
 
@@ -180,10 +186,8 @@ class Vec {
   std::vector<T>& mut() {
     if (!cell_) {
       cell_ = new Cell<std::vector<T>>();
-    } else if (shared(cell_)) {
-      auto* c = new Cell<std::vector<T>>(cell_->value);
-      if (release(cell_)) delete cell_;
-      cell_ = c;
+    } else {
+      detach(cell_);
     }
     return cell_->value;
   }

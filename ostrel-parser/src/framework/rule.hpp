@@ -6,26 +6,21 @@
 #include "framework/memo.hpp"
 #include "framework/result.hpp"
 
-// A memoised rule `PResult<T> name(Span s)` whose memo key is "key"; the body follows the macro.
-#define OSTREL_RULE_KEY(T, name, key)                                                                 \
+// The definition of a rule whose body runs under `protocol` (memoized or guarded); the body follows.
+#define OSTREL_RULE_WITH_(protocol, T, name, key)                                                     \
   static ::ostrel::parser::PResult<T> name##_body(::ostrel::parser::Span s);                          \
   ::ostrel::parser::PResult<T> name(::ostrel::parser::Span s) {                                       \
     static const ::ostrel::parser::RuleId id = ::ostrel::parser::intern_rule(key);                    \
-    return ::ostrel::parser::memoized<T>(id, s, &name##_body);                                        \
+    return ::ostrel::parser::protocol<T>(id, s, &name##_body);                                        \
   }                                                                                                   \
   static ::ostrel::parser::PResult<T> name##_body([[maybe_unused]] ::ostrel::parser::Span s)
 
+// A memoised rule `PResult<T> name(Span s)` whose memo key is "key"; the body follows the macro.
+#define OSTREL_RULE_KEY(T, name, key) OSTREL_RULE_WITH_(memoized, T, name, key)
 #define OSTREL_RULE(T, name) OSTREL_RULE_KEY(T, name, #name)
 
 // A memoised rule with the left-recursion guard.
-#define OSTREL_GUARDED_RULE_KEY(T, name, key)                                                         \
-  static ::ostrel::parser::PResult<T> name##_body(::ostrel::parser::Span s);                          \
-  ::ostrel::parser::PResult<T> name(::ostrel::parser::Span s) {                                       \
-    static const ::ostrel::parser::RuleId id = ::ostrel::parser::intern_rule(key);                    \
-    return ::ostrel::parser::guarded<T>(id, s, &name##_body);                                         \
-  }                                                                                                   \
-  static ::ostrel::parser::PResult<T> name##_body([[maybe_unused]] ::ostrel::parser::Span s)
-
+#define OSTREL_GUARDED_RULE_KEY(T, name, key) OSTREL_RULE_WITH_(guarded, T, name, key)
 #define OSTREL_GUARDED_RULE(T, name) OSTREL_GUARDED_RULE_KEY(T, name, #name)
 
 // A rule that a later part of the grammar builds; it fails recoverably until then.
