@@ -2,8 +2,8 @@
 """Grammar sources -> the declaration of every rule and the table of rules by name.
 
 usage: gen_rules.py OUT_DIR SOURCE...
-Finds every OSTREL_RULE, OSTREL_RULE_KEY, OSTREL_GUARDED_RULE, OSTREL_GUARDED_RULE_KEY and
-OSTREL_PENDING_RULE in the sources and writes OUT_DIR/rules.hpp (their declarations, so that any rule
+Finds every OSTREL_RULE, OSTREL_RULE_KEY, OSTREL_GUARDED_RULE, OSTREL_GUARDED_RULE_KEY,
+OSTREL_PLAIN_RULE and OSTREL_PENDING_RULE in the sources and writes OUT_DIR/rules.hpp (their declarations, so that any rule
 may call any other) and OUT_DIR/rule_table.cpp (every rule by its function name, for tools and tests).
 A rule name defined twice is refused.
 """
@@ -13,7 +13,7 @@ import sys
 
 from genutil import write_if_changed
 
-RULE = re.compile(r"^\s*OSTREL_(?:GUARDED_)?(?:PENDING_)?RULE(?:_KEY)?\(\s*([A-Za-z_][A-Za-z0-9_:]*)\s*,\s*([a-z_][a-z0-9_]*)\s*[,)]",
+RULE = re.compile(r"^\s*OSTREL_(?:GUARDED_|PENDING_|PLAIN_)?RULE(?:_KEY)?\(\s*([A-Za-z_][A-Za-z0-9_:]*)\s*,\s*([a-z_][a-z0-9_]*)\s*[,)]",
                   re.M)
 
 

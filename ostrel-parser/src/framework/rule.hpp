@@ -23,6 +23,9 @@
 #define OSTREL_GUARDED_RULE_KEY(T, name, key) OSTREL_RULE_WITH_(guarded, T, name, key)
 #define OSTREL_GUARDED_RULE(T, name) OSTREL_GUARDED_RULE_KEY(T, name, #name)
 
+// A rule without a memo entry of its own; the body follows.
+#define OSTREL_PLAIN_RULE(T, name) ::ostrel::parser::PResult<T> name([[maybe_unused]] ::ostrel::parser::Span s)
+
 // A rule that a later part of the grammar builds; it fails recoverably until then.
 #define OSTREL_PENDING_RULE(T, name) \
   ::ostrel::parser::PResult<T> name(::ostrel::parser::Span s) { return ::ostrel::parser::pending_rule(s); }
@@ -88,6 +91,14 @@ bool many_part(Span& s, Vec<T>& out, F&& fn, Failure& f) {
   }
   out = Vec<T>(std::move(items));
   return true;
+}
+
+// fn's node as case Tag of the union U: a form with a memo key of its own returns its union.
+template <class U, class Tag, class F>
+PResult<U> as_case(Span s, F&& fn) {
+  auto r = fn(s);
+  if (!r.ok()) return r.take_failure();
+  return ok(r.rest(), U(Tag{}, r.take_node()));
 }
 
 // Keeps the furthest failure report of an ordered choice: a later report replaces the held one only

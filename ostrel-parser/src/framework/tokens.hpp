@@ -17,6 +17,16 @@ PResult<Keyword> keyword(Span s, std::string_view t);
 // failure that must reach the top.
 bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f);
 
+// The token record T (a Locate and the white space after it, like Symbol) over loc, the white space read
+// from rest.
+template <class T>
+PResult<T> token_record(Span rest, const Locate& loc) {
+  Vec<WhiteSpace> ws;
+  Failure f;
+  if (!take_white_space(rest, ws, f)) return f;
+  return ok(rest, T(loc, std::move(ws)));
+}
+
 // The identifier characters that end a keyword: ASCII letters, digits, "_" and "$".
 constexpr bool is_identifier_char(unsigned char c) noexcept {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';

@@ -1,0 +1,223 @@
+// Integral, real and unsigned numbers, kept as their tokens.
+#include "framework/parser.hpp"
+
+namespace ostrel::parser {
+
+namespace {
+
+constexpr CharSet kDecimalMore("0123456789_");
+constexpr CharSet kNonZeroDigits("123456789");
+constexpr CharSet kBinaryDigits("01xXzZ?");
+constexpr CharSet kBinaryMore("01xXzZ?_");
+constexpr CharSet kOctalDigits("01234567xXzZ?");
+constexpr CharSet kOctalMore("01234567xXzZ?_");
+constexpr CharSet kHexDigits("0123456789abcdefABCDEFxXzZ?");
+constexpr CharSet kHexMore("0123456789abcdefABCDEFxXzZ?_");
+constexpr CharSet kUnderscore("_");
+
+// One token of a number: the first piece, then every "_" and run of `more` right after it, joined.
+// `more` holds "_", so a run of it is the same as the pieces one by one.
+PResult<Locate> joined(const Span& s, PResult<Span> first, const CharSet& more) {
+  if (!first.ok()) return first.take_failure();
+  Span end = first.rest();
+  if (auto tail = run_of(end, more); tail.ok()) end = tail.rest();
+  return ok(end, s.locate(end.offset - s.offset));
+}
+
+// The text t as a Symbol without white space: the pieces of a real number stand next to each other.
+PResult<Symbol> bare_symbol(Span s, std::string_view t) {
+  auto r = exact_text(s, t);
+  if (!r.ok()) return r.take_failure();
+  return ok(r.rest(), Symbol(s.locate(t.size()), Vec<WhiteSpace>()));
+}
+
+// A base: the unsigned text, else the signed one, in any letter case; then the white space after it.
+template <class T>
+PResult<T> base_token(Span s, std::string_view plain, std::string_view with_sign) {
+  auto r = choice(s, [&](Span s) { return exact_text_no_case(s, plain); },
+                  [&](Span s) { return exact_text_no_case(s, with_sign); });
+  if (!r.ok()) return r.take_failure();
+  return token_record<T>(r.rest(), s.locate(r.rest().offset - s.offset));
+}
+
+// [ size ] base value: the shape of every based number.
+template <class T, class Base, class Value>
+PResult<T> based(Span s, PResult<Base> (*base_rule)(Span), PResult<Value> (*value_rule)(Span)) {
+  Failure f;
+  Opt<Size> width;  if (!opt_part(s, width, &size, f)) return f;
+  OSTREL_TRY(b, base_rule(s));
+  OSTREL_TRY(v, value_rule(s));
+  return ok(s, T(std::move(width), std::move(b), std::move(v)));
+}
+
+// The digits, then any digits and underscores: the text of every unsigned number.
+PResult<Locate> unsigned_number_impl(Span s) { return joined(s, digits(s), kDecimalMore); }
+
+PResult<Tuple<Symbol, UnsignedNumber>> fraction(Span s) {
+  return sequence(s, [](Span s) { return bare_symbol(s, "."); }, &unsigned_number_without_ws);
+}
+
+}  // namespace
+
+// integral_number ::= decimal_number | octal_number | binary_number | hex_number
+// The based forms come first, so that the size of a based number is never taken alone.
+OSTREL_RULE(IntegralNumber, integral_number) {
+  Choice<IntegralNumber> c(s);
+  if (c.alt<IntegralNumber::OctalNumber>(&octal_number)) return c.done();
+  if (c.alt<IntegralNumber::BinaryNumber>(&binary_number)) return c.done();
+  if (c.alt<IntegralNumber::HexNumber>(&hex_number)) return c.done();
+  if (c.alt<IntegralNumber::DecimalNumber>(&decimal_number)) return c.done();
+  return c.fail();
+}
+
+// decimal_number ::= [ size ] decimal_base unsigned_number | [ size ] decimal_base x_digit { _ }
+//   | [ size ] decimal_base z_digit { _ } | unsigned_number
+// The plain digits come last, so that "8'd255" is not cut short after its size.
+OSTREL_RULE(DecimalNumber, decimal_number) {
+  Choice<DecimalNumber> c(s);
+  if (c.alt_union(&decimal_number_base_unsigned)) return c.done();
+  if (c.alt_union(&decimal_number_base_x_number)) return c.done();
+  if (c.alt_union(&decimal_number_base_z_number)) return c.done();
+  if (c.alt<DecimalNumber::UnsignedNumber>(&unsigned_number)) return c.done();
+  return c.fail();
+}
+
+OSTREL_RULE(DecimalNumber, decimal_number_base_unsigned) {
+  OSTREL_TRY(n, (based<DecimalNumberBaseUnsigned>(s, &decimal_base, &unsigned_number)));
+  return ok(s, DecimalNumber(DecimalNumber::DecimalNumberBaseUnsigned{}, std::move(n)));
+}
+
+OSTREL_RULE(DecimalNumber, decimal_number_base_x_number) {
+  OSTREL_TRY(n, (based<DecimalNumberBaseXNumber>(s, &decimal_base, &x_number)));
+  return ok(s, DecimalNumber(DecimalNumber::DecimalNumberBaseXNumber{}, std::move(n)));
+}
+
+OSTREL_RULE(DecimalNumber, decimal_number_base_z_number) {
+  OSTREL_TRY(n, (based<DecimalNumberBaseZNumber>(s, &decimal_base, &z_number)));
+  return ok(s, DecimalNumber(DecimalNumber::DecimalNumberBaseZNumber{}, std::move(n)));
+}
+
+OSTREL_RULE(BinaryNumber, binary_number) { return based<BinaryNumber>(s, &binary_base, &binary_value); }
+OSTREL_RULE(OctalNumber, octal_number) { return based<OctalNumber>(s, &octal_base, &octal_value); }
+OSTREL_RULE(HexNumber, hex_number) { return based<HexNumber>(s, &hex_base, &hex_value); }
+
+OSTREL_RULE(Size, size) {
+  OSTREL_TRY(n, non_zero_unsigned_number(s));
+  return ok(s, Size(std::move(n)));
+}
+
+OSTREL_RULE(NonZeroUnsignedNumber, non_zero_unsigned_number) {
+  OSTREL_TRY(loc, joined(s, run_of(s, kNonZeroDigits), kDecimalMore));
+  return token_record<NonZeroUnsignedNumber>(s, loc);
+}
+
+OSTREL_RULE(DecimalBase, decimal_base) { return base_token<DecimalBase>(s, "'d", "'sd"); }
+OSTREL_RULE(BinaryBase, binary_base) { return base_token<BinaryBase>(s, "'b", "'sb"); }
+OSTREL_RULE(OctalBase, octal_base) { return base_token<OctalBase>(s, "'o", "'so"); }
+OSTREL_RULE(HexBase, hex_base) { return base_token<HexBase>(s, "'h", "'sh"); }
+
+// x, z and "?" are digits of the three bases like any other.
+OSTREL_RULE(BinaryValue, binary_value) {
+  OSTREL_TRY(loc, joined(s, run_of(s, kBinaryDigits), kBinaryMore));
+  return token_record<BinaryValue>(s, loc);
+}
+
+OSTREL_RULE(OctalValue, octal_value) {
+  OSTREL_TRY(loc, joined(s, run_of(s, kOctalDigits), kOctalMore));
+  return token_record<OctalValue>(s, loc);
+}
+
+OSTREL_RULE(HexValue, hex_value) {
+  OSTREL_TRY(loc, joined(s, run_of(s, kHexDigits), kHexMore));
+  return token_record<HexValue>(s, loc);
+}
+
+// One x (or z, or "?") and the underscores after it: "'dxz" is "'dx" followed by "z".
+OSTREL_RULE(XNumber, x_number) {
+  OSTREL_TRY(loc, joined(s, exact_text_no_case(s, "x"), kUnderscore));
+  return token_record<XNumber>(s, loc);
+}
+
+OSTREL_RULE(ZNumber, z_number) {
+  auto digit = choice(s, [](Span s) { return exact_text_no_case(s, "z"); },
+                      [](Span s) { return exact_text(s, "?"); });
+  OSTREL_TRY(loc, joined(s, std::move(digit), kUnderscore));
+  return token_record<ZNumber>(s, loc);
+}
+
+// unbased_unsized_literal ::= '0 | '1 | 'z_or_x
+OSTREL_RULE(UnbasedUnsizedLiteral, unbased_unsized_literal) {
+  for (std::string_view t : {"'0", "'1", "'z", "'x", "'Z", "'X"}) {
+    auto r = symbol(s, t);
+    if (r.ok()) return ok(r.rest(), UnbasedUnsizedLiteral(r.take_node()));
+    if (!r.recoverable()) return r.take_failure();
+  }
+  return fail(s, EntryKind::TextMismatch).with(s, EntryKind::NoAlternative);
+}
+
+// number ::= integral_number | real_number
+// The real forms come first, so that "1.5" is not the integral number 1 followed by ".5".
+OSTREL_RULE(Number, number) {
+  Choice<Number> c(s);
+  if (c.alt<Number::RealNumber>(&real_number)) return c.done();
+  if (c.alt<Number::IntegralNumber>(&integral_number)) return c.done();
+  return c.fail();
+}
+
+// real_number ::= fixed_point_number | unsigned_number [ . unsigned_number ] exp [ sign ] unsigned_number
+// The floating form comes first, so that "1.5e3" is one number.
+OSTREL_RULE(RealNumber, real_number) {
+  Choice<RealNumber> c(s);
+  if (c.alt_union(&real_number_floating)) return c.done();
+  if (c.alt<RealNumber::FixedPointNumber>(&fixed_point_number)) return c.done();
+  return c.fail();
+}
+
+// Only the exponent digits take white space: nothing may stand between the pieces of the number.
+OSTREL_RULE(RealNumber, real_number_floating) {
+  Failure f;
+  OSTREL_TRY(integer, unsigned_number_without_ws(s));
+  Opt<Tuple<Symbol, UnsignedNumber>> frac;  if (!opt_part(s, frac, &fraction, f)) return f;
+  OSTREL_TRY(letter, exp(s));
+  Opt<Sign> sgn;                            if (!opt_part(s, sgn, &sign, f)) return f;
+  OSTREL_TRY(exponent, unsigned_number(s));
+  return ok(s, RealNumber(RealNumber::RealNumberFloating{},
+                          RealNumberFloating(std::move(integer), std::move(frac), std::move(letter),
+                                             std::move(sgn), std::move(exponent))));
+}
+
+// fixed_point_number ::= unsigned_number . unsigned_number
+OSTREL_RULE(FixedPointNumber, fixed_point_number) {
+  OSTREL_TRY(integer, unsigned_number_without_ws(s));
+  OSTREL_TRY(dot, bare_symbol(s, "."));
+  OSTREL_TRY(frac, unsigned_number(s));
+  return ok(s, FixedPointNumber(std::move(integer), std::move(dot), std::move(frac)));
+}
+
+OSTREL_RULE(Exp, exp) {
+  auto e = [](Span s) { return bare_symbol(s, "e"); };
+  auto upper_e = [](Span s) { return bare_symbol(s, "E"); };
+  OSTREL_TRY(letter, choice(s, e, upper_e));
+  return ok(s, Exp(std::move(letter)));
+}
+
+OSTREL_RULE(Sign, sign) {
+  Choice<Sign> c(s);
+  if (c.alt<Sign::Plus>([](Span s) { return bare_symbol(s, "+"); })) return c.done();
+  if (c.alt<Sign::Minus>([](Span s) { return bare_symbol(s, "-"); })) return c.done();
+  return c.fail();
+}
+
+// unsigned_number ::= decimal_digit { _ | decimal_digit }
+OSTREL_RULE(UnsignedNumber, unsigned_number) {
+  OSTREL_TRY(loc, unsigned_number_impl(s));
+  return token_record<UnsignedNumber>(s, loc);
+}
+
+// The same token with the white space after it left in the input.
+OSTREL_RULE(UnsignedNumber, unsigned_number_without_ws) {
+  OSTREL_TRY(loc, unsigned_number_impl(s));
+  return ok(s, UnsignedNumber(loc, Vec<WhiteSpace>()));
+}
+
+}  // namespace ostrel::parser
