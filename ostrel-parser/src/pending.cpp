@@ -6,8 +6,6 @@ namespace ostrel::parser {
 
 OSTREL_PENDING_RULE(TimeunitsDeclaration, timeunits_declaration)
 OSTREL_PENDING_RULE(Description, description)
-OSTREL_PENDING_RULE(PreprocessorText, preprocessor_text)
-OSTREL_PENDING_RULE(CompilerDirective, compiler_directive)
 OSTREL_PENDING_RULE(ConstantExpression, constant_expression)
 OSTREL_PENDING_RULE(ConstantBitSelect, constant_bit_select)
 OSTREL_PENDING_RULE(ImplicitClassHandle, implicit_class_handle)
