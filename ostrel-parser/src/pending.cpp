@@ -10,5 +10,6 @@ OSTREL_PENDING_RULE(ConstantExpression, constant_expression)
 OSTREL_PENDING_RULE(ConstantBitSelect, constant_bit_select)
 OSTREL_PENDING_RULE(ImplicitClassHandle, implicit_class_handle)
 OSTREL_PENDING_RULE(ClassScope, class_scope)
+OSTREL_PENDING_RULE(TimeLiteral, time_literal)
 
 }  // namespace ostrel::parser
