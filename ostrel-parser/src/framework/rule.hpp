@@ -8,12 +8,12 @@
 
 // The definition of a rule whose body runs under `protocol` (memoized or guarded); the body follows.
 #define OSTREL_RULE_WITH_(protocol, T, name, key)                                                     \
-  static ::ostrel::parser::PResult<T> name##_body(::ostrel::parser::Span s);                          \
+  static ::ostrel::parser::PResult<T> name##_rule_body_(::ostrel::parser::Span s);                          \
   ::ostrel::parser::PResult<T> name(::ostrel::parser::Span s) {                                       \
     static const ::ostrel::parser::RuleId id = ::ostrel::parser::intern_rule(key);                    \
-    return ::ostrel::parser::protocol<T>(id, s, &name##_body);                                        \
+    return ::ostrel::parser::protocol<T>(id, s, &name##_rule_body_);                                        \
   }                                                                                                   \
-  static ::ostrel::parser::PResult<T> name##_body([[maybe_unused]] ::ostrel::parser::Span s)
+  static ::ostrel::parser::PResult<T> name##_rule_body_([[maybe_unused]] ::ostrel::parser::Span s)
 
 // A memoised rule `PResult<T> name(Span s)` whose memo key is "key"; the body follows the macro.
 #define OSTREL_RULE_KEY(T, name, key) OSTREL_RULE_WITH_(memoized, T, name, key)

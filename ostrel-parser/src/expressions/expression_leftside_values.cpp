@@ -1,0 +1,74 @@
+// Left-hand values: net and variable lvalues in their name, brace, pattern and streaming forms.
+#include "framework/parser.hpp"
+
+namespace ostrel::parser {
+
+namespace {
+
+// ps_or_hierarchical_net_identifier constant_select
+PResult<NetLvalue> net_lvalue_identifier(Span s) {
+  return memoized<NetLvalue>(OSTREL_KEY("net_lvalue_identifier"), s, [](Span s) -> PResult<NetLvalue> {
+    OSTREL_TRY(id, ps_or_hierarchical_net_identifier(s));
+    OSTREL_TRY(sel, constant_select(s));
+    return ok(
+        s, NetLvalue(NetLvalue::NetLvalueIdentifier{}, NetLvalueIdentifier(std::move(id), std::move(sel))));
+  });
+}
+
+// [ implicit_class_handle . | package_scope ] hierarchical_variable_identifier select
+PResult<VariableLvalue> variable_lvalue_identifier(Span s) {
+  return memoized<VariableLvalue>(
+      OSTREL_KEY("variable_lvalue_identifier"), s, [](Span s) -> PResult<VariableLvalue> {
+        Failure f;
+        Opt<ImplicitClassHandleOrPackageScope> scope;
+        if (!opt_part(s, scope, &implicit_class_handle_or_package_scope, f)) return f;
+        OSTREL_TRY(id, hierarchical_identifier(s));
+        OSTREL_TRY(sel, select(s));
+        return ok(s, VariableLvalue(VariableLvalue::VariableLvalueIdentifier{},
+                                    VariableLvalueIdentifier(std::move(scope),
+                                                             HierarchicalVariableIdentifier(std::move(id)),
+                                                             std::move(sel))));
+      });
+}
+
+}  // namespace
+
+// net_lvalue ::= ps_or_hierarchical_net_identifier constant_select | { net_lvalue { , net_lvalue } }
+//              | [ assignment_pattern_expression_type ] assignment_pattern_net_lvalue
+// The name comes first, so T'{a, b} is the name T, with '{a, b} left to the caller.
+OSTREL_RULE(NetLvalue, net_lvalue) {
+  Choice<NetLvalue> c(s);
+  if (c.alt_union(&net_lvalue_identifier)) return c.done();
+  if (c.alt_union(&net_lvalue_lvalue)) return c.done();
+  if (c.alt_union(&net_lvalue_pattern)) return c.done();
+  return c.fail();
+}
+
+// { net_lvalue { , net_lvalue } }
+OSTREL_RULE(NetLvalue, net_lvalue_lvalue) {
+  OSTREL_TRY(lvalues, brace(s, [](Span s) { return list(s, ",", &net_lvalue); }));
+  return ok(s, NetLvalue(NetLvalue::NetLvalueLvalue{}, NetLvalueLvalue(std::move(lvalues))));
+}
+
+// variable_lvalue ::= [ implicit_class_handle . | package_scope ] hierarchical_variable_identifier select
+//                   | { variable_lvalue { , variable_lvalue } }
+//                   | [ assignment_pattern_expression_type ] assignment_pattern_variable_lvalue
+//                   | streaming_concatenation
+// The pattern comes first, so T'{a, b} is one typed pattern.
+OSTREL_RULE(VariableLvalue, variable_lvalue) {
+  Choice<VariableLvalue> c(s);
+  if (c.alt_union(&variable_lvalue_pattern)) return c.done();
+  if (c.alt_union(&variable_lvalue_identifier)) return c.done();
+  if (c.alt_union(&variable_lvalue_lvalue)) return c.done();
+  if (c.alt<VariableLvalue::StreamingConcatenation>(&streaming_concatenation)) return c.done();
+  return c.fail();
+}
+
+// { variable_lvalue { , variable_lvalue } }
+OSTREL_RULE(VariableLvalue, variable_lvalue_lvalue) {
+  OSTREL_TRY(lvalues, brace(s, [](Span s) { return list(s, ",", &variable_lvalue); }));
+  return ok(s,
+            VariableLvalue(VariableLvalue::VariableLvalueLvalue{}, VariableLvalueLvalue(std::move(lvalues))));
+}
+
+}  // namespace ostrel::parser
