@@ -53,6 +53,30 @@ Opt<Locate> join_leaves(RefNode node) {
 
 }  // namespace
 
+namespace cell_pool {
+
+namespace {
+// Gives the thread's free blocks back to the general allocator when the thread ends.
+struct ThreadRelease {
+  ~ThreadRelease() {
+    for (FreeBlock*& list : free_lists) {
+      while (FreeBlock* b = list) {
+        list = b->next;
+        ::operator delete(b);
+      }
+    }
+  }
+};
+}  // namespace
+
+void* refill(size_t c) {
+  thread_local ThreadRelease release_at_exit;
+  (void)release_at_exit;
+  return ::operator new(c * kGranule);
+}
+
+}  // namespace cell_pool
+
 const NodeOps& node_ops(NodeKind kind) noexcept { return kOps[static_cast<uint32_t>(kind)]; }
 
 RefNodes Locate::next() const { return {}; }

@@ -16,9 +16,57 @@
 
 namespace ostrel {
 
+// Memory for cells. Parsing makes and drops cells at a high rate, so small ones are kept on per-thread
+// free lists by size instead of going back to the general allocator; the lists are released when the
+// thread ends. Under AddressSanitizer every cell goes to the general allocator, so that it still sees
+// each use after free.
+#if defined(__SANITIZE_ADDRESS__)
+#define OSTREL_CELL_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OSTREL_CELL_POOL 0
+#endif
+#endif
+#ifndef OSTREL_CELL_POOL
+#define OSTREL_CELL_POOL 1
+#endif
+
+namespace cell_pool {
+inline constexpr size_t kGranule = 16;
+inline constexpr size_t kClasses = 32;  // cells of up to 512 bytes are pooled
+struct FreeBlock {
+  FreeBlock* next;
+};
+inline thread_local FreeBlock* free_lists[kClasses + 1] = {};
+// Allocates a block of size class c when the list is empty; registers the thread's release at exit.
+void* refill(size_t c);
+inline void* allocate(size_t n) {
+  const size_t c = (n + kGranule - 1) / kGranule;
+  if (!OSTREL_CELL_POOL || c > kClasses) return ::operator new(n);
+  if (FreeBlock* b = free_lists[c]) {
+    free_lists[c] = b->next;
+    return b;
+  }
+  return refill(c);
+}
+inline void release(void* p, size_t n) noexcept {
+  const size_t c = (n + kGranule - 1) / kGranule;
+  if (!OSTREL_CELL_POOL || c > kClasses) {
+    ::operator delete(p);
+    return;
+  }
+  auto* b = static_cast<FreeBlock*>(p);
+  b->next = free_lists[c];
+  free_lists[c] = b;
+}
+}  // namespace cell_pool
+
 // Reference count at the head of every shared cell; a new cell has one owner.
 struct CellHead {
   mutable std::atomic<uint32_t> refs{1};
+
+  static void* operator new(size_t n) { return cell_pool::allocate(n); }
+  static void operator delete(void* p, size_t n) noexcept { cell_pool::release(p, n); }
 };
 
 template <class T>

@@ -7,11 +7,6 @@ namespace {
 
 // The first of the texts that matches as a symbol, tried in order with no test of the character
 // after it; a longer text is listed before every text that is its prefix.
-template <class... Texts>
-PResult<Symbol> first_symbol(Span s, Texts... texts) {
-  return choice(s, [t = std::string_view(texts)](Span s) { return symbol(s, t); }...);
-}
-
 PResult<Symbol> binary_operator_first_group(Span s) {
   return first_symbol(s, "+", "->", "-", "**", "*", "/", "%", "===", "==?", "==", "!==", "!=?", "!=", "&&",
                       "||");

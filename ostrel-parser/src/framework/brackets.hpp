@@ -81,6 +81,17 @@ PResult<Tuple<node_of<A>, node_of<B>, node_of<C>>> triple(Span s, A&& a, B&& b, 
   return sequence(s, std::forward<A>(a), std::forward<B>(b), std::forward<C>(c));
 }
 
+// The first of the symbol texts that the input begins with, as a Symbol. A symbol fails only at its
+// input, so when none matches the report is that of a choice whose alternatives all tie: the first
+// one's TextMismatch, then NoAlternative.
+template <class... Texts>
+PResult<Symbol> first_symbol(Span s, Texts... texts) {
+  for (std::string_view t : {std::string_view(texts)...}) {
+    if (s.rest.starts_with(t)) return symbol(s, t);
+  }
+  return fail(s, EntryKind::TextMismatch).with(s, EntryKind::NoAlternative);
+}
+
 namespace detail {
 template <class U, class Tok, class Match, class... Tags, class... Texts>
 PResult<U> one_of(Span s, Match match, CaseList<Tags...>, Texts... texts) {

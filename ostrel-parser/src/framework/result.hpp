@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -31,41 +32,67 @@ enum class EntryKind : uint8_t {
 
 const char* entry_kind_name(EntryKind kind) noexcept;
 
+// The place of an error: the span where it arose, without the guard record, which means nothing once
+// the parse has moved on.
+struct EntrySpan {
+  std::string_view rest;
+  uint64_t offset = 0;
+  uint32_t line = 1;
+  EntrySpan() = default;
+  EntrySpan(const Span& s) noexcept : rest(s.rest), offset(s.offset), line(s.line) {}  // NOLINT
+};
+
 struct ErrorEntry {
-  Span span;  // where the error arose
+  EntrySpan span;  // where the error arose
   EntryKind kind;
   char expected = 0;  // the character an ExpectedChar entry wanted
 };
 
-// The entries of a failure, the innermost first. The first lives inline: failures are the common case
-// of an ordered choice, and most never grow past one or two entries.
+// The entries of a failure, the innermost first. The first two live inline (a failed token, and the
+// NoAlternative of the choice around it) and the rest in a separate list: failures are the common case
+// of an ordered choice, so making one must be cheap.
 class ErrorReport {
  public:
   ErrorReport() noexcept = default;
-  explicit ErrorReport(const ErrorEntry& e) noexcept : size_(1), first_(e) {}
+  explicit ErrorReport(const ErrorEntry& e) noexcept : size_(1) { inline_[0] = e; }
+  ErrorReport(ErrorReport&& o) noexcept = default;
+  ErrorReport& operator=(ErrorReport&& o) noexcept = default;
+  ErrorReport(const ErrorReport& o)
+      : size_(o.size_), more_(o.more_ ? new std::vector<ErrorEntry>(*o.more_) : nullptr) {
+    inline_[0] = o.inline_[0];
+    inline_[1] = o.inline_[1];
+  }
+  ErrorReport& operator=(const ErrorReport& o) {
+    if (this != &o) *this = ErrorReport(o);
+    return *this;
+  }
 
   uint32_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
-  const ErrorEntry& operator[](uint32_t i) const noexcept { return i == 0 ? first_ : more_[i - 1]; }
-  const ErrorEntry& front() const noexcept { return first_; }
+  const ErrorEntry& operator[](uint32_t i) const noexcept {
+    return i < kInline ? inline_[i] : (*more_)[i - kInline];
+  }
+  const ErrorEntry& front() const noexcept { return inline_[0]; }
   const ErrorEntry& back() const noexcept { return (*this)[size_ - 1]; }
   // The offset of the innermost entry; 0 for a report without entries.
-  uint64_t first_offset() const noexcept { return size_ ? first_.span.offset : 0; }
+  uint64_t first_offset() const noexcept { return size_ ? inline_[0].span.offset : 0; }
 
   void push_back(const ErrorEntry& e) {
-    if (size_ == 0) {
-      first_ = e;
+    if (size_ < kInline) {
+      inline_[size_] = e;
     } else {
-      more_.push_back(e);
+      if (!more_) more_.reset(new std::vector<ErrorEntry>);
+      more_->push_back(e);
     }
     ++size_;
   }
   std::vector<ErrorEntry> entries() const;
 
  private:
+  static constexpr uint32_t kInline = 2;
   uint32_t size_ = 0;
-  ErrorEntry first_;
-  std::vector<ErrorEntry> more_;
+  ErrorEntry inline_[kInline];
+  std::unique_ptr<std::vector<ErrorEntry>> more_;
 };
 
 enum class Status : uint8_t { Recoverable, Unrecoverable, Incomplete };
