@@ -235,6 +235,23 @@ TEST_F(Framework, MemoTableReturnsStoredResults) {
   EXPECT_EQ(inside.failure().report[0].span.offset, open.size());
 }
 
+TEST_F(Framework, MemoEntriesOfTheWholeTextDoNotServeACutSpan) {
+  const std::string text = "// to the end\nx";
+  Span whole = Span::of(text);
+  ASSERT_TRUE(comment(whole).ok());
+  // The same offset on a span cut before the comment's end: the stored result does not fit it.
+  auto cut = comment(whole.taken(5));
+  ASSERT_TRUE(cut.ok());
+  EXPECT_EQ(cut.node().loc.len, 5u);
+  // Inside a CutTextScope the cut span's entries are kept apart from the whole text's.
+  parser_state().memo.clear();
+  {
+    CutTextScope scope;
+    ASSERT_TRUE(comment(whole.taken(5)).ok());
+  }
+  EXPECT_EQ(comment(whole).node().loc.len, 13u);
+}
+
 TEST_F(Framework, MemoTableForgetsTheOldestInsertionFirst) {
   MemoTable& memo = parser_state().memo;
   const uint64_t first = MemoTable::key(1, 0, false);

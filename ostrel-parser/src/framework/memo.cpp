@@ -149,7 +149,7 @@ void store_failure(ParserState& st, RuleId id, const Span& s, const Failure& f) 
   // The depth limit is never stored: read back, it would come back recoverable and the parse would
   // go on elsewhere.
   if (f.status == Status::Unrecoverable) return;
-  st.memo.store_failure(MemoTable::key(id, s.offset, st.in_directive > 0));
+  st.memo.store_failure(memo_key(st, id, s.offset));
 }
 
 Failure pending_rule(const Span& s) { return fail(s, EntryKind::NoAlternative); }

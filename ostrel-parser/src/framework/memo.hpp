@@ -34,8 +34,10 @@ class MemoTable {
   MemoTable(const MemoTable&) = delete;
   MemoTable& operator=(const MemoTable&) = delete;
 
-  static uint64_t key(RuleId id, uint64_t offset, bool in_directive) noexcept {
-    return (uint64_t{id} << 48) | (offset << 1) | uint64_t{in_directive};
+  // in_cut: parsing a text cut short of the whole (a pragma's line), whose results must not meet those
+  // made on the whole text at the same offsets.
+  static uint64_t key(RuleId id, uint64_t offset, bool in_directive, bool in_cut = false) noexcept {
+    return (uint64_t{id} << 48) | (offset << 2) | (uint64_t{in_cut} << 1) | uint64_t{in_directive};
   }
   MemoHit lookup(uint64_t key) const noexcept;
   void store_node(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines);
@@ -69,6 +71,7 @@ class MemoTable {
 struct ParserState {
   MemoTable memo;
   uint32_t in_directive = 0;              // IN_DIRECTIVE: above 0 while a directive is parsed
+  uint32_t in_cut = 0;                    // above 0 while a text cut short of the whole is parsed
   std::vector<int> versions;              // CURRENT_VERSION: keyword versions, the innermost last
   std::vector<int16_t> guard_index;       // GuardIndexTable: by rule id, -1 while unassigned
   uint32_t guard_count = 0;
@@ -90,6 +93,20 @@ inline void lower_directive() {
 }
 inline bool in_directive() { return parser_state().in_directive > 0; }
 
+// While it lives, the rules parse a span cut short of the whole text (its rest ends before the text
+// does); their memo entries are kept apart from those made on the whole text.
+class CutTextScope {
+ public:
+  CutTextScope() { ++parser_state().in_cut; }
+  ~CutTextScope() { --parser_state().in_cut; }
+  CutTextScope(const CutTextScope&) = delete;
+  CutTextScope& operator=(const CutTextScope&) = delete;
+};
+
+inline uint64_t memo_key(const ParserState& st, RuleId id, uint64_t offset) noexcept {
+  return MemoTable::key(id, offset, st.in_directive > 0, st.in_cut > 0);
+}
+
 // The guard's index of a guarded rule on this thread, handed out on first use; at most 128.
 uint32_t guard_index(RuleId id);
 
@@ -108,7 +125,8 @@ template <class T, class F>
 PResult<T> memoized(RuleId id, Span s, F&& body) {
   ParserState& st = parser_state();
   if (stack_exhausted(st)) return too_deep(s);
-  const MemoHit hit = st.memo.lookup(MemoTable::key(id, s.offset, st.in_directive > 0));
+  MemoHit hit = st.memo.lookup(memo_key(st, id, s.offset));
+  if (hit.state == MemoHit::Node && hit.consumed > s.rest.size()) hit.state = MemoHit::Miss;  // another text
   if (hit.state == MemoHit::Node) {
     Span r = s.after(hit.consumed, hit.lines);
     if (const T* n = hit.node->get_if<T>()) return PResult<T>(r, *n);
@@ -117,7 +135,7 @@ PResult<T> memoized(RuleId id, Span s, F&& body) {
   if (hit.state == MemoHit::Failed) return fail(s, EntryKind::Refused);
   PResult<T> q = body(s);
   if (q.ok()) {
-    st.memo.store_node(MemoTable::key(id, s.offset, st.in_directive > 0), AnyNode(q.node()),
+    st.memo.store_node(memo_key(st, id, s.offset), AnyNode(q.node()),
                        q.rest().offset - s.offset, q.rest().line - s.line);
   } else {
     store_failure(st, id, s, q.failure());

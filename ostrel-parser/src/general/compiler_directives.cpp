@@ -617,6 +617,7 @@ OSTREL_RULE(ElseGroupOfLines, else_group_of_lines) { return group_of_lines<ElseG
 // A pragma ends with its line: it is parsed on the text up to the line feed, so that no token of the
 // next line is taken as its name or an expression, and the line feed stays outside it.
 OSTREL_RULE(Pragma, pragma) {
+  CutTextScope cut;
   auto r = pragma_on_line(up_to_line_end(s));
   if (!r.ok()) return r.take_failure();
   return ok(s.after(r.rest().offset - s.offset), r.take_node());

@@ -1,0 +1,477 @@
+// The preprocessing engine: reading source files, the walk over the directive tree, includes.
+#include "preprocess.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "framework/keywords.hpp"
+#include "framework/top.hpp"
+#include "nodes.hpp"
+#include "preprocess_engine.hpp"
+
+namespace ostrel {
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::error_code errno_code(int e) { return std::error_code(e, std::system_category()); }
+
+// True when `s` is well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (static_cast<size_t>(end - p) < n) return false;
+    if (p[1] < lo || p[1] > hi) return false;
+    for (size_t i = 2; i < n; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+    }
+    p += n;
+  }
+  return true;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The whole content of a file. Opened without blocking, so that a pipe without a writer is told apart
+// before anything waits on it.
+Expected<std::string> read_source(const fs::path& path, bool regular_only) {
+  const auto file_error = [&](int e) { return Error(ErrorKind::File{path}, errno_code(e)); };
+  // The system would take the name only up to a NUL and open another file than the one named.
+  if (path.native().find('\0') != std::string::npos) return file_error(EINVAL);
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) return file_error(errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return file_error(errno);
+  if (S_ISDIR(st.st_mode)) return file_error(EISDIR);
+  if (regular_only && !S_ISREG(st.st_mode)) return file_error(EINVAL);
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+
+  std::string content;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Error(errno_code(errno));
+    }
+    content.append(buf, static_cast<size_t>(n));
+  }
+  if (!valid_utf8(content)) return Error(std::make_error_code(std::errc::illegal_byte_sequence));
+  return content;
+}
+
+bool regular_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+// The file an include names: the name itself when it is absolute or a file relative to the current
+// directory, else the first include directory holding it, else the name as written.
+fs::path find_include(const fs::path& name, const std::vector<fs::path>& include_paths) {
+  if (name.is_absolute() || regular_file(name)) return name;
+  for (const fs::path& dir : include_paths) {
+    fs::path candidate = dir / name;
+    if (regular_file(candidate)) return candidate;
+  }
+  return name;
+}
+
+std::string_view trim_blanks(std::string_view s) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const size_t b = s.find_first_not_of(kBlanks);
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(kBlanks) - b + 1);
+}
+
+std::string_view strip(std::string_view s, char lead, char trail) {
+  while (!s.empty() && s.front() == lead) s.remove_prefix(1);
+  while (!s.empty() && s.back() == trail) s.remove_suffix(1);
+  return s;
+}
+
+// The end of the last leaf under `node`: its leaves are adjacent, so this is where its text ends.
+uint64_t end_of(RefNode node) {
+  uint64_t end = 0;
+  Iter it(node);
+  while (Opt<RefNode> n = it.next()) {
+    if (const Locate* l = n->get_if<Locate>()) end = l->offset + l->len;
+  }
+  return end;
+}
+
+// A path as a string literal: a backslash before each backslash and double quote, and the control
+// characters that would end or break the literal escaped.
+std::string string_literal(const fs::path& p) {
+  std::string out = "\"";
+  for (const char c : p.string()) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += c;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+Error too_large() { return Error(ErrorKind::Preprocess{}); }
+
+// One walk over the directive tree of one text, in document order with enter and leave events.
+class Walker {
+ public:
+  Walker(std::string_view text, const fs::path& path, Defines defines, const Context& ctx)
+      : text_(text), path_(path), ctx_(ctx), keep_origins_(!ctx.use), defines_(std::move(defines)) {}
+
+  Expected<Walked> walk(const PreprocessorText& root) {
+    EventIter it{RefNode(root)};
+    while (Opt<NodeEvent> ev = it.next()) {
+      const RefNode n = ev->node;
+      if (skipping_) {
+        // Skipped nodes never nest, so the flag is cleared by the skipped node's own leave event.
+        if (ev->kind == NodeEvent::Leave && same(n, *skipping_)) skipping_.reset();
+        continue;
+      }
+      if (ev->kind == NodeEvent::Leave) continue;
+      if (take_skip(n)) {
+        skipping_ = n;
+        continue;
+      }
+      if (std::optional<Error> e = act(n)) return std::move(*e);
+    }
+    return Walked{std::move(out_), std::move(plain_), std::move(defines_)};
+  }
+
+ private:
+  static bool same(RefNode a, RefNode b) { return a.kind() == b.kind() && a.ptr() == b.ptr(); }
+
+  // Takes `n` off the skip list when it is on it.
+  bool take_skip(RefNode n) {
+    for (size_t i = 0; i < skip_.size(); ++i) {
+      if (same(skip_[i], n)) {
+        skip_.erase(skip_.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::optional<Error> act(RefNode n) {
+    if (n.get_if<ResetallCompilerDirective>() || n.get_if<UndefineallCompilerDirective>()) {
+      defines_.clear();
+    } else if (const auto* d = n.get_if<IncludeCompilerDirective>()) {
+      return include(*d);
+    } else if (const auto* d = n.get_if<TextMacroDefinition>()) {
+      define(*d);
+    } else if (const auto* d = n.get_if<TextMacroUsage>()) {
+      return use(*d);
+    } else if (const auto* d = n.get_if<UndefineCompilerDirective>()) {
+      defines_.erase(std::string(name_locate(d->id).str(text_)));
+    } else if (const auto* d = n.get_if<IfdefDirective>()) {
+      select(*d, false);
+    } else if (const auto* d = n.get_if<IfndefDirective>()) {
+      select(*d, true);
+    } else if (const auto* d = n.get_if<SourceDescriptionNotDirective>()) {
+      return emit(d->loc);
+    } else if (const auto* d = n.get_if<KeywordsDirective>()) {
+      // Nested texts (includes, expansions) are parsed under the version in force where they stand.
+      parser::push_version(d->version.version.loc.str(text_));
+      return emit(joined(*d));
+    } else if (const auto* d = n.get_if<EndkeywordsDirective>()) {
+      parser::pop_version();
+      return emit(joined(*d));
+    } else if (const auto* d = n.get_if<PositionCompilerDirective>()) {
+      return position(*d);
+    }
+    return std::nullopt;
+  }
+
+  template <class D>
+  static Locate joined(const D& d) {
+    Opt<Locate> l = Locate::try_from(d);
+    if (!l) std::abort();  // the grammar builds these directives from tokens, so they hold leaves
+    return *l;
+  }
+
+  bool defined(const TextMacroIdentifier& id) const {
+    return defines_.count(std::string(name_locate(id).str(text_))) != 0;
+  }
+
+  // Puts every group of the directive but the one taken on the skip list.
+  template <class D>
+  void select(const D& d, bool negate) {
+    bool taken = defined(d.id) != negate;
+    if (!taken) skip_.push_back(RefNode(d.lines));
+    for (const auto& branch : d.elsifs) {
+      if (!taken && defined(branch._2)) {
+        taken = true;
+      } else {
+        skip_.push_back(RefNode(branch._3));
+      }
+    }
+    if (taken && d.else_branch) skip_.push_back(RefNode(d.else_branch->_2));
+  }
+
+  void define(const TextMacroDefinition& d) {
+    Define def;
+    def.identifier = std::string(name_locate(d.name.id).str(text_));
+    if (d.name.formals) {
+      const List<Symbol, FormalArgument>& list = d.name.formals->inner.args;
+      const auto add = [&](const FormalArgument& f) {
+        std::optional<std::string> dflt;
+        if (f.default_text) dflt.emplace(f.default_text->_1.loc.str(text_));
+        def.arguments.emplace_back(std::string(f.name.loc.str(text_)), std::move(dflt));
+      };
+      add(list.first);
+      for (const auto& t : list.rest) add(t._1);
+    }
+    if (d.text) {
+      const Locate& l = d.text->loc;
+      Range where = ctx_.use ? Range(ctx_.use->begin, ctx_.use->end) : Range(l.offset, l.offset + l.len);
+      def.text = DefineText{std::string(l.str(text_)), {path_, where}};
+    }
+    std::string name = def.identifier;
+    defines_.insert_or_assign(std::move(name), std::move(def));
+  }
+
+  std::optional<Error> use(const TextMacroUsage& u) {
+    Expected<Expanded> r = expand(u, text_, path_, std::move(defines_), ctx_);
+    if (!r) return std::move(r).error();
+    defines_ = std::move(r.value().defines);
+    if (!keep_origins_ && plain_.empty()) {
+      // The first text of an expansion's expansion is taken over rather than copied.
+      plain_ = std::move(r.value().text);
+      return plain_.size() > kMaxExpansionBytes ? std::optional<Error>(too_large()) : std::nullopt;
+    }
+    const UseSite site = use_site(u);
+    return emit_at_use(r.value().text, site.begin, site.end);
+  }
+
+  std::optional<Error> include(const IncludeCompilerDirective& d) {
+    std::string name;
+    if (const auto* q = d.get_if<IncludeCompilerDirective::IncludeCompilerDirectiveDoubleQuote>()) {
+      name = strip(q->literal.loc.str(text_), '"', '"');
+    } else if (const auto* a = d.get_if<IncludeCompilerDirective::IncludeCompilerDirectiveAngleBracket>()) {
+      name = strip(a->literal.loc.str(text_), '<', '>');
+    } else {
+      const TextMacroUsage& u =
+          d.get<IncludeCompilerDirective::IncludeCompilerDirectiveTextMacroUsage>().usage;
+      skip_.push_back(RefNode(u));
+      // Only the name is kept of this expansion: the macros and keyword versions it changes do not
+      // outlive it.
+      VersionStackGuard versions;
+      Expected<Expanded> r = expand(u, text_, path_, Defines(defines_), ctx_);
+      if (!r) return std::move(r).error();
+      name = strip(trim_blanks(r.value().text), '"', '"');
+    }
+    if (ctx_.include_depth >= kMaxIncludeDepth) return Error(ErrorKind::Preprocess{});
+    Context inner = ctx_;
+    inner.include_depth += 1;
+    inner.use.reset();  // an included file is a file of its own
+    Expected<Walked> r = run_file(find_include(name, *ctx_.include_paths), std::move(defines_), inner, true);
+    if (!r) return Error(ErrorKind::Include{}, std::move(r).error());
+    defines_ = std::move(r.value().defines);
+    if (keep_origins_) {
+      out_.merge(std::move(r.value().text));
+      return std::nullopt;
+    }
+    return append_plain(r.value().text.text());
+  }
+
+  // `__FILE__ gives the current file's path as a string literal, `__LINE__ the line of the use; the
+  // white space the directive holds after its word stays, so the value does not run into what follows.
+  std::optional<Error> position(const PositionCompilerDirective& d) {
+    const Locate& word = d.position.loc;
+    std::string value;
+    if (word.str(text_) == "__FILE__") {
+      value = string_literal(path_);
+    } else {
+      value = std::to_string(ctx_.use ? ctx_.use->line : d.backtick.loc.line);
+    }
+    const uint64_t word_end = word.offset + word.len;
+    if (std::optional<Error> e = emit_at_use(value, d.backtick.loc.offset, word_end)) return e;
+    const uint64_t end = end_of(RefNode(d.position));
+    return emit(Locate{word_end, word.line, end > word_end ? end - word_end : 0});
+  }
+
+  // Text of the tree's own source.
+  std::optional<Error> emit(const Locate& l) {
+    if (keep_origins_) {
+      out_.push(l.str(text_), path_, Range(l.offset, l.offset + l.len));
+      return std::nullopt;
+    }
+    return append_plain(l.str(text_));
+  }
+
+  // Text that stands for the bytes [begin, end) of the source. It goes in as pieces no longer than that
+  // stretch, each mapped onto it, so every position of the text maps into the use. An expansion more
+  // than kMaxPiecesPerUse times longer than its use is cut into that many longer pieces instead, each
+  // mapped from the use on and kept inside the file, so the origin map stays small.
+  std::optional<Error> emit_at_use(std::string_view s, uint64_t begin, uint64_t end) {
+    if (!keep_origins_) return append_plain(s);
+    constexpr uint64_t kMaxPiecesPerUse = 256;
+    const uint64_t size = text_.size();
+    uint64_t width = std::max<uint64_t>(end - begin, 1);
+    width = std::max<uint64_t>(width, (s.size() + kMaxPiecesPerUse - 1) / kMaxPiecesPerUse);
+    width = std::min<uint64_t>(width, std::max<uint64_t>(size, 1));
+    for (uint64_t k = 0; k < s.size(); k += width) {
+      const uint64_t n = std::min<uint64_t>(width, s.size() - k);
+      const uint64_t from = begin + n <= size ? begin : size - n;
+      out_.push(s.substr(k, n), path_, Range(from, from + n));
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Error> append_plain(std::string_view s) {
+    plain_.append(s);
+    if (plain_.size() > kMaxExpansionBytes) return too_large();
+    return std::nullopt;
+  }
+
+  std::string_view text_;
+  const fs::path& path_;
+  const Context& ctx_;
+  const bool keep_origins_;
+  Defines defines_;
+  PreprocessedText out_;
+  std::string plain_;
+  std::vector<RefNode> skip_;
+  std::optional<RefNode> skipping_;
+};
+
+}  // namespace
+
+Locate name_locate(const TextMacroIdentifier& id) {
+  if (const SimpleIdentifier* s = id.id.get_if<Identifier::SimpleIdentifier>()) return s->loc;
+  return id.id.get<Identifier::EscapedIdentifier>().loc;
+}
+
+VersionStackGuard::VersionStackGuard() : saved_(parser::version_stack()) {}
+VersionStackGuard::~VersionStackGuard() { parser::version_stack() = std::move(saved_); }
+
+Expected<Walked> run(std::string_view text, const fs::path& path, Defines defines, const Context& ctx) {
+  // In an expansion every position stands for the use it came from.
+  const auto parse_error = [&](std::optional<uint64_t> offset) {
+    if (ctx.use) offset = ctx.use->begin;
+    std::optional<SourcePosition> at;
+    if (offset) at = SourcePosition{path, *offset};
+    return Error(ErrorKind::Parse{std::move(at)});
+  };
+  std::optional<parser::PResult<PreprocessorText>> parsed;
+  {
+    // The keyword versions the parse meets act inside it only; the walk applies those of the groups it
+    // keeps, and the main parse meets the copied directives itself.
+    VersionStackGuard versions;
+    parsed.emplace(parser::pp_parser(parser::Span::of(text)));
+  }
+  parser::PResult<PreprocessorText>& r = *parsed;
+  if (!r.ok()) {
+    const parser::Failure& f = r.failure();
+    if (f.status == parser::Status::Incomplete || f.report.empty()) return parse_error(std::nullopt);
+    return parse_error(f.report.first_offset());
+  }
+  if (!r.rest().empty()) return parse_error(r.rest().offset);
+  const PreprocessorText tree = r.take_node();
+  return Walker(text, path, std::move(defines), ctx).walk(tree);
+}
+
+Expected<Walked> run_file(const fs::path& path, Defines defines, const Context& ctx, bool regular_only) {
+  Expected<std::string> content = read_source(path, regular_only);
+  if (!content) return std::move(content).error();
+  return run(content.value(), path, std::move(defines), ctx);
+}
+
+}  // namespace engine
+
+namespace {
+
+Expected<Preprocessed> finish(Expected<engine::Walked> r) {
+  if (!r) return std::move(r).error();
+  return Preprocessed{std::move(r.value().text), std::move(r.value().defines)};
+}
+
+}  // namespace
+
+Expected<Preprocessed> preprocess(const std::filesystem::path& path, const Defines& pre_defines,
+                                  const std::vector<std::filesystem::path>& include_paths) {
+  engine::VersionStackGuard versions;
+  const engine::Context ctx(include_paths);
+  return finish(engine::run_file(path, Defines(pre_defines), ctx, false));
+}
+
+Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesystem::path& path,
+                                      const Defines& pre_defines,
+                                      const std::vector<std::filesystem::path>& include_paths) {
+  engine::VersionStackGuard versions;
+  const engine::Context ctx(include_paths);
+  return finish(engine::run(text, path, Defines(pre_defines), ctx));
+}
+
+std::optional<std::string> identifier(RefNode node, std::string_view text) {
+  Iter it(node);
+  while (Opt<RefNode> n = it.next()) {
+    if (const SimpleIdentifier* s = n->get_if<SimpleIdentifier>()) return std::string(s->loc.str(text));
+    if (const EscapedIdentifier* e = n->get_if<EscapedIdentifier>()) return std::string(e->loc.str(text));
+  }
+  return std::nullopt;
+}
+
+}  // namespace ostrel

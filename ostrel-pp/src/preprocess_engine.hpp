@@ -1,0 +1,80 @@
+// Internals shared by the engine's walk and macro expansion: the nesting context and the nested calls.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "preprocess.hpp"
+
+namespace ostrel::engine {
+
+// The place of a macro use in a source file.
+struct UseSite {
+  uint64_t begin;
+  uint64_t end;
+  uint32_t line;
+};
+
+// What one preprocessing call knows of the calls around it.
+struct Context {
+  explicit Context(const std::vector<std::filesystem::path>& paths) : include_paths(&paths) {}
+
+  const std::vector<std::filesystem::path>* include_paths;
+  int include_depth = 0;    // includes around this text
+  int expansion_depth = 0;  // macro expansions around this text
+  // Set while the text is the text of an expansion: the outermost use in the file, which stands for
+  // every position of the expansion in errors and origins.
+  std::optional<UseSite> use;
+};
+
+// The outcome of one text. A file's text keeps its origins; an expansion's only its plain text, since
+// its caller maps the whole expansion to the use.
+struct Walked {
+  PreprocessedText text;
+  std::string plain;
+  Defines defines;
+};
+
+// Parses `text` with the directive grammar and walks the tree. `defines` is the table to work on; the
+// one it leaves is returned.
+Expected<Walked> run(std::string_view text, const std::filesystem::path& path, Defines defines,
+                     const Context& ctx);
+
+// Reads a file and runs it. Included files must be regular files (a pipe or device could block or
+// never end).
+Expected<Walked> run_file(const std::filesystem::path& path, Defines defines, const Context& ctx,
+                          bool regular_only);
+
+struct Expanded {
+  std::string text;
+  Defines defines;
+};
+
+// Expands `usage`, a node of a tree parsed from `text`, which is the text that `ctx` belongs to.
+Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
+                          const std::filesystem::path& path, Defines defines, const Context& ctx);
+
+// The place of the name a macro directive or use holds, without the white space after it.
+Locate name_locate(const TextMacroIdentifier& id);
+
+// Where `usage` lies in `text`: from its backtick to the end of its name or of its ")", without the
+// white space that follows.
+UseSite use_site(const TextMacroUsage& usage);
+
+// Restores this thread's keyword-version stack when it goes out of scope.
+class VersionStackGuard {
+ public:
+  VersionStackGuard();
+  ~VersionStackGuard();
+  VersionStackGuard(const VersionStackGuard&) = delete;
+  VersionStackGuard& operator=(const VersionStackGuard&) = delete;
+
+ private:
+  std::vector<int> saved_;
+};
+
+}  // namespace ostrel::engine

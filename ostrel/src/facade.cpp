@@ -1,0 +1,32 @@
+// The library's entry function: preprocess, parse, and map a failure back to its source.
+#include "facade.hpp"
+
+#include "framework/top.hpp"
+#include "nodes.hpp"
+#include "tree_text.hpp"
+
+namespace ostrel {
+
+std::string SyntaxTree::text_form() const { return tree_text(root_.ref(), text_.text()); }
+
+std::ostream& operator<<(std::ostream& out, const SyntaxTree& tree) { return out << tree.text_form(); }
+
+Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
+                        const std::vector<std::filesystem::path>& include_paths) {
+  Expected<Preprocessed> pre = preprocess(path, defines, include_paths);
+  if (!pre) return std::move(pre).error();
+  Preprocessed& p = pre.value();
+  parser::PResult<SourceText> r = parser::ostrel(parser::Span::of(p.text.text()));
+  if (r.ok()) {
+    return Parsed{SyntaxTree(AnyNode(r.take_node()), std::move(p.text)), std::move(p.defines)};
+  }
+  ErrorKind::Parse parse;
+  if (r.failure().status != parser::Status::Incomplete && !r.failure().report.empty()) {
+    if (auto at = p.text.origin(r.failure().report.front().span.offset)) {
+      parse.position = SourcePosition{at->path, at->offset};
+    }
+  }
+  return Error(ErrorKind(std::move(parse)));
+}
+
+}  // namespace ostrel

@@ -1,0 +1,49 @@
+// The library's entry function `kestle` and its result, `SyntaxTree`, with the tree's text form.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "errors.hpp"
+#include "node.hpp"
+#include "preprocess.hpp"
+#include "preprocessed_text.hpp"
+
+namespace ostrel {
+
+// A parsed file: the root node (always a SourceText) and the preprocessed text every Locate of the
+// tree points into.
+class SyntaxTree {
+ public:
+  SyntaxTree(AnyNode root, PreprocessedText text) : root_(std::move(root)), text_(std::move(text)) {}
+
+  const AnyNode& root() const noexcept { return root_; }
+  const PreprocessedText& text() const noexcept { return text_; }
+  // The token text of a Locate of this tree.
+  std::string_view str(const Locate& loc) const noexcept { return loc.str(text_.text()); }
+
+  // Every token outside white space on a line of its own, indented by one blank per enclosing node.
+  std::string text_form() const;
+
+ private:
+  AnyNode root_;
+  PreprocessedText text_;
+};
+
+// Writes the text form; the stream's failure state tells whether the write succeeded.
+std::ostream& operator<<(std::ostream& out, const SyntaxTree& tree);
+
+struct Parsed {
+  SyntaxTree tree;
+  Defines defines;  // the macro table as the file (with its includes) left it
+};
+
+// Preprocesses the file at `path` (starting from `defines`, searching `include_paths` in order) and
+// parses the result. A grammar failure is Parse with the source file and byte position of the
+// innermost error, mapped back through the origin map; `defines` itself is never changed.
+Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
+                        const std::vector<std::filesystem::path>& include_paths);
+
+}  // namespace ostrel

@@ -1,0 +1,179 @@
+// Tests of the front end: the location block, the entry function, and the program kestle end to end.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "facade.hpp"
+#include "report.hpp"
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LocationBlock, LinesColumnsAndCaret) {
+  struct Row {
+    const char* name;
+    std::string text;
+    uint64_t p;
+    std::string expected;
+  } rows[] = {
+      {"first byte", "module m;\n", 0, " a.sv:1:1\n  |\n1 | module m;\n  | ^\n"},
+      {"end of the text", "ab\ncd", 5, " a.sv:2:3\n  |\n2 | cd\n  |   \n"},
+      {"on a line feed", "ab\ncd\n", 2, " a.sv:1:3\n  |\n1 | ab\n  |   \n"},
+      {"before a carriage return", "ab\r\ncd", 2, " a.sv:1:3\n  |\n1 | ab\n  |   \n"},
+      {"after a carriage return", "ab\r\ncd", 4, " a.sv:2:1\n  |\n2 | cd\n  | ^\n"},
+      {"a carriage return before p stays in the line", "ab\rcd", 4, " a.sv:1:5\n  |\n1 | ab\rcd\n  |     ^\n"},
+      {"the example line", std::string(11, '\n') + "  foo bar\n", 15,
+       " a.sv:12:5\n   |\n12 |   foo bar\n   |     ^\n"},
+      {"three-digit line", std::string(99, '\n') + "x", 99, " a.sv:100:1\n    |\n100 | x\n    | ^\n"},
+      {"columns count bytes", "\xC3\xA9x y", 4, " a.sv:1:5\n  |\n1 | \xC3\xA9x y\n  |     ^\n"},
+      {"beyond the end", "ab", 3, ""},
+      {"invalid UTF-8 replaced", "a\xFF", 0, " a.sv:1:1\n  |\n1 | a\xEF\xBF\xBD\n  | ^\n"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(location_block("a.sv", row.text, row.p), row.expected) << row.name;
+  }
+}
+
+// A fresh directory for one test, removed after it.
+class TempDir {
+ public:
+  TempDir() {
+    path_ = fs::temp_directory_path() / ("ostrel-frontend-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(counter_++));
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  fs::path write(const std::string& name, const std::string& text) const {
+    fs::path p = path_ / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  static inline int counter_ = 0;
+  fs::path path_;
+};
+
+struct ProgramRun {
+  std::string out;
+  int status;
+};
+
+// Runs kestle in dir with the arguments, each quoted for the shell.
+ProgramRun kestle_program(const fs::path& dir, const std::vector<std::string>& args) {
+  std::string cmd = "cd '" + dir.string() + "' && '" OSTREL_KESTLE "'";
+  for (const std::string& a : args) {
+    std::string quoted = "'";
+    for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    cmd += " " + quoted + "'";
+  }
+  ProgramRun run;
+  FILE* pipe = popen(cmd.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
+  const int st = pclose(pipe);
+  run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return run;
+}
+
+TEST(Program, FilesAndTheirOutcomes) {
+  TempDir dir;
+  dir.write("blank.sv", "// comments\n  /* and blanks */\n\n");
+  dir.write("bad.sv", "\n  what\n");
+  dir.write("defines.sv", "`define GOOD\n");
+  dir.write("needs.sv", "`ifndef GOOD\n  broken\n`endif\n");
+
+  EXPECT_EQ(kestle_program(dir.path(), {}).out, "");
+  EXPECT_EQ(kestle_program(dir.path(), {}).status, 0);
+
+  ProgramRun missing = kestle_program(dir.path(), {"nofile.sv"});
+  EXPECT_EQ(missing.out, "parse failed: \"nofile.sv\" (File error: \"nofile.sv\")\n");
+  EXPECT_EQ(missing.status, 1);
+
+  ProgramRun blank = kestle_program(dir.path(), {"blank.sv"});
+  EXPECT_EQ(blank.out, "parse succeeded: \"blank.sv\"\n");
+  EXPECT_EQ(blank.status, 0);
+  EXPECT_EQ(kestle_program(dir.path(), {"-t", "blank.sv"}).out, "\nparse succeeded: \"blank.sv\"\n");
+  EXPECT_EQ(kestle_program(dir.path(), {"-q", "blank.sv"}).out, "");
+  EXPECT_EQ(kestle_program(dir.path(), {"-q", "-t", "blank.sv", "blank.sv"}).out, "\n\n");
+
+  ProgramRun then_good = kestle_program(dir.path(), {"bad.sv", "blank.sv"});
+  EXPECT_EQ(then_good.out,
+            "parse failed: \"bad.sv\"\n"
+            " bad.sv:2:3\n"
+            "  |\n"
+            "2 |   what\n"
+            "  |   ^\n"
+            "parse succeeded: \"blank.sv\"\n");
+  EXPECT_EQ(then_good.status, 1);
+
+  // Macros pass from a good file to the next; a failed file passes none.
+  EXPECT_EQ(kestle_program(dir.path(), {"-q", "defines.sv", "needs.sv"}).status, 0);
+  EXPECT_EQ(kestle_program(dir.path(), {"-q", "needs.sv"}).status, 1);
+  dir.write("defines_bad.sv", "`define GOOD\nwhat\n");
+  EXPECT_EQ(kestle_program(dir.path(), {"-q", "defines_bad.sv", "needs.sv"}).status, 1);
+
+  // Paths are printed in their quoted form.
+  ProgramRun odd = kestle_program(dir.path(), {"a\"b\\c.sv"});
+  EXPECT_EQ(odd.out, "parse failed: \"a\\\"b\\\\c.sv\" (File error: \"a\\\"b\\\\c.sv\")\n");
+}
+
+TEST(Program, IncludeDirectoriesInTheirOrder) {
+  TempDir dir;
+  dir.write("a/inc.svh", "// from a\n");
+  dir.write("b/inc.svh", "from b\n");
+  dir.write("top.sv", "`include \"inc.svh\"\n");
+  EXPECT_EQ(kestle_program(dir.path(), {"-q", "-i", "a", "-i", "b", "top.sv"}).status, 0);
+  ProgramRun b_first = kestle_program(dir.path(), {"-i", "b", "-i", "a", "top.sv"});
+  EXPECT_EQ(b_first.status, 1);
+  // The failure names the included file and the place in it.
+  EXPECT_NE(b_first.out.find(" b/inc.svh:1:1\n"), std::string::npos) << b_first.out;
+  // "-i a top.sv" takes one value per occurrence: top.sv stays a file.
+  EXPECT_EQ(kestle_program(dir.path(), {"-i", "a", "top.sv"}).out, "parse succeeded: \"top.sv\"\n");
+}
+
+TEST(Program, HelpAndVersion) {
+  TempDir dir;
+  ProgramRun help = kestle_program(dir.path(), {"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* text : {"ostrel", "Include path", "Show syntax tree", "Quiet", "-i,--include", "-t,--tree",
+                           "-q,--quiet"}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  }
+  ProgramRun version = kestle_program(dir.path(), {"--version"});
+  EXPECT_EQ(version.out, "0.2.0\n");
+  EXPECT_EQ(version.status, 0);
+}
+
+TEST(EntryFunction, TreeAndMacroTable) {
+  TempDir dir;
+  const fs::path file = dir.write("x.sv", "`define A 1\n  // note\n");
+  Defines start;
+  Expected<Parsed> parsed = kestle(file, start, {});
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(parsed.value().tree.root().kind(), NodeKind::SourceText);
+  EXPECT_EQ(parsed.value().tree.text_form(), "");
+  EXPECT_TRUE(parsed.value().defines.count("A"));
+  EXPECT_TRUE(start.empty());
+
+  const fs::path bad = dir.write("y.sv", "x");
+  Expected<Parsed> failed = kestle(bad, start, {});
+  ASSERT_FALSE(failed.ok());
+  const auto* parse = failed.error().kind().get_if<ErrorKind::Parse>();
+  ASSERT_TRUE(parse && parse->position);
+  EXPECT_EQ(parse->position->path, bad);
+  EXPECT_EQ(parse->position->offset, 0u);
+}
+
+}  // namespace
+}  // namespace ostrel

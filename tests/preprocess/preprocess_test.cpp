@@ -1,0 +1,537 @@
+// Tests of the preprocessing engine: directives, includes, macro expansion, errors, origins and bounds.
+#include "preprocess.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "framework/keywords.hpp"
+#include "framework/top.hpp"
+#include "nodes.hpp"
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+using Paths = std::vector<fs::path>;
+
+// The preprocessed text, or "error: " and the error's display text.
+std::string run(std::string_view text, const Defines& defines = {}, const Paths& incs = {},
+                const fs::path& path = "t.sv") {
+  Expected<Preprocessed> r = preprocess_str(text, path, defines, incs);
+  if (!r) return "error: " + to_string(r.error());
+  return std::string(r.value().text.text());
+}
+
+Defines defined(std::initializer_list<std::string> names) {
+  Defines d;
+  for (const std::string& n : names) d.emplace(n, std::nullopt);
+  return d;
+}
+
+Define body_macro(std::string name, std::string body) {
+  const Range where(0, body.size());
+  return Define{name, {}, DefineText{std::move(body), {"pre.sv", where}}};
+}
+
+// The kinds of an error and of its chain of causes, outermost first.
+std::vector<size_t> chain(const Error& e) {
+  std::vector<size_t> kinds;
+  for (const Error* p = &e; p; p = p->error_cause()) kinds.push_back(p->kind().index());
+  return kinds;
+}
+
+constexpr size_t kIo = 0, kFile = 1, kInclude = 2, kPreprocess = 4;  // ErrorKind numbers
+
+struct Case {
+  const char* name;
+  std::string text;
+  std::string expected;
+};
+
+void check_cases(const std::vector<Case>& cases, const Defines& defines = {}) {
+  for (const Case& c : cases) EXPECT_EQ(run(c.text, defines), c.expected) << c.name;
+}
+
+TEST(Preprocess, TextCommentsAndDefinitions) {
+  check_cases({
+      {"empty", "", ""},
+      {"plain text passes", "module m;\n  x = a / b * c;\nendmodule\n",
+       "module m;\n  x = a / b * c;\nendmodule\n"},
+      {"line comment goes, its line feed stays", "a // note\nb", "a \nb"},
+      {"block comment goes", "a /* x\ny */ b", "a  b"},
+      {"definition leaves no text", "a\n`define X 1\nb\n", "a\n\nb\n"},
+      {"use of a definition", "`define X 1\nb `X c", "\nb  1  c"},
+      {"timescale and other directives go", "`timescale 1ns/1ps\n`celldefine\nx", "x"},
+      {"redefinition replaces", "`define X 1\n`define X 2\n`X", "\n\n 2 "},
+      {"undef then ifdef", "`define X\n`undef X\n`ifdef X\nyes\n`else\nno\n`endif\n", "\nno\n"},
+  });
+}
+
+TEST(Preprocess, ReturnsTheTableAsTheTextLeftIt) {
+  Defines pre = defined({"KEEP", "DROP"});
+  Expected<Preprocessed> r =
+      preprocess_str("`define F(a, b = 7 ) [a|b]\n`undef DROP\n`define G\n", "t.sv", pre, {});
+  ASSERT_TRUE(r.ok()) << to_string(r.error());
+  const Defines& d = r.value().defines;
+  EXPECT_EQ(d.size(), 3u);
+  EXPECT_TRUE(d.count("KEEP"));
+  EXPECT_FALSE(d.count("DROP"));
+  ASSERT_TRUE(d.count("F") && d.at("F"));
+  const Define& f = *d.at("F");
+  EXPECT_EQ(f.identifier, "F");
+  using Args = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  EXPECT_EQ(f.arguments, (Args{{"a", std::nullopt}, {"b", "7 "}}));
+  ASSERT_TRUE(f.text);
+  EXPECT_EQ(f.text->text, " [a|b]");
+  EXPECT_EQ(f.text->origin.first, "t.sv");
+  EXPECT_TRUE(f.text->origin.second.begin() == 20 && f.text->origin.second.end() == 26);
+  ASSERT_TRUE(d.at("G"));
+  EXPECT_FALSE(d.at("G")->text);  // defined without a body
+  // The caller's table is not touched.
+  EXPECT_EQ(pre.size(), 2u);
+}
+
+TEST(Preprocess, ConditionalGroupMatrix) {
+  const std::string ifdef = "`ifdef X\nx\n`elsif Y\ny\n`else\nz\n`endif\n";
+  const std::string ifndef = "`ifndef X\nx\n`elsif Y\ny\n`else\nz\n`endif\n";
+  const std::string no_else = "`ifdef X\nx\n`elsif Y\ny\n`endif\n";
+  const std::string nested = "`ifdef X\n`ifdef Y\nxy\n`else\nx-\n`endif\n`elsif Y\n-y\n`endif\n";
+  struct Matrix {
+    std::string text;
+    std::vector<std::string> defines;
+    std::string expected;
+  };
+  const std::vector<Matrix> cases = {
+      {ifdef, {}, "z\n"},          {ifdef, {"X"}, "x\n"},        {ifdef, {"Y"}, "y\n"},
+      {ifdef, {"X", "Y"}, "x\n"},  // the first group wins
+      {ifndef, {}, "x\n"},         {ifndef, {"X"}, "z\n"},       {ifndef, {"Y"}, "x\n"},
+      {ifndef, {"X", "Y"}, "y\n"},  // an elsif tests for defined, never negated
+      {no_else, {}, ""},           {no_else, {"Y"}, "y\n"},      {nested, {}, ""},
+      {nested, {"X"}, "x-\n"},     {nested, {"X", "Y"}, "xy\n"}, {nested, {"Y"}, "-y\n"},
+  };
+  for (const Matrix& c : cases) {
+    Defines d;
+    for (const std::string& n : c.defines) d.emplace(n, body_macro(n, " 1"));
+    std::string names;
+    for (const std::string& n : c.defines) names += n + " ";
+    EXPECT_EQ(run(c.text, d), c.expected) << c.text << "with " << names;
+  }
+}
+
+TEST(Preprocess, RemovalsTakePredefinedMacrosToo) {
+  const std::string test = "`ifdef E\nyes\n`else\nno\n`endif\n";
+  const Defines pre = defined({"E"});  // mapped to nothing, still defined
+  EXPECT_EQ(run(test, pre), "yes\n");
+  for (const std::string removal : {"`undef E\n", "`undefineall\n", "`resetall\n"}) {
+    EXPECT_EQ(run(removal + test, pre), "no\n") << removal;
+    Expected<Preprocessed> r = preprocess_str(removal, "t.sv", pre, {});
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.value().defines.empty()) << removal;
+  }
+  // Removing what is not there is no error.
+  EXPECT_EQ(run("`undef NOPE\nx"), "x");
+}
+
+TEST(MacroExpansion, Arguments) {
+  check_cases(
+      {
+          {"actual and default", "`define F(a, b=7) [a|b]\n`F(3)", "\n [3|7] "},
+          {"actual overrides default", "`define F(a, b=7) [a|b]\n`F(3,4)", "\n [3|4] "},
+          {"extra actuals are dropped", "`define M(a) a\n`M(1, 2, 3)", "\n 1 "},
+          {"no formals, the list goes", "`define N body\n`N(x)y", "\n body y"},
+          {"actuals as written", "`define M(a, b) <a|b>\n`M( p , f(q, r) )", "\n <p |f(q, r) > "},
+          {"formal inside a longer word stays", "`define W(x) xy x _x x1\n`W(1)", "\n xy 1 _x x1 "},
+          {"formal inside quotes is replaced", "`define S(x) \"x\"\n`S(1)", "\n \"1\" "},
+          {"replacement is not scanned again", "`define R(a, b) a b\n`R(b, a)", "\n b a "},
+          {"a repeated formal takes the later actual", "`define D(x, x) x\n`D(1, 2)", "\n 2 "},
+          {"macro use in an actual expands after substitution", "`define I 5\n`define M(a) (a)\n`M(`I)",
+           "\n\n ( 5 ) "},
+          {"default with a group", "`define G(x, y = f(p, q)) y\n`G(1)", "\n f(p, q) "},
+          {"predefined body", "`P", " p "},
+          {"body defining a macro", "`define OUTER `define INNER 5\n`OUTER\n`INNER", "\n \n 5  "},
+      },
+      Defines{{"P", body_macro("P", " p")}});
+}
+
+TEST(MacroExpansion, PastingAndContinuations) {
+  check_cases({
+      {"paste after a formal", "`define P(a) a``b\n`P(foo)", "\n foob "},
+      {"paste on both sides", "`define Q(x) pre_``x``_post\n`Q(mid)", "\n pre_mid_post "},
+      {"three backticks leave one", "`define x X\n`define T ```x\n`T", "\n\n  X  "},
+      {"continuation joins the lines", "`define C a \\\n b\n`C", "\n a  b "},
+      {"several continuations", "`define C a\\\nb\\\nc\n`C", "\n abc "},
+      {"backslash before CR LF stays and ends the body", "`define R a\\\r\n`R", "\n a\\\r "},
+      {"one-line comment ends at the continuation", "`define C a // note \\\n b\n`C", "\n a  b "},
+      {"one-line comment at the end goes", "`define C x // tail\n`C y", "\n x   y"},
+      {"formal in a comment is not substituted", "`define C(v) v // v \\\n v\n`C(1)", "\n 1  1 "},
+      {"// inside a block comment starts nothing", "`define C a /* // */ b\n`C", "\n a  b "},
+  });
+}
+
+TEST(MacroExpansion, SplitText) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(split_text("ab+c_1"), (V{"", "ab", "+", "c_1"}));
+  EXPECT_EQ(split_text("(x)"), (V{"(", "x", ")"}));
+  EXPECT_EQ(split_text(""), (V{""}));
+  EXPECT_EQ(split_text("a``b"), (V{"", "a", "``", "b"}));
+  // Non-ASCII letters are other characters.
+  EXPECT_EQ(split_text("x\xce\xb1\xce\xb2y"), (V{"", "x", "\xce\xb1\xce\xb2", "y"}));
+}
+
+TEST(MacroExpansion, ResolveAUseOfTheTree) {
+  const std::string text = "`F(1)\n";
+  parser::PResult<PreprocessorText> tree = parser::pp_parser(parser::Span::of(text));
+  ASSERT_TRUE(tree.ok());
+  const TextMacroUsage* usage = nullptr;
+  Iter it{RefNode(tree.node())};
+  while (Opt<RefNode> n = it.next()) {
+    if ((usage = n->get_if<TextMacroUsage>())) break;
+  }
+  ASSERT_NE(usage, nullptr);
+  EXPECT_EQ(identifier(RefNode(*usage), text), "F");
+
+  Defines d;
+  d.emplace("F", Define{"F", {{"a", std::nullopt}}, DefineText{" a+a", {"def.sv", Range(10, 14)}}});
+  Expected<Expansion> r = resolve_text_macro_usage(*usage, text, "t.sv", d, {});
+  ASSERT_TRUE(r.ok()) << to_string(r.error());
+  EXPECT_EQ(r.value().text, " 1+1 ");
+  // The expansion stands for the use, without the line feed its ")" holds.
+  EXPECT_EQ(r.value().origin_path, "t.sv");
+  EXPECT_TRUE(r.value().origin_range.begin() == 0 && r.value().origin_range.end() == 5);
+  EXPECT_EQ(r.value().defines.size(), 1u);
+}
+
+TEST(PreprocessErrors, EveryKindWhereItArises) {
+  const Defines pre = defined({"EMPTY"});
+  check_cases(
+      {
+          {"not defined", "x `nope y", "error: Define text not found: nope"},
+          {"defined without definition", "`EMPTY", "error: Define text not found: EMPTY"},
+          {"defined without body", "`define B\n`B", "error: Define text not found: B"},
+          {"missing argument", "`define M(a, b) a+b\n`M(1)", "error: Define argument not found: b"},
+          {"the first missing argument", "`define M(a, b, c) a\n`M", "error: Define argument not found: a"},
+          {"argument before body", "`define BA(x)\n`BA", "error: Define argument not found: x"},
+          {"a lone backtick", "`", "error: Parse error: Some((\"t.sv\", 0))"},
+          {"unterminated block comment", "x /* y", "error: Parse error: Some((\"t.sv\", 2))"},
+          {"reserved word after a backtick", "ab `else", "error: Parse error: Some((\"t.sv\", 3))"},
+          // Inside an expansion the error stands at the use in the file.
+          {"parse failure of an expansion", "`define BAD `1\nxx `BAD",
+           "error: Parse error: Some((\"t.sv\", 18))"},
+          {"backtick and double quote in a body", "`define Q `\"x`\"\n`Q",
+           "error: Parse error: Some((\"t.sv\", 16))"},
+          {"nested expansion, outermost use", "`define IN `1\n`define OUT `IN\nx`OUT",
+           "error: Parse error: Some((\"t.sv\", 31))"},
+      },
+      pre);
+  Expected<Preprocessed> r = preprocess_str("`nope", "t.sv", {}, {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::DefineNotFound{"nope"}));
+  r = preprocess_str("`EMPTY", "t.sv", pre, {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::DefineTextNotFound{"EMPTY"}));
+}
+
+TEST(MacroExpansion, EmptyActualsTakeTheDefaults) {
+  // An empty actual argument is an empty text: it takes its formal's default when there is one.
+  const std::string def = "`define D(x = 1, y = 2) [x|y]\n";
+  const std::pair<std::string, std::string> uses[] = {
+      {"`D(,5)", "[1|5]"}, {"`D(5,)", "[5|2]"}, {"`D()", "[1|2]"}, {"`D( ,\t)", "[1|2]"}, {"`D(3,4)", "[3|4]"}};
+  for (const auto& [use, expansion] : uses) EXPECT_EQ(run(def + use), "\n " + expansion + " ") << use;
+  EXPECT_EQ(run("`define E(x = 1, y) x-y\n`E(,2)"), "\n 1-2 ");
+  EXPECT_EQ(run("`define F(x, y) <x|y>\n`F(,)"), "\n <|> ");
+  EXPECT_EQ(run("`define G(x, y) x\n`G()"), "error: Define argument not found: y");
+}
+
+TEST(PreprocessOrigins, ExpansionMapsIntoItsUse) {
+  const std::string text = "`define LONG abcdefghijklmnopqrstuvwxyz\nx `LONG y\n`LONG";
+  Expected<Preprocessed> r = preprocess_str(text, "t.sv", {}, {});
+  ASSERT_TRUE(r.ok()) << to_string(r.error());
+  const PreprocessedText& pp = r.value().text;
+  const std::string expansion = " abcdefghijklmnopqrstuvwxyz ";
+  EXPECT_EQ(pp.text(), "\nx " + expansion + " y\n" + expansion);
+  const std::vector<uint64_t> uses = {text.find("`LONG y"), text.rfind("`LONG")};
+  const std::vector<uint64_t> starts = {3, pp.text().size() - expansion.size()};
+  for (size_t u = 0; u < uses.size(); ++u) {
+    for (uint64_t k = 0; k < expansion.size(); ++k) {
+      const std::optional<Origin> o = pp.origin(starts[u] + k);
+      ASSERT_TRUE(o);
+      EXPECT_EQ(o->path, "t.sv");
+      EXPECT_GE(o->offset, uses[u]);
+      EXPECT_LT(o->offset, uses[u] + 5) << "byte " << k << " of use " << u;
+    }
+  }
+  // Plain text keeps its own offsets; nothing lies past the end.
+  EXPECT_EQ(pp.origin(1)->offset, text.find("x `LONG"));
+  EXPECT_FALSE(pp.origin(pp.text().size()));
+  EXPECT_FALSE(pp.origin(UINT64_MAX));
+}
+
+TEST(PreprocessPositions, FileAndLine) {
+  check_cases({
+      {"line of the use", "a\n\n`__LINE__;", "a\n\n3;"},
+      {"file as a string literal", "`__FILE__ `__LINE__\nx", "\"t.sv\" 1\nx"},
+      {"line inside a macro is that of the use", "`define L `__LINE__\n\n  `L", "\n\n   3 "},
+      {"file inside a macro", "`define F `__FILE__\n`F", "\n \"t.sv\" "},
+  });
+  EXPECT_EQ(run("`__FILE__", {}, {}, "a\"b\\c.sv"), "\"a\\\"b\\\\c.sv\"");
+  // The value maps into the directive.
+  Expected<Preprocessed> r = preprocess_str("x `__FILE__", "a-long-name.sv", {}, {});
+  ASSERT_TRUE(r.ok());
+  for (uint64_t k = 2; k < r.value().text.text().size(); ++k) {
+    EXPECT_LT(r.value().text.origin(k)->offset, 11u) << k;
+  }
+}
+
+TEST(PreprocessKeywords, VersionsActWhereTheyStandAndDoNotLeak) {
+  std::vector<int>& stack = parser::version_stack();
+  const std::vector<int> before = stack;
+  // Under 1364-1995 "logic" is no reserved word, so it can name a macro.
+  const std::string text = "`begin_keywords \"1364-1995\"\n`define logic L\n`logic\n";
+  EXPECT_EQ(run(text), "`begin_keywords \"1364-1995\"\n\n L \n");
+  EXPECT_EQ(stack, before);  // the unclosed directive is for the main parse to meet
+  EXPECT_EQ(run("`begin_keywords \"1800-2005\"\n`end_keywords x"),
+            "`begin_keywords \"1800-2005\"\n`end_keywords x");
+  EXPECT_EQ(stack, before);
+  // The nested text of an expansion is parsed under the version in force at its use.
+  EXPECT_EQ(run("`begin_keywords \"1364-1995\"\n`define logic L\n`define U `logic\n`U"),
+            "`begin_keywords \"1364-1995\"\n\n\n  L  ");
+  EXPECT_EQ(stack, before);
+}
+
+TEST(PreprocessBounds, SelfUseEndsInPreprocess) {
+  const std::vector<std::string> texts = {
+      "`define R `R\n`R",
+      "`define R2 `R2 `R2\n`R2",
+      "`define P `Q\n`define Q `P\nx `P",
+      "`define A(x) `A(x)\n`A(1)",
+  };
+  for (const std::string& t : texts) {
+    const auto start = std::chrono::steady_clock::now();
+    Expected<Preprocessed> r = preprocess_str(t, "t.sv", {}, {});
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(r.ok()) << t;
+    EXPECT_EQ(r.error().kind().index(), kPreprocess) << t;
+    EXPECT_LT(took, std::chrono::milliseconds(500)) << t;
+  }
+}
+
+TEST(PreprocessBounds, NestingOfExactlyTheBound) {
+  // M0 is one expansion deep; Mk adds one level.
+  const auto chain = [](int top) {
+    std::string t = "`define M0 x\n";
+    for (int i = 1; i <= top; ++i)
+      t += "`define M" + std::to_string(i) + " `M" + std::to_string(i - 1) + "\n";
+    return t + "`M" + std::to_string(top);
+  };
+  Expected<Preprocessed> ok = preprocess_str(chain(kMaxExpansionDepth - 1), "t.sv", {}, {});
+  ASSERT_TRUE(ok.ok()) << to_string(ok.error());
+  EXPECT_NE(ok.value().text.text().find('x'), std::string_view::npos);
+  Expected<Preprocessed> deep = preprocess_str(chain(kMaxExpansionDepth), "t.sv", {}, {});
+  ASSERT_FALSE(deep.ok());
+  EXPECT_EQ(deep.error().kind().index(), kPreprocess);
+}
+
+TEST(PreprocessBounds, ExpansionPast64MiB) {
+  // Substitution: one actual of 1 MiB written 65 times.
+  std::string body;
+  for (int i = 0; i < 65; ++i) body += " a";
+  const std::string big(size_t{1} << 20, 'y');
+  Expected<Preprocessed> r = preprocess_str("`define S(a)" + body + "\n`S(" + big + ")", "t.sv", {}, {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind().index(), kPreprocess);
+
+  // The text of nested expansions: each level doubles 64 KiB, and the tenth passes the bound.
+  std::string t = "`define A0 " + std::string(size_t{1} << 16, 'z') + "\n";
+  for (int i = 1; i <= 10; ++i) {
+    t +=
+        "`define A" + std::to_string(i) + " `A" + std::to_string(i - 1) + "`A" + std::to_string(i - 1) + "\n";
+  }
+  r = preprocess_str(t + "`A10", "t.sv", {}, {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind().index(), kPreprocess);
+
+  // A long expansion of a short use takes a few hundred pieces, each inside the file.
+  Expected<Preprocessed> five = preprocess_str(t + "`A5", "t.sv", {}, {});
+  ASSERT_TRUE(five.ok()) << to_string(five.error());
+  const PreprocessedText& pp = five.value().text;
+  EXPECT_GT(pp.text().size(), size_t{2} << 20);
+  EXPECT_LT(pp.origins().size(), 300u);
+  const uint64_t file_size = t.size() + 3;
+  for (const OriginEntry& e : pp.origins()) EXPECT_LE(e.source_range.end(), file_size);
+}
+
+// Each test gets a directory of its own, removed afterwards; the current directory is restored.
+class PreprocessFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("ostrel-pp-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    cwd_ = fs::current_path();
+  }
+  void TearDown() override {
+    fs::current_path(cwd_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path write(const fs::path& rel, const std::string& content) {
+    const fs::path p = dir_ / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+    return p;
+  }
+  static std::string include(const fs::path& p) { return "`include \"" + p.string() + "\"\n"; }
+
+  fs::path dir_;
+  fs::path cwd_;
+};
+
+TEST_F(PreprocessFiles, ReadsAFile) {
+  const fs::path p = write("top.sv", "`define X 1\nmodule m; `X endmodule\n");
+  Expected<Preprocessed> r = preprocess(p, {}, {});
+  ASSERT_TRUE(r.ok()) << to_string(r.error());
+  EXPECT_EQ(r.value().text.text(), "\nmodule m;  1  endmodule\n");
+  EXPECT_EQ(r.value().text.origin(0)->path, p);
+  EXPECT_TRUE(r.value().defines.count("X"));
+}
+
+TEST_F(PreprocessFiles, FileAndIoFailures) {
+  Expected<Preprocessed> r = preprocess(dir_ / "missing.sv", {}, {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::File{dir_ / "missing.sv"}));
+  ASSERT_TRUE(r.error().system_cause());
+  EXPECT_EQ(*r.error().system_cause(), std::errc::no_such_file_or_directory);
+
+  r = preprocess(dir_, {}, {});  // a directory is no source file
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::File{dir_}));
+
+  for (const std::string bad : {"ok \xff", "cut \xe2\x82", "overlong \xc0\xaf", "surrogate \xed\xa0\x80"}) {
+    r = preprocess(write("bad.sv", bad), {}, {});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind().index(), kIo) << bad;
+    ASSERT_TRUE(r.error().system_cause());
+    EXPECT_EQ(*r.error().system_cause(), std::errc::illegal_byte_sequence);
+  }
+  r = preprocess(write("good.sv", "caf\xc3\xa9 \xf0\x9f\x98\x80"), {}, {});
+  EXPECT_TRUE(r.ok());
+}
+
+TEST_F(PreprocessFiles, IncludeSearchOrder) {
+  write("a.svh", "from cwd\n");
+  write("inc1/a.svh", "from inc1\n");
+  write("d2/b.svh", "from d2\n");
+  fs::create_directories(dir_ / "d1/c.svh");  // a directory is no candidate
+  write("d2/c.svh", "c from d2\n");
+  fs::current_path(dir_);
+
+  Expected<Preprocessed> r = preprocess_str("`include \"a.svh\"\n", "t.sv", {}, {dir_ / "inc1"});
+  ASSERT_TRUE(r.ok()) << to_string(r.error());
+  EXPECT_EQ(r.value().text.text(), "from cwd\n");
+  EXPECT_EQ(r.value().text.origin(0)->path, "a.svh");  // the name as written
+
+  const Paths dirs = {dir_ / "d1", dir_ / "d2"};
+  r = preprocess_str("`include <b.svh>", "t.sv", {}, dirs);
+  ASSERT_TRUE(r.ok()) << to_string(r.error());
+  EXPECT_EQ(r.value().text.text(), "from d2\n");
+  EXPECT_EQ(r.value().text.origin(0)->path, dir_ / "d2" / "b.svh");
+
+  EXPECT_EQ(run("`include \"c.svh\"", {}, dirs), "c from d2\n");
+  // Without include directories only the current directory counts.
+  EXPECT_EQ(run("`include <b.svh>"), "error: Include error");
+}
+
+TEST_F(PreprocessFiles, IncludeFailuresCarryTheirCause) {
+  fs::current_path(dir_);
+  Expected<Preprocessed> r = preprocess_str("`include \"missing.svh\"", "t.sv", {}, {dir_ / "d1"});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind().index(), kInclude);
+  ASSERT_TRUE(r.error().error_cause());
+  EXPECT_EQ(r.error().error_cause()->kind(), ErrorKind(ErrorKind::File{"missing.svh"}));
+
+  // A failure inside the included file names that file and the offset in it.
+  write("broken.svh", "ok\n`");
+  r = preprocess_str("x\n`include \"broken.svh\"\n", "t.sv", {}, {});
+  ASSERT_FALSE(r.ok());
+  ASSERT_TRUE(r.error().error_cause());
+  EXPECT_EQ(r.error().error_cause()->kind(), ErrorKind(ErrorKind::Parse{SourcePosition{"broken.svh", 3}}));
+
+  // A directory, a pipe and a name holding a NUL are refused without reading anything.
+  fs::create_directories(dir_ / "sub");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  write("a", "must not be read\n");
+  const std::string nul_name = std::string("`include \"a") + '\0' + "b\"";
+  for (const std::string& text :
+       {std::string("`include \"sub\""), std::string("`include \"fifo\""), nul_name}) {
+    r = preprocess_str(text, "t.sv", {}, {});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(chain(r.error()), (std::vector<size_t>{kInclude, kFile}));
+  }
+}
+
+TEST_F(PreprocessFiles, IncludedTextKeepsItsOrigins) {
+  const fs::path inc = write("inc.svh", "xyz\n`define FROM_INC 42\n");
+  const std::string text = "ab\n" + include(inc) + "cd `FROM_INC\n";
+  Expected<Preprocessed> r = preprocess_str(text, "t.sv", {}, {});
+  ASSERT_TRUE(r.ok()) << to_string(r.error());
+  const PreprocessedText& pp = r.value().text;
+  EXPECT_EQ(pp.text(), "ab\nxyz\n\ncd  42 \n");
+  EXPECT_EQ(pp.origin(3)->path, inc);
+  EXPECT_EQ(pp.origin(3)->offset, 0u);
+  EXPECT_EQ(pp.origin(5)->offset, 2u);
+  EXPECT_EQ(pp.origin(8)->path, "t.sv");
+  EXPECT_EQ(pp.origin(8)->offset, text.find("cd"));
+  // The macro the included file defined stays.
+  EXPECT_TRUE(r.value().defines.count("FROM_INC"));
+}
+
+TEST_F(PreprocessFiles, IncludeNamedByAMacro) {
+  write("x.svh", "x included\n");
+  write("def.svh", "`define LEAK 1\n");
+  fs::current_path(dir_);
+  EXPECT_EQ(run("`define NAME \"x.svh\"\n`include `NAME\n"), "\nx included\n\n");
+  // The include inside the name's expansion defines LEAK, which does not outlive that expansion.
+  const std::string text =
+      "`define NAME `include \"def.svh\" \"x.svh\"\n`include `NAME\n`ifdef "
+      "LEAK\nleaked\n`else\nclean\n`endif\n";
+  EXPECT_EQ(run(text), "\nx included\n\nclean\n");
+}
+
+TEST_F(PreprocessFiles, FileThatIncludesItself) {
+  const fs::path self = dir_ / "self.sv";
+  write("self.sv", include(self));
+  const auto start = std::chrono::steady_clock::now();
+  Expected<Preprocessed> r = preprocess(self, {}, {});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  ASSERT_FALSE(r.ok());
+  std::vector<size_t> expected(kMaxIncludeDepth, kInclude);
+  expected.push_back(kPreprocess);
+  EXPECT_EQ(chain(r.error()), expected);
+}
+
+TEST_F(PreprocessFiles, KeywordVersionReachesIncludedFiles) {
+  const fs::path inc = write("old.svh", "`define logic L\n`logic\n");
+  EXPECT_EQ(run("`begin_keywords \"1364-1995\"\n" + include(inc) + "`end_keywords\n"),
+            "`begin_keywords \"1364-1995\"\n\n L \n`end_keywords\n");
+  // Under 1800-2017 "logic" is reserved: its use after a backtick is no directive and no macro use.
+  Expected<Preprocessed> r = preprocess_str(include(inc), "t.sv", {}, {});
+  ASSERT_FALSE(r.ok());
+  ASSERT_TRUE(r.error().error_cause());
+  EXPECT_EQ(r.error().error_cause()->kind(), ErrorKind(ErrorKind::Parse{SourcePosition{inc, 16}}));
+}
+
+}  // namespace
+}  // namespace ostrel
