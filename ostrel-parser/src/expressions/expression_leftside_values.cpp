@@ -31,6 +31,15 @@ PResult<VariableLvalue> variable_lvalue_identifier(Span s) {
       });
 }
 
+// "'{" lvalue { , lvalue } "}" under its own memo key, as the record R.
+template <class R, class L>
+PResult<R> apostrophe_list(Span s, RuleId key, PResult<L> (*lvalue)(Span)) {
+  return memoized<R>(key, s, [lvalue](Span s) -> PResult<R> {
+    OSTREL_TRY(items, apostrophe_brace(s, [lvalue](Span s) { return list(s, ",", lvalue); }));
+    return ok(s, R(std::move(items)));
+  });
+}
+
 }  // namespace
 
 // net_lvalue ::= ps_or_hierarchical_net_identifier constant_select | { net_lvalue { , net_lvalue } }
@@ -42,6 +51,16 @@ OSTREL_RULE(NetLvalue, net_lvalue) {
   if (c.alt_union(&net_lvalue_lvalue)) return c.done();
   if (c.alt_union(&net_lvalue_pattern)) return c.done();
   return c.fail();
+}
+
+// [ assignment_pattern_expression_type ] assignment_pattern_net_lvalue
+OSTREL_RULE(NetLvalue, net_lvalue_pattern) {
+  Failure f;
+  Opt<AssignmentPatternExpressionType> type;
+  if (!opt_part(s, type, &assignment_pattern_expression_type, f)) return f;
+  OSTREL_TRY(pattern, (apostrophe_list<AssignmentPatternNetLvalue>(s, OSTREL_KEY("assignment_pattern_net_lvalue"),
+                                                                   &net_lvalue)));
+  return ok(s, NetLvalue(NetLvalue::NetLvaluePattern{}, NetLvaluePattern(std::move(type), std::move(pattern))));
 }
 
 // { net_lvalue { , net_lvalue } }
@@ -62,6 +81,17 @@ OSTREL_RULE(VariableLvalue, variable_lvalue) {
   if (c.alt_union(&variable_lvalue_lvalue)) return c.done();
   if (c.alt<VariableLvalue::StreamingConcatenation>(&streaming_concatenation)) return c.done();
   return c.fail();
+}
+
+// [ assignment_pattern_expression_type ] assignment_pattern_variable_lvalue
+OSTREL_RULE(VariableLvalue, variable_lvalue_pattern) {
+  Failure f;
+  Opt<AssignmentPatternExpressionType> type;
+  if (!opt_part(s, type, &assignment_pattern_expression_type, f)) return f;
+  OSTREL_TRY(pattern, (apostrophe_list<AssignmentPatternVariableLvalue>(
+                          s, OSTREL_KEY("assignment_pattern_variable_lvalue"), &variable_lvalue)));
+  return ok(s, VariableLvalue(VariableLvalue::VariableLvaluePattern{},
+                              VariableLvaluePattern(std::move(type), std::move(pattern))));
 }
 
 // { variable_lvalue { , variable_lvalue } }
