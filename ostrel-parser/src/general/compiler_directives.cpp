@@ -3,9 +3,6 @@
 
 namespace ostrel::parser {
 
-// The escaped forms have no memo entry of their own; they live with the identifier rules.
-PResult<EscapedIdentifier> escaped_identifier(Span s);
-
 namespace {
 
 constexpr CharSet kWordStart("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_");
