@@ -84,9 +84,9 @@ PResult<Tuple<node_of<A>, node_of<B>, node_of<C>>> triple(Span s, A&& a, B&& b, 
 // The first of the symbol texts that the input begins with, as a Symbol. A symbol fails only at its
 // input, so when none matches the report is that of a choice whose alternatives all tie: the first
 // one's TextMismatch, then NoAlternative.
-template <class... Texts>
-PResult<Symbol> first_symbol(Span s, Texts... texts) {
-  for (std::string_view t : {std::string_view(texts)...}) {
+template <size_t... N>
+PResult<Symbol> first_symbol(Span s, const char (&... texts)[N]) {
+  for (std::string_view t : {std::string_view(texts, N - 1)...}) {
     if (s.rest.starts_with(t)) return symbol(s, t);
   }
   return fail(s, EntryKind::TextMismatch).with(s, EntryKind::NoAlternative);
