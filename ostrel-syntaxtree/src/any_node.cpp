@@ -59,6 +59,7 @@ namespace {
 // Gives the thread's free blocks back to the general allocator when the thread ends.
 struct ThreadRelease {
   ~ThreadRelease() {
+    closed = true;
     for (FreeBlock*& list : free_lists) {
       while (FreeBlock* b = list) {
         list = b->next;

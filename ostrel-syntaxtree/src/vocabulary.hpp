@@ -38,11 +38,14 @@ struct FreeBlock {
   FreeBlock* next;
 };
 inline thread_local FreeBlock* free_lists[kClasses + 1] = {};
+// Set once the thread's lists have been released: cells freed later (by the thread's own destructors)
+// go straight back to the general allocator.
+inline thread_local bool closed = false;
 // Allocates a block of size class c when the list is empty; registers the thread's release at exit.
 void* refill(size_t c);
 inline void* allocate(size_t n) {
   const size_t c = (n + kGranule - 1) / kGranule;
-  if (!OSTREL_CELL_POOL || c > kClasses) return ::operator new(n);
+  if (!OSTREL_CELL_POOL || c > kClasses || closed) return ::operator new(n);
   if (FreeBlock* b = free_lists[c]) {
     free_lists[c] = b->next;
     return b;
@@ -51,7 +54,7 @@ inline void* allocate(size_t n) {
 }
 inline void release(void* p, size_t n) noexcept {
   const size_t c = (n + kGranule - 1) / kGranule;
-  if (!OSTREL_CELL_POOL || c > kClasses) {
+  if (!OSTREL_CELL_POOL || c > kClasses || closed) {
     ::operator delete(p);
     return;
   }
