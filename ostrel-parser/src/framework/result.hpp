@@ -32,14 +32,14 @@ enum class EntryKind : uint8_t {
 
 const char* entry_kind_name(EntryKind kind) noexcept;
 
-// The place of an error: the span where it arose, without the guard record, which means nothing once
-// the parse has moved on.
+// The place of an error: the offset and line of the span where it arose. The rest of that span is the
+// text from there on, and its guard record means nothing once the parse has moved on; leaving them out
+// keeps failures, the common case of an ordered choice, small to move.
 struct EntrySpan {
-  std::string_view rest;
   uint64_t offset = 0;
   uint32_t line = 1;
   EntrySpan() = default;
-  EntrySpan(const Span& s) noexcept : rest(s.rest), offset(s.offset), line(s.line) {}  // NOLINT
+  EntrySpan(const Span& s) noexcept : offset(s.offset), line(s.line) {}  // NOLINT
 };
 
 struct ErrorEntry {
