@@ -62,6 +62,8 @@ class AnyNode {
  public:
   template <NodeType T>
   AnyNode(T node) : kind_(kind_of_v<T>), cell_(new Cell<T>(std::move(node))) {}  // NOLINT
+  // Holds no node; only a moved-from or reset value is like this otherwise.
+  AnyNode() noexcept : kind_(NodeKind::Locate), cell_(nullptr) {}
   AnyNode(const AnyNode& o) noexcept : kind_(o.kind_), cell_(o.cell_) { retain(cell_); }
   AnyNode(AnyNode&& o) noexcept : kind_(o.kind_), cell_(std::exchange(o.cell_, nullptr)) {}
   AnyNode& operator=(AnyNode o) noexcept {
@@ -70,6 +72,12 @@ class AnyNode {
     return *this;
   }
   ~AnyNode() { reset(); }
+
+  // Destroys the node held, if any.
+  void reset() noexcept {
+    if (release(cell_)) node_ops(kind_).destroy(cell_);
+    cell_ = nullptr;
+  }
 
   NodeKind kind() const noexcept { return kind_; }
   bool holds_value() const noexcept { return cell_ != nullptr; }
@@ -99,11 +107,6 @@ class AnyNode {
   bool operator==(const AnyNode& o) const { return ref() == o.ref(); }
 
  private:
-  void reset() noexcept {
-    if (release(cell_)) node_ops(kind_).destroy(cell_);
-    cell_ = nullptr;
-  }
-
   NodeKind kind_;
   CellHead* cell_;
 };

@@ -56,17 +56,6 @@ std::string_view rule_key_text(RuleId id) {
 
 MemoTable::MemoTable() : slots_(kSlots), order_(kBound) {}
 
-MemoHit MemoTable::lookup(uint64_t key) const noexcept {
-  for (uint32_t i = home(key);; i = (i + 1) & (kSlots - 1)) {
-    const Slot& slot = slots_[i];
-    if (slot.key == key) {
-      if (!slot.node) return MemoHit{MemoHit::Failed};
-      return MemoHit{MemoHit::Node, &*slot.node, slot.consumed, slot.lines};
-    }
-    if (slot.key == kEmpty) return MemoHit{};
-  }
-}
-
 void MemoTable::erase(uint64_t key) noexcept {
   uint32_t i = home(key);
   while (slots_[i].key != key) {
@@ -88,7 +77,7 @@ void MemoTable::erase(uint64_t key) noexcept {
   --live_;
 }
 
-void MemoTable::insert(uint64_t key, Opt<AnyNode> node, uint64_t consumed, uint32_t lines) {
+void MemoTable::insert(uint64_t key, AnyNode&& node, uint64_t consumed, uint32_t lines) {
   if (recorded_ == kBound) {
     erase(order_[head_]);  // the oldest insertion goes, whatever its key holds by now
     head_ = (head_ + 1) % kBound;
@@ -106,10 +95,10 @@ void MemoTable::insert(uint64_t key, Opt<AnyNode> node, uint64_t consumed, uint3
 }
 
 void MemoTable::store_node(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines) {
-  insert(key, Opt<AnyNode>(std::move(node)), consumed, lines);
+  insert(key, std::move(node), consumed, lines);
 }
 
-void MemoTable::store_failure(uint64_t key) { insert(key, none, 0, 0); }
+void MemoTable::store_failure(uint64_t key) { insert(key, AnyNode(), 0, 0); }
 
 void MemoTable::clear() {
   // Only the recorded keys can have entries: erasing them costs what was stored, not the table's size.

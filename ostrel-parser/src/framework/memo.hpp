@@ -39,7 +39,16 @@ class MemoTable {
   static uint64_t key(RuleId id, uint64_t offset, bool in_directive, bool in_cut = false) noexcept {
     return (uint64_t{id} << 48) | (offset << 2) | (uint64_t{in_cut} << 1) | uint64_t{in_directive};
   }
-  MemoHit lookup(uint64_t key) const noexcept;
+  MemoHit lookup(uint64_t key) const noexcept {
+    for (uint32_t i = home(key);; i = (i + 1) & (kSlots - 1)) {
+      const Slot& slot = slots_[i];
+      if (slot.key == key) {
+        if (!slot.node.holds_value()) return MemoHit{MemoHit::Failed};
+        return MemoHit{MemoHit::Node, &slot.node, slot.consumed, slot.lines};
+      }
+      if (slot.key == kEmpty) return MemoHit{};
+    }
+  }
   void store_node(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines);
   void store_failure(uint64_t key);
   void clear();
@@ -50,14 +59,14 @@ class MemoTable {
   static constexpr uint64_t kEmpty = ~uint64_t{0};
   struct Slot {
     uint64_t key = kEmpty;
-    Opt<AnyNode> node;  // absent: the failure marker
+    AnyNode node;  // holding no node: the failure marker
     uint64_t consumed = 0;
     uint32_t lines = 0;
   };
   static uint32_t home(uint64_t key) noexcept {
     return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 52) & (kSlots - 1);
   }
-  void insert(uint64_t key, Opt<AnyNode> node, uint64_t consumed, uint32_t lines);
+  void insert(uint64_t key, AnyNode&& node, uint64_t consumed, uint32_t lines);
   void erase(uint64_t key) noexcept;
 
   std::vector<Slot> slots_;
