@@ -116,7 +116,7 @@ ParserState& init_parser_state() {
   return *owned;
 }
 
-uint32_t guard_index(RuleId id) {
+uint32_t assign_guard_index(RuleId id) {
   ParserState& st = parser_state();
   if (st.guard_index.size() <= id) st.guard_index.resize(id + 1, -1);
   int16_t& index = st.guard_index[id];

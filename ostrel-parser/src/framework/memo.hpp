@@ -117,7 +117,12 @@ inline uint64_t memo_key(const ParserState& st, RuleId id, uint64_t offset) noex
 }
 
 // The guard's index of a guarded rule on this thread, handed out on first use; at most 128.
-uint32_t guard_index(RuleId id);
+uint32_t assign_guard_index(RuleId id);
+inline uint32_t guard_index(RuleId id) {
+  const std::vector<int16_t>& table = parser_state().guard_index;
+  if (id < table.size() && table[id] >= 0) return static_cast<uint32_t>(table[id]);
+  return assign_guard_index(id);
+}
 
 // The bytes of stack that a parse leaves free; a rule entered with less fails with TooDeep.
 inline constexpr uintptr_t kStackReserve = 256 * 1024;
