@@ -1,20 +1,13 @@
 // Primaries and constant primaries, literals and time literals, casts, selects, class qualifiers and
 // module-path primaries.
 #include "framework/parser.hpp"
+#include "general/identifiers.hpp"
 
 namespace ostrel::parser {
 
 namespace {
 
 constexpr CharSet kCallFollows("(.'");
-
-// The keyword t, and the symbol t, as part functions.
-constexpr auto kw(const char* t) {
-  return [t](Span s) { return keyword(s, t); };
-}
-constexpr auto sym(const char* t) {
-  return [t](Span s) { return symbol(s, t); };
-}
 
 // The form fn, refused when `after` matches the text that follows it: then the error is the refusal,
 // just after the form. The form's own memo entry stays either way.
@@ -48,11 +41,6 @@ PResult<Bracket<RangeExpression>> range_select(Span s) { return bracket(s, &rang
 
 PResult<Bracket<ConstantRangeExpression>> constant_range_select(Span s) {
   return bracket(s, &constant_range_expression);
-}
-
-template <class Name>
-PResult<Name> identifier_as(Span s) {
-  return map(s, &identifier, [](Identifier id) { return Name(std::move(id)); });
 }
 
 // The two forms of a time literal, each with a memo entry of its own that holds the TimeLiteral.

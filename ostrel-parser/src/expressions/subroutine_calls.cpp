@@ -1,25 +1,13 @@
 // Task, function, system and method calls, their roots, bodies and argument lists, and the built-in
 // array and randomize methods.
 #include "framework/parser.hpp"
+#include "general/identifiers.hpp"
 
 namespace ostrel::parser {
 
 namespace {
 
 constexpr CharSet kNotMethodName(".[");
-
-// The keyword t, and the symbol t, as part functions.
-constexpr auto kw(const char* t) {
-  return [t](Span s) { return keyword(s, t); };
-}
-constexpr auto sym(const char* t) {
-  return [t](Span s) { return symbol(s, t); };
-}
-
-template <class Name>
-PResult<Name> identifier_as(Span s) {
-  return map(s, &identifier, [](Identifier id) { return Name(std::move(id)); });
-}
 
 PResult<HierarchicalTfIdentifier> hierarchical_tf_identifier(Span s) {
   return map(s, &hierarchical_identifier,

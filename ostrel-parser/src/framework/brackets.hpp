@@ -1,10 +1,12 @@
 // Bracketed parts, separated lists, triples, and the choice among a few keywords or symbols.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
 #include "framework/combinators.hpp"
+#include "framework/rule.hpp"
 #include "framework/tokens.hpp"
 
 namespace ostrel::parser {
@@ -90,6 +92,17 @@ PResult<Symbol> first_symbol(Span s, const char (&... texts)[N]) {
     if (s.rest.starts_with(t)) return symbol(s, t);
   }
   return fail(s, EntryKind::TextMismatch).with(s, EntryKind::NoAlternative);
+}
+
+// The first of the keywords that matches; the furthest report (the earlier on a tie) when none does.
+inline PResult<Keyword> first_keyword(Span s, std::initializer_list<std::string_view> words) {
+  FurthestReport report;
+  for (std::string_view w : words) {
+    auto r = keyword(s, w);
+    if (r.ok()) return r;
+    if (!report.add(r.take_failure())) return std::move(report).take();
+  }
+  return std::move(report).no_alternative(s);
 }
 
 namespace detail {

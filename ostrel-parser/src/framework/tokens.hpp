@@ -13,6 +13,14 @@ PResult<Symbol> symbol(Span s, std::string_view t);
 // The same as a Keyword, refused when t runs on into a letter, digit, "_" or "$".
 PResult<Keyword> keyword(Span s, std::string_view t);
 
+// The keyword t and the symbol t as part functions, for choices and sequences.
+constexpr auto kw(const char* t) {
+  return [t](Span s) { return keyword(s, t); };
+}
+constexpr auto sym(const char* t) {
+  return [t](Span s) { return symbol(s, t); };
+}
+
 // Zero or more white_space after a token, appended to out; false (with the failure in f) only for a
 // failure that must reach the top.
 bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f);

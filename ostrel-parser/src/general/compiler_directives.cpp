@@ -102,29 +102,6 @@ Span up_to_line_end(const Span& s) {
 
 PResult<Symbol> backtick(Span s) { return symbol(s, "`"); }
 
-// The first of the words that matches as a keyword; the furthest report (the earlier on a tie)
-// when none does.
-PResult<Keyword> one_keyword_of(Span s, std::initializer_list<std::string_view> words) {
-  FurthestReport report;
-  for (std::string_view w : words) {
-    auto r = keyword(s, w);
-    if (r.ok()) return r;
-    if (!report.add(r.take_failure())) return std::move(report).take();
-  }
-  return std::move(report).no_alternative(s);
-}
-
-// The same with symbols.
-PResult<Symbol> one_symbol_of(Span s, std::initializer_list<std::string_view> texts) {
-  FurthestReport report;
-  for (std::string_view t : texts) {
-    auto r = symbol(s, t);
-    if (r.ok()) return r;
-    if (!report.add(r.take_failure())) return std::move(report).take();
-  }
-  return std::move(report).no_alternative(s);
-}
-
 // A directive made of the backtick and its word only.
 template <class D>
 PResult<D> word_directive(Span s, std::string_view word) {
@@ -261,7 +238,7 @@ PResult<CompilerDirective> directive_forms(Span s) {
 // already keeps them apart.
 PResult<DefaultNettypeValue> default_nettype_value(Span s) {
   auto body = [](Span s) -> PResult<DefaultNettypeValue> {
-    OSTREL_TRY(value, one_keyword_of(s, {"none", "tri0", "tri1", "trior", "trireg", "triand", "tri", "uwire",
+    OSTREL_TRY(value, first_keyword(s, {"none", "tri0", "tri1", "trior", "trireg", "triand", "tri", "uwire",
                                         "wand", "wire", "wor"}));
     return ok(s, DefaultNettypeValue(std::move(value)));
   };
@@ -271,7 +248,7 @@ PResult<DefaultNettypeValue> default_nettype_value(Span s) {
 // level ::= 0 | 1 | 2, with no boundary test after the digit.
 PResult<Level> level(Span s) {
   return memoized<Level>(OSTREL_KEY("level"), s, [](Span s) -> PResult<Level> {
-    OSTREL_TRY(digit, one_symbol_of(s, {"0", "1", "2"}));
+    OSTREL_TRY(digit, first_symbol(s, "0", "1", "2"));
     return ok(s, Level(std::move(digit)));
   });
 }
@@ -383,7 +360,7 @@ OSTREL_RULE(TimescaleCompilerDirective, timescale_compiler_directive) {
 OSTREL_RULE(UnconnectedDriveCompilerDirective, unconnected_drive_compiler_directive) {
   OSTREL_TRY(tick, backtick(s));
   OSTREL_TRY(kw, keyword(s, "unconnected_drive"));
-  OSTREL_TRY(pull, one_keyword_of(s, {"pull0", "pull1"}));
+  OSTREL_TRY(pull, first_keyword(s, {"pull0", "pull1"}));
   return ok(s, UnconnectedDriveCompilerDirective(std::move(tick), std::move(kw), std::move(pull)));
 }
 
@@ -409,7 +386,7 @@ OSTREL_RULE(LineCompilerDirective, line_compiler_directive) {
 // position_compiler_directive ::= ` __FILE__ | ` __LINE__
 OSTREL_RULE(PositionCompilerDirective, position_compiler_directive) {
   OSTREL_TRY(tick, backtick(s));
-  OSTREL_TRY(word, one_keyword_of(s, {"__FILE__", "__LINE__"}));
+  OSTREL_TRY(word, first_keyword(s, {"__FILE__", "__LINE__"}));
   return ok(s, PositionCompilerDirective(std::move(tick), std::move(word)));
 }
 
@@ -431,7 +408,7 @@ OSTREL_RULE(KeywordsDirective, keywords_directive) {
 
 // The longer "1364-2001-noconfig" comes before "1364-2001", which the hyphen would let match its start.
 OSTREL_RULE(VersionSpecifier, version_specifier) {
-  OSTREL_TRY(version, one_keyword_of(s, {"1800-2017", "1800-2012", "1800-2009", "1800-2005", "1364-2005",
+  OSTREL_TRY(version, first_keyword(s, {"1800-2017", "1800-2012", "1800-2009", "1800-2005", "1364-2005",
                                           "1364-2001-noconfig", "1364-2001", "1364-1995"}));
   return ok(s, VersionSpecifier(std::move(version)));
 }
