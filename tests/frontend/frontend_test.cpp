@@ -10,6 +10,7 @@
 
 #include "facade.hpp"
 #include "report.hpp"
+#include "tools/temp_dir.hpp"
 
 namespace ostrel {
 namespace {
@@ -41,27 +42,7 @@ TEST(LocationBlock, LinesColumnsAndCaret) {
   }
 }
 
-// A fresh directory for one test, removed after it.
-class TempDir {
- public:
-  TempDir() {
-    path_ = fs::temp_directory_path() / ("ostrel-frontend-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(counter_++));
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  fs::path write(const std::string& name, const std::string& text) const {
-    fs::path p = path_ / name;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
+using ostrel::testing::TempDir;
 
 struct ProgramRun {
   std::string out;

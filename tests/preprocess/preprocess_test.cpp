@@ -1,5 +1,6 @@
 // Tests of the preprocessing engine: directives, includes, macro expansion, errors, origins and bounds.
 #include "preprocess.hpp"
+#include "tools/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -374,27 +375,15 @@ TEST(PreprocessBounds, ExpansionPast64MiB) {
 class PreprocessFiles : public testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("ostrel-pp-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = tmp_.path();
     cwd_ = fs::current_path();
   }
-  void TearDown() override {
-    fs::current_path(cwd_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { fs::current_path(cwd_); }
 
-  fs::path write(const fs::path& rel, const std::string& content) {
-    const fs::path p = dir_ / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-    return p;
-  }
+  fs::path write(const fs::path& rel, const std::string& content) { return tmp_.write(rel, content); }
   static std::string include(const fs::path& p) { return "`include \"" + p.string() + "\"\n"; }
 
+  ostrel::testing::TempDir tmp_{"ostrel-pp"};
   fs::path dir_;
   fs::path cwd_;
 };
