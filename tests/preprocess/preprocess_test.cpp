@@ -372,7 +372,7 @@ TEST(PreprocessBounds, ExpansionPast64MiB) {
 }
 
 // Each test gets a directory of its own, removed afterwards; the current directory is restored.
-class PreprocessFiles : public testing::Test {
+class PreprocessFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = tmp_.path();
