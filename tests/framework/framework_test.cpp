@@ -10,10 +10,12 @@
 namespace ostrel::parser {
 namespace {
 
-// Empties the memo table before each test, as a top rule does.
+// Empties the memo table before each test, as a top rule does; failures keep every entry, which the
+// tests read.
 class Framework : public ::testing::Test {
  protected:
   void SetUp() override { parser_state().memo.clear(); }
+  FullReportsScope full_reports_;
 };
 
 // A grammar function failing with one entry at the given offset, without consuming.
@@ -262,8 +264,8 @@ TEST_F(Framework, MemoTableForgetsTheOldestInsertionFirst) {
   EXPECT_EQ(memo.lookup(first).state, MemoHit::Miss);
   EXPECT_EQ(memo.size(), MemoTable::kBound);
 
-  // A key stored by the 1st and the 500th insertion goes at the 1025th, although it then holds the
-  // 500th's value; when the 500th's record comes round, the key goes only if stored since.
+  // Each store of a key is an insertion of its own: a lookup sees the latest, and it lasts until 1024
+  // later insertions have been made, whatever the older one of the same key does.
   memo.clear();
   const uint64_t twice = MemoTable::key(4, 0, false);
   memo.store_failure(twice);
@@ -271,12 +273,12 @@ TEST_F(Framework, MemoTableForgetsTheOldestInsertionFirst) {
   memo.store_node(twice, AnyNode(Comment(Locate{0, 1, 2})), 2, 0);  // the 500th
   for (uint64_t i = 500; i < MemoTable::kBound; ++i) memo.store_failure(MemoTable::key(5, i, false));
   EXPECT_EQ(memo.lookup(twice).state, MemoHit::Node);
-  memo.store_failure(MemoTable::key(6, 0, false));  // 1025th: removes the first record's key
-  EXPECT_EQ(memo.lookup(twice).state, MemoHit::Miss);
-  memo.store_failure(twice);  // 1026th: stored again before the 500th record reaches the front
-  for (uint64_t i = 1; i < 498; ++i) memo.store_failure(MemoTable::key(6, i, false));  // up to 1523rd
-  EXPECT_EQ(memo.lookup(twice).state, MemoHit::Failed);
-  memo.store_failure(MemoTable::key(7, 0, false));  // 1524th: the 500th record leaves, and twice with it
+  memo.store_failure(MemoTable::key(6, 0, false));  // 1025th: the first insertion goes, not the 500th
+  EXPECT_EQ(memo.lookup(twice).state, MemoHit::Node);
+  EXPECT_EQ(memo.lookup(twice).consumed, 2u);
+  for (uint64_t i = 1; i < 499; ++i) memo.store_failure(MemoTable::key(6, i, false));  // up to 1523rd
+  EXPECT_EQ(memo.lookup(twice).state, MemoHit::Node);
+  memo.store_failure(MemoTable::key(7, 0, false));  // 1524th: the 500th leaves
   EXPECT_EQ(memo.lookup(twice).state, MemoHit::Miss);
 }
 

@@ -54,56 +54,26 @@ std::string_view rule_key_text(RuleId id) {
   return id < r.names.size() ? std::string_view(*r.names[id]) : std::string_view();
 }
 
-MemoTable::MemoTable() : slots_(kSlots), order_(kBound) {}
-
-void MemoTable::erase(uint64_t key) noexcept {
-  uint32_t i = home(key);
-  while (slots_[i].key != key) {
-    if (slots_[i].key == kEmpty) return;
-    i = (i + 1) & (kSlots - 1);
-  }
-  // Backward-shift deletion keeps every probe sequence unbroken without tombstones.
-  for (uint32_t j = (i + 1) & (kSlots - 1);; j = (j + 1) & (kSlots - 1)) {
-    if (slots_[j].key == kEmpty) break;
-    const uint32_t h = home(slots_[j].key);
-    // Move slot j into the hole at i when its home does not lie cyclically in (i, j].
-    if (((j - h) & (kSlots - 1)) >= ((j - i) & (kSlots - 1))) {
-      slots_[i] = std::move(slots_[j]);
-      i = j;
-    }
-  }
-  slots_[i].key = kEmpty;
-  slots_[i].node.reset();
-  --live_;
+MemoTable::MemoTable() {
+  for (uint16_t& h : heads_) h = kNil;
 }
 
-void MemoTable::insert(uint64_t key, AnyNode&& node, uint64_t consumed, uint32_t lines) {
-  if (recorded_ == kBound) {
-    erase(order_[head_]);  // the oldest insertion goes, whatever its key holds by now
-    head_ = (head_ + 1) % kBound;
-    --recorded_;
-  }
-  order_[(head_ + recorded_) % kBound] = key;
-  ++recorded_;
-  uint32_t i = home(key);
-  while (slots_[i].key != kEmpty && slots_[i].key != key) i = (i + 1) & (kSlots - 1);
-  if (slots_[i].key == kEmpty) ++live_;
-  slots_[i].key = key;
-  slots_[i].node = std::move(node);
-  slots_[i].consumed = consumed;
-  slots_[i].lines = lines;
+void MemoTable::evict(uint16_t i) noexcept {
+  // The oldest place is the last of its chain but for keys that stored again since: walk to it.
+  uint16_t* link = &heads_[bucket(keys_[i])];
+  while (*link != i) link = &next_[*link];
+  *link = next_[i];
+  entries_[i].node.reset();
 }
-
-void MemoTable::store_node(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines) {
-  insert(key, std::move(node), consumed, lines);
-}
-
-void MemoTable::store_failure(uint64_t key) { insert(key, AnyNode(), 0, 0); }
 
 void MemoTable::clear() {
-  // Only the recorded keys can have entries: erasing them costs what was stored, not the table's size.
-  for (uint32_t i = 0; i < recorded_ && live_ > 0; ++i) erase(order_[(head_ + i) % kBound]);
-  head_ = recorded_ = 0;
+  // Only the places in use hold entries: clearing costs what was stored, not the table's size.
+  for (uint32_t k = 0; k < live_; ++k) {
+    const uint32_t i = (next_place_ - 1 - k) & (kBound - 1);
+    heads_[bucket(keys_[i])] = kNil;
+    entries_[i].node.reset();
+  }
+  next_place_ = live_ = 0;
 }
 
 ParserState& init_parser_state() {
@@ -141,11 +111,21 @@ void store_failure(ParserState& st, RuleId id, const Span& s, const Failure& f) 
   st.memo.store_failure(memo_key(st, id, s.offset));
 }
 
+void check_first_byte_refusal(RuleId id, const Span& s, bool succeeded, const Failure* failure) {
+  if (!succeeded && (!failure->recoverable() || failure->report.first_offset() == s.offset)) return;
+  const std::string_view key = rule_key_text(id);
+  std::fprintf(stderr, "ostrel: the first-byte set of rule %.*s refuses offset %llu, where the rule %s\n",
+               static_cast<int>(key.size()), key.data(), static_cast<unsigned long long>(s.offset),
+               succeeded ? "succeeds" : "fails further on");
+  std::abort();
+}
+
 Failure pending_rule(const Span& s) { return fail(s, EntryKind::NoAlternative); }
 
 std::vector<ErrorEntry> ErrorReport::entries() const {
   std::vector<ErrorEntry> out;
-  for (uint32_t i = 0; i < size_; ++i) out.push_back((*this)[i]);
+  if (size_) out.push_back(first_);
+  if (more_) out.insert(out.end(), more_->begin(), more_->end());
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/first.hpp"
 #include "framework/result.hpp"
 #include "nodes.hpp"
 
@@ -25,7 +26,10 @@ struct MemoHit {
 };
 
 // The memo table: at most kBound entries, the oldest insertion forgotten first. A key is one word:
-// rule id, byte offset and directive flag. Open addressing keeps a lookup to a probe or two.
+// rule id, byte offset and directive flag. Entries live in a ring of kBound places filled in turn, so
+// the place of the oldest is always the next one to fill; buckets chain the places of the keys that
+// hash alike, the newest first, so a lookup sees a key's latest store and evicting the oldest unlinks
+// it from a chain of about one.
 class MemoTable {
  public:
   static constexpr uint32_t kBound = 1024;
@@ -40,40 +44,61 @@ class MemoTable {
     return (uint64_t{id} << 48) | (offset << 2) | (uint64_t{in_cut} << 1) | uint64_t{in_directive};
   }
   MemoHit lookup(uint64_t key) const noexcept {
-    for (uint32_t i = home(key);; i = (i + 1) & (kSlots - 1)) {
-      const Slot& slot = slots_[i];
-      if (slot.key == key) {
-        if (!slot.node.holds_value()) return MemoHit{MemoHit::Failed};
-        return MemoHit{MemoHit::Node, &slot.node, slot.consumed, slot.lines};
+    for (uint16_t i = heads_[bucket(key)]; i != kNil; i = next_[i]) {
+      if (keys_[i] == key) {
+        const Entry& e = entries_[i];
+        if (!e.node.holds_value()) return MemoHit{MemoHit::Failed};
+        return MemoHit{MemoHit::Node, &e.node, e.consumed, e.lines};
       }
-      if (slot.key == kEmpty) return MemoHit{};
     }
+    return MemoHit{};
   }
-  void store_node(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines);
-  void store_failure(uint64_t key);
+  void store_node(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines) {
+    Entry& e = insert(key);
+    e.node = std::move(node);
+    e.consumed = consumed;
+    e.lines = lines;
+  }
+  void store_failure(uint64_t key) { insert(key); }
   void clear();
+  // The places holding an entry (a key stored again holds one place per store until the older goes).
   uint32_t size() const noexcept { return live_; }
 
  private:
-  static constexpr uint32_t kSlots = 4096;  // a power of two, well above kBound
-  static constexpr uint64_t kEmpty = ~uint64_t{0};
-  struct Slot {
-    uint64_t key = kEmpty;
+  static constexpr uint32_t kBuckets = 4096;  // a power of two, well above kBound
+  static constexpr uint16_t kNil = 0xFFFF;
+  struct Entry {
     AnyNode node;  // holding no node: the failure marker
     uint64_t consumed = 0;
     uint32_t lines = 0;
   };
-  static uint32_t home(uint64_t key) noexcept {
-    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 52) & (kSlots - 1);
+  static uint32_t bucket(uint64_t key) noexcept {
+    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 52) & (kBuckets - 1);
   }
-  void insert(uint64_t key, AnyNode&& node, uint64_t consumed, uint32_t lines);
-  void erase(uint64_t key) noexcept;
+  // The place for a new entry of key, linked first in its bucket; the oldest entry goes when the ring
+  // is full. The node is left empty (a failure marker).
+  Entry& insert(uint64_t key) {
+    const uint16_t i = static_cast<uint16_t>(next_place_);
+    next_place_ = (next_place_ + 1) & (kBound - 1);
+    if (live_ == kBound) {
+      evict(i);
+    } else {
+      ++live_;
+    }
+    uint16_t& head = heads_[bucket(key)];
+    keys_[i] = key;
+    next_[i] = head;
+    head = i;
+    return entries_[i];
+  }
+  void evict(uint16_t i) noexcept;
 
-  std::vector<Slot> slots_;
-  std::vector<uint64_t> order_;  // ring of inserted keys, oldest at head_
-  uint32_t head_ = 0;
-  uint32_t recorded_ = 0;
-  uint32_t live_ = 0;
+  uint16_t heads_[kBuckets];
+  uint64_t keys_[kBound];
+  uint16_t next_[kBound];
+  Entry entries_[kBound];
+  uint32_t next_place_ = 0;  // the ring place the next insertion takes
+  uint32_t live_ = 0;        // places in use: [next_place_ - live_, next_place_) in ring order
 };
 
 // Everything a parse keeps per thread, reached through parser_state().
@@ -134,9 +159,9 @@ inline bool stack_exhausted(const ParserState& st) {
   return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < st.stack_limit;
 }
 
-// The memo protocol around a rule body.
+// The memo protocol around a rule body, once its first byte has been admitted.
 template <class T, class F>
-PResult<T> memoized(RuleId id, Span s, F&& body) {
+PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
   ParserState& st = parser_state();
   if (stack_exhausted(st)) return too_deep(s);
   MemoHit hit = st.memo.lookup(memo_key(st, id, s.offset));
@@ -149,28 +174,58 @@ PResult<T> memoized(RuleId id, Span s, F&& body) {
   if (hit.state == MemoHit::Failed) return fail(s, EntryKind::Refused);
   PResult<T> q = body(s);
   if (q.ok()) {
-    st.memo.store_node(memo_key(st, id, s.offset), AnyNode(q.node()),
-                       q.rest().offset - s.offset, q.rest().line - s.line);
+    st.memo.store_node(memo_key(st, id, s.offset), AnyNode(q.node()), q.rest().offset - s.offset,
+                       q.rest().line - s.line);
   } else {
     store_failure(st, id, s, q.failure());
   }
   return q;
 }
 
-// The memo protocol with the left-recursion guard between lookup and body.
+// The failure of a rule whose first-byte set refuses the byte at s: at its input, where the full
+// attempt's first entry would have been.
+inline Failure first_byte_refusal(const Span& s) { return fail(s, EntryKind::NoAlternative); }
+// In the checking build: stops the program when a rule refused by its first-byte set would have
+// succeeded, or failed further on, at s.
+void check_first_byte_refusal(RuleId id, const Span& s, bool succeeded, const Failure* failure);
+
+// The memo protocol around a rule body: refused at once where the first byte is not in `first`,
+// otherwise looked up, parsed and stored.
+template <class T, class F>
+PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSet::any()) {
+  if (!first.admits(s)) {
+#ifdef OSTREL_CHECK_FIRST
+    PResult<T> full = memo_protocol<T>(id, s, std::forward<F>(body));
+    check_first_byte_refusal(id, s, full.ok(), full.ok() ? nullptr : &full.failure());
+#endif
+    return first_byte_refusal(s);
+  }
+  return memo_protocol<T>(id, s, std::forward<F>(body));
+}
+
+// The memo protocol with the left-recursion guard (flag `slot` of the span's record) between lookup
+// and body.
+template <class T, class F>
+PResult<T> guarded(RuleId id, uint32_t slot, Span s, F&& body, const FirstSet& first = FirstSet::any()) {
+  return memoized<T>(
+      id, s,
+      [&](Span in) -> PResult<T> {
+        Span t = in;
+        if (t.info.position != in.position()) {
+          t.info.clear();
+          t.info.position = in.position();
+        }
+        if (t.info.test(slot)) return fail(in, EntryKind::Refused);
+        t.info.set(slot);
+        return body(t);
+      },
+      first);
+}
+
+// The same for a form without a rule of its own, its slot handed out on first use.
 template <class T, class F>
 PResult<T> guarded(RuleId id, Span s, F&& body) {
-  const uint32_t gi = guard_index(id);
-  return memoized<T>(id, s, [&](Span in) -> PResult<T> {
-    Span t = in;
-    if (t.info.position != in.position()) {
-      t.info.clear();
-      t.info.position = in.position();
-    }
-    if (t.info.test(gi)) return fail(in, EntryKind::Refused);
-    t.info.set(gi);
-    return body(t);
-  });
+  return guarded<T>(id, guard_index(id), s, std::forward<F>(body));
 }
 
 // What a rule that a later part of the grammar builds gives meanwhile.

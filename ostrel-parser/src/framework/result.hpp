@@ -48,51 +48,75 @@ struct ErrorEntry {
   char expected = 0;  // the character an ExpectedChar entry wanted
 };
 
-// The entries of a failure, the innermost first. The first two live inline (a failed token, and the
-// NoAlternative of the choice around it) and the rest in a separate list: failures are the common case
-// of an ordered choice, so making one must be cheap.
+// Whether failures keep their outer entries. Parsing itself reads only the innermost entry of a
+// failure (the furthest-report choice and the reported position), so by default a report holds that
+// one entry and counts the rest; a reader of whole reports (a test, a debugging tool) turns this on
+// for the thread while it parses.
+inline thread_local bool tls_full_reports = false;
+
+// Keeps whole reports on this thread while it lives.
+class FullReportsScope {
+ public:
+  FullReportsScope() : saved_(tls_full_reports) { tls_full_reports = true; }
+  ~FullReportsScope() { tls_full_reports = saved_; }
+  FullReportsScope(const FullReportsScope&) = delete;
+  FullReportsScope& operator=(const FullReportsScope&) = delete;
+
+ private:
+  bool saved_;
+};
+
+// The entries of a failure, the innermost first. The innermost lives inline; the outer ones are kept
+// in a separate list only under FullReportsScope, and counted otherwise. Failures are the common case
+// of an ordered choice, so making and moving one must be cheap: this is three words and a pointer.
 class ErrorReport {
  public:
   ErrorReport() noexcept = default;
-  explicit ErrorReport(const ErrorEntry& e) noexcept : size_(1) { inline_[0] = e; }
-  ErrorReport(ErrorReport&& o) noexcept = default;
-  ErrorReport& operator=(ErrorReport&& o) noexcept = default;
-  ErrorReport(const ErrorReport& o)
-      : size_(o.size_), more_(o.more_ ? new std::vector<ErrorEntry>(*o.more_) : nullptr) {
-    inline_[0] = o.inline_[0];
-    inline_[1] = o.inline_[1];
+  explicit ErrorReport(const ErrorEntry& e) noexcept : size_(1), first_(e) {}
+  ErrorReport(ErrorReport&& o) noexcept : size_(o.size_), first_(o.first_), more_(std::exchange(o.more_, nullptr)) {}
+  ErrorReport& operator=(ErrorReport&& o) noexcept {
+    if (this != &o) {
+      delete more_;
+      size_ = o.size_;
+      first_ = o.first_;
+      more_ = std::exchange(o.more_, nullptr);
+    }
+    return *this;
   }
+  ErrorReport(const ErrorReport& o)
+      : size_(o.size_), first_(o.first_), more_(o.more_ ? new std::vector<ErrorEntry>(*o.more_) : nullptr) {}
   ErrorReport& operator=(const ErrorReport& o) {
     if (this != &o) *this = ErrorReport(o);
     return *this;
   }
+  ~ErrorReport() { delete more_; }
 
+  // The number of entries, kept or not.
   uint32_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
-  const ErrorEntry& operator[](uint32_t i) const noexcept {
-    return i < kInline ? inline_[i] : (*more_)[i - kInline];
-  }
-  const ErrorEntry& front() const noexcept { return inline_[0]; }
+  // Entry i; above 0 only where the report was made under FullReportsScope.
+  const ErrorEntry& operator[](uint32_t i) const noexcept { return i == 0 ? first_ : (*more_)[i - 1]; }
+  const ErrorEntry& front() const noexcept { return first_; }
   const ErrorEntry& back() const noexcept { return (*this)[size_ - 1]; }
   // The offset of the innermost entry; 0 for a report without entries.
-  uint64_t first_offset() const noexcept { return size_ ? inline_[0].span.offset : 0; }
+  uint64_t first_offset() const noexcept { return size_ ? first_.span.offset : 0; }
 
   void push_back(const ErrorEntry& e) {
-    if (size_ < kInline) {
-      inline_[size_] = e;
-    } else {
-      if (!more_) more_.reset(new std::vector<ErrorEntry>);
+    if (size_ == 0) {
+      first_ = e;
+    } else if (tls_full_reports) {
+      if (!more_) more_ = new std::vector<ErrorEntry>;
       more_->push_back(e);
     }
     ++size_;
   }
+  // The entries kept (all of them under FullReportsScope).
   std::vector<ErrorEntry> entries() const;
 
  private:
-  static constexpr uint32_t kInline = 2;
   uint32_t size_ = 0;
-  ErrorEntry inline_[kInline];
-  std::unique_ptr<std::vector<ErrorEntry>> more_;
+  ErrorEntry first_{};
+  std::vector<ErrorEntry>* more_ = nullptr;
 };
 
 enum class Status : uint8_t { Recoverable, Unrecoverable, Incomplete };

@@ -3,25 +3,67 @@
 
 #include <utility>
 
+#include "framework/combinators.hpp"
 #include "framework/memo.hpp"
 #include "framework/result.hpp"
 
-// The definition of a rule whose body runs under `protocol` (memoized or guarded); the body follows.
-#define OSTREL_RULE_WITH_(protocol, T, name, key)                                                     \
-  static ::ostrel::parser::PResult<T> name##_rule_body_(::ostrel::parser::Span s);                          \
-  ::ostrel::parser::PResult<T> name(::ostrel::parser::Span s) {                                       \
-    static const ::ostrel::parser::RuleId id = ::ostrel::parser::intern_rule(key);                    \
-    return ::ostrel::parser::protocol<T>(id, s, &name##_rule_body_);                                        \
-  }                                                                                                   \
-  static ::ostrel::parser::PResult<T> name##_rule_body_([[maybe_unused]] ::ostrel::parser::Span s)
+// Rule definitions. Each macro defines `PResult<T> name(Span s)`, which runs the body that follows it
+// under the memo protocol with the memo key #name (or `key`), and may take the rule's first-byte set
+// as a last argument (see first.hpp; without one the rule is tried at every byte).
+//   OSTREL_RULE(T, name [, first])                 memoised
+//   OSTREL_RULE_KEY(T, name, key [, first])        memoised under a key that differs from the name
+//   OSTREL_GUARDED_RULE(T, name [, first])         memoised, with the left-recursion guard
+//   OSTREL_GUARDED_RULE_KEY(T, name, key [, first])
+//   OSTREL_CASE_RULE(U, Case, name [, first])      a rule of the union U whose body builds the record
+//                                                  of case U::Case; the protocol wraps it in the case
+//   OSTREL_CASE_RULE_KEY(U, Case, name, key [, first]), OSTREL_GUARDED_CASE_RULE(U, Case, name [, first]),
+//   OSTREL_GUARDED_CASE_RULE_KEY(U, Case, name, key [, first])
+//   OSTREL_PLAIN_RULE(T, name)                     no memo entry of its own
+//   OSTREL_PENDING_RULE(T, name)                   built later; fails recoverably until then
+#define OSTREL_RULE_HEAD_(T, B, name, key, ...)                                                         \
+  static ::ostrel::parser::PResult<B> name##_rule_body_(::ostrel::parser::Span s);                      \
+  ::ostrel::parser::PResult<T> name(::ostrel::parser::Span s) {                                         \
+    static constexpr ::ostrel::parser::FirstSet first_ = ::ostrel::parser::first_or_any(__VA_ARGS__); \
+    static const ::ostrel::parser::RuleId id_ = ::ostrel::parser::intern_rule(key);
 
-// A memoised rule `PResult<T> name(Span s)` whose memo key is "key"; the body follows the macro.
-#define OSTREL_RULE_KEY(T, name, key) OSTREL_RULE_WITH_(memoized, T, name, key)
-#define OSTREL_RULE(T, name) OSTREL_RULE_KEY(T, name, #name)
+#define OSTREL_RULE_TAIL_(B, name) \
+  }                                \
+  static ::ostrel::parser::PResult<B> name##_rule_body_([[maybe_unused]] ::ostrel::parser::Span s)
 
-// A memoised rule with the left-recursion guard.
-#define OSTREL_GUARDED_RULE_KEY(T, name, key) OSTREL_RULE_WITH_(guarded, T, name, key)
-#define OSTREL_GUARDED_RULE(T, name) OSTREL_GUARDED_RULE_KEY(T, name, #name)
+#define OSTREL_RULE_KEY(T, name, key, ...)                                          \
+  OSTREL_RULE_HEAD_(T, T, name, key, __VA_ARGS__)                                   \
+  return ::ostrel::parser::memoized<T>(id_, s, &name##_rule_body_, first_);         \
+  OSTREL_RULE_TAIL_(T, name)
+#define OSTREL_RULE(T, name, ...) OSTREL_RULE_KEY(T, name, #name, __VA_ARGS__)
+
+#define OSTREL_GUARDED_RULE_KEY(T, name, key, ...)                                                          \
+  OSTREL_RULE_HEAD_(T, T, name, key, __VA_ARGS__)                                                           \
+  return ::ostrel::parser::guarded<T>(id_, OSTREL_GUARD_SLOT_(name, id_), s, &name##_rule_body_, first_); \
+  OSTREL_RULE_TAIL_(T, name)
+#define OSTREL_GUARDED_RULE(T, name, ...) OSTREL_GUARDED_RULE_KEY(T, name, #name, __VA_ARGS__)
+
+#define OSTREL_CASE_RULE_KEY(U, Case, name, key, ...)                                                     \
+  OSTREL_RULE_HEAD_(U, U::Case::type, name, key, __VA_ARGS__)                                             \
+  return ::ostrel::parser::memoized<U>(                                                                   \
+      id_, s, &::ostrel::parser::case_body<U, U::Case, &name##_rule_body_>, first_);                      \
+  OSTREL_RULE_TAIL_(U::Case::type, name)
+#define OSTREL_CASE_RULE(U, Case, name, ...) OSTREL_CASE_RULE_KEY(U, Case, name, #name, __VA_ARGS__)
+
+#define OSTREL_GUARDED_CASE_RULE_KEY(U, Case, name, key, ...)                                             \
+  OSTREL_RULE_HEAD_(U, U::Case::type, name, key, __VA_ARGS__)                                             \
+  return ::ostrel::parser::guarded<U>(id_, OSTREL_GUARD_SLOT_(name, id_), s,                              \
+                                      &::ostrel::parser::case_body<U, U::Case, &name##_rule_body_>, first_); \
+  OSTREL_RULE_TAIL_(U::Case::type, name)
+#define OSTREL_GUARDED_CASE_RULE(U, Case, name, ...) \
+  OSTREL_GUARDED_CASE_RULE_KEY(U, Case, name, #name, __VA_ARGS__)
+
+// The guard slot of a guarded rule: assigned when the rules are collected.
+#if __has_include("guard_slots.hpp")
+#include "guard_slots.hpp"
+#define OSTREL_GUARD_SLOT_(name, id) ::ostrel::parser::guard_slot::name
+#else
+#define OSTREL_GUARD_SLOT_(name, id) ::ostrel::parser::guard_index(id)
+#endif
 
 // A rule without a memo entry of its own; the body follows.
 #define OSTREL_PLAIN_RULE(T, name) ::ostrel::parser::PResult<T> name([[maybe_unused]] ::ostrel::parser::Span s)
@@ -30,7 +72,8 @@
 #define OSTREL_PENDING_RULE(T, name) \
   ::ostrel::parser::PResult<T> name(::ostrel::parser::Span s) { return ::ostrel::parser::pending_rule(s); }
 
-// The interned id of a memo key written at the place of use (for forms without a function of their own).
+// The interned id of a memo key written at the place of use (for test-only forms; the grammar gives
+// every form a rule of its own, so that the rule table knows it).
 #define OSTREL_KEY(key)                                                            \
   ([] {                                                                            \
     static const ::ostrel::parser::RuleId id = ::ostrel::parser::intern_rule(key); \
@@ -40,13 +83,30 @@
 #define OSTREL_CAT_(a, b) a##b
 #define OSTREL_CAT(a, b) OSTREL_CAT_(a, b)
 
-// Parses one part: on success binds `var` to its node and moves `s` past it; otherwise returns the
-// failure from the enclosing rule.
-#define OSTREL_TRY(var, expr)                                              \
-  auto OSTREL_CAT(var, _result) = (expr);                                  \
-  if (!OSTREL_CAT(var, _result).ok()) return OSTREL_CAT(var, _result).take_failure(); \
-  s = OSTREL_CAT(var, _result).rest();                                     \
-  auto var = OSTREL_CAT(var, _result).take_node()
+// The parts of a rule body, one statement each; `s` is the span still to parse.
+//   OSTREL_TRY(x, part(s));     a part: binds its node to x and moves s past it, or returns the failure
+//   OSTREL_OPT(x, part);        an optional part: x is an Opt of its node
+//   OSTREL_MANY(x, part);       zero or more of a part: x is a Vec of its nodes
+// `part` is a part function (a rule name, sym(":"), kw("end"), ...). Only a failure that must reach the
+// top (the depth limit) ends the body at an optional or repeated part. The statement expression keeps
+// each part's result alive only for its own statement, which keeps the frames of recursive bodies small.
+#define OSTREL_TRY(var, expr)                                                \
+  auto var = __extension__({                                                 \
+    auto OSTREL_CAT(var, _r_) = (expr);                                      \
+    if (!OSTREL_CAT(var, _r_).ok()) return OSTREL_CAT(var, _r_).take_failure(); \
+    s = OSTREL_CAT(var, _r_).rest();                                         \
+    OSTREL_CAT(var, _r_).take_node();                                        \
+  })
+#define OSTREL_OPT(var, ...)                                                    \
+  ::ostrel::Opt<::ostrel::parser::node_of<decltype(__VA_ARGS__)>> var;          \
+  if (::ostrel::parser::Failure OSTREL_CAT(var, _f_);                           \
+      !::ostrel::parser::opt_part(s, var, __VA_ARGS__, OSTREL_CAT(var, _f_)))   \
+  return OSTREL_CAT(var, _f_)
+#define OSTREL_MANY(var, ...)                                                   \
+  ::ostrel::Vec<::ostrel::parser::node_of<decltype(__VA_ARGS__)>> var;          \
+  if (::ostrel::parser::Failure OSTREL_CAT(var, _f_);                           \
+      !::ostrel::parser::many_part(s, var, __VA_ARGS__, OSTREL_CAT(var, _f_)))  \
+  return OSTREL_CAT(var, _f_)
 
 namespace ostrel::parser {
 
@@ -99,6 +159,14 @@ PResult<U> as_case(Span s, F&& fn) {
   auto r = fn(s);
   if (!r.ok()) return r.take_failure();
   return ok(r.rest(), U(Tag{}, r.take_node()));
+}
+
+// The body of a case rule: Body's record as case Tag of the union U.
+template <class U, class Tag, PResult<typename Tag::type> (*Body)(Span)>
+PResult<U> case_body(Span s) {
+  PResult<typename Tag::type> r = Body(s);
+  if (!r.ok()) return r.take_failure();
+  return PResult<U>(r.rest(), U(Tag{}, r.take_node()));
 }
 
 // Keeps the furthest failure report of an ordered choice: a later report replaces the held one only
