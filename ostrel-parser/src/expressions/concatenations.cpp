@@ -39,39 +39,39 @@ PResult<StreamingBody> streaming_body(Span s) {
 }  // namespace
 
 // concatenation ::= { expression { , expression } }
-OSTREL_RULE(Concatenation, concatenation) {
+OSTREL_RULE(Concatenation, concatenation, FirstSet("{")) {
   OSTREL_TRY(items, brace(s, [](Span s) { return list(s, ",", &expression); }));
   return ok(s, Concatenation(std::move(items)));
 }
 
 // constant_concatenation ::= { constant_expression { , constant_expression } }
-OSTREL_RULE(ConstantConcatenation, constant_concatenation) {
+OSTREL_RULE(ConstantConcatenation, constant_concatenation, FirstSet("{")) {
   OSTREL_TRY(items, brace(s, [](Span s) { return list(s, ",", &constant_expression); }));
   return ok(s, ConstantConcatenation(std::move(items)));
 }
 
 // multiple_concatenation ::= { expression concatenation }
-OSTREL_RULE(MultipleConcatenation, multiple_concatenation) {
+OSTREL_RULE(MultipleConcatenation, multiple_concatenation, FirstSet("{")) {
   OSTREL_TRY(body, brace(s, [](Span s) { return sequence(s, &expression, &concatenation); }));
   return ok(s, MultipleConcatenation(std::move(body)));
 }
 
 // constant_multiple_concatenation ::= { constant_expression constant_concatenation }
-OSTREL_RULE(ConstantMultipleConcatenation, constant_multiple_concatenation) {
+OSTREL_RULE(ConstantMultipleConcatenation, constant_multiple_concatenation, FirstSet("{")) {
   OSTREL_TRY(body,
              brace(s, [](Span s) { return sequence(s, &constant_expression, &constant_concatenation); }));
   return ok(s, ConstantMultipleConcatenation(std::move(body)));
 }
 
 // empty_unpacked_array_concatenation ::= { }
-OSTREL_RULE(EmptyUnpackedArrayConcatenation, empty_unpacked_array_concatenation) {
+OSTREL_RULE(EmptyUnpackedArrayConcatenation, empty_unpacked_array_concatenation, FirstSet("{")) {
   OSTREL_TRY(open, open_brace(s));
   OSTREL_TRY(close, symbol(s, "}"));
   return ok(s, EmptyUnpackedArrayConcatenation(std::move(open), std::move(close)));
 }
 
 // streaming_concatenation ::= { stream_operator [ slice_size ] stream_concatenation }
-OSTREL_RULE(StreamingConcatenation, streaming_concatenation) {
+OSTREL_RULE(StreamingConcatenation, streaming_concatenation, FirstSet("{")) {
   OSTREL_TRY(body, brace(s, &streaming_body));
   return ok(s, StreamingConcatenation(std::move(body)));
 }

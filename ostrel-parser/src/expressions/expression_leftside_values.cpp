@@ -74,7 +74,7 @@ OSTREL_RULE(NetLvalue, net_lvalue_lvalue) {
 //                   | [ assignment_pattern_expression_type ] assignment_pattern_variable_lvalue
 //                   | streaming_concatenation
 // The pattern comes first, so T'{a, b} is one typed pattern.
-OSTREL_RULE(VariableLvalue, variable_lvalue) {
+OSTREL_RULE(VariableLvalue, variable_lvalue, kFirstHierarchical | FirstSet("{'")) {
   Choice<VariableLvalue> c(s);
   if (c.alt_union(&variable_lvalue_pattern)) return c.done();
   if (c.alt_union(&variable_lvalue_identifier)) return c.done();

@@ -99,7 +99,7 @@ PResult<ModulePathMintypmaxExpression> module_path_mintypmax_expression_ternary(
 //              | conditional_expression | inside_expression | tagged_union_expression
 // The left-recursive forms come first, so that a primary is the operand of a binary form rather
 // than the whole expression; a primary before ",", "(", ")" or ";" is taken at once.
-OSTREL_RULE(Expression, expression) {
+OSTREL_RULE(Expression, expression, kFirstExpression) {
   Choice<Expression> c(s);
   if (c.alt<Expression::Primary>(&expression_fast_path)) return c.done();
   if (c.alt_union(&expression_binary)) return c.done();
@@ -114,7 +114,7 @@ OSTREL_RULE(Expression, expression) {
 }
 
 // unary_operator { attribute_instance } primary
-OSTREL_RULE(Expression, expression_unary) {
+OSTREL_RULE(Expression, expression_unary, kFirstUnaryOperator) {
   Failure f;
   OSTREL_TRY(op, unary_operator(s));
   Vec<AttributeInstance> attrs;  if (!attributes(s, attrs, f)) return f;
@@ -124,7 +124,7 @@ OSTREL_RULE(Expression, expression_unary) {
 }
 
 // expression binary_operator { attribute_instance } expression
-OSTREL_GUARDED_RULE(Expression, expression_binary) {
+OSTREL_GUARDED_RULE(Expression, expression_binary, kFirstExpression) {
   Failure f;
   OSTREL_TRY(left, expression(s));
   OSTREL_TRY(op, binary_operator(s));
@@ -136,14 +136,14 @@ OSTREL_GUARDED_RULE(Expression, expression_binary) {
 }
 
 // ( operator_assignment )
-OSTREL_RULE(Expression, expression_operator_assignment) {
+OSTREL_RULE(Expression, expression_operator_assignment, FirstSet("(")) {
   OSTREL_TRY(assignment, paren(s, &operator_assignment));
   return ok(s, Expression(Expression::ExpressionOperatorAssignment{},
                           ExpressionOperatorAssignment(std::move(assignment))));
 }
 
 // tagged_union_expression ::= tagged member_identifier [ expression ]
-OSTREL_RULE(TaggedUnionExpression, tagged_union_expression) {
+OSTREL_RULE(TaggedUnionExpression, tagged_union_expression, FirstSet("t")) {
   Failure f;
   OSTREL_TRY(tagged, keyword(s, "tagged"));
   OSTREL_TRY(member, identifier(s));
@@ -154,7 +154,7 @@ OSTREL_RULE(TaggedUnionExpression, tagged_union_expression) {
 
 // inc_or_dec_expression ::= inc_or_dec_operator { attribute_instance } variable_lvalue
 //                         | variable_lvalue { attribute_instance } inc_or_dec_operator
-OSTREL_RULE(IncOrDecExpression, inc_or_dec_expression) {
+OSTREL_RULE(IncOrDecExpression, inc_or_dec_expression, kFirstHierarchical | FirstSet("+-{'")) {
   Choice<IncOrDecExpression> c(s);
   if (c.alt_union(&inc_or_dec_expression_prefix)) return c.done();
   if (c.alt_union(&inc_or_dec_expression_suffix)) return c.done();
@@ -162,7 +162,7 @@ OSTREL_RULE(IncOrDecExpression, inc_or_dec_expression) {
 }
 
 // inc_or_dec_operator { attribute_instance } variable_lvalue
-OSTREL_RULE(IncOrDecExpression, inc_or_dec_expression_prefix) {
+OSTREL_RULE(IncOrDecExpression, inc_or_dec_expression_prefix, FirstSet("+-")) {
   Failure f;
   OSTREL_TRY(op, inc_or_dec_operator(s));
   Vec<AttributeInstance> attrs;  if (!attributes(s, attrs, f)) return f;
@@ -173,7 +173,7 @@ OSTREL_RULE(IncOrDecExpression, inc_or_dec_expression_prefix) {
 }
 
 // variable_lvalue { attribute_instance } inc_or_dec_operator
-OSTREL_GUARDED_RULE(IncOrDecExpression, inc_or_dec_expression_suffix) {
+OSTREL_GUARDED_RULE(IncOrDecExpression, inc_or_dec_expression_suffix, kFirstHierarchical | FirstSet("{'")) {
   Failure f;
   OSTREL_TRY(lvalue, variable_lvalue(s));
   Vec<AttributeInstance> attrs;  if (!attributes(s, attrs, f)) return f;
@@ -184,7 +184,7 @@ OSTREL_GUARDED_RULE(IncOrDecExpression, inc_or_dec_expression_suffix) {
 }
 
 // conditional_expression ::= cond_predicate ? { attribute_instance } expression : expression
-OSTREL_GUARDED_RULE(ConditionalExpression, conditional_expression) {
+OSTREL_GUARDED_RULE(ConditionalExpression, conditional_expression, kFirstExpression) {
   Failure f;
   OSTREL_TRY(predicate, cond_predicate_ternary(s));
   OSTREL_TRY(question, symbol(s, "?"));
@@ -197,7 +197,7 @@ OSTREL_GUARDED_RULE(ConditionalExpression, conditional_expression) {
 }
 
 // expression_or_cond_pattern ::= expression | cond_pattern, the pattern tried first
-OSTREL_RULE(ExpressionOrCondPattern, expression_or_cond_pattern_ternary) {
+OSTREL_RULE(ExpressionOrCondPattern, expression_or_cond_pattern_ternary, kFirstExpression) {
   Choice<ExpressionOrCondPattern> c(s);
   if (c.alt<ExpressionOrCondPattern::CondPattern>(&cond_pattern)) return c.done();
   if (c.alt<ExpressionOrCondPattern::Expression>(&expression)) return c.done();
@@ -205,7 +205,7 @@ OSTREL_RULE(ExpressionOrCondPattern, expression_or_cond_pattern_ternary) {
 }
 
 // inside_expression ::= expression inside { open_range_list }
-OSTREL_GUARDED_RULE(InsideExpression, inside_expression) {
+OSTREL_GUARDED_RULE(InsideExpression, inside_expression, kFirstExpression) {
   OSTREL_TRY(operand, expression(s));
   OSTREL_TRY(inside, keyword(s, "inside"));
   OSTREL_TRY(ranges, brace(s, &open_range_list));
@@ -213,7 +213,7 @@ OSTREL_GUARDED_RULE(InsideExpression, inside_expression) {
 }
 
 // mintypmax_expression ::= expression | expression : expression : expression
-OSTREL_RULE(MintypmaxExpression, mintypmax_expression) {
+OSTREL_RULE(MintypmaxExpression, mintypmax_expression, kFirstExpression) {
   Choice<MintypmaxExpression> c(s);
   if (c.alt_union(&mintypmax_expression_ternary)) return c.done();
   if (c.alt<MintypmaxExpression::Expression>(&expression)) return c.done();
@@ -237,7 +237,7 @@ OSTREL_RULE(ParamExpression, param_expression) {
 //   | unary_operator { attribute_instance } constant_primary
 //   | constant_expression binary_operator { attribute_instance } constant_expression
 //   | constant_expression ? { attribute_instance } constant_expression : constant_expression
-OSTREL_RULE(ConstantExpression, constant_expression) {
+OSTREL_RULE(ConstantExpression, constant_expression, kFirstExpression) {
   Choice<ConstantExpression> c(s);
   if (c.alt_union(&constant_expression_binary)) return c.done();
   if (c.alt_union(&constant_expression_ternary)) return c.done();
@@ -247,7 +247,7 @@ OSTREL_RULE(ConstantExpression, constant_expression) {
 }
 
 // constant_expression binary_operator { attribute_instance } constant_expression
-OSTREL_GUARDED_RULE(ConstantExpression, constant_expression_binary) {
+OSTREL_GUARDED_RULE(ConstantExpression, constant_expression_binary, kFirstExpression) {
   Failure f;
   OSTREL_TRY(left, constant_expression(s));
   OSTREL_TRY(op, binary_operator(s));
@@ -259,7 +259,7 @@ OSTREL_GUARDED_RULE(ConstantExpression, constant_expression_binary) {
 }
 
 // constant_expression ? { attribute_instance } constant_expression : constant_expression
-OSTREL_GUARDED_RULE(ConstantExpression, constant_expression_ternary) {
+OSTREL_GUARDED_RULE(ConstantExpression, constant_expression_ternary, kFirstExpression) {
   Failure f;
   OSTREL_TRY(predicate, constant_expression(s));
   OSTREL_TRY(question, symbol(s, "?"));
@@ -274,7 +274,7 @@ OSTREL_GUARDED_RULE(ConstantExpression, constant_expression_ternary) {
 }
 
 // unary_operator { attribute_instance } constant_primary
-OSTREL_RULE(ConstantExpression, constant_expression_unary) {
+OSTREL_RULE(ConstantExpression, constant_expression_unary, kFirstUnaryOperator) {
   Failure f;
   OSTREL_TRY(op, unary_operator(s));
   Vec<AttributeInstance> attrs;  if (!attributes(s, attrs, f)) return f;

@@ -61,7 +61,7 @@ PResult<Tuple<Symbol, UnsignedNumber>> fraction(Span s) {
 
 // integral_number ::= decimal_number | octal_number | binary_number | hex_number
 // The based forms come first, so that the size of a based number is never taken alone.
-OSTREL_RULE(IntegralNumber, integral_number) {
+OSTREL_RULE(IntegralNumber, integral_number, kFirstNumber) {
   Choice<IntegralNumber> c(s);
   if (c.alt<IntegralNumber::OctalNumber>(&octal_number)) return c.done();
   if (c.alt<IntegralNumber::BinaryNumber>(&binary_number)) return c.done();
@@ -73,7 +73,7 @@ OSTREL_RULE(IntegralNumber, integral_number) {
 // decimal_number ::= [ size ] decimal_base unsigned_number | [ size ] decimal_base x_digit { _ }
 //   | [ size ] decimal_base z_digit { _ } | unsigned_number
 // The plain digits come last, so that "8'd255" is not cut short after its size.
-OSTREL_RULE(DecimalNumber, decimal_number) {
+OSTREL_RULE(DecimalNumber, decimal_number, kFirstNumber) {
   Choice<DecimalNumber> c(s);
   if (c.alt_union(&decimal_number_base_unsigned)) return c.done();
   if (c.alt_union(&decimal_number_base_x_number)) return c.done();
@@ -82,63 +82,63 @@ OSTREL_RULE(DecimalNumber, decimal_number) {
   return c.fail();
 }
 
-OSTREL_RULE(DecimalNumber, decimal_number_base_unsigned) {
+OSTREL_RULE(DecimalNumber, decimal_number_base_unsigned, kFirstNumber) {
   OSTREL_TRY(n, (based<DecimalNumberBaseUnsigned>(s, &decimal_base, &unsigned_number)));
   return ok(s, DecimalNumber(DecimalNumber::DecimalNumberBaseUnsigned{}, std::move(n)));
 }
 
-OSTREL_RULE(DecimalNumber, decimal_number_base_x_number) {
+OSTREL_RULE(DecimalNumber, decimal_number_base_x_number, kFirstNumber) {
   OSTREL_TRY(n, (based<DecimalNumberBaseXNumber>(s, &decimal_base, &x_number)));
   return ok(s, DecimalNumber(DecimalNumber::DecimalNumberBaseXNumber{}, std::move(n)));
 }
 
-OSTREL_RULE(DecimalNumber, decimal_number_base_z_number) {
+OSTREL_RULE(DecimalNumber, decimal_number_base_z_number, kFirstNumber) {
   OSTREL_TRY(n, (based<DecimalNumberBaseZNumber>(s, &decimal_base, &z_number)));
   return ok(s, DecimalNumber(DecimalNumber::DecimalNumberBaseZNumber{}, std::move(n)));
 }
 
-OSTREL_RULE(BinaryNumber, binary_number) { return based<BinaryNumber>(s, &binary_base, &binary_value); }
-OSTREL_RULE(OctalNumber, octal_number) { return based<OctalNumber>(s, &octal_base, &octal_value); }
-OSTREL_RULE(HexNumber, hex_number) { return based<HexNumber>(s, &hex_base, &hex_value); }
+OSTREL_RULE(BinaryNumber, binary_number, kFirstNumber) { return based<BinaryNumber>(s, &binary_base, &binary_value); }
+OSTREL_RULE(OctalNumber, octal_number, kFirstNumber) { return based<OctalNumber>(s, &octal_base, &octal_value); }
+OSTREL_RULE(HexNumber, hex_number, kFirstNumber) { return based<HexNumber>(s, &hex_base, &hex_value); }
 
-OSTREL_RULE(Size, size) {
+OSTREL_RULE(Size, size, FirstSet("123456789")) {
   OSTREL_TRY(n, non_zero_unsigned_number(s));
   return ok(s, Size(std::move(n)));
 }
 
-OSTREL_RULE(NonZeroUnsignedNumber, non_zero_unsigned_number) {
+OSTREL_RULE(NonZeroUnsignedNumber, non_zero_unsigned_number, FirstSet("123456789")) {
   OSTREL_TRY(loc, joined(s, run_of(s, kNonZeroDigits), kDecimalMore));
   return token_record<NonZeroUnsignedNumber>(s, loc);
 }
 
-OSTREL_RULE(DecimalBase, decimal_base) { return base_token<DecimalBase>(s, "'d", "'sd"); }
-OSTREL_RULE(BinaryBase, binary_base) { return base_token<BinaryBase>(s, "'b", "'sb"); }
-OSTREL_RULE(OctalBase, octal_base) { return base_token<OctalBase>(s, "'o", "'so"); }
-OSTREL_RULE(HexBase, hex_base) { return base_token<HexBase>(s, "'h", "'sh"); }
+OSTREL_RULE(DecimalBase, decimal_base, FirstSet("'")) { return base_token<DecimalBase>(s, "'d", "'sd"); }
+OSTREL_RULE(BinaryBase, binary_base, FirstSet("'")) { return base_token<BinaryBase>(s, "'b", "'sb"); }
+OSTREL_RULE(OctalBase, octal_base, FirstSet("'")) { return base_token<OctalBase>(s, "'o", "'so"); }
+OSTREL_RULE(HexBase, hex_base, FirstSet("'")) { return base_token<HexBase>(s, "'h", "'sh"); }
 
 // x, z and "?" are digits of the three bases like any other.
-OSTREL_RULE(BinaryValue, binary_value) {
+OSTREL_RULE(BinaryValue, binary_value, FirstSet("01xXzZ?")) {
   OSTREL_TRY(loc, joined(s, run_of(s, kBinaryDigits), kBinaryMore));
   return token_record<BinaryValue>(s, loc);
 }
 
-OSTREL_RULE(OctalValue, octal_value) {
+OSTREL_RULE(OctalValue, octal_value, FirstSet("01234567xXzZ?")) {
   OSTREL_TRY(loc, joined(s, run_of(s, kOctalDigits), kOctalMore));
   return token_record<OctalValue>(s, loc);
 }
 
-OSTREL_RULE(HexValue, hex_value) {
+OSTREL_RULE(HexValue, hex_value, kFirstDigit | FirstSet("abcdefABCDEFxXzZ?")) {
   OSTREL_TRY(loc, joined(s, run_of(s, kHexDigits), kHexMore));
   return token_record<HexValue>(s, loc);
 }
 
 // One x (or z, or "?") and the underscores after it: "'dxz" is "'dx" followed by "z".
-OSTREL_RULE(XNumber, x_number) {
+OSTREL_RULE(XNumber, x_number, FirstSet("xX")) {
   OSTREL_TRY(loc, joined(s, exact_text_no_case(s, "x"), kUnderscore));
   return token_record<XNumber>(s, loc);
 }
 
-OSTREL_RULE(ZNumber, z_number) {
+OSTREL_RULE(ZNumber, z_number, FirstSet("zZ?")) {
   auto digit = choice(s, [](Span s) { return exact_text_no_case(s, "z"); },
                       [](Span s) { return exact_text(s, "?"); });
   OSTREL_TRY(loc, joined(s, std::move(digit), kUnderscore));
@@ -146,7 +146,7 @@ OSTREL_RULE(ZNumber, z_number) {
 }
 
 // unbased_unsized_literal ::= '0 | '1 | 'z_or_x
-OSTREL_RULE(UnbasedUnsizedLiteral, unbased_unsized_literal) {
+OSTREL_RULE(UnbasedUnsizedLiteral, unbased_unsized_literal, FirstSet("'")) {
   for (std::string_view t : {"'0", "'1", "'z", "'x", "'Z", "'X"}) {
     auto r = symbol(s, t);
     if (r.ok()) return ok(r.rest(), UnbasedUnsizedLiteral(r.take_node()));
@@ -157,7 +157,7 @@ OSTREL_RULE(UnbasedUnsizedLiteral, unbased_unsized_literal) {
 
 // number ::= integral_number | real_number
 // The real forms come first, so that "1.5" is not the integral number 1 followed by ".5".
-OSTREL_RULE(Number, number) {
+OSTREL_RULE(Number, number, kFirstNumber) {
   Choice<Number> c(s);
   if (c.alt<Number::RealNumber>(&real_number)) return c.done();
   if (c.alt<Number::IntegralNumber>(&integral_number)) return c.done();
@@ -166,7 +166,7 @@ OSTREL_RULE(Number, number) {
 
 // real_number ::= fixed_point_number | unsigned_number [ . unsigned_number ] exp [ sign ] unsigned_number
 // The floating form comes first, so that "1.5e3" is one number.
-OSTREL_RULE(RealNumber, real_number) {
+OSTREL_RULE(RealNumber, real_number, kFirstDigit) {
   Choice<RealNumber> c(s);
   if (c.alt_union(&real_number_floating)) return c.done();
   if (c.alt<RealNumber::FixedPointNumber>(&fixed_point_number)) return c.done();
@@ -174,7 +174,7 @@ OSTREL_RULE(RealNumber, real_number) {
 }
 
 // Only the exponent digits take white space: nothing may stand between the pieces of the number.
-OSTREL_RULE(RealNumber, real_number_floating) {
+OSTREL_RULE(RealNumber, real_number_floating, kFirstDigit) {
   Failure f;
   OSTREL_TRY(integer, unsigned_number_without_ws(s));
   Opt<Tuple<Symbol, UnsignedNumber>> frac;  if (!opt_part(s, frac, &fraction, f)) return f;
@@ -187,21 +187,21 @@ OSTREL_RULE(RealNumber, real_number_floating) {
 }
 
 // fixed_point_number ::= unsigned_number . unsigned_number
-OSTREL_RULE(FixedPointNumber, fixed_point_number) {
+OSTREL_RULE(FixedPointNumber, fixed_point_number, kFirstDigit) {
   OSTREL_TRY(integer, unsigned_number_without_ws(s));
   OSTREL_TRY(dot, bare_symbol(s, "."));
   OSTREL_TRY(frac, unsigned_number(s));
   return ok(s, FixedPointNumber(std::move(integer), std::move(dot), std::move(frac)));
 }
 
-OSTREL_RULE(Exp, exp) {
+OSTREL_RULE(Exp, exp, FirstSet("eE")) {
   auto e = [](Span s) { return bare_symbol(s, "e"); };
   auto upper_e = [](Span s) { return bare_symbol(s, "E"); };
   OSTREL_TRY(letter, choice(s, e, upper_e));
   return ok(s, Exp(std::move(letter)));
 }
 
-OSTREL_RULE(Sign, sign) {
+OSTREL_RULE(Sign, sign, FirstSet("+-")) {
   Choice<Sign> c(s);
   if (c.alt<Sign::Plus>([](Span s) { return bare_symbol(s, "+"); })) return c.done();
   if (c.alt<Sign::Minus>([](Span s) { return bare_symbol(s, "-"); })) return c.done();
@@ -209,13 +209,13 @@ OSTREL_RULE(Sign, sign) {
 }
 
 // unsigned_number ::= decimal_digit { _ | decimal_digit }
-OSTREL_RULE(UnsignedNumber, unsigned_number) {
+OSTREL_RULE(UnsignedNumber, unsigned_number, kFirstDigit) {
   OSTREL_TRY(loc, unsigned_number_impl(s));
   return token_record<UnsignedNumber>(s, loc);
 }
 
 // The same token with the white space after it left in the input.
-OSTREL_RULE(UnsignedNumber, unsigned_number_without_ws) {
+OSTREL_RULE(UnsignedNumber, unsigned_number_without_ws, kFirstDigit) {
   OSTREL_TRY(loc, unsigned_number_impl(s));
   return ok(s, UnsignedNumber(loc, Vec<WhiteSpace>()));
 }

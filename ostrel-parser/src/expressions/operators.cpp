@@ -19,7 +19,7 @@ PResult<Symbol> binary_operator_second_group(Span s) {
 }  // namespace
 
 // unary_operator ::= + | - | ! | ~ | & | ~& | | | ~| | ^ | ~^ | ^~
-OSTREL_RULE(UnaryOperator, unary_operator) {
+OSTREL_RULE(UnaryOperator, unary_operator, kFirstUnaryOperator) {
   OSTREL_TRY(op, first_symbol(s, "+", "-", "!", "&", "|", "~&", "~|", "~^", "^~", "^", "~"));
   return ok(s, UnaryOperator(std::move(op)));
 }
@@ -27,13 +27,13 @@ OSTREL_RULE(UnaryOperator, unary_operator) {
 // binary_operator ::= + | - | * | / | % | == | != | === | !== | ==? | !=? | && | || | **
 //                   | < | <= | > | >= | & | | | ^ | ^~ | ~^ | >> | << | >>> | <<< | -> | <->
 // "&&&" is read as "&&", and the "+" of "+:" as "+": the caller's next part decides.
-OSTREL_RULE(BinaryOperator, binary_operator) {
+OSTREL_RULE(BinaryOperator, binary_operator, kFirstBinaryOperator) {
   OSTREL_TRY(op, choice(s, &binary_operator_first_group, &binary_operator_second_group));
   return ok(s, BinaryOperator(std::move(op)));
 }
 
 // inc_or_dec_operator ::= ++ | --
-OSTREL_RULE(IncOrDecOperator, inc_or_dec_operator) {
+OSTREL_RULE(IncOrDecOperator, inc_or_dec_operator, FirstSet("+-")) {
   OSTREL_TRY(op, first_symbol(s, "++", "--"));
   return ok(s, IncOrDecOperator(std::move(op)));
 }

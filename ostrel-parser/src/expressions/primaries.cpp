@@ -115,7 +115,7 @@ PResult<Tuple<Keyword, Symbol, Keyword>> this_dot_super(Span s) {
 //   | sequence_method_call | this | $ | null
 // The order decides between names, calls, casts and patterns: a name is the hierarchical form unless
 // "(", ".", "'" or "with" follows it; the call form after it takes every name that form refuses.
-OSTREL_RULE(Primary, primary) {
+OSTREL_RULE(Primary, primary, kFirstPrimary) {
   Choice<Primary> c(s);
   if (c.alt_union(&hierarchical_operand)) return c.done();
   if (c.alt<Primary::AssignmentPatternExpression>(&assignment_pattern_expression)) return c.done();
@@ -135,7 +135,7 @@ OSTREL_RULE(Primary, primary) {
   return c.fail();
 }
 
-OSTREL_RULE(Primary, primary_hierarchical) {
+OSTREL_RULE(Primary, primary_hierarchical, kFirstHierarchical | FirstSet("t")) {
   Failure f;
   Opt<ClassQualifierOrPackageScope> qualifier;
   if (!opt_part(s, qualifier, &class_qualifier_or_package_scope, f)) return f;
@@ -145,7 +145,7 @@ OSTREL_RULE(Primary, primary_hierarchical) {
                        PrimaryHierarchical(std::move(qualifier), std::move(id), std::move(sel))));
 }
 
-OSTREL_RULE(Primary, primary_concatenation) {
+OSTREL_RULE(Primary, primary_concatenation, FirstSet("{")) {
   Failure f;
   OSTREL_TRY(concat, concatenation(s));
   Opt<Bracket<RangeExpression>> range;  if (!opt_part(s, range, &range_select, f)) return f;
@@ -153,7 +153,7 @@ OSTREL_RULE(Primary, primary_concatenation) {
                        PrimaryConcatenation(std::move(concat), std::move(range))));
 }
 
-OSTREL_RULE(Primary, primary_multiple_concatenation) {
+OSTREL_RULE(Primary, primary_multiple_concatenation, FirstSet("{")) {
   Failure f;
   OSTREL_TRY(concat, multiple_concatenation(s));
   Opt<Bracket<RangeExpression>> range;  if (!opt_part(s, range, &range_select, f)) return f;
@@ -161,7 +161,7 @@ OSTREL_RULE(Primary, primary_multiple_concatenation) {
                        PrimaryMultipleConcatenation(std::move(concat), std::move(range))));
 }
 
-OSTREL_RULE(Primary, primary_mintypmax_expression) {
+OSTREL_RULE(Primary, primary_mintypmax_expression, FirstSet("(")) {
   OSTREL_TRY(expr, paren(s, &mintypmax_expression));
   return ok(s, Primary(Primary::PrimaryMintypmaxExpression{}, PrimaryMintypmaxExpression(std::move(expr))));
 }
@@ -184,7 +184,7 @@ OSTREL_RULE(RangeExpression, range_expression) {
 //   | constant_assignment_pattern_expression | type_reference | null
 // A name is a call unless "[" follows it, and then a parameter with its selects; the name forms after
 // the parameter form never get a name it has not taken.
-OSTREL_RULE(ConstantPrimary, constant_primary) {
+OSTREL_RULE(ConstantPrimary, constant_primary, kFirstPrimary) {
   Choice<ConstantPrimary> c(s);
   if (c.alt<ConstantPrimary::Null>(kw("null"))) return c.done();
   if (c.alt<ConstantPrimary::ConstantAssignmentPatternExpression>(&constant_assignment_pattern_expression)) {
@@ -252,7 +252,7 @@ OSTREL_RULE(ConstantPrimary, constant_primary_multiple_concatenation) {
                                ConstantPrimaryMultipleConcatenation(std::move(concat), std::move(range))));
 }
 
-OSTREL_RULE(ConstantPrimary, constant_primary_mintypmax_expression) {
+OSTREL_RULE(ConstantPrimary, constant_primary_mintypmax_expression, FirstSet("(")) {
   OSTREL_TRY(expr, paren(s, &constant_mintypmax_expression));
   return ok(s, ConstantPrimary(ConstantPrimary::ConstantPrimaryMintypmaxExpression{},
                                ConstantPrimaryMintypmaxExpression(std::move(expr))));
@@ -260,7 +260,7 @@ OSTREL_RULE(ConstantPrimary, constant_primary_mintypmax_expression) {
 
 // primary_literal ::= number | time_literal | unbased_unsized_literal | string_literal
 // The time literal comes first, so that a number followed by a unit is one literal.
-OSTREL_RULE(PrimaryLiteral, primary_literal) {
+OSTREL_RULE(PrimaryLiteral, primary_literal, kFirstNumber | FirstSet("\"")) {
   Choice<PrimaryLiteral> c(s);
   if (c.alt<PrimaryLiteral::TimeLiteral>(&time_literal)) return c.done();
   if (c.alt<PrimaryLiteral::Number>(&number)) return c.done();
@@ -271,7 +271,7 @@ OSTREL_RULE(PrimaryLiteral, primary_literal) {
 
 // time_literal ::= unsigned_number time_unit | fixed_point_number time_unit
 // White space may stand between the number and its unit, but not around the "." of a fixed-point number.
-OSTREL_RULE(TimeLiteral, time_literal) {
+OSTREL_RULE(TimeLiteral, time_literal, kFirstDigit) {
   Choice<TimeLiteral> c(s);
   if (c.alt_union(&time_literal_unsigned)) return c.done();
   if (c.alt_union(&time_literal_fixed_point)) return c.done();
@@ -283,7 +283,7 @@ OSTREL_RULE(TimeUnit, time_unit) { return one_of_keywords<TimeUnit>(s, "s", "ms"
 
 // cast ::= casting_type ' ( expression )
 // Guarded: the casting type may be a constant primary, which may be a cast again at this position.
-OSTREL_GUARDED_RULE(Cast, cast) {
+OSTREL_GUARDED_RULE(Cast, cast, kFirstPrimary) {
   OSTREL_TRY(type, casting_type(s));
   OSTREL_TRY(apostrophe, symbol(s, "'"));
   OSTREL_TRY(expr, paren(s, &expression));
@@ -291,7 +291,7 @@ OSTREL_GUARDED_RULE(Cast, cast) {
 }
 
 // constant_cast ::= casting_type ' ( constant_expression )
-OSTREL_GUARDED_RULE(ConstantCast, constant_cast) {
+OSTREL_GUARDED_RULE(ConstantCast, constant_cast, kFirstPrimary) {
   OSTREL_TRY(type, casting_type(s));
   OSTREL_TRY(apostrophe, symbol(s, "'"));
   OSTREL_TRY(expr, paren(s, &constant_expression));
@@ -367,7 +367,7 @@ OSTREL_GUARDED_RULE(ClassQualifier, class_qualifier) {
 }
 
 // implicit_class_handle ::= this | super | this . super
-OSTREL_RULE(ImplicitClassHandle, implicit_class_handle) {
+OSTREL_RULE(ImplicitClassHandle, implicit_class_handle, FirstSet("ts")) {
   Choice<ImplicitClassHandle> c(s);
   if (c.alt<ImplicitClassHandle::ThisSuper>(&this_dot_super)) return c.done();
   if (c.alt<ImplicitClassHandle::This>(kw("this"))) return c.done();

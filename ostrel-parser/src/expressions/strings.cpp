@@ -23,7 +23,7 @@ PResult<Span> string_piece(Span s) {
 
 // string_literal ::= " { Any_ASCII_Characters } "
 // The first double quote that no backslash takes ends the literal.
-OSTREL_RULE(StringLiteral, string_literal) {
+OSTREL_RULE(StringLiteral, string_literal, FirstSet("\"")) {
   auto open = exact_text(s, "\"");
   if (!open.ok()) return open.take_failure();
   Span end = open.rest();

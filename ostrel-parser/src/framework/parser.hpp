@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/brackets.hpp"
+#include "framework/first.hpp"
 #include "framework/combinators.hpp"
 #include "framework/keywords.hpp"
 #include "framework/memo.hpp"
@@ -11,3 +12,4 @@
 #include "framework/tokens.hpp"
 #include "nodes.hpp"
 #include "rules.hpp"
+#include "general/first_sets.hpp"

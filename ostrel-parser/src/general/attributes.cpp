@@ -12,7 +12,7 @@ PResult<Tuple<Symbol, ConstantExpression>> attr_value(Span s) {
 }  // namespace
 
 // attribute_instance ::= (* attr_spec { , attr_spec } *)
-OSTREL_RULE(AttributeInstance, attribute_instance) {
+OSTREL_RULE(AttributeInstance, attribute_instance, FirstSet("(")) {
   OSTREL_TRY(open, symbol(s, "(*"));
   OSTREL_TRY(specs, list(s, ",", &attr_spec));
   OSTREL_TRY(close, symbol(s, "*)"));

@@ -88,7 +88,7 @@ PResult<Tuple<GenerateBlockIdentifier, Opt<Bracket<ConstantExpression>>, Symbol>
 
 // identifier ::= simple_identifier | escaped_identifier
 // The escaped form is tried first: on a tie of the two failures its report is kept.
-OSTREL_RULE(Identifier, identifier) {
+OSTREL_RULE(Identifier, identifier, kFirstIdentifier) {
   Choice<Identifier> c(s);
   if (c.alt<Identifier::EscapedIdentifier>(&escaped_identifier)) return c.done();
   if (c.alt<Identifier::SimpleIdentifier>(&simple_identifier)) return c.done();
@@ -103,7 +103,7 @@ OSTREL_RULE(Identifier, identifier_exact) {
   return c.fail();
 }
 
-OSTREL_RULE(SimpleIdentifier, simple_identifier) {
+OSTREL_RULE(SimpleIdentifier, simple_identifier, kFirstSimpleIdentifier) {
   OSTREL_TRY(loc, simple_identifier_text(s));
   return token_record<SimpleIdentifier>(s, loc);
 }
@@ -145,27 +145,27 @@ OSTREL_RULE(VariableIdentifier, variable_identifier) {
 
 // package_scope ::= package_identifier :: | $unit ::
 // Any name followed by "::" is taken as a package: there is no symbol table to ask.
-OSTREL_RULE(PackageScope, package_scope) {
+OSTREL_RULE(PackageScope, package_scope, kFirstHierarchical) {
   Choice<PackageScope> c(s);
   if (c.alt_union(&package_scope_package)) return c.done();
   if (c.alt<PackageScope::Unit>(&unit)) return c.done();
   return c.fail();
 }
 
-OSTREL_RULE(PackageScope, package_scope_package) {
+OSTREL_RULE(PackageScope, package_scope_package, kFirstIdentifier) {
   OSTREL_TRY(id, identifier(s));
   OSTREL_TRY(colons, symbol(s, "::"));
   return ok(s, PackageScope(PackageScope::PackageScopePackage{},
                             PackageScopePackage(PackageIdentifier(std::move(id)), std::move(colons))));
 }
 
-OSTREL_RULE(Unit, unit) {
+OSTREL_RULE(Unit, unit, FirstSet("$")) {
   OSTREL_TRY(kw, keyword(s, "$unit"));
   OSTREL_TRY(colons, symbol(s, "::"));
   return ok(s, Unit(std::move(kw), std::move(colons)));
 }
 
-OSTREL_RULE(Local, local) {
+OSTREL_RULE(Local, local, FirstSet("l")) {
   OSTREL_TRY(kw, keyword(s, "local"));
   OSTREL_TRY(colons, symbol(s, "::"));
   return ok(s, Local(std::move(kw), std::move(colons)));
@@ -240,7 +240,7 @@ OSTREL_RULE(ImplicitClassHandleOrClassScope, implicit_class_handle_or_class_scop
 // hierarchical_identifier ::= [ $root . ] { identifier constant_bit_select . } identifier
 // A step is taken only when a name follows its ".", so the last name is always the final one and the
 // selects after it are left to the caller.
-OSTREL_RULE(HierarchicalIdentifier, hierarchical_identifier) {
+OSTREL_RULE(HierarchicalIdentifier, hierarchical_identifier, kFirstHierarchical) {
   Failure f;
   Opt<Root> top;
   if (!opt_part(s, top, &root, f)) return f;
@@ -250,7 +250,7 @@ OSTREL_RULE(HierarchicalIdentifier, hierarchical_identifier) {
   return ok(s, HierarchicalIdentifier(std::move(top), std::move(steps), std::move(id)));
 }
 
-OSTREL_RULE(Root, root) {
+OSTREL_RULE(Root, root, FirstSet("$")) {
   OSTREL_TRY(kw, keyword(s, "$root"));
   OSTREL_TRY(dot, symbol(s, "."));
   return ok(s, Root(std::move(kw), std::move(dot)));

@@ -1,0 +1,22 @@
+// The first-byte sets that rules of several grammar files share.
+#pragma once
+
+#include "framework/first.hpp"
+
+namespace ostrel::parser {
+
+// A number: its digits, or the apostrophe of an unsized base.
+inline constexpr FirstSet kFirstNumber = kFirstDigit | FirstSet("'");
+// A primary: a name, a keyword (this, null, a type of a cast), a literal, a system name or "$", an
+// apostrophe ('0, '{...}), a string, "(" or "{".
+inline constexpr FirstSet kFirstPrimary = kFirstIdentifier | kFirstDigit | FirstSet("$'\"({");
+// A unary operator, and the "++" and "--" of an increment or decrement.
+inline constexpr FirstSet kFirstUnaryOperator = FirstSet("+-!~&|^");
+// An expression: a primary, or an operator in front of one.
+inline constexpr FirstSet kFirstExpression = kFirstPrimary | kFirstUnaryOperator;
+// A binary operator.
+inline constexpr FirstSet kFirstBinaryOperator = FirstSet("+-*/%=!&|^~<>");
+// A hierarchical name: a name, or $root.
+inline constexpr FirstSet kFirstHierarchical = kFirstIdentifier | FirstSet("$");
+
+}  // namespace ostrel::parser
