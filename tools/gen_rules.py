@@ -2,8 +2,8 @@
 """Grammar sources -> the declaration of every rule and the table of rules by name.
 
 usage: gen_rules.py OUT_DIR SOURCE...
-Finds every OSTREL_RULE, OSTREL_RULE_KEY, OSTREL_GUARDED_RULE, OSTREL_GUARDED_RULE_KEY,
-OSTREL_PLAIN_RULE and OSTREL_PENDING_RULE in the sources and writes OUT_DIR/rules.hpp (their declarations, so that any rule
+Finds every OSTREL_RULE, OSTREL_RULE_KEY, OSTREL_GUARDED_RULE, OSTREL_GUARDED_RULE_KEY, the OSTREL_CASE_RULE
+forms, OSTREL_PLAIN_RULE and OSTREL_PENDING_RULE in the sources and writes OUT_DIR/rules.hpp (their declarations, so that any rule
 may call any other) and OUT_DIR/rule_table.cpp (every rule by its function name, for tools and tests).
 A rule name defined twice is refused.
 """
@@ -15,6 +15,9 @@ from genutil import write_if_changed
 
 RULE = re.compile(r"^\s*OSTREL_(?:GUARDED_|PENDING_|PLAIN_)?RULE(?:_KEY)?\(\s*([A-Za-z_][A-Za-z0-9_:]*)\s*,\s*([a-z_][a-z0-9_]*)\s*[,)]",
                   re.M)
+# A case rule names its union, the case and then the rule.
+CASE_RULE = re.compile(r"^\s*OSTREL_(?:GUARDED_)?CASE_RULE(?:_KEY)?\(\s*([A-Za-z_][A-Za-z0-9_:]*)\s*,\s*[A-Za-z_][A-Za-z0-9_]*\s*,"
+                       r"\s*([a-z_][a-z0-9_]*)\s*[,)]", re.M)
 
 
 def main(argv):
@@ -23,7 +26,7 @@ def main(argv):
     for path in sources:
         with open(path, encoding="utf-8") as f:
             text = f.read()
-        for m in RULE.finditer(text):
+        for m in sorted([*RULE.finditer(text), *CASE_RULE.finditer(text)], key=lambda m: m.start()):
             node, name = m.groups()
             line = text.count("\n", 0, m.start()) + 1
             if name in rules:

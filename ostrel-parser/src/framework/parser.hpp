@@ -12,4 +12,5 @@
 #include "framework/tokens.hpp"
 #include "nodes.hpp"
 #include "rules.hpp"
+#include "framework/shapes.hpp"
 #include "general/first_sets.hpp"

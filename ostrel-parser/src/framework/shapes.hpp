@@ -1,0 +1,79 @@
+// Bodies of the shapes that recur across the grammar, and part functions for the bracket and list
+// builders. A rule keeps its own name, memo key, guard and first-byte set; a shape is only its body:
+//   OSTREL_GUARDED_CASE_RULE(Expression, ExpressionBinary, expression_binary, kFirstExpression) {
+//     return binary_form<ExpressionBinary>(s, &expression, &binary_operator, &expression);
+//   }
+#pragma once
+
+#include <utility>
+
+#include "framework/brackets.hpp"
+#include "framework/rule.hpp"
+#include "framework/tokens.hpp"
+#include "rules.hpp"
+
+namespace ostrel::parser {
+
+// left operator { attribute_instance } right, as R(left, operator, attributes, right).
+template <class R, class L, class Op, class Rt>
+PResult<R> binary_form(Span s, L&& left, Op&& op, Rt&& right) {
+  OSTREL_TRY(l, left(s));
+  OSTREL_TRY(o, op(s));
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(r, right(s));
+  return ok(s, R(std::move(l), std::move(o), std::move(attrs), std::move(r)));
+}
+
+// predicate ? { attribute_instance } operand : operand, as R(predicate, "?", attributes, operand, ":",
+// operand).
+template <class R, class P, class F>
+PResult<R> conditional_form(Span s, P&& predicate, F&& operand) {
+  OSTREL_TRY(p, predicate(s));
+  OSTREL_TRY(question, symbol(s, "?"));
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(if_true, operand(s));
+  OSTREL_TRY(colon, symbol(s, ":"));
+  OSTREL_TRY(if_false, operand(s));
+  return ok(s, R(std::move(p), std::move(question), std::move(attrs), std::move(if_true), std::move(colon),
+                 std::move(if_false)));
+}
+
+// operand : operand : operand, as R(minimum, ":", typical, ":", maximum).
+template <class R, class F>
+PResult<R> mintypmax_form(Span s, F&& operand) {
+  OSTREL_TRY(minimum, operand(s));
+  OSTREL_TRY(colon_1, symbol(s, ":"));
+  OSTREL_TRY(typical, operand(s));
+  OSTREL_TRY(colon_2, symbol(s, ":"));
+  OSTREL_TRY(maximum, operand(s));
+  return ok(s, R(std::move(minimum), std::move(colon_1), std::move(typical), std::move(colon_2),
+                 std::move(maximum)));
+}
+
+// ":" name: the label after an end keyword, read with OSTREL_OPT(label, colon_label(&name)).
+template <class F>
+constexpr auto colon_label(F fn) {
+  return [fn](Span s) { return sequence(s, sym(":"), fn); };
+}
+
+// item { , item } as a part function.
+template <class F>
+constexpr auto comma_list(F fn) {
+  return [fn](Span s) { return list(s, ",", fn); };
+}
+
+// ( f ), [ f ] and { f } as part functions.
+template <class F>
+constexpr auto in_paren(F fn) {
+  return [fn](Span s) { return paren(s, fn); };
+}
+template <class F>
+constexpr auto in_bracket(F fn) {
+  return [fn](Span s) { return bracket(s, fn); };
+}
+template <class F>
+constexpr auto in_brace(F fn) {
+  return [fn](Span s) { return brace(s, fn); };
+}
+
+}  // namespace ostrel::parser
