@@ -1,5 +1,6 @@
 // The per-kind operation table, the tree walks and the joining of directive text into one Locate.
 #include <array>
+#include <mutex>
 
 #include "children.hpp"
 #include "nodes.hpp"
@@ -56,15 +57,37 @@ Opt<Locate> join_leaves(RefNode node) {
 namespace cell_pool {
 
 namespace {
-// Gives the thread's free blocks back to the general allocator when the thread ends.
+constexpr size_t kSlabBytes = 64 * 1024;
+
+// Free blocks of every size class that no thread holds: the lists of threads that have ended, and the
+// blocks freed after their thread ended. Blocks live in slabs that are never given back, so a block
+// freed on any thread, at any time, is still memory the pool owns.
+struct Depot {
+  std::mutex mutex;
+  FreeBlock* lists[kClasses + 1] = {};
+};
+Depot& depot() {
+  static Depot* d = new Depot;  // never destroyed: cells may be freed during exit
+  return *d;
+}
+
+void push_all(FreeBlock*& to, FreeBlock* list) {
+  while (FreeBlock* b = list) {
+    list = b->next;
+    b->next = to;
+    to = b;
+  }
+}
+
+// Hands the thread's free blocks to the depot when the thread ends.
 struct ThreadRelease {
   ~ThreadRelease() {
     closed = true;
-    for (FreeBlock*& list : free_lists) {
-      while (FreeBlock* b = list) {
-        list = b->next;
-        ::operator delete(b);
-      }
+    Depot& d = depot();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    for (size_t c = 0; c <= kClasses; ++c) {
+      push_all(d.lists[c], free_lists[c]);
+      free_lists[c] = nullptr;
     }
   }
 };
@@ -73,7 +96,33 @@ struct ThreadRelease {
 void* refill(size_t c) {
   thread_local ThreadRelease release_at_exit;
   (void)release_at_exit;
-  return ::operator new(c * kGranule);
+  const size_t size = c * kGranule;
+  {
+    Depot& d = depot();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (FreeBlock* b = d.lists[c]) {  // take the whole list of that class
+      d.lists[c] = nullptr;
+      free_lists[c] = b->next;
+      return b;
+    }
+  }
+  // A new slab, carved into blocks; all but the first go on the thread's list.
+  auto* slab = static_cast<unsigned char*>(::operator new(kSlabBytes));
+  const size_t count = kSlabBytes / size;
+  for (size_t i = count - 1; i >= 1; --i) {
+    auto* b = reinterpret_cast<FreeBlock*>(slab + i * size);
+    b->next = free_lists[c];
+    free_lists[c] = b;
+  }
+  return slab;
+}
+
+void release_closed(void* p, size_t c) noexcept {
+  Depot& d = depot();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  auto* b = static_cast<FreeBlock*>(p);
+  b->next = d.lists[c];
+  d.lists[c] = b;
 }
 
 }  // namespace cell_pool

@@ -16,10 +16,11 @@
 
 namespace ostrel {
 
-// Memory for cells. Parsing makes and drops cells at a high rate, so small ones are kept on per-thread
-// free lists by size instead of going back to the general allocator; the lists are released when the
-// thread ends. Under AddressSanitizer every cell goes to the general allocator, so that it still sees
-// each use after free.
+// Memory for cells. Parsing makes and drops cells at a high rate, so small ones come from slabs and
+// are kept on per-thread free lists by size instead of going back to the general allocator; when a
+// thread ends its lists go to a process-wide depot that other threads draw on, and a cell freed after
+// its thread's lists are gone goes there too. Under AddressSanitizer every cell goes to the general
+// allocator, so that it still sees each use after free.
 #if defined(__SANITIZE_ADDRESS__)
 #define OSTREL_CELL_POOL 0
 #elif defined(__has_feature)
@@ -38,14 +39,17 @@ struct FreeBlock {
   FreeBlock* next;
 };
 inline thread_local FreeBlock* free_lists[kClasses + 1] = {};
-// Set once the thread's lists have been released: cells freed later (by the thread's own destructors)
-// go straight back to the general allocator.
+// Set once the thread's lists have gone to the depot: blocks freed later (by the thread's own
+// destructors) go straight there.
 inline thread_local bool closed = false;
-// Allocates a block of size class c when the list is empty; registers the thread's release at exit.
+// A block of size class c when the thread's list is empty: from the depot, or from a new slab.
 void* refill(size_t c);
+// Gives a block of class c to the depot.
+void release_closed(void* p, size_t c) noexcept;
 inline void* allocate(size_t n) {
   const size_t c = (n + kGranule - 1) / kGranule;
-  if (!OSTREL_CELL_POOL || c > kClasses || closed) return ::operator new(n);
+  if (!OSTREL_CELL_POOL || c > kClasses) return ::operator new(n);
+  if (closed) [[unlikely]] return ::operator new(c * kGranule);  // freed later into the depot
   if (FreeBlock* b = free_lists[c]) {
     free_lists[c] = b->next;
     return b;
@@ -54,8 +58,12 @@ inline void* allocate(size_t n) {
 }
 inline void release(void* p, size_t n) noexcept {
   const size_t c = (n + kGranule - 1) / kGranule;
-  if (!OSTREL_CELL_POOL || c > kClasses || closed) {
+  if (!OSTREL_CELL_POOL || c > kClasses) {
     ::operator delete(p);
+    return;
+  }
+  if (closed) [[unlikely]] {
+    release_closed(p, c);
     return;
   }
   auto* b = static_cast<FreeBlock*>(p);

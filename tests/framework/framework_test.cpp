@@ -254,14 +254,20 @@ TEST_F(Framework, MemoEntriesOfTheWholeTextDoNotServeACutSpan) {
   EXPECT_EQ(comment(whole).node().loc.len, 13u);
 }
 
+// What the table holds under key: "miss", "failed" or "node".
+std::string held(const MemoTable& memo, uint64_t key) {
+  const MemoTable::Entry* e = memo.lookup(key);
+  return !e ? "miss" : e->failed() ? "failed" : "node";
+}
+
 TEST_F(Framework, MemoTableForgetsTheOldestInsertionFirst) {
   MemoTable& memo = parser_state().memo;
   const uint64_t first = MemoTable::key(1, 0, false);
   memo.store_failure(first);
   for (uint64_t i = 1; i < MemoTable::kBound; ++i) memo.store_failure(MemoTable::key(2, i, false));
-  EXPECT_EQ(memo.lookup(first).state, MemoHit::Failed);
+  EXPECT_EQ(held(memo, first), "failed");
   memo.store_failure(MemoTable::key(3, 0, false));  // the 1025th insertion
-  EXPECT_EQ(memo.lookup(first).state, MemoHit::Miss);
+  EXPECT_EQ(held(memo, first), "miss");
   EXPECT_EQ(memo.size(), MemoTable::kBound);
 
   // Each store of a key is an insertion of its own: a lookup sees the latest, and it lasts until 1024
@@ -270,16 +276,16 @@ TEST_F(Framework, MemoTableForgetsTheOldestInsertionFirst) {
   const uint64_t twice = MemoTable::key(4, 0, false);
   memo.store_failure(twice);
   for (uint64_t i = 1; i < 499; ++i) memo.store_failure(MemoTable::key(5, i, false));
-  memo.store_node(twice, AnyNode(Comment(Locate{0, 1, 2})), 2, 0);  // the 500th
+  memo.store_node(twice, Comment(Locate{0, 1, 2}), 2, 0);  // the 500th
   for (uint64_t i = 500; i < MemoTable::kBound; ++i) memo.store_failure(MemoTable::key(5, i, false));
-  EXPECT_EQ(memo.lookup(twice).state, MemoHit::Node);
+  EXPECT_EQ(held(memo, twice), "node");
   memo.store_failure(MemoTable::key(6, 0, false));  // 1025th: the first insertion goes, not the 500th
-  EXPECT_EQ(memo.lookup(twice).state, MemoHit::Node);
-  EXPECT_EQ(memo.lookup(twice).consumed, 2u);
+  EXPECT_EQ(held(memo, twice), "node");
+  EXPECT_EQ(memo.lookup(twice)->consumed, 2u);
   for (uint64_t i = 1; i < 499; ++i) memo.store_failure(MemoTable::key(6, i, false));  // up to 1523rd
-  EXPECT_EQ(memo.lookup(twice).state, MemoHit::Node);
+  EXPECT_EQ(held(memo, twice), "node");
   memo.store_failure(MemoTable::key(7, 0, false));  // 1524th: the 500th leaves
-  EXPECT_EQ(memo.lookup(twice).state, MemoHit::Miss);
+  EXPECT_EQ(held(memo, twice), "miss");
 }
 
 // A node of another type under a rule's key is refused at the span after the stored count.
@@ -443,7 +449,7 @@ TEST_F(Framework, TopRuleEmptiesTheMemoTable) {
   ASSERT_TRUE(empty.ok());
   EXPECT_TRUE(empty.node().ws.empty());
   EXPECT_TRUE(empty.node().descriptions.empty());
-  EXPECT_EQ(parser_state().memo.lookup(MemoTable::key(1, 0, false)).state, MemoHit::Miss);
+  EXPECT_EQ(held(parser_state().memo, MemoTable::key(1, 0, false)), "miss");
 
   const std::string blank = "  \n\n ";
   auto white = ostrel(Span::of(blank));

@@ -63,7 +63,17 @@ void MemoTable::evict(uint16_t i) noexcept {
   uint16_t* link = &heads_[bucket(keys_[i])];
   while (*link != i) link = &next_[*link];
   *link = next_[i];
-  entries_[i].node.reset();
+  release(entries_[i]);
+}
+
+void MemoTable::store_any(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines) {
+  Entry& e = insert(key);
+  ::new (static_cast<void*>(e.node)) AnyNode(std::move(node));
+  e.destroy = [](void* p) { static_cast<AnyNode*>(p)->~AnyNode(); };
+  e.boxed = true;
+  e.kind = reinterpret_cast<const AnyNode*>(e.node)->kind();
+  e.consumed = consumed;
+  e.lines = lines;
 }
 
 void MemoTable::clear() {
@@ -71,7 +81,7 @@ void MemoTable::clear() {
   for (uint32_t k = 0; k < live_; ++k) {
     const uint32_t i = (next_place_ - 1 - k) & (kBound - 1);
     heads_[bucket(keys_[i])] = kNil;
-    entries_[i].node.reset();
+    release(entries_[i]);
   }
   next_place_ = live_ = 0;
 }
@@ -102,13 +112,6 @@ uint32_t assign_guard_index(RuleId id) {
 
 Failure too_deep(const Span& s) {
   return Failure{Status::Unrecoverable, ErrorReport(ErrorEntry{s, EntryKind::TooDeep})};
-}
-
-void store_failure(ParserState& st, RuleId id, const Span& s, const Failure& f) {
-  // The depth limit is never stored: read back, it would come back recoverable and the parse would
-  // go on elsewhere.
-  if (f.status == Status::Unrecoverable) return;
-  st.memo.store_failure(memo_key(st, id, s.offset));
 }
 
 void check_first_byte_refusal(RuleId id, const Span& s, bool succeeded, const Failure* failure) {

@@ -16,49 +16,70 @@ using RuleId = uint32_t;
 RuleId intern_rule(std::string_view key);
 std::string_view rule_key_text(RuleId id);
 
-// What a lookup found.
-struct MemoHit {
-  enum State : uint8_t { Miss, Failed, Node };
-  State state = Miss;
-  const AnyNode* node = nullptr;
-  uint64_t consumed = 0;
-  uint32_t lines = 0;
-};
-
 // The memo table: at most kBound entries, the oldest insertion forgotten first. A key is one word:
 // rule id, byte offset and directive flag. Entries live in a ring of kBound places filled in turn, so
 // the place of the oldest is always the next one to fill; buckets chain the places of the keys that
 // hash alike, the newest first, so a lookup sees a key's latest store and evicting the oldest unlinks
-// it from a chain of about one.
+// it from a chain of about one. A node of up to kInline bytes is held in its entry itself, so that a
+// store allocates nothing; a larger one is held through an AnyNode.
 class MemoTable {
  public:
   static constexpr uint32_t kBound = 1024;
+  static constexpr size_t kInline = 32;
+
+  struct Entry {
+    alignas(8) unsigned char node[kInline];  // the node, or an AnyNode holding it
+    void (*destroy)(void*) = nullptr;        // destroys what node holds; null: a failure marker
+    NodeKind kind = NodeKind::Locate;
+    bool boxed = false;                      // node holds an AnyNode
+    uint32_t lines = 0;
+    uint64_t consumed = 0;
+
+    bool failed() const noexcept { return destroy == nullptr; }
+    // The node held when it is a T, else null.
+    template <class T>
+    const T* get_if() const noexcept {
+      if (kind != kind_of_v<T> || failed()) return nullptr;
+      if (boxed) return reinterpret_cast<const AnyNode*>(node)->get_if<T>();
+      return reinterpret_cast<const T*>(node);
+    }
+  };
 
   MemoTable();
   MemoTable(const MemoTable&) = delete;
   MemoTable& operator=(const MemoTable&) = delete;
+  ~MemoTable() { clear(); }
 
   // in_cut: parsing a text cut short of the whole (a pragma's line), whose results must not meet those
   // made on the whole text at the same offsets.
   static uint64_t key(RuleId id, uint64_t offset, bool in_directive, bool in_cut = false) noexcept {
     return (uint64_t{id} << 48) | (offset << 2) | (uint64_t{in_cut} << 1) | uint64_t{in_directive};
   }
-  MemoHit lookup(uint64_t key) const noexcept {
+  // The entry of key, or null.
+  const Entry* lookup(uint64_t key) const noexcept {
     for (uint16_t i = heads_[bucket(key)]; i != kNil; i = next_[i]) {
-      if (keys_[i] == key) {
-        const Entry& e = entries_[i];
-        if (!e.node.holds_value()) return MemoHit{MemoHit::Failed};
-        return MemoHit{MemoHit::Node, &e.node, e.consumed, e.lines};
-      }
+      if (keys_[i] == key) return &entries_[i];
     }
-    return MemoHit{};
+    return nullptr;
   }
-  void store_node(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines) {
+  template <class T>
+  void store_node(uint64_t key, const T& node, uint64_t consumed, uint32_t lines) {
     Entry& e = insert(key);
-    e.node = std::move(node);
+    if constexpr (sizeof(T) <= kInline && alignof(T) <= 8) {
+      ::new (static_cast<void*>(e.node)) T(node);
+      e.destroy = [](void* p) { static_cast<T*>(p)->~T(); };
+      e.boxed = false;
+    } else {
+      ::new (static_cast<void*>(e.node)) AnyNode(node);
+      e.destroy = [](void* p) { static_cast<AnyNode*>(p)->~AnyNode(); };
+      e.boxed = true;
+    }
+    e.kind = kind_of_v<T>;
     e.consumed = consumed;
     e.lines = lines;
   }
+  // A node of any type, held through the AnyNode.
+  void store_any(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines);
   void store_failure(uint64_t key) { insert(key); }
   void clear();
   // The places holding an entry (a key stored again holds one place per store until the older goes).
@@ -67,16 +88,11 @@ class MemoTable {
  private:
   static constexpr uint32_t kBuckets = 4096;  // a power of two, well above kBound
   static constexpr uint16_t kNil = 0xFFFF;
-  struct Entry {
-    AnyNode node;  // holding no node: the failure marker
-    uint64_t consumed = 0;
-    uint32_t lines = 0;
-  };
   static uint32_t bucket(uint64_t key) noexcept {
     return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 52) & (kBuckets - 1);
   }
-  // The place for a new entry of key, linked first in its bucket; the oldest entry goes when the ring
-  // is full. The node is left empty (a failure marker).
+  // The place for a new entry of key, linked first in its bucket and holding nothing (a failure
+  // marker); the oldest entry goes when the ring is full.
   Entry& insert(uint64_t key) {
     const uint16_t i = static_cast<uint16_t>(next_place_);
     next_place_ = (next_place_ + 1) & (kBound - 1);
@@ -92,6 +108,12 @@ class MemoTable {
     return entries_[i];
   }
   void evict(uint16_t i) noexcept;
+  static void release(Entry& e) noexcept {
+    if (e.destroy) {
+      e.destroy(e.node);
+      e.destroy = nullptr;
+    }
+  }
 
   uint16_t heads_[kBuckets];
   uint64_t keys_[kBound];
@@ -153,8 +175,6 @@ inline uint32_t guard_index(RuleId id) {
 inline constexpr uintptr_t kStackReserve = 256 * 1024;
 // The failure of the depth limit: unrecoverable, so that it reaches the top at once.
 Failure too_deep(const Span& s);
-// Stores what a rule body gave, under the key made now.
-void store_failure(ParserState& st, RuleId id, const Span& s, const Failure& f);
 inline bool stack_exhausted(const ParserState& st) {
   return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < st.stack_limit;
 }
@@ -164,20 +184,22 @@ template <class T, class F>
 PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
   ParserState& st = parser_state();
   if (stack_exhausted(st)) return too_deep(s);
-  MemoHit hit = st.memo.lookup(memo_key(st, id, s.offset));
-  if (hit.state == MemoHit::Node && hit.consumed > s.rest.size()) hit.state = MemoHit::Miss;  // another text
-  if (hit.state == MemoHit::Node) {
-    Span r = s.after(hit.consumed, hit.lines);
-    if (const T* n = hit.node->get_if<T>()) return PResult<T>(r, *n);
-    return fail(r, EntryKind::Refused);
+  if (const MemoTable::Entry* hit = st.memo.lookup(memo_key(st, id, s.offset))) {
+    if (hit->failed()) return fail(s, EntryKind::Refused);
+    if (hit->consumed <= s.rest.size()) {  // else stored for another text: a miss
+      Span r = s.after(hit->consumed, hit->lines);
+      if (const T* n = hit->get_if<T>()) return PResult<T>(r, *n);
+      return fail(r, EntryKind::Refused);
+    }
   }
-  if (hit.state == MemoHit::Failed) return fail(s, EntryKind::Refused);
   PResult<T> q = body(s);
   if (q.ok()) {
-    st.memo.store_node(memo_key(st, id, s.offset), AnyNode(q.node()), q.rest().offset - s.offset,
+    st.memo.store_node(memo_key(st, id, s.offset), q.node(), q.rest().offset - s.offset,
                        q.rest().line - s.line);
-  } else {
-    store_failure(st, id, s, q.failure());
+  } else if (q.failure().status != Status::Unrecoverable) {
+    // The depth limit is never stored: read back, it would come back recoverable and the parse would
+    // go on elsewhere.
+    st.memo.store_failure(memo_key(st, id, s.offset));
   }
   return q;
 }

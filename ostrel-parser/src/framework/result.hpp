@@ -76,7 +76,7 @@ class ErrorReport {
   ErrorReport(ErrorReport&& o) noexcept : size_(o.size_), first_(o.first_), more_(std::exchange(o.more_, nullptr)) {}
   ErrorReport& operator=(ErrorReport&& o) noexcept {
     if (this != &o) {
-      delete more_;
+      if (more_) [[unlikely]] delete more_;
       size_ = o.size_;
       first_ = o.first_;
       more_ = std::exchange(o.more_, nullptr);
@@ -89,7 +89,9 @@ class ErrorReport {
     if (this != &o) *this = ErrorReport(o);
     return *this;
   }
-  ~ErrorReport() { delete more_; }
+  ~ErrorReport() {
+    if (more_) [[unlikely]] delete more_;
+  }
 
   // The number of entries, kept or not.
   uint32_t size() const noexcept { return size_; }
