@@ -1,7 +1,10 @@
 // The library's entry function: preprocess, parse, and map a failure back to its source.
 #include "facade.hpp"
 
+#include <optional>
+
 #include "framework/top.hpp"
+#include "large_stack.hpp"
 #include "nodes.hpp"
 #include "tree_text.hpp"
 
@@ -11,8 +14,10 @@ std::string SyntaxTree::text_form() const { return tree_text(root_.ref(), text_.
 
 std::ostream& operator<<(std::ostream& out, const SyntaxTree& tree) { return out << tree.text_form(); }
 
-Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
-                        const std::vector<std::filesystem::path>& include_paths) {
+namespace {
+
+Expected<Parsed> preprocess_and_parse(const std::filesystem::path& path, const Defines& defines,
+                                      const std::vector<std::filesystem::path>& include_paths) {
   Expected<Preprocessed> pre = preprocess(path, defines, include_paths);
   if (!pre) return std::move(pre).error();
   Preprocessed& p = pre.value();
@@ -27,6 +32,16 @@ Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& define
     }
   }
   return Error(ErrorKind(std::move(parse)));
+}
+
+}  // namespace
+
+Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
+                        const std::vector<std::filesystem::path>& include_paths) {
+  // Deep input parses as far as the large stack allows, whatever stack the calling thread has.
+  std::optional<Expected<Parsed>> result;
+  run_on_large_stack([&] { result.emplace(preprocess_and_parse(path, defines, include_paths)); });
+  return std::move(*result);
 }
 
 }  // namespace ostrel

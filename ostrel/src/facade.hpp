@@ -42,7 +42,10 @@ struct Parsed {
 
 // Preprocesses the file at `path` (starting from `defines`, searching `include_paths` in order) and
 // parses the result. A grammar failure is Parse with the source file and byte position of the
-// innermost error, mapped back through the origin map; `defines` itself is never changed.
+// innermost error, mapped back through the origin map; `defines` itself is never changed. The work runs
+// on a thread of its own with a stack of kParseStackBytes (run_on_large_stack), so the nesting depth that
+// parses does not depend on the calling thread's stack; the calling thread's keyword versions apply
+// inside and are left as the file left them, as if it had run on the calling thread.
 Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
                         const std::vector<std::filesystem::path>& include_paths);
 

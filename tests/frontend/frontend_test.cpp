@@ -1,15 +1,23 @@
-// Tests of the front end: the location block, the entry function, and the program kestle end to end.
+// Tests of the front end: the location block, the entry function, the large-stack runner, and the program
+// kestle end to end.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "facade.hpp"
+#include "framework/keywords.hpp"
+#include "framework/memo.hpp"
+#include "framework/top.hpp"
+#include "large_stack.hpp"
 #include "report.hpp"
+#include "rules.hpp"
 #include "tools/temp_dir.hpp"
 
 namespace ostrel {
@@ -29,7 +37,8 @@ TEST(LocationBlock, LinesColumnsAndCaret) {
       {"on a line feed", "ab\ncd\n", 2, " a.sv:1:3\n  |\n1 | ab\n  |   \n"},
       {"before a carriage return", "ab\r\ncd", 2, " a.sv:1:3\n  |\n1 | ab\n  |   \n"},
       {"after a carriage return", "ab\r\ncd", 4, " a.sv:2:1\n  |\n2 | cd\n  | ^\n"},
-      {"a carriage return before p stays in the line", "ab\rcd", 4, " a.sv:1:5\n  |\n1 | ab\rcd\n  |     ^\n"},
+      {"a carriage return before p stays in the line", "ab\rcd", 4,
+       " a.sv:1:5\n  |\n1 | ab\rcd\n  |     ^\n"},
       {"the example line", std::string(11, '\n') + "  foo bar\n", 15,
        " a.sv:12:5\n   |\n12 |   foo bar\n   |     ^\n"},
       {"three-digit line", std::string(99, '\n') + "x", 99, " a.sv:100:1\n    |\n100 | x\n    | ^\n"},
@@ -109,6 +118,26 @@ TEST(Program, FilesAndTheirOutcomes) {
   EXPECT_EQ(odd.out, "parse failed: \"a\\\"b\\\\c.sv\" (File error: \"a\\\"b\\\\c.sv\")\n");
 }
 
+// 10,000 nested conditional groups, every one of them taken.
+std::string nested_ifdefs() {
+  std::string text = "`define A\n";
+  for (int i = 0; i < 10000; ++i) text += "`ifdef A\n";
+  for (int i = 0; i < 10000; ++i) text += "`endif\n";
+  return text;
+}
+
+TEST(Program, DeepNestingAndKeywordVersionsAcrossFiles) {
+  TempDir dir;
+  dir.write("nest.sv", nested_ifdefs());
+  EXPECT_EQ(kestle_program(dir.path(), {"nest.sv"}).out, "parse succeeded: \"nest.sv\"\n");
+
+  // The version a file leaves open holds in the next file, though each parse runs on a thread of its own.
+  dir.write("old.sv", "`begin_keywords \"1364-1995\"\n");
+  dir.write("pragma.sv", "`pragma logic\n");  // a pragma name only where logic is no keyword
+  EXPECT_EQ(kestle_program(dir.path(), {"-q", "pragma.sv"}).status, 1);
+  EXPECT_EQ(kestle_program(dir.path(), {"-q", "old.sv", "pragma.sv"}).status, 0);
+}
+
 TEST(Program, IncludeDirectoriesInTheirOrder) {
   TempDir dir;
   dir.write("a/inc.svh", "// from a\n");
@@ -127,8 +156,8 @@ TEST(Program, HelpAndVersion) {
   TempDir dir;
   ProgramRun help = kestle_program(dir.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* text : {"ostrel", "Include path", "Show syntax tree", "Quiet", "-i,--include", "-t,--tree",
-                           "-q,--quiet"}) {
+  for (const char* text :
+       {"ostrel", "Include path", "Show syntax tree", "Quiet", "-i,--include", "-t,--tree", "-q,--quiet"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   ProgramRun version = kestle_program(dir.path(), {"--version"});
@@ -154,6 +183,76 @@ TEST(EntryFunction, TreeAndMacroTable) {
   ASSERT_TRUE(parse && parse->position);
   EXPECT_EQ(parse->position->path, bad);
   EXPECT_EQ(parse->position->offset, 0u);
+}
+
+TEST(LargeStack, KeywordVersionsExceptionsAndTheFallback) {
+  parser::push_version("1364-1995");
+  int inside = -1;
+  run_on_large_stack([&] {
+    inside = parser::current_version();
+    parser::push_version("1800-2005");
+  });
+  EXPECT_EQ(inside, 0);
+  EXPECT_EQ(parser::version_stack(), (std::vector<int>{0, 4}));
+
+  // The versions come back out even when the work throws.
+  EXPECT_THROW(run_on_large_stack([] {
+                 parser::pop_version();
+                 throw std::runtime_error("stop");
+               }),
+               std::runtime_error);
+  EXPECT_EQ(parser::version_stack(), (std::vector<int>{0}));
+  parser::pop_version();
+
+  // No thread has a stack this large: the work runs on the calling thread.
+  const std::thread::id caller = std::this_thread::get_id();
+  std::thread::id ran_on;
+  run_on_large_stack([&] { ran_on = std::this_thread::get_id(); }, size_t{1} << 62);
+  EXPECT_EQ(ran_on, caller);
+}
+
+enum class Outcome { Whole, TooDeep, Other };
+
+// Parses text with a top function on a thread with the given stack; the tree is made and dropped there.
+template <class T, parser::PResult<T> (*Top)(parser::Span)>
+Outcome parse_on_stack(const std::string& text, size_t stack_bytes) {
+  Outcome out = Outcome::Other;
+  run_on_large_stack(
+      [&] {
+        parser::parser_state().memo.clear();
+        const parser::PResult<T> r = Top(parser::Span::of(text));
+        if (r.ok() && r.rest().offset == text.size()) out = Outcome::Whole;
+        if (!r.ok() && !r.recoverable() && r.failure().report[0].kind == parser::EntryKind::TooDeep) {
+          out = Outcome::TooDeep;
+        }
+      },
+      stack_bytes);
+  return out;
+}
+
+TEST(LargeStack, DeepInputParsesOnTheParseStackAndStopsCleanlyOnASmallOne) {
+  std::string chain = "a";
+  for (int i = 1; i < 100000; ++i) chain += " + a";
+  const std::string parens = std::string(10000, '(') + "x" + std::string(10000, ')');
+  const std::string ifdefs = nested_ifdefs();
+  constexpr auto expression = &parse_on_stack<Expression, &parser::expression>;
+  constexpr auto directives = &parse_on_stack<PreprocessorText, &parser::pp_parser>;
+  constexpr size_t kSmall = size_t{8} << 20;  // the usual stack of a program's first thread
+  struct Row {
+    const char* name;
+    Outcome (*parse)(const std::string&, size_t);
+    const std::string& text;
+    size_t stack;
+    Outcome expected;
+  } rows[] = {
+      {"binary chain of 100,000 terms", expression, chain, kParseStackBytes, Outcome::Whole},
+      {"10,000 nested parentheses", expression, parens, kParseStackBytes, Outcome::Whole},
+      {"10,000 nested conditional groups", directives, ifdefs, kParseStackBytes, Outcome::Whole},
+      {"binary chain on a small stack", expression, chain, kSmall, Outcome::TooDeep},
+      {"nested parentheses on a small stack", expression, parens, kSmall, Outcome::TooDeep},
+      {"nested conditional groups on a small stack", directives, ifdefs, kSmall, Outcome::TooDeep},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.parse(row.text, row.stack), row.expected) << row.name;
 }
 
 }  // namespace
