@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/result.hpp"
+#include "framework/trace.hpp"
 #include "nodes.hpp"
 
 namespace ostrel::parser {
@@ -85,6 +86,7 @@ struct ParserState {
   std::vector<int16_t> guard_index;       // GuardIndexTable: by rule id, -1 while unassigned
   uint32_t guard_count = 0;
   uintptr_t stack_limit = 0;              // deeper frames than this fail with TooDeep
+  TraceSink* trace = nullptr;             // told of every rule entered, left or found in the memo
 };
 
 ParserState& init_parser_state();
@@ -141,6 +143,13 @@ PResult<T> memoized(RuleId id, Span s, F&& body) {
   if (stack_exhausted(st)) return too_deep(s);
   MemoHit hit = st.memo.lookup(memo_key(st, id, s.offset));
   if (hit.state == MemoHit::Node && hit.consumed > s.rest.size()) hit.state = MemoHit::Miss;  // another text
+  if (st.trace) [[unlikely]] {
+    if (hit.state == MemoHit::Miss) {
+      st.trace->enter(id, s.offset);
+    } else {
+      st.trace->hit(id, s.offset, hit.state == MemoHit::Node, hit.consumed);
+    }
+  }
   if (hit.state == MemoHit::Node) {
     Span r = s.after(hit.consumed, hit.lines);
     if (const T* n = hit.node->get_if<T>()) return PResult<T>(r, *n);
@@ -148,6 +157,13 @@ PResult<T> memoized(RuleId id, Span s, F&& body) {
   }
   if (hit.state == MemoHit::Failed) return fail(s, EntryKind::Refused);
   PResult<T> q = body(s);
+  if (st.trace) [[unlikely]] {
+    if (q.ok()) {
+      st.trace->leave_ok(id, s.offset, q.rest().offset - s.offset);
+    } else {
+      st.trace->leave_fail(id, s.offset, q.failure().report.first_offset());
+    }
+  }
   if (q.ok()) {
     st.memo.store_node(memo_key(st, id, s.offset), AnyNode(q.node()),
                        q.rest().offset - s.offset, q.rest().line - s.line);
