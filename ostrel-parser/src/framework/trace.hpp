@@ -19,4 +19,16 @@ struct TraceSink {
   virtual void hit(RuleId id, uint64_t offset, bool node, uint64_t length) = 0;
 };
 
+// While it lives, this thread's parses report to the sink (none: to no sink); the sink before is restored.
+class TraceScope {
+ public:
+  explicit TraceScope(TraceSink* sink);
+  ~TraceScope();
+  TraceScope(const TraceScope&) = delete;
+  TraceScope& operator=(const TraceScope&) = delete;
+
+ private:
+  TraceSink* saved_;
+};
+
 }  // namespace ostrel::parser
