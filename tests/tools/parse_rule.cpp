@@ -1,30 +1,51 @@
-// parse_rule RULE FILE: parses a file with one grammar rule and prints the tree text and the bytes
-// consumed, or the offset of the failure.
-#include <cstdio>
+// parse_rule [--types] RULE FILE: parses a file with one grammar rule and prints the tree text (or with
+// --types the types form) and the bytes consumed, or the offset of the failure.
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "tools/rule_runner.hpp"
 
+namespace {
+
+int usage() {
+  std::cerr << "usage: parse_rule [--types] RULE FILE\n";
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: parse_rule RULE FILE\n";
-    return 2;
+  bool types = false;
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--types") {
+      types = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usage();
+    } else {
+      args.push_back(a);
+    }
   }
-  std::ifstream in(argv[2], std::ios::binary);
+  if (args.size() != 2) return usage();
+  const std::string file(args[1]);
+  std::ifstream in(file, std::ios::binary);
   if (!in) {
-    std::cerr << "parse_rule: cannot read " << argv[2] << "\n";
+    std::cerr << "parse_rule: cannot read " << file << "\n";
     return 2;
   }
   std::stringstream buf;
   buf << in.rdbuf();
   const std::string text = buf.str();
-  ostrel::testing::RuleRun run = ostrel::testing::run_rule(argv[1], text);
+  ostrel::testing::RuleRun run = ostrel::testing::run_rule(args[0], text);
   if (!run.known) {
-    std::cerr << "parse_rule: no rule named " << argv[1] << "\n";
+    std::cerr << "parse_rule: no rule named " << args[0] << "\n";
     return 2;
   }
-  std::cout << run.output;
+  std::cout << (types ? run.types : run.output);
   return run.parsed ? 0 : 1;
 }
