@@ -21,6 +21,8 @@
 // node is folded onto one line, the names joined by "/", and a chain that ends at a token ends with a
 // blank and the token's text. White space is left out, and so are nodes that hold no token (an empty
 // select) beside nodes that do.
+// Every successful case is also checked to be lossless: the texts of all its leaves (every Locate in
+// walk order, white space and comments included) joined are exactly the input consumed.
 // Lines before the first "===" that begin with "#" are comments.
 #include <gtest/gtest.h>
 
@@ -54,6 +56,7 @@ TEST_P(Corpus, Case) {
   if (c.has_types) {
     EXPECT_EQ(run.types, c.types);
   }
+  EXPECT_EQ(run.lossless, "") << "the tree does not give back the input it consumed";
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {

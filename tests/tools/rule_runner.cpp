@@ -65,6 +65,22 @@ void shown_children(RefNode node, const TokenHolders& holders, RefNodes& out) {
       out.end());
 }
 
+// Up to a few bytes of s from p, with line feeds and other control bytes escaped, in quotes.
+std::string excerpt(std::string_view s, uint64_t p) {
+  std::string out = "\"";
+  for (uint64_t i = p; i < s.size() && i < p + 12; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c < 0x20) {
+      out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out + (p + 12 < s.size() ? "...\"" : "\"");
+}
+
 }  // namespace
 
 std::string types_text(RefNode root, std::string_view text) {
@@ -100,6 +116,31 @@ std::string types_text(RefNode root, std::string_view text) {
   return out;
 }
 
+std::string lossless_mismatch(RefNode root, std::string_view text, uint64_t consumed) {
+  const std::string_view want = text.substr(0, consumed);
+  uint64_t at = 0;  // bytes of want matched so far
+  Iter it(root);
+  while (auto n = it.next()) {
+    const Locate* loc = n->get_if<Locate>();
+    if (!loc) continue;
+    const std::string_view got = loc->str(text);
+    const std::string_view rest = want.substr(at);
+    uint64_t same = 0;
+    while (same < got.size() && same < rest.size() && got[same] == rest[same]) ++same;
+    if (same < got.size() || got.size() != loc->len) {
+      return "the leaves differ from the input at offset " + std::to_string(at + same) + ": the leaf at " +
+             std::to_string(loc->offset) + ", length " + std::to_string(loc->len) + ", goes on with " +
+             excerpt(got, same) + ", the input with " + excerpt(want, at + same);
+    }
+    at += got.size();
+  }
+  if (at < want.size()) {
+    return "the leaves end at offset " + std::to_string(at) +
+           ", before the input consumed, which goes on with " + excerpt(want, at);
+  }
+  return {};
+}
+
 RuleRun run_rule(std::string_view rule, std::string_view text) {
   RuleRun run;
   const parser::RuleEntry* entry = parser::find_rule(rule);
@@ -115,6 +156,7 @@ RuleRun run_rule(std::string_view rule, std::string_view text) {
     const std::string consumed = "consumed " + std::to_string(r.rest().offset) + "\n";
     run.output = tree_text(r.node().ref(), text) + consumed;
     run.types = types_text(r.node().ref(), text) + consumed;
+    run.lossless = lossless_mismatch(r.node().ref(), text, r.rest().offset);
   } else {
     run.output = "failed at " + std::to_string(r.failure().report.first_offset()) + "\n";
     run.types = run.output;

@@ -11,8 +11,9 @@ namespace ostrel::testing {
 struct RuleRun {
   bool known = true;  // false when no rule has that name
   bool parsed = false;
-  std::string output;  // the tree text and "consumed N", or "failed at OFFSET"
-  std::string types;   // the types form and "consumed N", or "failed at OFFSET"
+  std::string output;    // the tree text and "consumed N", or "failed at OFFSET"
+  std::string types;     // the types form and "consumed N", or "failed at OFFSET"
+  std::string lossless;  // after a success: empty when the leaves give back the consumed input, else why not
 };
 
 // Empties the memo table, parses text with the named rule and renders the outcome.
@@ -27,5 +28,10 @@ RuleRun run_rule(std::string_view rule, std::string_view text);
 //     BinaryOperator/Symbol -
 //     ...
 std::string types_text(RefNode root, std::string_view text);
+
+// Empty when the texts of every Locate under root, white space and comments included, in walk order,
+// joined give exactly the first `consumed` bytes of text; otherwise the first offset where they differ
+// and what each holds there.
+std::string lossless_mismatch(RefNode root, std::string_view text, uint64_t consumed);
 
 }  // namespace ostrel::testing
