@@ -5,81 +5,39 @@
 //   rule RULE_NAME
 //   version 1364-1995        (optional: a keyword version in force while the case runs)
 //   --- input
-//   the input text, every line up to "--- expect"; the line feed before "--- expect" is not part of it
+//   the input text, every line up to the next "---" line; the line feed before that line is not part of it
 //   --- expect
-//   the expected tree text and "consumed N", or "failed at OFFSET"
+//   the expected tree text (parse_rule RULE FILE) and "consumed N", or "failed at OFFSET"
+//   --- types
+//   the expected types form (parse_rule --types RULE FILE) and "consumed N", or "failed at OFFSET"
+// A case has "--- expect", "--- types" or both, in that order. The types form names the node types along
+// the tree, so that it tells apart two parses with the same tokens (which case of a union won):
+//   Expression/ExpressionBinary
+//     Expression/Primary/PrimaryHierarchical/HierarchicalIdentifier/Identifier/SimpleIdentifier a
+//     BinaryOperator/Symbol -
+//     Expression/Primary/PrimaryHierarchical/HierarchicalIdentifier/Identifier/SimpleIdentifier b
+//   consumed 5
+// Each line is a node, indented two blanks per depth; a chain of nodes that each have exactly one child
+// node is folded onto one line, the names joined by "/", and a chain that ends at a token ends with a
+// blank and the token's text. White space is left out, and so are nodes that hold no token (an empty
+// select) beside nodes that do.
+// Every successful case is also checked to be lossless: the texts of all its leaves (every Locate in
+// walk order, white space and comments included) joined are exactly the input consumed.
 // Lines before the first "===" that begin with "#" are comments.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "framework/keywords.hpp"
+#include "tools/case_file.hpp"
 #include "tools/rule_runner.hpp"
 
 namespace ostrel::testing {
-namespace {
 
-struct Case {
-  std::string file, name, rule, version, input, expect;
-  int line = 0;
-};
-
-std::vector<Case> load_cases() {
-  std::vector<Case> cases;
-  std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(OSTREL_CORPUS_DIR)) {
-    if (e.path().extension() == ".case") files.push_back(e.path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    enum { None, Head, Input, Expect } part = None;
-    std::vector<std::string> lines;
-    int n = 0;
-    auto finish = [&] {
-      if (cases.empty() || part == None) return;
-      std::string joined;
-      for (size_t i = 0; i < lines.size(); ++i) joined += lines[i] + (part == Expect || i + 1 < lines.size() ? "\n" : "");
-      (part == Input ? cases.back().input : cases.back().expect) = joined;
-      lines.clear();
-    };
-    while (std::getline(in, line)) {
-      ++n;
-      if (line.rfind("=== ", 0) == 0) {
-        finish();
-        Case c;
-        c.file = std::filesystem::relative(path, OSTREL_CORPUS_DIR).string();
-        c.name = line.substr(4);
-        c.line = n;
-        cases.push_back(c);
-        part = Head;
-      } else if (part == None) {
-        continue;  // comments before the first case
-      } else if (line == "--- input") {
-        part = Input;
-      } else if (line == "--- expect") {
-        finish();
-        part = Expect;
-      } else if (part == Head) {
-        if (line.rfind("rule ", 0) == 0) cases.back().rule = line.substr(5);
-        if (line.rfind("version ", 0) == 0) cases.back().version = line.substr(8);
-      } else {
-        lines.push_back(line);
-      }
-    }
-    finish();
-    part = None;
-  }
-  return cases;
-}
-
+// How GoogleTest names a case in its messages (found by argument-dependent lookup beside Case).
 void PrintTo(const Case& c, std::ostream* os) { *os << c.file << ":" << c.line << " " << c.name; }
+
+namespace {
 
 class Corpus : public ::testing::TestWithParam<Case> {};
 
@@ -91,7 +49,14 @@ TEST_P(Corpus, Case) {
   RuleRun run = run_rule(c.rule, c.input);
   parser::version_stack() = saved;
   ASSERT_TRUE(run.known) << "no rule named " << c.rule;
-  EXPECT_EQ(run.output, c.expect);
+  ASSERT_TRUE(c.has_expect || c.has_types) << "the case expects nothing";
+  if (c.has_expect) {
+    EXPECT_EQ(run.output, c.expect);
+  }
+  if (c.has_types) {
+    EXPECT_EQ(run.types, c.types);
+  }
+  EXPECT_EQ(run.lossless, "") << "the tree does not give back the input it consumed";
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
@@ -102,7 +67,7 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Golden, Corpus, ::testing::ValuesIn(load_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(Golden, Corpus, ::testing::ValuesIn(load_cases(OSTREL_CORPUS_DIR)), case_name);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Corpus);
 
 }  // namespace

@@ -4,15 +4,34 @@
 #include <string>
 #include <string_view>
 
+#include "node.hpp"
+
 namespace ostrel::testing {
 
 struct RuleRun {
-  bool known = true;   // false when no rule has that name
+  bool known = true;  // false when no rule has that name
   bool parsed = false;
-  std::string output;  // the tree text and "consumed N", or "failed at OFFSET"
+  std::string output;    // the tree text and "consumed N", or "failed at OFFSET"
+  std::string types;     // the types form and "consumed N", or "failed at OFFSET"
+  std::string lossless;  // after a success: empty when the leaves give back the consumed input, else why not
 };
 
 // Empties the memo table, parses text with the named rule and renders the outcome.
 RuleRun run_rule(std::string_view rule, std::string_view text);
+
+// The types form of a tree: one line per node, indented two blanks per depth, holding its node type
+// name. White space is left out, and so are the nodes that hold no token outside it (an empty select)
+// beside nodes that do; in a tree that holds no token at all every node is shown. A chain of nodes that each have exactly one child node is folded onto one line, the
+// names joined by "/"; a chain that ends at a token ends with a blank and the token's text:
+//   Expression/ExpressionBinary
+//     Expression/Primary/PrimaryHierarchical/HierarchicalIdentifier/Identifier/SimpleIdentifier a
+//     BinaryOperator/Symbol -
+//     ...
+std::string types_text(RefNode root, std::string_view text);
+
+// Empty when the texts of every Locate under root, white space and comments included, in walk order,
+// joined give exactly the first `consumed` bytes of text; otherwise the first offset where they differ
+// and what each holds there.
+std::string lossless_mismatch(RefNode root, std::string_view text, uint64_t consumed);
 
 }  // namespace ostrel::testing

@@ -114,6 +114,22 @@ Failure too_deep(const Span& s) {
   return Failure{Status::Unrecoverable, ErrorReport(ErrorEntry{s, EntryKind::TooDeep})};
 }
 
+void trace_lookup(ParserState& st, RuleId id, const Span& s, const MemoTable::Entry* hit) {
+  if (!hit) {
+    st.trace->enter(id, s.offset);
+  } else {
+    st.trace->hit(id, s.offset, !hit->failed(), hit->failed() ? 0 : hit->consumed);
+  }
+}
+
+void trace_leave(ParserState& st, RuleId id, const Span& s, uint64_t end, const Failure* failure) {
+  if (failure) {
+    st.trace->leave_fail(id, s.offset, failure->report.first_offset());
+  } else {
+    st.trace->leave_ok(id, s.offset, end - s.offset);
+  }
+}
+
 void check_first_byte_refusal(RuleId id, const Span& s, bool succeeded, const Failure* failure) {
   if (!succeeded && (!failure->recoverable() || failure->report.first_offset() == s.offset)) return;
   const std::string_view key = rule_key_text(id);

@@ -7,6 +7,7 @@
 
 #include "framework/first.hpp"
 #include "framework/result.hpp"
+#include "framework/trace.hpp"
 #include "nodes.hpp"
 
 namespace ostrel::parser {
@@ -132,6 +133,7 @@ struct ParserState {
   std::vector<int16_t> guard_index;       // GuardIndexTable: by rule id, -1 while unassigned
   uint32_t guard_count = 0;
   uintptr_t stack_limit = 0;              // deeper frames than this fail with TooDeep
+  TraceSink* trace = nullptr;             // told of every rule entered, left or found in the memo
 };
 
 ParserState& init_parser_state();
@@ -179,20 +181,26 @@ inline bool stack_exhausted(const ParserState& st) {
   return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < st.stack_limit;
 }
 
+// Tell the trace sink of a lookup (a hit, or the entry into the body) and of the body's result.
+void trace_lookup(ParserState& st, RuleId id, const Span& s, const MemoTable::Entry* hit);
+void trace_leave(ParserState& st, RuleId id, const Span& s, uint64_t end, const Failure* failure);
+
 // The memo protocol around a rule body, once its first byte has been admitted.
 template <class T, class F>
 PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
   ParserState& st = parser_state();
   if (stack_exhausted(st)) return too_deep(s);
-  if (const MemoTable::Entry* hit = st.memo.lookup(memo_key(st, id, s.offset))) {
+  const MemoTable::Entry* hit = st.memo.lookup(memo_key(st, id, s.offset));
+  if (hit && !hit->failed() && hit->consumed > s.rest.size()) hit = nullptr;  // stored for another text
+  if (st.trace) [[unlikely]] trace_lookup(st, id, s, hit);
+  if (hit) {
     if (hit->failed()) return fail(s, EntryKind::Refused);
-    if (hit->consumed <= s.rest.size()) {  // else stored for another text: a miss
-      Span r = s.after(hit->consumed, hit->lines);
-      if (const T* n = hit->get_if<T>()) return PResult<T>(r, *n);
-      return fail(r, EntryKind::Refused);
-    }
+    Span r = s.after(hit->consumed, hit->lines);
+    if (const T* n = hit->get_if<T>()) return PResult<T>(r, *n);
+    return fail(r, EntryKind::Refused);
   }
   PResult<T> q = body(s);
+  if (st.trace) [[unlikely]] trace_leave(st, id, s, q.ok() ? q.rest().offset : 0, q.ok() ? nullptr : &q.failure());
   if (q.ok()) {
     st.memo.store_node(memo_key(st, id, s.offset), q.node(), q.rest().offset - s.offset,
                        q.rest().line - s.line);
