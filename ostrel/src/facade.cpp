@@ -10,6 +10,10 @@
 
 namespace ostrel {
 
+SyntaxTree::~SyntaxTree() {
+  if (root_.holds_value()) run_on_large_stack([this] { root_.reset(); });
+}
+
 std::string SyntaxTree::text_form() const { return tree_text(root_.ref(), text_.text()); }
 
 std::ostream& operator<<(std::ostream& out, const SyntaxTree& tree) { return out << tree.text_form(); }

@@ -18,6 +18,13 @@ namespace ostrel {
 class SyntaxTree {
  public:
   SyntaxTree(AnyNode root, PreprocessedText text) : root_(std::move(root)), text_(std::move(text)) {}
+  SyntaxTree(const SyntaxTree&) = default;
+  SyntaxTree(SyntaxTree&&) noexcept = default;
+  SyntaxTree& operator=(const SyntaxTree&) = default;
+  SyntaxTree& operator=(SyntaxTree&&) noexcept = default;
+  // Freeing a tree recurses over its depth, which a parse on the large stack can take far beyond what
+  // the calling thread's stack holds: the root is let go on the large stack too.
+  ~SyntaxTree();
 
   const AnyNode& root() const noexcept { return root_; }
   const PreprocessedText& text() const noexcept { return text_; }

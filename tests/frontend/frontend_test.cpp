@@ -255,5 +255,24 @@ TEST(LargeStack, DeepInputParsesOnTheParseStackAndStopsCleanlyOnASmallOne) {
   for (const Row& row : rows) EXPECT_EQ(row.parse(row.text, row.stack), row.expected) << row.name;
 }
 
+// A tree as deep as the large stack parses is let go on a thread with a small stack.
+TEST(LargeStack, DeepTreeIsFreedOnASmallStack) {
+  std::string chain = "a";
+  for (int i = 1; i < 300000; ++i) chain += "+a";
+  Opt<SyntaxTree> tree;
+  run_on_large_stack([&] {
+    parser::parser_state().memo.clear();
+    auto r = parser::expression(parser::Span::of(chain));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.rest().offset, chain.size());
+    tree.emplace(AnyNode(r.take_node()), PreprocessedText());
+    parser::parser_state().memo.clear();
+  });
+  ASSERT_TRUE(tree.has_value());
+  std::thread small([&] { tree.reset(); });  // the default stack of a new thread: 8 MiB
+  small.join();
+  EXPECT_FALSE(tree.has_value());
+}
+
 }  // namespace
 }  // namespace ostrel
