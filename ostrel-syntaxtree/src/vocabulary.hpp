@@ -209,19 +209,39 @@ class Opt {
   bool has_ = false;
 };
 
+// The allocator of list buffers: small ones come from the cell pool too.
+template <class T>
+struct PoolAllocator {
+  using value_type = T;
+  PoolAllocator() noexcept = default;
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>&) noexcept {}  // NOLINT
+  T* allocate(size_t n) { return static_cast<T*>(cell_pool::allocate(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { cell_pool::release(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const PoolAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 // An ordered list whose elements are shared copy-on-write; an empty list allocates nothing.
 template <class T>
 class Vec {
  public:
+  using Items = std::vector<T, PoolAllocator<T>>;
   using value_type = T;
   using const_iterator = const T*;
 
   Vec() noexcept = default;
   Vec(std::initializer_list<T> items) {
-    if (items.size()) cell_ = new Cell<std::vector<T>>(items);
+    if (items.size()) cell_ = new Cell<Items>(items);
   }
   explicit Vec(std::vector<T> items) {
-    if (!items.empty()) cell_ = new Cell<std::vector<T>>(std::move(items));
+    if (!items.empty()) {
+      cell_ = new Cell<Items>();
+      cell_->value.reserve(items.size());
+      for (T& item : items) cell_->value.push_back(std::move(item));
+    }
   }
   Vec(const Vec& o) noexcept : cell_(o.cell_) { retain(cell_); }
   Vec(Vec&& o) noexcept : cell_(std::exchange(o.cell_, nullptr)) {}
@@ -242,9 +262,9 @@ class Vec {
   const T& back() const noexcept { return cell_->value.back(); }
 
   // Mutable access to the elements: detaches first when they are shared.
-  std::vector<T>& mut() {
+  Items& mut() {
     if (!cell_) {
-      cell_ = new Cell<std::vector<T>>();
+      cell_ = new Cell<Items>();
     } else {
       detach(cell_);
     }
@@ -269,7 +289,7 @@ class Vec {
   }
 
  private:
-  Cell<std::vector<T>>* cell_ = nullptr;
+  Cell<Items>* cell_ = nullptr;
 };
 
 // A group of parts; its members are _0, _1, ... in order.

@@ -141,7 +141,7 @@ std::string lossless_mismatch(RefNode root, std::string_view text, uint64_t cons
   return {};
 }
 
-RuleRun run_rule(std::string_view rule, std::string_view text) {
+RuleRun run_rule(std::string_view rule, std::string_view text, unsigned parts) {
   RuleRun run;
   const parser::RuleEntry* entry = parser::find_rule(rule);
   if (!entry) {
@@ -154,9 +154,9 @@ RuleRun run_rule(std::string_view rule, std::string_view text) {
   if (r.ok()) {
     run.parsed = true;
     const std::string consumed = "consumed " + std::to_string(r.rest().offset) + "\n";
-    run.output = tree_text(r.node().ref(), text) + consumed;
-    run.types = types_text(r.node().ref(), text) + consumed;
-    run.lossless = lossless_mismatch(r.node().ref(), text, r.rest().offset);
+    if (parts & kTreeText) run.output = tree_text(r.node().ref(), text) + consumed;
+    if (parts & kTypes) run.types = types_text(r.node().ref(), text) + consumed;
+    if (parts & kLossless) run.lossless = lossless_mismatch(r.node().ref(), text, r.rest().offset);
   } else {
     run.output = "failed at " + std::to_string(r.failure().report.first_offset()) + "\n";
     run.types = run.output;

@@ -16,8 +16,11 @@ struct RuleRun {
   std::string lossless;  // after a success: empty when the leaves give back the consumed input, else why not
 };
 
-// Empties the memo table, parses text with the named rule and renders the outcome.
-RuleRun run_rule(std::string_view rule, std::string_view text);
+// What of a successful run is rendered.
+enum RunParts : unsigned { kTreeText = 1, kTypes = 2, kLossless = 4, kAllParts = 7 };
+
+// Empties the memo table, parses text with the named rule and renders the outcome (the parts asked for).
+RuleRun run_rule(std::string_view rule, std::string_view text, unsigned parts = kAllParts);
 
 // The types form of a tree: one line per node, indented two blanks per depth, holding its node type
 // name. White space is left out, and so are the nodes that hold no token outside it (an empty select)

@@ -53,7 +53,7 @@ PResult<List<node_of<S>, node_of<F>>> list(Span s, S&& sep, F&& item) {
   auto first = item(s);
   if (!first.ok()) return first.take_failure();
   Span cur = first.rest();
-  std::vector<Tuple<SepT, ItemT>> pairs;
+  Vec<Tuple<SepT, ItemT>> pairs;
   for (;;) {
     auto sr = sep(cur);
     if (!sr.ok()) {
@@ -68,7 +68,7 @@ PResult<List<node_of<S>, node_of<F>>> list(Span s, S&& sep, F&& item) {
     cur = ir.rest();
     pairs.push_back(Tuple<SepT, ItemT>{sr.take_node(), ir.take_node()});
   }
-  return ok(cur, List<SepT, ItemT>{first.take_node(), Vec<Tuple<SepT, ItemT>>(std::move(pairs))});
+  return ok(cur, List<SepT, ItemT>{first.take_node(), std::move(pairs)});
 }
 
 // A list separated by the symbol text sep.

@@ -132,7 +132,7 @@ bool opt_part(Span& s, Opt<T>& out, F&& fn, Failure& f) {
 // that succeeds without consuming fails the repetition with ZeroOrMore instead of looping.
 template <class T, class F>
 bool many_part(Span& s, Vec<T>& out, F&& fn, Failure& f) {
-  std::vector<T> items;
+  Vec<T> items;
   for (;;) {
     auto r = fn(s);
     if (!r.ok()) {
@@ -149,7 +149,7 @@ bool many_part(Span& s, Vec<T>& out, F&& fn, Failure& f) {
     s = r.rest();
     items.push_back(r.take_node());
   }
-  out = Vec<T>(std::move(items));
+  out = std::move(items);
   return true;
 }
 
