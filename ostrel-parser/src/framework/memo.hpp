@@ -225,7 +225,9 @@ template <class T, class F>
 PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSet::any()) {
   if (!first.admits(s)) {
 #ifdef OSTREL_CHECK_FIRST
-    PResult<T> full = memo_protocol<T>(id, s, std::forward<F>(body));
+    // The body alone, without the rule's own lookup and store, so that the check changes no entry of
+    // this rule (the rules it calls store as they always do).
+    PResult<T> full = body(s);
     check_first_byte_refusal(id, s, full.ok(), full.ok() ? nullptr : &full.failure());
 #endif
     return first_byte_refusal(s);
