@@ -31,65 +31,52 @@ PResult<Primary> expression_fast_path(Span s) {
   return ok(s, std::move(operand));
 }
 
+}  // namespace
+
 // cond_predicate ::= expression_or_cond_pattern { &&& expression_or_cond_pattern }
 // The conditional operator's predicate, with memo entry and guard apart from the statement's.
-PResult<CondPredicate> cond_predicate_ternary(Span s) {
-  return guarded<CondPredicate>(OSTREL_KEY("cond_predicate_ternary"), s,
-                                [](Span s) -> PResult<CondPredicate> {
-                                  OSTREL_TRY(items, list(s, "&&&", &expression_or_cond_pattern_ternary));
-                                  return ok(s, CondPredicate(std::move(items)));
-                                });
+OSTREL_GUARDED_RULE(CondPredicate, cond_predicate_ternary) {
+  OSTREL_TRY(items, list(s, "&&&", &expression_or_cond_pattern_ternary));
+  return ok(s, CondPredicate(std::move(items)));
 }
 
 // expression : expression : expression
-PResult<MintypmaxExpression> mintypmax_expression_ternary(Span s) {
-  return guarded<MintypmaxExpression>(
-      OSTREL_KEY("mintypmax_expression_ternary"), s, [](Span s) -> PResult<MintypmaxExpression> {
-        OSTREL_TRY(minimum, expression(s));
-        OSTREL_TRY(colon_1, colon(s));
-        OSTREL_TRY(typical, expression(s));
-        OSTREL_TRY(colon_2, colon(s));
-        OSTREL_TRY(maximum, expression(s));
-        return ok(s, MintypmaxExpression(MintypmaxExpression::MintypmaxExpressionTernary{},
-                                         MintypmaxExpressionTernary(std::move(minimum), std::move(colon_1),
-                                                                    std::move(typical), std::move(colon_2),
-                                                                    std::move(maximum))));
-      });
+OSTREL_GUARDED_RULE(MintypmaxExpression, mintypmax_expression_ternary) {
+  OSTREL_TRY(minimum, expression(s));
+  OSTREL_TRY(colon_1, colon(s));
+  OSTREL_TRY(typical, expression(s));
+  OSTREL_TRY(colon_2, colon(s));
+  OSTREL_TRY(maximum, expression(s));
+  return ok(s, MintypmaxExpression(
+                   MintypmaxExpression::MintypmaxExpressionTernary{},
+                   MintypmaxExpressionTernary(std::move(minimum), std::move(colon_1), std::move(typical),
+                                              std::move(colon_2), std::move(maximum))));
 }
 
 // unary_module_path_operator { attribute_instance } module_path_primary
-PResult<ModulePathExpression> module_path_expression_unary(Span s) {
-  return memoized<ModulePathExpression>(
-      OSTREL_KEY("module_path_expression_unary"), s, [](Span s) -> PResult<ModulePathExpression> {
-        Failure f;
-        OSTREL_TRY(op, unary_module_path_operator(s));
-        Vec<AttributeInstance> attrs;  if (!attributes(s, attrs, f)) return f;
-        OSTREL_TRY(operand, module_path_primary(s));
-        return ok(s, ModulePathExpression(
-                         ModulePathExpression::ModulePathExpressionUnary{},
-                         ModulePathExpressionUnary(std::move(op), std::move(attrs), std::move(operand))));
-      });
+OSTREL_RULE(ModulePathExpression, module_path_expression_unary) {
+  Failure f;
+  OSTREL_TRY(op, unary_module_path_operator(s));
+  Vec<AttributeInstance> attrs;  if (!attributes(s, attrs, f)) return f;
+  OSTREL_TRY(operand, module_path_primary(s));
+  return ok(s, ModulePathExpression(
+                   ModulePathExpression::ModulePathExpressionUnary{},
+                   ModulePathExpressionUnary(std::move(op), std::move(attrs), std::move(operand))));
 }
 
 // module_path_expression : module_path_expression : module_path_expression
-PResult<ModulePathMintypmaxExpression> module_path_mintypmax_expression_ternary(Span s) {
-  return guarded<ModulePathMintypmaxExpression>(
-      OSTREL_KEY("module_path_mintypmax_expression_ternary"), s,
-      [](Span s) -> PResult<ModulePathMintypmaxExpression> {
-        OSTREL_TRY(minimum, module_path_expression(s));
-        OSTREL_TRY(colon_1, colon(s));
-        OSTREL_TRY(typical, module_path_expression(s));
-        OSTREL_TRY(colon_2, colon(s));
-        OSTREL_TRY(maximum, module_path_expression(s));
-        return ok(s, ModulePathMintypmaxExpression(
-                         ModulePathMintypmaxExpression::ModulePathMintypmaxExpressionTernary{},
-                         ModulePathMintypmaxExpressionTernary(std::move(minimum), std::move(colon_1),
-                                                              std::move(typical), std::move(colon_2),
-                                                              std::move(maximum))));
-      });
+OSTREL_GUARDED_RULE(ModulePathMintypmaxExpression, module_path_mintypmax_expression_ternary) {
+  OSTREL_TRY(minimum, module_path_expression(s));
+  OSTREL_TRY(colon_1, colon(s));
+  OSTREL_TRY(typical, module_path_expression(s));
+  OSTREL_TRY(colon_2, colon(s));
+  OSTREL_TRY(maximum, module_path_expression(s));
+  return ok(
+      s, ModulePathMintypmaxExpression(
+             ModulePathMintypmaxExpression::ModulePathMintypmaxExpressionTernary{},
+             ModulePathMintypmaxExpressionTernary(std::move(minimum), std::move(colon_1), std::move(typical),
+                                                  std::move(colon_2), std::move(maximum))));
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // General expressions

@@ -232,48 +232,43 @@ PResult<CompilerDirective> directive_forms(Span s) {
   return c.fail();
 }
 
+}  // namespace
+
 // ---- Small choices with memo keys of their own --------------------------------------------------
 
 // default_nettype_value: "tri" comes after the longer words it begins, though the keyword boundary
 // already keeps them apart.
-PResult<DefaultNettypeValue> default_nettype_value(Span s) {
-  auto body = [](Span s) -> PResult<DefaultNettypeValue> {
-    OSTREL_TRY(value, first_keyword(s, {"none", "tri0", "tri1", "trior", "trireg", "triand", "tri", "uwire",
-                                        "wand", "wire", "wor"}));
-    return ok(s, DefaultNettypeValue(std::move(value)));
-  };
-  return memoized<DefaultNettypeValue>(OSTREL_KEY("default_nettype_value"), s, body);
+OSTREL_RULE(DefaultNettypeValue, default_nettype_value) {
+  OSTREL_TRY(value, first_keyword(s, {"none", "tri0", "tri1", "trior", "trireg", "triand", "tri", "uwire",
+                                      "wand", "wire", "wor"}));
+  return ok(s, DefaultNettypeValue(std::move(value)));
 }
 
 // level ::= 0 | 1 | 2, with no boundary test after the digit.
-PResult<Level> level(Span s) {
-  return memoized<Level>(OSTREL_KEY("level"), s, [](Span s) -> PResult<Level> {
-    OSTREL_TRY(digit, first_symbol(s, "0", "1", "2"));
-    return ok(s, Level(std::move(digit)));
-  });
+OSTREL_RULE(Level, level) {
+  OSTREL_TRY(digit, first_symbol(s, "0", "1", "2"));
+  return ok(s, Level(std::move(digit)));
 }
 
 // ---- Pragma -------------------------------------------------------------------------------------
 
 // pragma_name ::= simple_identifier: reserved words are refused here, unlike inside the expressions.
-PResult<PragmaName> pragma_name(Span s) {
-  return memoized<PragmaName>(OSTREL_KEY("pragma_name"), s, [](Span s) {
-    return map(s, &simple_identifier, [](SimpleIdentifier id) { return PragmaName(std::move(id)); });
-  });
-}
-
-PResult<List<Symbol, PragmaExpression>> pragma_expressions(Span s) {
-  return list(s, ",", &pragma_expression);
+OSTREL_RULE(PragmaName, pragma_name) {
+  return map(s, &simple_identifier, [](SimpleIdentifier id) { return PragmaName(std::move(id)); });
 }
 
 // An escaped name, else a name that may be a reserved word.
-PResult<Identifier> identifier_pragma(Span s) {
-  return memoized<Identifier>(OSTREL_KEY("identifier_pragma"), s, [](Span s) {
-    Choice<Identifier> c(s);
-    if (c.alt<Identifier::EscapedIdentifier>(&escaped_identifier)) return c.done();
-    if (c.alt<Identifier::SimpleIdentifier>(&simple_identifier_pragma)) return c.done();
-    return c.fail();
-  });
+OSTREL_RULE(Identifier, identifier_pragma) {
+  Choice<Identifier> c(s);
+  if (c.alt<Identifier::EscapedIdentifier>(&escaped_identifier)) return c.done();
+  if (c.alt<Identifier::SimpleIdentifier>(&simple_identifier_pragma)) return c.done();
+  return c.fail();
+}
+
+namespace {
+
+PResult<List<Symbol, PragmaExpression>> pragma_expressions(Span s) {
+  return list(s, ",", &pragma_expression);
 }
 
 // The pragma on one line: everything after the backtick's line is left alone.
