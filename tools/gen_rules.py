@@ -5,13 +5,14 @@ usage: gen_rules.py OUT_DIR SOURCE_DIR GUARDED_LIST SOURCE...
 Finds every OSTREL_RULE, OSTREL_RULE_KEY, OSTREL_GUARDED_RULE, OSTREL_GUARDED_RULE_KEY,
 OSTREL_PLAIN_RULE and OSTREL_PENDING_RULE in the sources (paths under SOURCE_DIR) and writes into OUT_DIR:
 - rules.hpp: their declarations, so that any rule may call any other;
-- rule_table.cpp: every rule by its function name, for tools and tests;
+- rule_table_<stem>.cpp for each source (stem: its path under SOURCE_DIR, "/" and "." made "_"): that
+  source's rules by function name, and rule_table.cpp, which joins the parts into the table;
 - guard_slots.hpp: the guard slot of every guarded rule that is built, numbered in the order of
   GUARDED_LIST (one memo key a line, "#" comments).
 Refused, naming file and line: a rule name or memo key defined twice, a guarded rule whose key is not
 listed, a listed key built without the guard, an OSTREL_KEY form in a grammar source (a source outside
 framework/), a malformed or repeated key on the list, and more guarded keys than there are slots.
-Every file is written only when its content changes.
+Every file is written only when its content changes, so adding a rule recompiles only its source's part.
 """
 import os
 import re
@@ -44,6 +45,13 @@ class Rule:
 
 def line_of(text, pos):
     return text.count("\n", 0, pos) + 1
+
+
+def part_stem(path, source_dir):
+    """The name of a source's table part, as CMake's MAKE_C_IDENTIFIER makes it from the same path."""
+    rel = os.path.relpath(path, source_dir).replace(os.sep, "/")
+    stem = re.sub(r"[^A-Za-z0-9_]", "_", rel[:-4] if rel.endswith(".cpp") else rel)
+    return "_" + stem if stem[0].isdigit() else stem
 
 
 def read_guarded(path):
@@ -116,13 +124,36 @@ def rules_header(rules):
     return "".join(out)
 
 
-def rule_table(rules):
-    out = [HEAD, "// Every grammar rule by name.\n#include \"framework/rule_table.hpp\"\n#include \"rules.hpp\"\n\n",
-           "namespace ostrel::parser {\n\nconst std::vector<RuleEntry>& rule_table() {\n",
-           "  static const std::vector<RuleEntry> table = {\n"]
-    out += [f"      {{\"{r.name}\", &as_any_node<::ostrel::{r.node}, &{r.name}>}},\n"
-            for r in sorted(rules, key=lambda r: r.name)]
-    out.append("  };\n  return table;\n}\n\n}  // namespace ostrel::parser\n")
+def table_part(stem, rel, rules):
+    # The part declares its own rules rather than including rules.hpp, which every new rule changes.
+    rules = sorted(rules, key=lambda r: r.name)
+    out = [HEAD, f"// The rules of {rel} by name: its part of the rule table.\n",
+           "#include <span>\n\n#include \"framework/rule_table.hpp\"\n\nnamespace ostrel::parser {\n\n"]
+    if rules:
+        out += [declaration(r) for r in rules]
+        out.append("\nnamespace {\n\nconstexpr RuleEntry kRules[] = {\n")
+        out += [f"    {{\"{r.name}\", &as_any_node<::ostrel::{r.node}, &{r.name}>}},\n" for r in rules]
+        out.append("};\n\n}  // namespace\n\n")
+        out.append(f"std::span<const RuleEntry> rule_table_{stem}() {{ return kRules; }}\n")
+    else:
+        out.append(f"std::span<const RuleEntry> rule_table_{stem}() {{ return {{}}; }}\n")
+    out.append("\n}  // namespace ostrel::parser\n")
+    return "".join(out)
+
+
+def table_join(stems):
+    out = [HEAD, "// The table of every grammar rule by name, joined from the parts of the sources.\n",
+           "#include <algorithm>\n#include <span>\n\n#include \"framework/rule_table.hpp\"\n\n",
+           "namespace ostrel::parser {\n\n"]
+    out += [f"std::span<const RuleEntry> rule_table_{stem}();\n" for stem in stems]
+    out.append("\nconst std::vector<RuleEntry>& rule_table() {\n")
+    out.append("  static const std::vector<RuleEntry> table = [] {\n    std::vector<RuleEntry> all;\n")
+    out.append("    for (std::span<const RuleEntry> part : {\n")
+    out += [f"             rule_table_{stem}(),\n" for stem in stems]
+    out.append("         }) {\n      all.insert(all.end(), part.begin(), part.end());\n    }\n")
+    out.append("    std::sort(all.begin(), all.end(), [](const RuleEntry& a, const RuleEntry& b) "
+               "{ return a.name < b.name; });\n")
+    out.append("    return all;\n  }();\n  return table;\n}\n\n}  // namespace ostrel::parser\n")
     return "".join(out)
 
 
@@ -147,11 +178,20 @@ def main(argv):
         by_source = collect(sources, source_dir)
         rules = [r for _, rs in by_source for r in rs]
         check_guards(rules, listed)
+        stems = {}
+        for path, _ in by_source:
+            stem = part_stem(path, source_dir)
+            if stem in stems:
+                raise Refused(f"{path}:1: its table part rule_table_{stem}.cpp is also that of {stems[stem]}")
+            stems[stem] = path
     except Refused as e:
         print(f"gen_rules: error: {e}", file=sys.stderr)
         return 1
     write_if_changed(os.path.join(out_dir, "rules.hpp"), rules_header(rules))
-    write_if_changed(os.path.join(out_dir, "rule_table.cpp"), rule_table(rules))
+    for stem, (path, source_rules) in zip(stems, by_source):
+        rel = os.path.relpath(path, source_dir).replace(os.sep, "/")
+        write_if_changed(os.path.join(out_dir, f"rule_table_{stem}.cpp"), table_part(stem, rel, source_rules))
+    write_if_changed(os.path.join(out_dir, "rule_table.cpp"), table_join(list(stems)))
     write_if_changed(os.path.join(out_dir, "guard_slots.hpp"), guard_slots(rules, listed))
     return 0
 
