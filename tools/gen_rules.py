@@ -12,7 +12,7 @@ OSTREL_PLAIN_RULE and OSTREL_PENDING_RULE in the sources (paths under SOURCE_DIR
 Refused, naming file and line: a rule name or memo key defined twice, a guarded rule whose key is not
 listed, a listed key built without the guard, an OSTREL_KEY form in a grammar source (a source outside
 framework/), a malformed or repeated key on the list, and more guarded keys than there are slots.
-Every file is written only when its content changes, so adding a rule recompiles only its source's part.
+Every file is written only when its content changes: a new rule rewrites rules.hpp and its own part only.
 """
 import os
 import re
@@ -23,7 +23,7 @@ from genutil import write_if_changed
 # Slot 127 is kept for the test-only guarded rules, which no grammar source holds.
 MAX_GUARDED = 127
 
-RULE = re.compile(r"^\s*OSTREL_(RULE|RULE_KEY|GUARDED_RULE|GUARDED_RULE_KEY|PLAIN_RULE|PENDING_RULE)\(\s*"
+RULE = re.compile(r"^[ \t]*OSTREL_(RULE|RULE_KEY|GUARDED_RULE|GUARDED_RULE_KEY|PLAIN_RULE|PENDING_RULE)\(\s*"
                   r"([A-Za-z_][A-Za-z0-9_:]*)\s*,\s*([a-z_][a-z0-9_]*)\s*(?:,\s*\"([^\"]*)\"\s*)?\)", re.M)
 KEY_FORM = re.compile(r"\bOSTREL_KEY\(")
 LIST_KEY = re.compile(r"[a-z_][a-z0-9_]*")
@@ -117,8 +117,8 @@ def declaration(rule):
 
 
 def rules_header(rules):
-    out = [HEAD, "// Every grammar rule.\n#pragma once\n\n#include \"framework/result.hpp\"\n#include \"nodes.hpp\"\n\n",
-           "namespace ostrel::parser {\n\n"]
+    out = [HEAD, "// Every grammar rule.\n#pragma once\n\n",
+           "#include \"framework/result.hpp\"\n#include \"nodes.hpp\"\n\nnamespace ostrel::parser {\n\n"]
     out += [declaration(r) for r in sorted(rules, key=lambda r: r.name)]
     out.append("\n}  // namespace ostrel::parser\n")
     return "".join(out)
@@ -160,7 +160,7 @@ def table_join(stems):
 def guard_slots(rules, listed):
     by_key = {r.key: r for r in rules if r.guarded}
     built = [by_key[k] for k in listed if k in by_key]
-    out = [HEAD, "// The guard slot of every guarded rule, by function name, in the order of the guarded list.\n",
+    out = [HEAD, "// The guard slot of each built guarded rule, by function name, in list order.\n",
            "#pragma once\n\n#include <cstdint>\n\nnamespace ostrel::parser::guard_slot {\n\n"]
     out += [f"inline constexpr uint32_t {r.name} = {i};\n" for i, r in enumerate(built)]
     out.append(f"\ninline constexpr uint32_t kGuardSlotsUsed = {len(built)};\n")
