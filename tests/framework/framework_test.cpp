@@ -311,6 +311,11 @@ TEST_F(Framework, MemoHitOfAnotherTypeIsRefused) {
 std::vector<std::string> binary_log;
 std::string_view chain_text;
 PResult<Symbol> chain_expr(Span s);
+}  // namespace
+namespace guard_slot {
+inline constexpr uint32_t chain_binary = 127;  // the slot kept for guarded rules outside the grammar
+}  // namespace guard_slot
+namespace {
 OSTREL_GUARDED_RULE_KEY(Symbol, chain_binary, "framework_test_binary") {
   const uint64_t start = s.offset;
   OSTREL_TRY(left, chain_expr(s));

@@ -260,14 +260,16 @@ TEST(LargeStack, DeepTreeIsFreedOnASmallStack) {
   std::string chain = "a";
   for (int i = 1; i < 300000; ++i) chain += "+a";
   Opt<SyntaxTree> tree;
-  run_on_large_stack([&] {
-    parser::parser_state().memo.clear();
-    auto r = parser::expression(parser::Span::of(chain));
-    ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.rest().offset, chain.size());
-    tree.emplace(AnyNode(r.take_node()), PreprocessedText());
-    parser::parser_state().memo.clear();
-  });
+  run_on_large_stack(
+      [&] {
+        parser::parser_state().memo.clear();
+        auto r = parser::expression(parser::Span::of(chain));
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r.rest().offset, chain.size());
+        tree.emplace(AnyNode(r.take_node()), PreprocessedText());
+        parser::parser_state().memo.clear();
+      },
+      size_t{4} << 30);  // room for the chain under the sanitizers too
   ASSERT_TRUE(tree.has_value());
   std::thread small([&] { tree.reset(); });  // the default stack of a new thread: 8 MiB
   small.join();

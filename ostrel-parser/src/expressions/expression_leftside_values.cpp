@@ -3,41 +3,34 @@
 
 namespace ostrel::parser {
 
-namespace {
-
 // ps_or_hierarchical_net_identifier constant_select
-PResult<NetLvalue> net_lvalue_identifier(Span s) {
-  return memoized<NetLvalue>(OSTREL_KEY("net_lvalue_identifier"), s, [](Span s) -> PResult<NetLvalue> {
-    OSTREL_TRY(id, ps_or_hierarchical_net_identifier(s));
-    OSTREL_TRY(sel, constant_select(s));
-    return ok(
-        s, NetLvalue(NetLvalue::NetLvalueIdentifier{}, NetLvalueIdentifier(std::move(id), std::move(sel))));
-  });
+OSTREL_RULE(NetLvalue, net_lvalue_identifier) {
+  OSTREL_TRY(id, ps_or_hierarchical_net_identifier(s));
+  OSTREL_TRY(sel, constant_select(s));
+  return ok(s,
+            NetLvalue(NetLvalue::NetLvalueIdentifier{}, NetLvalueIdentifier(std::move(id), std::move(sel))));
 }
 
 // [ implicit_class_handle . | package_scope ] hierarchical_variable_identifier select
-PResult<VariableLvalue> variable_lvalue_identifier(Span s) {
-  return memoized<VariableLvalue>(
-      OSTREL_KEY("variable_lvalue_identifier"), s, [](Span s) -> PResult<VariableLvalue> {
-        Failure f;
-        Opt<ImplicitClassHandleOrPackageScope> scope;
-        if (!opt_part(s, scope, &implicit_class_handle_or_package_scope, f)) return f;
-        OSTREL_TRY(id, hierarchical_identifier(s));
-        OSTREL_TRY(sel, select(s));
-        return ok(s, VariableLvalue(VariableLvalue::VariableLvalueIdentifier{},
-                                    VariableLvalueIdentifier(std::move(scope),
-                                                             HierarchicalVariableIdentifier(std::move(id)),
-                                                             std::move(sel))));
-      });
+OSTREL_RULE(VariableLvalue, variable_lvalue_identifier) {
+  Failure f;
+  Opt<ImplicitClassHandleOrPackageScope> scope;
+  if (!opt_part(s, scope, &implicit_class_handle_or_package_scope, f)) return f;
+  OSTREL_TRY(id, hierarchical_identifier(s));
+  OSTREL_TRY(sel, select(s));
+  return ok(s, VariableLvalue(
+                   VariableLvalue::VariableLvalueIdentifier{},
+                   VariableLvalueIdentifier(std::move(scope), HierarchicalVariableIdentifier(std::move(id)),
+                                            std::move(sel))));
 }
 
-// "'{" lvalue { , lvalue } "}" under its own memo key, as the record R.
+namespace {
+
+// "'{" lvalue { , lvalue } "}" as the record R.
 template <class R, class L>
-PResult<R> apostrophe_list(Span s, RuleId key, PResult<L> (*lvalue)(Span)) {
-  return memoized<R>(key, s, [lvalue](Span s) -> PResult<R> {
-    OSTREL_TRY(items, apostrophe_brace(s, [lvalue](Span s) { return list(s, ",", lvalue); }));
-    return ok(s, R(std::move(items)));
-  });
+PResult<R> apostrophe_list(Span s, PResult<L> (*lvalue)(Span)) {
+  OSTREL_TRY(items, apostrophe_brace(s, [lvalue](Span s) { return list(s, ",", lvalue); }));
+  return ok(s, R(std::move(items)));
 }
 
 }  // namespace
@@ -58,9 +51,13 @@ OSTREL_RULE(NetLvalue, net_lvalue_pattern) {
   Failure f;
   Opt<AssignmentPatternExpressionType> type;
   if (!opt_part(s, type, &assignment_pattern_expression_type, f)) return f;
-  OSTREL_TRY(pattern, (apostrophe_list<AssignmentPatternNetLvalue>(s, OSTREL_KEY("assignment_pattern_net_lvalue"),
-                                                                   &net_lvalue)));
+  OSTREL_TRY(pattern, assignment_pattern_net_lvalue(s));
   return ok(s, NetLvalue(NetLvalue::NetLvaluePattern{}, NetLvaluePattern(std::move(type), std::move(pattern))));
+}
+
+// assignment_pattern_net_lvalue ::= '{ net_lvalue { , net_lvalue } }
+OSTREL_RULE(AssignmentPatternNetLvalue, assignment_pattern_net_lvalue) {
+  return apostrophe_list<AssignmentPatternNetLvalue>(s, &net_lvalue);
 }
 
 // { net_lvalue { , net_lvalue } }
@@ -88,10 +85,14 @@ OSTREL_RULE(VariableLvalue, variable_lvalue_pattern) {
   Failure f;
   Opt<AssignmentPatternExpressionType> type;
   if (!opt_part(s, type, &assignment_pattern_expression_type, f)) return f;
-  OSTREL_TRY(pattern, (apostrophe_list<AssignmentPatternVariableLvalue>(
-                          s, OSTREL_KEY("assignment_pattern_variable_lvalue"), &variable_lvalue)));
+  OSTREL_TRY(pattern, assignment_pattern_variable_lvalue(s));
   return ok(s, VariableLvalue(VariableLvalue::VariableLvaluePattern{},
                               VariableLvaluePattern(std::move(type), std::move(pattern))));
+}
+
+// assignment_pattern_variable_lvalue ::= '{ variable_lvalue { , variable_lvalue } }
+OSTREL_RULE(AssignmentPatternVariableLvalue, assignment_pattern_variable_lvalue) {
+  return apostrophe_list<AssignmentPatternVariableLvalue>(s, &variable_lvalue);
 }
 
 // { variable_lvalue { , variable_lvalue } }

@@ -31,11 +31,17 @@ PResult<Symbol> bare_symbol(Span s, std::string_view t) {
   return ok(r.rest(), Symbol(s.locate(t.size()), Vec<WhiteSpace>()));
 }
 
+// The same as a part function, like sym.
+constexpr auto bare_sym(const char* t) {
+  return [t](Span s) { return bare_symbol(s, t); };
+}
+
 // A base: the unsigned text, else the signed one, in any letter case; then the white space after it.
 template <class T>
 PResult<T> base_token(Span s, std::string_view plain, std::string_view with_sign) {
-  auto r = choice(s, [&](Span s) { return exact_text_no_case(s, plain); },
-                  [&](Span s) { return exact_text_no_case(s, with_sign); });
+  auto r = choice(
+      s, [&](Span s) { return exact_text_no_case(s, plain); },
+      [&](Span s) { return exact_text_no_case(s, with_sign); });
   if (!r.ok()) return r.take_failure();
   return token_record<T>(r.rest(), s.locate(r.rest().offset - s.offset));
 }
@@ -43,8 +49,7 @@ PResult<T> base_token(Span s, std::string_view plain, std::string_view with_sign
 // [ size ] base value: the shape of every based number.
 template <class T, class Base, class Value>
 PResult<T> based(Span s, PResult<Base> (*base_rule)(Span), PResult<Value> (*value_rule)(Span)) {
-  Failure f;
-  Opt<Size> width;  if (!opt_part(s, width, &size, f)) return f;
+  OSTREL_OPT(width, &size);
   OSTREL_TRY(b, base_rule(s));
   OSTREL_TRY(v, value_rule(s));
   return ok(s, T(std::move(width), std::move(b), std::move(v)));
@@ -53,8 +58,9 @@ PResult<T> based(Span s, PResult<Base> (*base_rule)(Span), PResult<Value> (*valu
 // The digits, then any digits and underscores: the text of every unsigned number.
 PResult<Locate> unsigned_number_impl(Span s) { return joined(s, digits(s), kDecimalMore); }
 
+// The "." and digits of a fraction, without white space between them.
 PResult<Tuple<Symbol, UnsignedNumber>> fraction(Span s) {
-  return sequence(s, [](Span s) { return bare_symbol(s, "."); }, &unsigned_number_without_ws);
+  return sequence(s, bare_sym("."), &unsigned_number_without_ws);
 }
 
 }  // namespace
@@ -62,11 +68,12 @@ PResult<Tuple<Symbol, UnsignedNumber>> fraction(Span s) {
 // integral_number ::= decimal_number | octal_number | binary_number | hex_number
 // The based forms come first, so that the size of a based number is never taken alone.
 OSTREL_RULE(IntegralNumber, integral_number, kFirstNumber) {
-  Choice<IntegralNumber> c(s);
-  if (c.alt<IntegralNumber::OctalNumber>(&octal_number)) return c.done();
-  if (c.alt<IntegralNumber::BinaryNumber>(&binary_number)) return c.done();
-  if (c.alt<IntegralNumber::HexNumber>(&hex_number)) return c.done();
-  if (c.alt<IntegralNumber::DecimalNumber>(&decimal_number)) return c.done();
+  using U = IntegralNumber;
+  Choice<U> c(s);
+  if (c.alt<U::OctalNumber>(&octal_number)) return c.done();
+  if (c.alt<U::BinaryNumber>(&binary_number)) return c.done();
+  if (c.alt<U::HexNumber>(&hex_number)) return c.done();
+  if (c.alt<U::DecimalNumber>(&decimal_number)) return c.done();
   return c.fail();
 }
 
@@ -74,48 +81,58 @@ OSTREL_RULE(IntegralNumber, integral_number, kFirstNumber) {
 //   | [ size ] decimal_base z_digit { _ } | unsigned_number
 // The plain digits come last, so that "8'd255" is not cut short after its size.
 OSTREL_RULE(DecimalNumber, decimal_number, kFirstNumber) {
-  Choice<DecimalNumber> c(s);
+  using U = DecimalNumber;
+  Choice<U> c(s);
   if (c.alt_union(&decimal_number_base_unsigned)) return c.done();
   if (c.alt_union(&decimal_number_base_x_number)) return c.done();
   if (c.alt_union(&decimal_number_base_z_number)) return c.done();
-  if (c.alt<DecimalNumber::UnsignedNumber>(&unsigned_number)) return c.done();
+  if (c.alt<U::UnsignedNumber>(&unsigned_number)) return c.done();
   return c.fail();
 }
 
-OSTREL_RULE(DecimalNumber, decimal_number_base_unsigned, kFirstNumber) {
-  OSTREL_TRY(n, (based<DecimalNumberBaseUnsigned>(s, &decimal_base, &unsigned_number)));
-  return ok(s, DecimalNumber(DecimalNumber::DecimalNumberBaseUnsigned{}, std::move(n)));
+// [ size ] decimal_base unsigned_number
+OSTREL_CASE_RULE(DecimalNumber, DecimalNumberBaseUnsigned, decimal_number_base_unsigned, kFirstNumber) {
+  return based<DecimalNumberBaseUnsigned>(s, &decimal_base, &unsigned_number);
 }
 
-OSTREL_RULE(DecimalNumber, decimal_number_base_x_number, kFirstNumber) {
-  OSTREL_TRY(n, (based<DecimalNumberBaseXNumber>(s, &decimal_base, &x_number)));
-  return ok(s, DecimalNumber(DecimalNumber::DecimalNumberBaseXNumber{}, std::move(n)));
+// [ size ] decimal_base x_digit { _ }
+OSTREL_CASE_RULE(DecimalNumber, DecimalNumberBaseXNumber, decimal_number_base_x_number, kFirstNumber) {
+  return based<DecimalNumberBaseXNumber>(s, &decimal_base, &x_number);
 }
 
-OSTREL_RULE(DecimalNumber, decimal_number_base_z_number, kFirstNumber) {
-  OSTREL_TRY(n, (based<DecimalNumberBaseZNumber>(s, &decimal_base, &z_number)));
-  return ok(s, DecimalNumber(DecimalNumber::DecimalNumberBaseZNumber{}, std::move(n)));
+// [ size ] decimal_base z_digit { _ }
+OSTREL_CASE_RULE(DecimalNumber, DecimalNumberBaseZNumber, decimal_number_base_z_number, kFirstNumber) {
+  return based<DecimalNumberBaseZNumber>(s, &decimal_base, &z_number);
 }
 
-OSTREL_RULE(BinaryNumber, binary_number, kFirstNumber) { return based<BinaryNumber>(s, &binary_base, &binary_value); }
-OSTREL_RULE(OctalNumber, octal_number, kFirstNumber) { return based<OctalNumber>(s, &octal_base, &octal_value); }
+// binary_number ::= [ size ] binary_base binary_value, and the same for the octal and hex numbers.
+OSTREL_RULE(BinaryNumber, binary_number, kFirstNumber) {
+  return based<BinaryNumber>(s, &binary_base, &binary_value);
+}
+OSTREL_RULE(OctalNumber, octal_number, kFirstNumber) {
+  return based<OctalNumber>(s, &octal_base, &octal_value);
+}
 OSTREL_RULE(HexNumber, hex_number, kFirstNumber) { return based<HexNumber>(s, &hex_base, &hex_value); }
 
+// size ::= non_zero_unsigned_number
 OSTREL_RULE(Size, size, FirstSet("123456789")) {
   OSTREL_TRY(n, non_zero_unsigned_number(s));
   return ok(s, Size(std::move(n)));
 }
 
+// non_zero_unsigned_number ::= non_zero_decimal_digit { _ | decimal_digit }
 OSTREL_RULE(NonZeroUnsignedNumber, non_zero_unsigned_number, FirstSet("123456789")) {
   OSTREL_TRY(loc, joined(s, run_of(s, kNonZeroDigits), kDecimalMore));
   return token_record<NonZeroUnsignedNumber>(s, loc);
 }
 
+// decimal_base ::= '[s|S]d | '[s|S]D, and the same for the binary (b), octal (o) and hex (h) bases.
 OSTREL_RULE(DecimalBase, decimal_base, FirstSet("'")) { return base_token<DecimalBase>(s, "'d", "'sd"); }
 OSTREL_RULE(BinaryBase, binary_base, FirstSet("'")) { return base_token<BinaryBase>(s, "'b", "'sb"); }
 OSTREL_RULE(OctalBase, octal_base, FirstSet("'")) { return base_token<OctalBase>(s, "'o", "'so"); }
 OSTREL_RULE(HexBase, hex_base, FirstSet("'")) { return base_token<HexBase>(s, "'h", "'sh"); }
 
+// binary_value ::= binary_digit { _ | binary_digit }, and the same for the octal and hex values.
 // x, z and "?" are digits of the three bases like any other.
 OSTREL_RULE(BinaryValue, binary_value, FirstSet("01xXzZ?")) {
   OSTREL_TRY(loc, joined(s, run_of(s, kBinaryDigits), kBinaryMore));
@@ -132,58 +149,56 @@ OSTREL_RULE(HexValue, hex_value, kFirstDigit | FirstSet("abcdefABCDEFxXzZ?")) {
   return token_record<HexValue>(s, loc);
 }
 
-// One x (or z, or "?") and the underscores after it: "'dxz" is "'dx" followed by "z".
+// x_digit { _ } and z_digit { _ }: one x (or z, or "?") and the underscores after it, so that "'dxz" is
+// "'dx" followed by "z".
 OSTREL_RULE(XNumber, x_number, FirstSet("xX")) {
   OSTREL_TRY(loc, joined(s, exact_text_no_case(s, "x"), kUnderscore));
   return token_record<XNumber>(s, loc);
 }
 
 OSTREL_RULE(ZNumber, z_number, FirstSet("zZ?")) {
-  auto digit = choice(s, [](Span s) { return exact_text_no_case(s, "z"); },
-                      [](Span s) { return exact_text(s, "?"); });
+  auto digit = choice(
+      s, [](Span s) { return exact_text_no_case(s, "z"); }, [](Span s) { return exact_text(s, "?"); });
   OSTREL_TRY(loc, joined(s, std::move(digit), kUnderscore));
   return token_record<ZNumber>(s, loc);
 }
 
 // unbased_unsized_literal ::= '0 | '1 | 'z_or_x
 OSTREL_RULE(UnbasedUnsizedLiteral, unbased_unsized_literal, FirstSet("'")) {
-  for (std::string_view t : {"'0", "'1", "'z", "'x", "'Z", "'X"}) {
-    auto r = symbol(s, t);
-    if (r.ok()) return ok(r.rest(), UnbasedUnsizedLiteral(r.take_node()));
-    if (!r.recoverable()) return r.take_failure();
-  }
-  return fail(s, EntryKind::TextMismatch).with(s, EntryKind::NoAlternative);
+  OSTREL_TRY(literal, first_symbol(s, "'0", "'1", "'z", "'x", "'Z", "'X"));
+  return ok(s, UnbasedUnsizedLiteral(std::move(literal)));
 }
 
 // number ::= integral_number | real_number
 // The real forms come first, so that "1.5" is not the integral number 1 followed by ".5".
 OSTREL_RULE(Number, number, kFirstNumber) {
-  Choice<Number> c(s);
-  if (c.alt<Number::RealNumber>(&real_number)) return c.done();
-  if (c.alt<Number::IntegralNumber>(&integral_number)) return c.done();
+  using U = Number;
+  Choice<U> c(s);
+  if (c.alt<U::RealNumber>(&real_number)) return c.done();
+  if (c.alt<U::IntegralNumber>(&integral_number)) return c.done();
   return c.fail();
 }
 
 // real_number ::= fixed_point_number | unsigned_number [ . unsigned_number ] exp [ sign ] unsigned_number
 // The floating form comes first, so that "1.5e3" is one number.
 OSTREL_RULE(RealNumber, real_number, kFirstDigit) {
-  Choice<RealNumber> c(s);
+  using U = RealNumber;
+  Choice<U> c(s);
   if (c.alt_union(&real_number_floating)) return c.done();
-  if (c.alt<RealNumber::FixedPointNumber>(&fixed_point_number)) return c.done();
+  if (c.alt<U::FixedPointNumber>(&fixed_point_number)) return c.done();
   return c.fail();
 }
 
+// unsigned_number [ . unsigned_number ] exp [ sign ] unsigned_number
 // Only the exponent digits take white space: nothing may stand between the pieces of the number.
-OSTREL_RULE(RealNumber, real_number_floating, kFirstDigit) {
-  Failure f;
+OSTREL_CASE_RULE(RealNumber, RealNumberFloating, real_number_floating, kFirstDigit) {
   OSTREL_TRY(integer, unsigned_number_without_ws(s));
-  Opt<Tuple<Symbol, UnsignedNumber>> frac;  if (!opt_part(s, frac, &fraction, f)) return f;
+  OSTREL_OPT(frac, &fraction);
   OSTREL_TRY(letter, exp(s));
-  Opt<Sign> sgn;                            if (!opt_part(s, sgn, &sign, f)) return f;
+  OSTREL_OPT(sgn, &sign);
   OSTREL_TRY(exponent, unsigned_number(s));
-  return ok(s, RealNumber(RealNumber::RealNumberFloating{},
-                          RealNumberFloating(std::move(integer), std::move(frac), std::move(letter),
-                                             std::move(sgn), std::move(exponent))));
+  return ok(s, RealNumberFloating(std::move(integer), std::move(frac), std::move(letter), std::move(sgn),
+                                  std::move(exponent)));
 }
 
 // fixed_point_number ::= unsigned_number . unsigned_number
@@ -194,17 +209,18 @@ OSTREL_RULE(FixedPointNumber, fixed_point_number, kFirstDigit) {
   return ok(s, FixedPointNumber(std::move(integer), std::move(dot), std::move(frac)));
 }
 
+// exp ::= e | E
 OSTREL_RULE(Exp, exp, FirstSet("eE")) {
-  auto e = [](Span s) { return bare_symbol(s, "e"); };
-  auto upper_e = [](Span s) { return bare_symbol(s, "E"); };
-  OSTREL_TRY(letter, choice(s, e, upper_e));
+  OSTREL_TRY(letter, choice(s, bare_sym("e"), bare_sym("E")));
   return ok(s, Exp(std::move(letter)));
 }
 
+// sign ::= + | -
 OSTREL_RULE(Sign, sign, FirstSet("+-")) {
-  Choice<Sign> c(s);
-  if (c.alt<Sign::Plus>([](Span s) { return bare_symbol(s, "+"); })) return c.done();
-  if (c.alt<Sign::Minus>([](Span s) { return bare_symbol(s, "-"); })) return c.done();
+  using U = Sign;
+  Choice<U> c(s);
+  if (c.alt<U::Plus>(bare_sym("+"))) return c.done();
+  if (c.alt<U::Minus>(bare_sym("-"))) return c.done();
   return c.fail();
 }
 

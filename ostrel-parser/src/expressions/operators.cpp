@@ -39,13 +39,13 @@ OSTREL_RULE(IncOrDecOperator, inc_or_dec_operator, FirstSet("+-")) {
 }
 
 // unary_module_path_operator ::= ! | ~ | & | ~& | | | ~| | ^ | ~^ | ^~
-OSTREL_RULE(UnaryModulePathOperator, unary_module_path_operator) {
+OSTREL_RULE(UnaryModulePathOperator, unary_module_path_operator, FirstSet("!&|~^")) {
   OSTREL_TRY(op, first_symbol(s, "!", "&", "|", "~&", "~|", "~^", "^~", "^", "~"));
   return ok(s, UnaryModulePathOperator(std::move(op)));
 }
 
 // binary_module_path_operator ::= == | != | && | || | & | | | ^ | ^~ | ~^
-OSTREL_RULE(BinaryModulePathOperator, binary_module_path_operator) {
+OSTREL_RULE(BinaryModulePathOperator, binary_module_path_operator, FirstSet("=!&|^~")) {
   OSTREL_TRY(op, first_symbol(s, "==", "!=", "&&", "||", "&", "|", "^~", "^", "~^"));
   return ok(s, BinaryModulePathOperator(std::move(op)));
 }

@@ -43,24 +43,24 @@ PResult<Bracket<ConstantRangeExpression>> constant_range_select(Span s) {
   return bracket(s, &constant_range_expression);
 }
 
+}  // namespace
+
 // The two forms of a time literal, each with a memo entry of its own that holds the TimeLiteral.
-PResult<TimeLiteral> time_literal_unsigned(Span s) {
-  return memoized<TimeLiteral>(OSTREL_KEY("time_literal_unsigned"), s, [](Span s) -> PResult<TimeLiteral> {
-    OSTREL_TRY(number, unsigned_number(s));
-    OSTREL_TRY(unit, time_unit(s));
-    return ok(s, TimeLiteral(TimeLiteral::TimeLiteralUnsigned{},
-                             TimeLiteralUnsigned(std::move(number), std::move(unit))));
-  });
+OSTREL_RULE(TimeLiteral, time_literal_unsigned) {
+  OSTREL_TRY(number, unsigned_number(s));
+  OSTREL_TRY(unit, time_unit(s));
+  return ok(s, TimeLiteral(TimeLiteral::TimeLiteralUnsigned{},
+                           TimeLiteralUnsigned(std::move(number), std::move(unit))));
 }
 
-PResult<TimeLiteral> time_literal_fixed_point(Span s) {
-  return memoized<TimeLiteral>(OSTREL_KEY("time_literal_fixed_point"), s, [](Span s) -> PResult<TimeLiteral> {
-    OSTREL_TRY(number, fixed_point_number(s));
-    OSTREL_TRY(unit, time_unit(s));
-    return ok(s, TimeLiteral(TimeLiteral::TimeLiteralFixedPoint{},
-                             TimeLiteralFixedPoint(std::move(number), std::move(unit))));
-  });
+OSTREL_RULE(TimeLiteral, time_literal_fixed_point) {
+  OSTREL_TRY(number, fixed_point_number(s));
+  OSTREL_TRY(unit, time_unit(s));
+  return ok(s, TimeLiteral(TimeLiteral::TimeLiteralFixedPoint{},
+                           TimeLiteralFixedPoint(std::move(number), std::move(unit))));
 }
+
+namespace {
 
 // Bit selects: "[" index "]", as often as they follow.
 PResult<Bracket<Expression>> index(Span s) { return bracket(s, &expression); }

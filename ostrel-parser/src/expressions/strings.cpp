@@ -37,12 +37,7 @@ OSTREL_RULE(StringLiteral, string_literal, FirstSet("\"")) {
   }
   auto close = exact_text(end, "\"");
   if (!close.ok()) return close.take_failure();
-  end = close.rest();
-  const Locate loc = s.locate(end.offset - s.offset);
-  Vec<WhiteSpace> ws;
-  Failure f;
-  if (!take_white_space(end, ws, f)) return f;
-  return ok(end, StringLiteral(loc, std::move(ws)));
+  return token_record<StringLiteral>(close.rest(), s.locate(close.rest().offset - s.offset));
 }
 
 }  // namespace ostrel::parser

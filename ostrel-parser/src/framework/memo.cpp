@@ -96,20 +96,6 @@ ParserState& init_parser_state() {
   return *owned;
 }
 
-uint32_t assign_guard_index(RuleId id) {
-  ParserState& st = parser_state();
-  if (st.guard_index.size() <= id) st.guard_index.resize(id + 1, -1);
-  int16_t& index = st.guard_index[id];
-  if (index < 0) {
-    if (st.guard_count == 128) {
-      std::fprintf(stderr, "ostrel: the number of guarded rules exceeds the maximum of 128\n");
-      std::abort();
-    }
-    index = static_cast<int16_t>(st.guard_count++);
-  }
-  return static_cast<uint32_t>(index);
-}
-
 Failure too_deep(const Span& s) {
   return Failure{Status::Unrecoverable, ErrorReport(ErrorEntry{s, EntryKind::TooDeep})};
 }

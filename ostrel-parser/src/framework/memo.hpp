@@ -130,8 +130,6 @@ struct ParserState {
   uint32_t in_directive = 0;              // IN_DIRECTIVE: above 0 while a directive is parsed
   uint32_t in_cut = 0;                    // above 0 while a text cut short of the whole is parsed
   std::vector<int> versions;              // CURRENT_VERSION: keyword versions, the innermost last
-  std::vector<int16_t> guard_index;       // GuardIndexTable: by rule id, -1 while unassigned
-  uint32_t guard_count = 0;
   uintptr_t stack_limit = 0;              // deeper frames than this fail with TooDeep
   TraceSink* trace = nullptr;             // told of every rule entered, left or found in the memo
 };
@@ -163,14 +161,6 @@ class CutTextScope {
 
 inline uint64_t memo_key(const ParserState& st, RuleId id, uint64_t offset) noexcept {
   return MemoTable::key(id, offset, st.in_directive > 0, st.in_cut > 0);
-}
-
-// The guard's index of a guarded rule on this thread, handed out on first use; at most 128.
-uint32_t assign_guard_index(RuleId id);
-inline uint32_t guard_index(RuleId id) {
-  const std::vector<int16_t>& table = parser_state().guard_index;
-  if (id < table.size() && table[id] >= 0) return static_cast<uint32_t>(table[id]);
-  return assign_guard_index(id);
 }
 
 // The bytes of stack that a parse leaves free; a rule entered with less fails with TooDeep.
@@ -225,7 +215,9 @@ template <class T, class F>
 PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSet::any()) {
   if (!first.admits(s)) {
 #ifdef OSTREL_CHECK_FIRST
-    PResult<T> full = memo_protocol<T>(id, s, std::forward<F>(body));
+    // The body alone, without the rule's own lookup and store, so that the check changes no entry of
+    // this rule (the rules it calls store as they always do).
+    PResult<T> full = body(s);
     check_first_byte_refusal(id, s, full.ok(), full.ok() ? nullptr : &full.failure());
 #endif
     return first_byte_refusal(s);
@@ -250,12 +242,6 @@ PResult<T> guarded(RuleId id, uint32_t slot, Span s, F&& body, const FirstSet& f
         return body(t);
       },
       first);
-}
-
-// The same for a form without a rule of its own, its slot handed out on first use.
-template <class T, class F>
-PResult<T> guarded(RuleId id, Span s, F&& body) {
-  return guarded<T>(id, guard_index(id), s, std::forward<F>(body));
 }
 
 // What a rule that a later part of the grammar builds gives meanwhile.

@@ -57,13 +57,11 @@
 #define OSTREL_GUARDED_CASE_RULE(U, Case, name, ...) \
   OSTREL_GUARDED_CASE_RULE_KEY(U, Case, name, #name, __VA_ARGS__)
 
-// The guard slot of a guarded rule: assigned when the rules are collected.
-#if __has_include("guard_slots.hpp")
+// The guard slot of a guarded rule, assigned when the rules are collected (guard_slots.hpp, in the order
+// of guarded_rules.txt). A guarded rule outside the grammar sources (a test's) declares its slot in
+// namespace guard_slot itself; slot 127 is never given to a grammar rule.
 #include "guard_slots.hpp"
 #define OSTREL_GUARD_SLOT_(name, id) ::ostrel::parser::guard_slot::name
-#else
-#define OSTREL_GUARD_SLOT_(name, id) ::ostrel::parser::guard_index(id)
-#endif
 
 // A rule without a memo entry of its own; the body follows.
 #define OSTREL_PLAIN_RULE(T, name) ::ostrel::parser::PResult<T> name([[maybe_unused]] ::ostrel::parser::Span s)

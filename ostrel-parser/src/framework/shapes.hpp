@@ -56,6 +56,12 @@ constexpr auto colon_label(F fn) {
   return [fn](Span s) { return sequence(s, sym(":"), fn); };
 }
 
+// "=" value: a default or an attribute's value, read with OSTREL_OPT(value, equals_value(&part)).
+template <class F>
+constexpr auto equals_value(F fn) {
+  return [fn](Span s) { return sequence(s, sym("="), fn); };
+}
+
 // item { , item } as a part function.
 template <class F>
 constexpr auto comma_list(F fn) {

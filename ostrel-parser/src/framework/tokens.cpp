@@ -76,41 +76,35 @@ PResult<Keyword> keyword(Span s, std::string_view t) {
   return ok(r, Keyword(s.locate(t.size()), std::move(ws)));
 }
 
-OSTREL_RULE(WhiteSpace, white_space) {
-  Choice<WhiteSpace> c(s);
-  if (c.alt<WhiteSpace::Space>([](Span s) -> PResult<Locate> {
+// white_space ::= space | tab | newline | carriage return | comment | compiler_directive
+// A directive is white space only outside a directive, so that no token of a directive takes another.
+OSTREL_RULE(WhiteSpace, white_space, FirstSet(" \t\n\r/`")) {
+  using U = WhiteSpace;
+  Choice<U> c(s);
+  if (c.alt<U::Space>([](Span s) -> PResult<Locate> {
         OSTREL_TRY(run, blanks(s));
         return ok(s, run.locate(run.rest.size()));
       })) {
     return c.done();
   }
-  if (c.alt<WhiteSpace::Comment>([](Span s) -> PResult<Comment> {
-        auto ahead = char_is(s, '/');
-        if (!ahead.ok()) return ahead.take_failure();
-        return comment(s);
-      })) {
-    return c.done();
-  }
-  if (!in_directive() && c.alt<WhiteSpace::Directive>([](Span s) -> PResult<CompilerDirective> {
-        auto ahead = char_is(s, '`');
-        if (!ahead.ok()) return ahead.take_failure();
-        return compiler_directive(s);
-      })) {
-    return c.done();
-  }
+  if (c.alt<U::Comment>(&comment)) return c.done();
+  if (!in_directive() && c.alt<U::Directive>(&compiler_directive)) return c.done();
   return c.fail();
 }
 
-OSTREL_RULE(Comment, comment) { return choice(s, &one_line_comment, &block_comment); }
+// comment ::= one_line_comment | block_comment
+OSTREL_RULE(Comment, comment, FirstSet("/")) { return choice(s, &one_line_comment, &block_comment); }
 
-OSTREL_RULE(Comment, one_line_comment) {
+// one_line_comment ::= // comment_text \n, the line feed left outside
+OSTREL_RULE(Comment, one_line_comment, FirstSet("/")) {
   if (!s.rest.starts_with("//")) return fail(s, EntryKind::TextMismatch);
   const size_t end = s.rest.find('\n');
   const size_t len = end == std::string_view::npos ? s.rest.size() : end;
   return ok(s.after(len, 0), Comment(s.locate(len)));
 }
 
-OSTREL_RULE(Comment, block_comment) {
+// block_comment ::= /* comment_text */
+OSTREL_RULE(Comment, block_comment, FirstSet("/")) {
   if (!s.rest.starts_with("/*")) return fail(s, EntryKind::TextMismatch);
   // The closing "*/" never shares the opening's "*": the search starts after "/*".
   const size_t close = s.rest.find("*/", 2);

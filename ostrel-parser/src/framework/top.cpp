@@ -8,25 +8,16 @@
 
 namespace ostrel::parser {
 
+// source_text ::= [ timeunits_declaration ] { description }, after the white space that opens the text
 OSTREL_RULE(SourceText, source_text) {
-  Failure f;
+  // The opening white space is read the way a token reads the white space after it, which asks
+  // white_space only where some can start and so leaves the memo table alone elsewhere.
   Vec<WhiteSpace> ws;
-  if (!take_white_space(s, ws, f)) return f;
-  Opt<TimeunitsDeclaration> timeunits;
-  if (!opt_part(s, timeunits, &timeunits_declaration, f)) return f;
+  if (Failure f; !take_white_space(s, ws, f)) return f;
+  OSTREL_OPT(timeunits, &timeunits_declaration);
   // Descriptions until the end of the text, so that a success always covers all of it.
-  std::vector<Description> descriptions;
-  while (!s.rest.empty()) {
-    auto d = description(s);
-    if (!d.ok()) {
-      if (!d.recoverable()) return d.take_failure();
-      return d.take_failure().with(s, EntryKind::RepeatUntil);
-    }
-    if (d.rest().offset == s.offset) return fail(s, EntryKind::RepeatUntil);
-    s = d.rest();
-    descriptions.push_back(d.take_node());
-  }
-  return ok(s, SourceText(std::move(ws), std::move(timeunits), Vec<Description>(std::move(descriptions))));
+  OSTREL_TRY(descriptions, repeat_until(s, &description, &end_of_input));
+  return ok(s, SourceText(std::move(ws), std::move(timeunits), std::move(descriptions._0)));
 }
 
 PResult<SourceText> ostrel(Span s) {
