@@ -18,8 +18,9 @@ OSTREL_PENDING_RULE(SequenceMethodCall, sequence_method_call)
 OSTREL_PENDING_RULE(ConstraintBlock, constraint_block)
 OSTREL_PENDING_RULE(IdentifierList, identifier_list)
 OSTREL_PENDING_RULE(VariableIdentifierList, variable_identifier_list)
-OSTREL_PENDING_RULE(ParameterValueAssignment, parameter_value_assignment)
-OSTREL_PENDING_RULE(ListOfVariableDeclAssignments, list_of_variable_decl_assignments)
+OSTREL_PENDING_RULE(DelayControl, delay_control)
+OSTREL_PENDING_RULE(SpecifyInputTerminalDescriptor, specify_input_terminal_descriptor)
+OSTREL_PENDING_RULE(SpecifyOutputTerminalDescriptor, specify_output_terminal_descriptor)
 OSTREL_PENDING_RULE(RandomQualifier, random_qualifier)
 
 }  // namespace ostrel::parser
