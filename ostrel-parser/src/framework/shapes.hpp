@@ -68,6 +68,29 @@ constexpr auto comma_list(F fn) {
   return [fn](Span s) { return list(s, ",", fn); };
 }
 
+// fn, taken only where `after` matches the text that follows it; what `after` reads stays unread. A
+// failure of `after` is the part's failure, just after fn.
+template <class F, class G>
+constexpr auto followed_by(F fn, G after) {
+  return [fn, after](Span s) -> PResult<node_of<F>> {
+    auto r = fn(s);
+    if (!r.ok()) return r;
+    if (auto next = look_ahead(r.rest(), after); !next.ok()) return next.take_failure();
+    return r;
+  };
+}
+
+// fn, refused where `after` matches the text that follows it; the refusal is then just after fn.
+template <class F, class G>
+constexpr auto not_followed_by(F fn, G after) {
+  return [fn, after](Span s) -> PResult<node_of<F>> {
+    auto r = fn(s);
+    if (!r.ok()) return r;
+    if (auto next = not_ahead(r.rest(), after); !next.ok()) return next.take_failure();
+    return r;
+  };
+}
+
 // ( f ), [ f ] and { f } as part functions.
 template <class F>
 constexpr auto in_paren(F fn) {

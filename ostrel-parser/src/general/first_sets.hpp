@@ -18,5 +18,10 @@ inline constexpr FirstSet kFirstExpression = kFirstPrimary | kFirstUnaryOperator
 inline constexpr FirstSet kFirstBinaryOperator = FirstSet("+-*/%=!&|^~<>");
 // A hierarchical name: a name, or $root.
 inline constexpr FirstSet kFirstHierarchical = kFirstIdentifier | FirstSet("$");
+// A data type: a type keyword or a name, "$unit" before a scoped name.
+inline constexpr FirstSet kFirstDataType = kFirstIdentifier | FirstSet("$");
+// A data type or an implicit type that is not empty (a signing or a packed dimension); a context rule
+// that may leave its type out adds the first bytes of what it needs after the type.
+inline constexpr FirstSet kFirstDataTypeOrImplicit = kFirstDataType | FirstSet("[");
 
 }  // namespace ostrel::parser
