@@ -1,5 +1,7 @@
-// Left-hand values: net and variable lvalues in their name, brace, pattern and streaming forms.
+// Left-hand values: net and variable lvalues in their name, brace, pattern and streaming forms, and the
+// nonrange variable lvalue.
 #include "framework/parser.hpp"
+#include "general/identifiers.hpp"
 
 namespace ostrel::parser {
 
@@ -52,7 +54,8 @@ OSTREL_RULE(NetLvalue, net_lvalue_pattern) {
   Opt<AssignmentPatternExpressionType> type;
   if (!opt_part(s, type, &assignment_pattern_expression_type, f)) return f;
   OSTREL_TRY(pattern, assignment_pattern_net_lvalue(s));
-  return ok(s, NetLvalue(NetLvalue::NetLvaluePattern{}, NetLvaluePattern(std::move(type), std::move(pattern))));
+  return ok(s,
+            NetLvalue(NetLvalue::NetLvaluePattern{}, NetLvaluePattern(std::move(type), std::move(pattern))));
 }
 
 // assignment_pattern_net_lvalue ::= '{ net_lvalue { , net_lvalue } }
@@ -100,6 +103,15 @@ OSTREL_RULE(VariableLvalue, variable_lvalue_lvalue) {
   OSTREL_TRY(lvalues, brace(s, [](Span s) { return list(s, ",", &variable_lvalue); }));
   return ok(s,
             VariableLvalue(VariableLvalue::VariableLvalueLvalue{}, VariableLvalueLvalue(std::move(lvalues))));
+}
+
+// nonrange_variable_lvalue ::= [ implicit_class_handle . | package_scope ] hierarchical_variable_identifier
+//                              nonrange_select
+OSTREL_RULE(NonrangeVariableLvalue, nonrange_variable_lvalue, kFirstHierarchical) {
+  OSTREL_OPT(scope, &implicit_class_handle_or_package_scope);
+  OSTREL_TRY(id, (identifier_as<HierarchicalVariableIdentifier, &hierarchical_identifier>(s)));
+  OSTREL_TRY(sel, nonrange_select(s));
+  return ok(s, NonrangeVariableLvalue(std::move(scope), std::move(id), std::move(sel)));
 }
 
 }  // namespace ostrel::parser
