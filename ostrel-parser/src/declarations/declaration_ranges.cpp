@@ -1,0 +1,105 @@
+// Declaration ranges: packed, unpacked, associative, queue, unsized and variable dimensions.
+//
+// Every dimension is one bracketed group, from its "[" to its "]" and the white space after it.
+#include "framework/parser.hpp"
+
+namespace ostrel::parser {
+
+namespace {
+
+using QueueSize = Tuple<Symbol, Opt<Tuple<Symbol, ConstantExpression>>>;
+
+PResult<Tuple<Symbol, ConstantExpression>> queue_bound(Span s) {
+  return sequence(s, sym(":"), &constant_expression);
+}
+
+// "$" [ : constant_expression ]: a ":" without a bound after it is left for the "]".
+PResult<QueueSize> queue_size(Span s) {
+  OSTREL_TRY(dollar, symbol(s, "$"));
+  OSTREL_OPT(bound, &queue_bound);
+  return ok(s, QueueSize{std::move(dollar), std::move(bound)});
+}
+
+}  // namespace
+
+// unpacked_dimension ::= [ constant_range ] | [ constant_expression ]
+// The range first: a single bound makes the range fail at its ":", and the expression form's bound at
+// the same position is a memo hit.
+OSTREL_RULE(UnpackedDimension, unpacked_dimension, FirstSet("[")) {
+  Choice<UnpackedDimension> c(s);
+  if (c.alt_union(&unpacked_dimension_range)) return c.done();
+  if (c.alt_union(&unpacked_dimension_expression)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(UnpackedDimension, UnpackedDimensionRange, unpacked_dimension_range, FirstSet("[")) {
+  OSTREL_TRY(range, bracket(s, &constant_range));
+  return ok(s, UnpackedDimensionRange(std::move(range)));
+}
+
+OSTREL_CASE_RULE(UnpackedDimension, UnpackedDimensionExpression, unpacked_dimension_expression, FirstSet("[")) {
+  OSTREL_TRY(expr, bracket(s, &constant_expression));
+  return ok(s, UnpackedDimensionExpression(std::move(expr)));
+}
+
+// packed_dimension ::= [ constant_range ] | unsized_dimension
+// There is no single-bound form: [3] is no packed dimension.
+OSTREL_RULE(PackedDimension, packed_dimension, FirstSet("[")) {
+  Choice<PackedDimension> c(s);
+  if (c.alt_union(&packed_dimension_range)) return c.done();
+  if (c.alt<PackedDimension::UnsizedDimension>(&unsized_dimension)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(PackedDimension, PackedDimensionRange, packed_dimension_range, FirstSet("[")) {
+  OSTREL_TRY(range, bracket(s, &constant_range));
+  return ok(s, PackedDimensionRange(std::move(range)));
+}
+
+// associative_dimension ::= [ data_type ] | [ * ]
+OSTREL_RULE(AssociativeDimension, associative_dimension, FirstSet("[")) {
+  Choice<AssociativeDimension> c(s);
+  if (c.alt_union(&associative_dimension_data_type)) return c.done();
+  if (c.alt_union(&associative_dimension_asterisk)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(AssociativeDimension, AssociativeDimensionDataType, associative_dimension_data_type,
+                 FirstSet("[")) {
+  OSTREL_TRY(type, bracket(s, &data_type));
+  return ok(s, AssociativeDimensionDataType(std::move(type)));
+}
+
+OSTREL_CASE_RULE(AssociativeDimension, AssociativeDimensionAsterisk, associative_dimension_asterisk,
+                 FirstSet("[")) {
+  OSTREL_TRY(asterisk, bracket(s, sym("*")));
+  return ok(s, AssociativeDimensionAsterisk(std::move(asterisk)));
+}
+
+// variable_dimension ::= unsized_dimension | unpacked_dimension | associative_dimension | queue_dimension
+// A bound or range is an unpacked dimension before the associative form is tried, so a type name in
+// brackets, which is a constant primary too, is never an associative dimension.
+OSTREL_RULE(VariableDimension, variable_dimension, FirstSet("[")) {
+  using U = VariableDimension;
+  Choice<U> c(s);
+  if (c.alt<U::UnsizedDimension>(&unsized_dimension)) return c.done();
+  if (c.alt<U::UnpackedDimension>(&unpacked_dimension)) return c.done();
+  if (c.alt<U::AssociativeDimension>(&associative_dimension)) return c.done();
+  if (c.alt<U::QueueDimension>(&queue_dimension)) return c.done();
+  return c.fail();
+}
+
+// queue_dimension ::= [ $ [ : constant_expression ] ]
+OSTREL_RULE(QueueDimension, queue_dimension, FirstSet("[")) {
+  OSTREL_TRY(queue, bracket(s, &queue_size));
+  return ok(s, QueueDimension(std::move(queue)));
+}
+
+// unsized_dimension ::= [ ]
+OSTREL_RULE(UnsizedDimension, unsized_dimension, FirstSet("[")) {
+  OSTREL_TRY(open, symbol(s, "["));
+  OSTREL_TRY(close, symbol(s, "]"));
+  return ok(s, UnsizedDimension(std::move(open), std::move(close)));
+}
+
+}  // namespace ostrel::parser

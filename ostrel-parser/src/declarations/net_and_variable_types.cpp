@@ -1,0 +1,448 @@
+// Net and variable types: data types with their struct, union, enum, virtual interface and class forms,
+// class scopes, the keyword types, simple and casting types, type references, implicit and port types.
+//
+// There is no symbol table: whether a name is a class type, a type name or the name being declared is
+// decided by the order of the forms and by what follows the type.
+#include "declarations/net_and_variable_types.hpp"
+
+#include "framework/parser.hpp"
+#include "general/identifiers.hpp"
+
+namespace ostrel::parser {
+
+namespace {
+
+// The class type form of a data type: a class type that no packed dimension follows.
+PResult<ClassType> class_type_alone(Span s) { return not_followed_by(&class_type, &packed_dimension)(s); }
+
+// "packed" [ signing ]
+PResult<Tuple<Packed, Opt<Signing>>> packing(Span s) {
+  OSTREL_TRY(kw_packed, packed(s));
+  OSTREL_OPT(sign, &signing);
+  return ok(s, Tuple<Packed, Opt<Signing>>{std::move(kw_packed), std::move(sign)});
+}
+
+using Members = Tuple<StructUnionMember, Vec<StructUnionMember>>;
+
+// struct_union_member { struct_union_member }
+PResult<Members> members(Span s) {
+  OSTREL_TRY(first, struct_union_member(s));
+  OSTREL_MANY(more, &struct_union_member);
+  return ok(s, Members{std::move(first), std::move(more)});
+}
+
+using EnumRange = Bracket<Tuple<IntegralNumber, Opt<Tuple<Symbol, IntegralNumber>>>>;
+
+PResult<Tuple<Symbol, IntegralNumber>> colon_number(Span s) { return sequence(s, sym(":"), &integral_number); }
+
+PResult<Tuple<IntegralNumber, Opt<Tuple<Symbol, IntegralNumber>>>> enum_bounds(Span s) {
+  OSTREL_TRY(first, integral_number(s));
+  OSTREL_OPT(second, &colon_number);
+  return ok(s, Tuple<IntegralNumber, Opt<Tuple<Symbol, IntegralNumber>>>{std::move(first), std::move(second)});
+}
+
+// [ integral_number [ : integral_number ] ], all or nothing.
+PResult<EnumRange> enum_range(Span s) { return bracket(s, &enum_bounds); }
+
+PResult<Tuple<Symbol, ConstantExpression>> enum_value(Span s) {
+  return sequence(s, sym("="), &constant_expression);
+}
+
+// . modport_identifier: without a name after it the "." stays unread.
+PResult<Tuple<Symbol, ModportIdentifier>> modport_part(Span s) {
+  return sequence(s, sym("."), &identifier_as<ModportIdentifier>);
+}
+
+using NestedClass = Tuple<Symbol, ClassIdentifier, Opt<ParameterValueAssignment>>;
+
+// :: class_identifier [ parameter_value_assignment ]
+PResult<NestedClass> nested_class(Span s) {
+  OSTREL_TRY(colons, symbol(s, "::"));
+  OSTREL_TRY(id, identifier_as<ClassIdentifier>(s));
+  OSTREL_OPT(params, &parameter_value_assignment);
+  return ok(s, NestedClass{std::move(colons), std::move(id), std::move(params)});
+}
+
+PResult<Tuple<Identifier, Symbol>> name_and_colons(Span s) { return sequence(s, &identifier, sym("::")); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Data types
+
+// casting_type ::= simple_type | constant_primary | signing | string | const
+// constant_primary comes last, so that a name, a parameter's included, is always a simple type. The
+// guard refuses the constant cast that constant_primary tries at this same position, which then goes
+// on with its other forms.
+OSTREL_GUARDED_RULE(CastingType, casting_type, kFirstPrimary) {
+  using U = CastingType;
+  Choice<U> c(s);
+  if (c.alt<U::SimpleType>(&simple_type)) return c.done();
+  if (c.alt<U::Signing>(&signing)) return c.done();
+  if (c.alt<U::String>(kw("string"))) return c.done();
+  if (c.alt<U::Const>(kw("const"))) return c.done();
+  if (c.alt<U::ConstantPrimary>(&constant_primary)) return c.done();
+  return c.fail();
+}
+
+// data_type ::= integer_vector_type [ signing ] { packed_dimension } | integer_atom_type [ signing ]
+//   | non_integer_type | struct_union [ packed [ signing ] ] { struct_union_member
+//   { struct_union_member } } { packed_dimension } | enum [ enum_base_type ] { enum_name_declaration
+//   { , enum_name_declaration } } { packed_dimension } | string | chandle
+//   | virtual [ interface ] interface_identifier [ parameter_value_assignment ] [ . modport_identifier ]
+//   | [ class_scope | package_scope ] type_identifier { packed_dimension } | class_type | event
+//   | ps_covergroup_identifier | type_reference
+// The class type is tried before the type name: a name, scoped or not, is a class type unless a packed
+// dimension follows it, and only then the type name with its dimensions. A name is never a covergroup.
+OSTREL_RULE(DataType, data_type, kFirstDataType) {
+  using U = DataType;
+  Choice<U> c(s);
+  if (c.alt_union(&data_type_vector)) return c.done();
+  if (c.alt_union(&data_type_atom)) return c.done();
+  if (c.alt<U::NonIntegerType>(&non_integer_type)) return c.done();
+  if (c.alt_union(&data_type_struct_union)) return c.done();
+  if (c.alt_union(&data_type_enum)) return c.done();
+  if (c.alt<U::String>(kw("string"))) return c.done();
+  if (c.alt<U::Chandle>(kw("chandle"))) return c.done();
+  if (c.alt_union(&data_type_virtual)) return c.done();
+  if (c.alt<U::ClassType>(&class_type_alone)) return c.done();
+  if (c.alt_union(&data_type_type)) return c.done();
+  if (c.alt<U::Event>(kw("event"))) return c.done();
+  if (c.alt<U::PsCovergroupIdentifier>(&ps_covergroup_identifier)) return c.done();
+  if (c.alt<U::TypeReference>(&type_reference)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(DataType, DataTypeVector, data_type_vector, FirstSet("blr")) {
+  OSTREL_TRY(vector, integer_vector_type(s));
+  OSTREL_OPT(sign, &signing);
+  OSTREL_MANY(dims, &packed_dimension);
+  return ok(s, DataTypeVector(std::move(vector), std::move(sign), std::move(dims)));
+}
+
+// The atom takes no packed dimensions: int [3:0] leaves the dimension.
+OSTREL_CASE_RULE(DataType, DataTypeAtom, data_type_atom, FirstSet("bilst")) {
+  OSTREL_TRY(atom, integer_atom_type(s));
+  OSTREL_OPT(sign, &signing);
+  return ok(s, DataTypeAtom(std::move(atom), std::move(sign)));
+}
+
+// A signing is taken only after "packed".
+OSTREL_CASE_RULE(DataType, DataTypeStructUnion, data_type_struct_union, FirstSet("su")) {
+  OSTREL_TRY(kind, struct_union(s));
+  OSTREL_OPT(packed_part, &packing);
+  OSTREL_TRY(body, brace(s, &members));
+  OSTREL_MANY(dims, &packed_dimension);
+  return ok(s, DataTypeStructUnion(std::move(kind), std::move(packed_part), std::move(body), std::move(dims)));
+}
+
+// A "," that no name follows is left in front of the "}", which then fails on it.
+OSTREL_CASE_RULE(DataType, DataTypeEnum, data_type_enum, FirstSet("e")) {
+  OSTREL_TRY(kw_enum, keyword(s, "enum"));
+  OSTREL_OPT(base, &enum_base_type);
+  OSTREL_TRY(names, brace(s, comma_list(&enum_name_declaration)));
+  OSTREL_MANY(dims, &packed_dimension);
+  return ok(s, DataTypeEnum(std::move(kw_enum), std::move(base), std::move(names), std::move(dims)));
+}
+
+OSTREL_CASE_RULE(DataType, DataTypeVirtual, data_type_virtual, FirstSet("v")) {
+  OSTREL_TRY(kw_virtual, keyword(s, "virtual"));
+  OSTREL_OPT(intf, &interface);
+  OSTREL_TRY(id, identifier_as<InterfaceIdentifier>(s));
+  OSTREL_OPT(params, &parameter_value_assignment);
+  OSTREL_OPT(port, &modport_part);
+  return ok(s, DataTypeVirtual(std::move(kw_virtual), std::move(intf), std::move(id), std::move(params),
+                               std::move(port)));
+}
+
+// The scope is a package scope where one stands, else a class scope.
+OSTREL_CASE_RULE(DataType, DataTypeType, data_type_type, kFirstHierarchical) {
+  OSTREL_OPT(scope, &package_scope_or_class_scope);
+  OSTREL_TRY(id, identifier_as<TypeIdentifier>(s));
+  OSTREL_MANY(dims, &packed_dimension);
+  return ok(s, DataTypeType(std::move(scope), std::move(id), std::move(dims)));
+}
+
+OSTREL_RULE(Interface, interface, FirstSet("i")) {
+  OSTREL_TRY(kw_interface, keyword(s, "interface"));
+  return ok(s, Interface(std::move(kw_interface)));
+}
+
+OSTREL_RULE(Packed, packed, FirstSet("p")) {
+  OSTREL_TRY(kw_packed, keyword(s, "packed"));
+  return ok(s, Packed(std::move(kw_packed)));
+}
+
+// implicit_data_type ::= [ signing ] { packed_dimension }
+// Matches the empty text too.
+OSTREL_RULE(ImplicitDataType, implicit_data_type) {
+  OSTREL_OPT(sign, &signing);
+  OSTREL_MANY(dims, &packed_dimension);
+  return ok(s, ImplicitDataType(std::move(sign), std::move(dims)));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Structures, unions and enumerations
+
+// struct_union ::= struct | union [ tagged ]
+// "union" "tagged" before the plain "union", which would otherwise leave "tagged" unread.
+OSTREL_RULE(StructUnion, struct_union, FirstSet("su")) {
+  using U = StructUnion;
+  Choice<U> c(s);
+  if (c.alt<U::Struct>(kw("struct"))) return c.done();
+  if (c.alt<U::UnionTagged>([](Span s) { return sequence(s, kw("union"), kw("tagged")); })) return c.done();
+  if (c.alt<U::Union>(kw("union"))) return c.done();
+  return c.fail();
+}
+
+// struct_union_member ::= { attribute_instance } [ random_qualifier ] data_type_or_void
+//   list_of_variable_decl_assignments ;
+OSTREL_RULE(StructUnionMember, struct_union_member) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_OPT(qualifier, &random_qualifier);
+  OSTREL_TRY(type, data_type_or_void(s));
+  OSTREL_TRY(vars, list_of_variable_decl_assignments(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, StructUnionMember(std::move(attrs), std::move(qualifier), std::move(type), std::move(vars),
+                                 std::move(semi)));
+}
+
+// enum_base_type ::= integer_atom_type [ signing ] | integer_vector_type [ signing ] [ packed_dimension ]
+//   | type_identifier [ packed_dimension ]
+// At most one packed dimension, and no scope before a type name.
+OSTREL_RULE(EnumBaseType, enum_base_type, kFirstIdentifier) {
+  Choice<EnumBaseType> c(s);
+  if (c.alt_union(&enum_base_type_atom)) return c.done();
+  if (c.alt_union(&enum_base_type_vector)) return c.done();
+  if (c.alt_union(&enum_base_type_type)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(EnumBaseType, EnumBaseTypeAtom, enum_base_type_atom, FirstSet("bilst")) {
+  OSTREL_TRY(atom, integer_atom_type(s));
+  OSTREL_OPT(sign, &signing);
+  return ok(s, EnumBaseTypeAtom(std::move(atom), std::move(sign)));
+}
+
+OSTREL_CASE_RULE(EnumBaseType, EnumBaseTypeVector, enum_base_type_vector, FirstSet("blr")) {
+  OSTREL_TRY(vector, integer_vector_type(s));
+  OSTREL_OPT(sign, &signing);
+  OSTREL_OPT(dim, &packed_dimension);
+  return ok(s, EnumBaseTypeVector(std::move(vector), std::move(sign), std::move(dim)));
+}
+
+OSTREL_CASE_RULE(EnumBaseType, EnumBaseTypeType, enum_base_type_type, kFirstIdentifier) {
+  OSTREL_TRY(id, identifier_as<TypeIdentifier>(s));
+  OSTREL_OPT(dim, &packed_dimension);
+  return ok(s, EnumBaseTypeType(std::move(id), std::move(dim)));
+}
+
+// enum_name_declaration ::= enum_identifier [ [ integral_number [ : integral_number ] ] ]
+//   [ = constant_expression ]
+OSTREL_RULE(EnumNameDeclaration, enum_name_declaration, kFirstIdentifier) {
+  OSTREL_TRY(id, identifier_as<EnumIdentifier>(s));
+  OSTREL_OPT(range, &enum_range);
+  OSTREL_OPT(value, &enum_value);
+  return ok(s, EnumNameDeclaration(std::move(id), std::move(range), std::move(value)));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Class scopes and class types
+
+// class_scope ::= class_type ::
+// The class type of a scope stops before its last "::", which the greedy class_type would take with
+// the member name after it.
+OSTREL_RULE(ClassScope, class_scope, kFirstHierarchical) {
+  OSTREL_TRY(type, class_type_class_scope(s));
+  OSTREL_TRY(colons, symbol(s, "::"));
+  return ok(s, ClassScope(std::move(type), std::move(colons)));
+}
+
+// class_type ::= ps_class_identifier [ parameter_value_assignment ]
+//   { :: class_identifier [ parameter_value_assignment ] }
+OSTREL_RULE(ClassType, class_type, kFirstHierarchical) {
+  OSTREL_TRY(id, ps_class_identifier(s));
+  OSTREL_OPT(params, &parameter_value_assignment);
+  OSTREL_MANY(nested, &nested_class);
+  return ok(s, ClassType(std::move(id), std::move(params), std::move(nested)));
+}
+
+// The class type of a class scope: each nested class is taken only where another "::" follows it.
+OSTREL_RULE(ClassType, class_type_class_scope, kFirstHierarchical) {
+  OSTREL_TRY(id, ps_class_identifier_class_type_class_scope(s));
+  OSTREL_OPT(params, &parameter_value_assignment);
+  OSTREL_MANY(nested, followed_by(&nested_class, sym("::")));
+  return ok(s, ClassType(std::move(id), std::move(params), std::move(nested)));
+}
+
+// The class name of a class scope: a package scope is taken only where a name and "::" follow it, so
+// that in a::b:: the scope is a:: and in a::b#(2):: the class is a.
+OSTREL_RULE(PsClassIdentifier, ps_class_identifier_class_type_class_scope, kFirstHierarchical) {
+  OSTREL_OPT(scope, followed_by(&package_scope, &name_and_colons));
+  OSTREL_TRY(id, identifier_as<ClassIdentifier>(s));
+  return ok(s, PsClassIdentifier(std::move(scope), std::move(id)));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Keyword types and signing. Each word is read with keyword(), which ignores the keyword version in
+// force; a word needs its boundary, so the order of words only decides which failure is reported.
+
+// integer_type ::= integer_vector_type | integer_atom_type
+OSTREL_RULE(IntegerType, integer_type, FirstSet("bilrst")) {
+  Choice<IntegerType> c(s);
+  if (c.alt<IntegerType::IntegerVectorType>(&integer_vector_type)) return c.done();
+  if (c.alt<IntegerType::IntegerAtomType>(&integer_atom_type)) return c.done();
+  return c.fail();
+}
+
+// integer_atom_type ::= byte | shortint | int | longint | integer | time
+OSTREL_RULE(IntegerAtomType, integer_atom_type, FirstSet("bilst")) {
+  return one_of_keywords<IntegerAtomType>(s, "byte", "shortint", "int", "longint", "integer", "time");
+}
+
+// integer_vector_type ::= bit | logic | reg
+OSTREL_RULE(IntegerVectorType, integer_vector_type, FirstSet("blr")) {
+  return one_of_keywords<IntegerVectorType>(s, "bit", "logic", "reg");
+}
+
+// non_integer_type ::= shortreal | real | realtime
+OSTREL_RULE(NonIntegerType, non_integer_type, FirstSet("rs")) {
+  using U = NonIntegerType;
+  Choice<U> c(s);
+  if (c.alt<U::Shortreal>(kw("shortreal"))) return c.done();
+  if (c.alt<U::Realtime>(kw("realtime"))) return c.done();
+  if (c.alt<U::Real>(kw("real"))) return c.done();
+  return c.fail();
+}
+
+// net_type ::= supply0 | supply1 | tri | triand | trior | trireg | tri0 | tri1 | uwire | wire | wand | wor
+// "tri" is tried after the longer words that begin with it.
+OSTREL_RULE(NetType, net_type, FirstSet("stuw")) {
+  using U = NetType;
+  Choice<U> c(s);
+  if (c.alt<U::Supply0>(kw("supply0"))) return c.done();
+  if (c.alt<U::Supply1>(kw("supply1"))) return c.done();
+  if (c.alt<U::Triand>(kw("triand"))) return c.done();
+  if (c.alt<U::Trior>(kw("trior"))) return c.done();
+  if (c.alt<U::Trireg>(kw("trireg"))) return c.done();
+  if (c.alt<U::Tri0>(kw("tri0"))) return c.done();
+  if (c.alt<U::Tri1>(kw("tri1"))) return c.done();
+  if (c.alt<U::Tri>(kw("tri"))) return c.done();
+  if (c.alt<U::Uwire>(kw("uwire"))) return c.done();
+  if (c.alt<U::Wire>(kw("wire"))) return c.done();
+  if (c.alt<U::Wand>(kw("wand"))) return c.done();
+  if (c.alt<U::Wor>(kw("wor"))) return c.done();
+  return c.fail();
+}
+
+// signing ::= signed | unsigned
+OSTREL_RULE(Signing, signing, FirstSet("su")) { return one_of_keywords<Signing>(s, "signed", "unsigned"); }
+
+// ---------------------------------------------------------------------------------------------------
+// Simple types, type references and data_type_or_void
+
+// simple_type ::= integer_type | non_integer_type | ps_type_identifier | ps_parameter_identifier
+// The type name takes every name, scoped or not; the parameter name is reached only after a scope
+// with no name after it (p::new gives the parameter p).
+OSTREL_RULE(SimpleType, simple_type, kFirstHierarchical) {
+  using U = SimpleType;
+  Choice<U> c(s);
+  if (c.alt<U::IntegerType>(&integer_type)) return c.done();
+  if (c.alt<U::NonIntegerType>(&non_integer_type)) return c.done();
+  if (c.alt<U::PsTypeIdentifier>(&ps_type_identifier)) return c.done();
+  if (c.alt<U::PsParameterIdentifier>(&ps_parameter_identifier)) return c.done();
+  return c.fail();
+}
+
+// data_type_or_void ::= data_type | void
+OSTREL_RULE(DataTypeOrVoid, data_type_or_void, kFirstDataType) {
+  using U = DataTypeOrVoid;
+  Choice<U> c(s);
+  if (c.alt<U::DataType>(&data_type)) return c.done();
+  if (c.alt<U::Void>(kw("void"))) return c.done();
+  return c.fail();
+}
+
+// type_reference ::= type ( expression ) | type ( data_type )
+// The expression first: a type name, scoped or with a range after it, is an expression here.
+OSTREL_RULE(TypeReference, type_reference, FirstSet("t")) {
+  Choice<TypeReference> c(s);
+  if (c.alt_union(&type_reference_expression)) return c.done();
+  if (c.alt_union(&type_reference_data_type)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(TypeReference, TypeReferenceExpression, type_reference_expression, FirstSet("t")) {
+  OSTREL_TRY(kw_type, keyword(s, "type"));
+  OSTREL_TRY(expr, paren(s, &expression));
+  return ok(s, TypeReferenceExpression(std::move(kw_type), std::move(expr)));
+}
+
+OSTREL_CASE_RULE(TypeReference, TypeReferenceDataType, type_reference_data_type, FirstSet("t")) {
+  OSTREL_TRY(kw_type, keyword(s, "type"));
+  OSTREL_TRY(type, paren(s, &data_type));
+  return ok(s, TypeReferenceDataType(std::move(kw_type), std::move(type)));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Port types and the contexts of the data type or implicit type that they hold
+
+// net_port_type ::= [ net_type ] data_type_or_implicit | net_type_identifier | interconnect implicit_data_type
+// The first form takes every text that starts with a name, with an empty implicit type when no second
+// name follows, so the net type name form is never the result; "interconnect" reaches its form only
+// where it is reserved.
+OSTREL_RULE(NetPortType, net_port_type, kFirstDataTypeOrImplicit) {
+  using U = NetPortType;
+  Choice<U> c(s);
+  if (c.alt_union(&net_port_type_data_type)) return c.done();
+  if (c.alt<U::NetTypeIdentifier>(&identifier_as<NetTypeIdentifier>)) return c.done();
+  if (c.alt_union(&net_port_type_interconnect)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(NetPortType, NetPortTypeDataType, net_port_type_data_type, kFirstDataTypeOrImplicit) {
+  OSTREL_OPT(net, &net_type);
+  OSTREL_TRY(type, data_type_or_implicit_net_port_type_data_type(s));
+  return ok(s, NetPortTypeDataType(std::move(net), std::move(type)));
+}
+
+OSTREL_CASE_RULE(NetPortType, NetPortTypeInterconnect, net_port_type_interconnect, FirstSet("i")) {
+  OSTREL_TRY(kw_interconnect, keyword(s, "interconnect"));
+  OSTREL_TRY(implicit, implicit_data_type(s));
+  return ok(s, NetPortTypeInterconnect(std::move(kw_interconnect), std::move(implicit)));
+}
+
+// The type of a net port, kept as a data type only where a name follows it.
+OSTREL_RULE(DataTypeOrImplicit, data_type_or_implicit_net_port_type_data_type, kFirstDataTypeOrImplicit) {
+  return type_or_implicit_form<DataTypeOrImplicit, DataTypeOrImplicit::DataType>(s, &data_type, &identifier);
+}
+
+// variable_port_type ::= var_data_type
+OSTREL_RULE(VariablePortType, variable_port_type, kFirstDataType) {
+  OSTREL_TRY(type, var_data_type(s));
+  return ok(s, VariablePortType(std::move(type)));
+}
+
+// var_data_type ::= data_type | var data_type_or_implicit
+// The data type is kept only where a variable name follows it.
+OSTREL_RULE(VarDataType, var_data_type, kFirstDataType) {
+  using U = VarDataType;
+  Choice<U> c(s);
+  if (c.alt<U::DataType>(followed_by(&data_type, &variable_identifier))) return c.done();
+  if (c.alt_union(&var_data_type_var)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(VarDataType, VarDataTypeVar, var_data_type_var, FirstSet("v")) {
+  OSTREL_TRY(kw_var, keyword(s, "var"));
+  OSTREL_TRY(type, data_type_or_implicit_var_data_type_var(s));
+  return ok(s, VarDataTypeVar(std::move(kw_var), std::move(type)));
+}
+
+// The type after "var", kept as a data type only where a variable name follows it.
+OSTREL_RULE(DataTypeOrImplicit, data_type_or_implicit_var_data_type_var, kFirstDataTypeOrImplicit) {
+  return type_or_implicit_form<DataTypeOrImplicit, DataTypeOrImplicit::DataType>(s, &data_type,
+                                                                                 &variable_identifier);
+}
+
+}  // namespace ostrel::parser
