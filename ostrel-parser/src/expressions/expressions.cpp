@@ -13,8 +13,8 @@ namespace {
 // "+:" or "-:", written without white space between the two characters.
 PResult<Symbol> indexed_range_operator(Span s) { return first_symbol(s, "+:", "-:"); }
 
-// A primary that a ",", "(", ")", ";", "]", "}" or ":" follows, looked at and left in place: the common operand of
-// argument lists, port connections and statements, taken without trying the other forms.
+// A primary that a ",", "(", ")", ";", "]", "}" or ":" follows, looked at and left in place: the common
+// operand of argument lists, port connections and statements, taken without trying the other forms.
 constexpr CharSet kAfterFastPrimary(",();]}:");
 PResult<Primary> expression_fast_path(Span s) {
   OSTREL_TRY(operand, primary(s));
@@ -22,6 +22,21 @@ PResult<Primary> expression_fast_path(Span s) {
     return next.take_failure();
   }
   return ok(s, std::move(operand));
+}
+
+// An expression that ends a parameter value in its list: "," or ")" follows it, looked at and left.
+PResult<MintypmaxExpression> parameter_value_expression(Span s) {
+  return followed_by(&mintypmax_expression, [](Span s) { return first_symbol(s, ",", ")"); })(s);
+}
+
+// A data type, where no expression reads as far at the same place.
+PResult<DataType> data_type_past_expression(Span s) {
+  auto type = data_type(s);
+  if (!type.ok()) return type;
+  if (auto expr = mintypmax_expression(s); expr.ok() && expr.rest().offset >= type.rest().offset) {
+    return fail(type.rest(), EntryKind::Unwanted);
+  }
+  return type;
 }
 
 }  // namespace
@@ -163,12 +178,15 @@ OSTREL_RULE(MintypmaxExpression, mintypmax_expression, kFirstExpression) {
 }
 
 // param_expression ::= mintypmax_expression | data_type | $
-// Every text that is an expression is taken as one, type names included.
-OSTREL_RULE(ParamExpression, param_expression) {
+// An expression that "," or ")" follows is taken as one, type names included. Elsewhere it may be the
+// name of a parameterised class type cut short (the "C" of "C #(8)"): then the data type at the same
+// place is taken where it reads further, and the expression kept where it does not.
+OSTREL_RULE(ParamExpression, param_expression, kFirstExpression) {
   using U = ParamExpression;
   Choice<U> c(s);
+  if (c.alt<U::MintypmaxExpression>(&parameter_value_expression)) return c.done();
+  if (c.alt<U::DataType>(&data_type_past_expression)) return c.done();
   if (c.alt<U::MintypmaxExpression>(&mintypmax_expression)) return c.done();
-  if (c.alt<U::DataType>(&data_type)) return c.done();
   if (c.alt<U::Dollar>(sym("$"))) return c.done();
   return c.fail();
 }
@@ -193,7 +211,8 @@ OSTREL_RULE(ConstantExpression, constant_expression, kFirstExpression) {
 // constant_expression binary_operator { attribute_instance } constant_expression
 OSTREL_GUARDED_CASE_RULE(ConstantExpression, ConstantExpressionBinary, constant_expression_binary,
                          kFirstExpression) {
-  return binary_form<ConstantExpressionBinary>(s, &constant_expression, &binary_operator, &constant_expression);
+  return binary_form<ConstantExpressionBinary>(s, &constant_expression, &binary_operator,
+                                               &constant_expression);
 }
 
 // constant_expression ? { attribute_instance } constant_expression : constant_expression
@@ -203,7 +222,8 @@ OSTREL_GUARDED_CASE_RULE(ConstantExpression, ConstantExpressionTernary, constant
 }
 
 // unary_operator { attribute_instance } constant_primary
-OSTREL_CASE_RULE(ConstantExpression, ConstantExpressionUnary, constant_expression_unary, kFirstUnaryOperator) {
+OSTREL_CASE_RULE(ConstantExpression, ConstantExpressionUnary, constant_expression_unary,
+                 kFirstUnaryOperator) {
   OSTREL_TRY(op, unary_operator(s));
   OSTREL_MANY(attrs, &attribute_instance);
   OSTREL_TRY(operand, constant_primary(s));
@@ -338,7 +358,8 @@ OSTREL_GUARDED_CASE_RULE(ModulePathExpression, ModulePathExpressionBinary, modul
 // module_path_conditional_expression ::= module_path_expression ? { attribute_instance }
 //     module_path_expression : module_path_expression
 OSTREL_GUARDED_RULE(ModulePathConditionalExpression, module_path_conditional_expression) {
-  return conditional_form<ModulePathConditionalExpression>(s, &module_path_expression, &module_path_expression);
+  return conditional_form<ModulePathConditionalExpression>(s, &module_path_expression,
+                                                           &module_path_expression);
 }
 
 // module_path_mintypmax_expression ::= module_path_expression
