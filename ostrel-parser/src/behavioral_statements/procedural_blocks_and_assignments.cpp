@@ -71,13 +71,34 @@ OSTREL_GUARDED_CASE_RULE(BlockingAssignment, BlockingAssignmentVariable, blockin
       s, BlockingAssignmentVariable(std::move(lvalue), std::move(eq), std::move(control), std::move(expr)));
 }
 
+namespace {
+
+// The records of the two forms that end in "new" are large, and each stage of building one takes a
+// copy in its frame: the "=", the constructor and the record are parsed and built apart from the
+// rule's own frame, so that neither passes the limit of a rule frame.
+[[gnu::noinline]] PResult<BlockingAssignmentNonrangeVariable> array_new_after(Span s,
+                                                                              NonrangeVariableLvalue lvalue) {
+  OSTREL_TRY(eq, symbol(s, "="));
+  OSTREL_TRY(array_new, dynamic_array_new(s));
+  return ok(s, BlockingAssignmentNonrangeVariable(std::move(lvalue), std::move(eq), std::move(array_new)));
+}
+
+[[gnu::noinline]] PResult<BlockingAssignmentHierarchicalVariable> class_new_after(
+    Span s, Opt<ImplicitClassHandleOrClassScopeOrPackageScope> scope, HierarchicalVariableIdentifier id,
+    Select sel) {
+  OSTREL_TRY(eq, symbol(s, "="));
+  OSTREL_TRY(new_class, class_new(s));
+  return ok(s, BlockingAssignmentHierarchicalVariable(std::move(scope), std::move(id), std::move(sel),
+                                                      std::move(eq), std::move(new_class)));
+}
+
+}  // namespace
+
 // nonrange_variable_lvalue = dynamic_array_new
 OSTREL_GUARDED_CASE_RULE(BlockingAssignment, BlockingAssignmentNonrangeVariable,
                          blocking_assignment_nonrange_variable, kFirstHierarchical) {
   OSTREL_TRY(lvalue, nonrange_variable_lvalue(s));
-  OSTREL_TRY(eq, symbol(s, "="));
-  OSTREL_TRY(array_new, dynamic_array_new(s));
-  return ok(s, BlockingAssignmentNonrangeVariable(std::move(lvalue), std::move(eq), std::move(array_new)));
+  return array_new_after(s, std::move(lvalue));
 }
 
 // [ implicit_class_handle . | class_scope | package_scope ] hierarchical_variable_identifier select =
@@ -87,10 +108,7 @@ OSTREL_CASE_RULE(BlockingAssignment, BlockingAssignmentHierarchicalVariable,
   OSTREL_OPT(scope, &implicit_class_handle_or_class_scope_or_package_scope);
   OSTREL_TRY(id, (identifier_as<HierarchicalVariableIdentifier, &hierarchical_identifier>(s)));
   OSTREL_TRY(sel, select(s));
-  OSTREL_TRY(eq, symbol(s, "="));
-  OSTREL_TRY(new_class, class_new(s));
-  return ok(s, BlockingAssignmentHierarchicalVariable(std::move(scope), std::move(id), std::move(sel),
-                                                      std::move(eq), std::move(new_class)));
+  return class_new_after(s, std::move(scope), std::move(id), std::move(sel));
 }
 
 // operator_assignment ::= variable_lvalue assignment_operator expression
