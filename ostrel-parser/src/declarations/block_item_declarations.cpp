@@ -9,7 +9,7 @@ namespace ostrel::parser {
 //   | { attribute_instance } parameter_declaration ;
 //   | { attribute_instance } let_declaration
 // Each form reads the attributes itself; after the first form they come from the memo table.
-OSTREL_RULE(BlockItemDeclaration, block_item_declaration, kFirstDataTypeOrImplicit | FirstSet("(")) {
+OSTREL_RULE(BlockItemDeclaration, block_item_declaration, kFirstDataType | FirstSet("(")) {
   Choice<BlockItemDeclaration> c(s);
   if (c.alt_union(&block_item_declaration_data)) return c.done();
   if (c.alt_union(&block_item_declaration_local_parameter)) return c.done();
@@ -20,7 +20,7 @@ OSTREL_RULE(BlockItemDeclaration, block_item_declaration, kFirstDataTypeOrImplic
 
 // { attribute_instance } data_declaration
 OSTREL_GUARDED_CASE_RULE(BlockItemDeclaration, BlockItemDeclarationData, block_item_declaration_data,
-                         kFirstDataTypeOrImplicit | FirstSet("(")) {
+                         kFirstDataType | FirstSet("(")) {
   OSTREL_MANY(attrs, &attribute_instance);
   OSTREL_TRY(decl, data_declaration(s));
   return ok(s, BlockItemDeclarationData(std::move(attrs), std::move(decl)));
