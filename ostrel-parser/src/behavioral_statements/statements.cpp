@@ -8,15 +8,8 @@ namespace ostrel::parser {
 namespace {
 
 // The label of a statement, "name :", refused before a second ":" so that `pkg::f();` has none.
-PResult<Tuple<BlockIdentifier, Symbol>> statement_label(Span s) {
-  return sequence(s, &identifier_as<BlockIdentifier>, not_followed_by(sym(":"), sym(":")));
-}
-
-// A statement form that leaves its closing ";" to the statement item: the form and the ";".
-template <class F>
-constexpr auto with_semicolon(F fn) {
-  return [fn](Span s) { return sequence(s, fn, sym(";")); };
-}
+constexpr auto statement_label =
+    sequence_of(&identifier_as<BlockIdentifier>, not_followed_by(sym(":"), sym(":")));
 
 }  // namespace
 
@@ -40,7 +33,7 @@ OSTREL_CASE_RULE(StatementOrNull, StatementOrNullAttribute, statement_or_null_at
 // statement ::= [ block_identifier : ] { attribute_instance } statement_item
 // The label comes before the attributes.
 OSTREL_GUARDED_RULE(Statement, statement, kFirstStatement) {
-  OSTREL_OPT(label, &statement_label);
+  OSTREL_OPT(label, statement_label);
   OSTREL_MANY(attrs, &attribute_instance);
   OSTREL_TRY(item, statement_item(s));
   return ok(s, Statement(std::move(label), std::move(attrs), std::move(item)));
@@ -56,14 +49,14 @@ OSTREL_GUARDED_RULE(Statement, statement, kFirstStatement) {
 OSTREL_RULE(StatementItem, statement_item, kFirstStatement) {
   using U = StatementItem;
   Choice<U> c(s);
-  if (c.alt<U::BlockingAssignment>(with_semicolon(&blocking_assignment))) return c.done();
-  if (c.alt<U::NonblockingAssignment>(with_semicolon(&nonblocking_assignment))) return c.done();
-  if (c.alt<U::ProceduralContinuousAssignment>(with_semicolon(&procedural_continuous_assignment))) {
+  if (c.alt<U::BlockingAssignment>(sequence_of(&blocking_assignment, sym(";")))) return c.done();
+  if (c.alt<U::NonblockingAssignment>(sequence_of(&nonblocking_assignment, sym(";")))) return c.done();
+  if (c.alt<U::ProceduralContinuousAssignment>(sequence_of(&procedural_continuous_assignment, sym(";")))) {
     return c.done();
   }
   if (c.alt<U::CaseStatement>(&case_statement)) return c.done();
   if (c.alt<U::ConditionalStatement>(&conditional_statement)) return c.done();
-  if (c.alt<U::IncOrDecExpression>(with_semicolon(&inc_or_dec_expression))) return c.done();
+  if (c.alt<U::IncOrDecExpression>(sequence_of(&inc_or_dec_expression, sym(";")))) return c.done();
   if (c.alt<U::SubroutineCallStatement>(&subroutine_call_statement)) return c.done();
   if (c.alt<U::DisableStatement>(&disable_statement)) return c.done();
   if (c.alt<U::EventTrigger>(&event_trigger)) return c.done();
@@ -74,7 +67,7 @@ OSTREL_RULE(StatementItem, statement_item, kFirstStatement) {
   if (c.alt<U::SeqBlock>(&seq_block)) return c.done();
   if (c.alt<U::WaitStatement>(&wait_statement)) return c.done();
   if (c.alt<U::ProceduralAssertionStatement>(&procedural_assertion_statement)) return c.done();
-  if (c.alt<U::ClockingDrive>(with_semicolon(&clocking_drive))) return c.done();
+  if (c.alt<U::ClockingDrive>(sequence_of(&clocking_drive, sym(";")))) return c.done();
   if (c.alt<U::RandsequenceStatement>(&randsequence_statement)) return c.done();
   if (c.alt<U::RandcaseStatement>(&randcase_statement)) return c.done();
   if (c.alt<U::ExpectPropertyStatement>(&expect_property_statement)) return c.done();

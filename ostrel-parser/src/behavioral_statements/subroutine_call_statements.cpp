@@ -3,19 +3,11 @@
 
 namespace ostrel::parser {
 
-namespace {
-
-PResult<Tuple<SubroutineCall, Symbol>> call_and_semicolon(Span s) {
-  return sequence(s, &subroutine_call, sym(";"));
-}
-
-}  // namespace
-
 // subroutine_call_statement ::= subroutine_call ; | void ' ( function_subroutine_call ) ;
 OSTREL_RULE(SubroutineCallStatement, subroutine_call_statement, kFirstPrimary) {
   using U = SubroutineCallStatement;
   Choice<U> c(s);
-  if (c.alt<U::SubroutineCall>(&call_and_semicolon)) return c.done();
+  if (c.alt<U::SubroutineCall>(sequence_of(&subroutine_call, sym(";")))) return c.done();
   if (c.alt_union(&subroutine_call_statement_function)) return c.done();
   return c.fail();
 }

@@ -7,7 +7,7 @@ namespace ostrel::parser {
 namespace {
 
 // The condition of an event: "iff" and an expression, both or neither.
-PResult<Tuple<Keyword, Expression>> iff_condition(Span s) { return sequence(s, kw("iff"), &expression); }
+constexpr auto iff_condition = sequence_of(kw("iff"), &expression);
 
 }  // namespace
 
@@ -149,14 +149,14 @@ OSTREL_GUARDED_CASE_RULE(EventExpression, EventExpressionExpression, event_expre
                          kFirstExpression) {
   OSTREL_OPT(edge, &edge_identifier);
   OSTREL_TRY(expr, expression(s));
-  OSTREL_OPT(iff, &iff_condition);
+  OSTREL_OPT(iff, iff_condition);
   return ok(s, EventExpressionExpression(std::move(edge), std::move(expr), std::move(iff)));
 }
 
 // sequence_instance [ iff expression ]
 OSTREL_CASE_RULE(EventExpression, EventExpressionSequence, event_expression_sequence, kFirstHierarchical) {
   OSTREL_TRY(sequence, sequence_instance(s));
-  OSTREL_OPT(iff, &iff_condition);
+  OSTREL_OPT(iff, iff_condition);
   return ok(s, EventExpressionSequence(std::move(sequence), std::move(iff)));
 }
 
