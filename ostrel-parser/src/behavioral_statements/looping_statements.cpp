@@ -10,7 +10,7 @@ namespace {
 using ForHeader = Tuple<Opt<ForInitialization>, Symbol, Opt<Expression>, Symbol, Opt<ForStep>>;
 
 // ( [ for_initialization ] ; [ expression ] ; [ for_step ] ): the header of a for loop, without a memo
-// entry or node of its own. Out of line, so that the loop body's frame stays small.
+// entry or node of its own. Out of line, so that its parts are off the stack while the body is parsed.
 [[gnu::noinline]] PResult<Paren<ForHeader>> for_header(Span s) {
   return paren(s, [](Span s) -> PResult<ForHeader> {
     OSTREL_OPT(init, &for_initialization);
@@ -33,8 +33,8 @@ PResult<Opt<IndexVariableIdentifier>> loop_variable(Span s) {
   return optional(s, &identifier_as<IndexVariableIdentifier>);
 }
 
-// ( ps_or_hierarchical_array_identifier [ loop_variables ] ) statement: what follows "foreach", out of line,
-// so that the loop body's frame does not hold the header, the statement and the record at once.
+// ( ps_or_hierarchical_array_identifier [ loop_variables ] ) statement: what follows "foreach". Out of
+// line: with the header, the statement and the record in it the rule body's frame would pass the limit.
 [[gnu::noinline]] PResult<LoopStatementForeach> foreach_after(Span s, Keyword foreach) {
   OSTREL_TRY(header,
              paren(s, sequence_of(&ps_or_hierarchical_array_identifier, in_bracket(&loop_variables))));
