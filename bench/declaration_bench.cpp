@@ -75,7 +75,7 @@ void BM_LongInitialiser(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
-BENCHMARK(BM_LongInitialiser)->RangeMultiplier(2)->Range(2500, 20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongInitialiser)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_TypicalDeclarations(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
