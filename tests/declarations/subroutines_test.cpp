@@ -34,6 +34,14 @@ struct Entries : TraceSink {
   int entered = 0, hits = 0;
 };
 
+// The modport types hold the consecutive kinds 383 to 396, in the order of their declarations.
+TEST(ModportKinds, AreTheFourteenFrom383) {
+  EXPECT_EQ(kind_of_v<ModportDeclaration>, NodeKind(383));
+  EXPECT_EQ(kind_of_v<ModportPortsDeclaratonSimple>, NodeKind(386));
+  EXPECT_EQ(kind_of_v<ModportTfPort>, NodeKind(395));
+  EXPECT_EQ(kind_of_v<ImportExport>, NodeKind(396));
+}
+
 bool is_empty(const TfPortItem& item) {
   const ImplicitDataType* type = item.data_type.get_if<DataTypeOrImplicit::ImplicitDataType>();
   return item.attrs.empty() && !item.direction && !item.var && type && !type->signing && type->dims.empty() &&
