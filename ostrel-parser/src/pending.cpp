@@ -4,11 +4,9 @@
 
 namespace ostrel::parser {
 
-OSTREL_PENDING_RULE(LetExpression, let_expression)
 OSTREL_PENDING_RULE(SequenceMethodCall, sequence_method_call)
 OSTREL_PENDING_RULE(ConstraintBlock, constraint_block)
 OSTREL_PENDING_RULE(IdentifierList, identifier_list)
-OSTREL_PENDING_RULE(LetDeclaration, let_declaration)
 OSTREL_PENDING_RULE(SequenceInstance, sequence_instance)
 OSTREL_PENDING_RULE(ProceduralAssertionStatement, procedural_assertion_statement)
 OSTREL_PENDING_RULE(ExpectPropertyStatement, expect_property_statement)
