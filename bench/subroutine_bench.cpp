@@ -102,7 +102,11 @@ void BM_LongPortDefault(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
-BENCHMARK(BM_LongPortDefault)->RangeMultiplier(2)->Range(2500, 20000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongPortDefault)
+    ->RangeMultiplier(2)
+    ->Range(2500, 20000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ostrel::parser
