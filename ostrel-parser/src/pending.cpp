@@ -21,5 +21,7 @@ OSTREL_PENDING_RULE(VariableIdentifierList, variable_identifier_list)
 OSTREL_PENDING_RULE(ParameterValueAssignment, parameter_value_assignment)
 OSTREL_PENDING_RULE(ListOfVariableDeclAssignments, list_of_variable_decl_assignments)
 OSTREL_PENDING_RULE(RandomQualifier, random_qualifier)
+OSTREL_PENDING_RULE(NameOfInstance, name_of_instance)
+OSTREL_PENDING_RULE(ListOfUdpPortIdentifiers, list_of_udp_port_identifiers)
 
 }  // namespace ostrel::parser
