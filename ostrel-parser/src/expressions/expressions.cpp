@@ -24,6 +24,21 @@ PResult<Primary> expression_fast_path(Span s) {
   return ok(s, std::move(operand));
 }
 
+// An expression that ends a parameter value in its list: "," or ")" follows it, looked at and left.
+PResult<MintypmaxExpression> parameter_value_expression(Span s) {
+  return followed_by(&mintypmax_expression, [](Span s) { return first_symbol(s, ",", ")"); })(s);
+}
+
+// A data type, where no expression reads as far at the same place.
+PResult<DataType> data_type_past_expression(Span s) {
+  auto type = data_type(s);
+  if (!type.ok()) return type;
+  if (auto expr = mintypmax_expression(s); expr.ok() && expr.rest().offset >= type.rest().offset) {
+    return fail(type.rest(), EntryKind::Unwanted);
+  }
+  return type;
+}
+
 }  // namespace
 
 // cond_predicate ::= expression_or_cond_pattern { &&& expression_or_cond_pattern }
@@ -163,12 +178,15 @@ OSTREL_RULE(MintypmaxExpression, mintypmax_expression, kFirstExpression) {
 }
 
 // param_expression ::= mintypmax_expression | data_type | $
-// Every text that is an expression is taken as one, type names included.
-OSTREL_RULE(ParamExpression, param_expression) {
+// An expression that "," or ")" follows is taken as one, type names included. Elsewhere it may be the
+// name of a parameterised class type cut short (the "C" of "C #(8)"): then the data type at the same
+// place is taken where it reads further, and the expression kept where it does not.
+OSTREL_RULE(ParamExpression, param_expression, kFirstExpression) {
   using U = ParamExpression;
   Choice<U> c(s);
+  if (c.alt<U::MintypmaxExpression>(&parameter_value_expression)) return c.done();
+  if (c.alt<U::DataType>(&data_type_past_expression)) return c.done();
   if (c.alt<U::MintypmaxExpression>(&mintypmax_expression)) return c.done();
-  if (c.alt<U::DataType>(&data_type)) return c.done();
   if (c.alt<U::Dollar>(sym("$"))) return c.done();
   return c.fail();
 }

@@ -1,0 +1,336 @@
+// Type declarations: data, type, net type and net declarations, package imports and exports, genvar
+// declarations and lifetimes.
+//
+// Every declaration here takes its closing ";". Whether a name is a type or the declared name is told
+// by what follows it, as the data-type-or-implicit scheme does.
+#include "declarations/net_and_variable_types.hpp"
+#include "framework/parser.hpp"
+#include "general/identifiers.hpp"
+
+namespace ostrel::parser {
+
+namespace {
+
+// package_import_item { , package_import_item }
+PResult<List<Symbol, PackageImportItem>> import_items(Span s) { return list(s, ",", &package_import_item); }
+
+// What a net declaration needs after its type: an optional delay3, then a net declaration assignment.
+PResult<NetDeclAssignment> delayed_net(Span s) {
+  OSTREL_OPT(delay, &delay3);
+  return net_decl_assignment(s);
+}
+
+// # delay_value: without a value after it the "#" stays unread.
+PResult<Tuple<Symbol, DelayValue>> interconnect_delay(Span s) { return sequence(s, sym("#"), &delay_value); }
+
+// A second interconnect net: , net_identifier { unpacked_dimension }, taken whole or not at all.
+PResult<Tuple<Symbol, NetIdentifier, Vec<UnpackedDimension>>> second_net(Span s) {
+  OSTREL_TRY(comma, symbol(s, ","));
+  OSTREL_TRY(id, identifier_as<NetIdentifier>(s));
+  OSTREL_MANY(dims, &unpacked_dimension);
+  return ok(s, Tuple<Symbol, NetIdentifier, Vec<UnpackedDimension>>{std::move(comma), std::move(id),
+                                                                    std::move(dims)});
+}
+
+// with [ package_scope | class_scope ] tf_identifier, taken whole or not at all.
+PResult<Tuple<Keyword, Opt<PackageScopeOrClassScope>, TfIdentifier>> resolution(Span s) {
+  OSTREL_TRY(kw_with, keyword(s, "with"));
+  OSTREL_OPT(scope, &package_scope_or_class_scope);
+  OSTREL_TRY(id, identifier_as<TfIdentifier>(s));
+  return ok(s, Tuple<Keyword, Opt<PackageScopeOrClassScope>, TfIdentifier>{std::move(kw_with),
+                                                                           std::move(scope), std::move(id)});
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Data declarations
+
+// data_declaration ::= [ const ] [ var ] [ lifetime ] data_type_or_implicit list_of_variable_decl_assignments
+// ;
+//   | type_declaration | package_import_declaration | net_type_declaration
+OSTREL_RULE(DataDeclaration, data_declaration, kFirstDataType) {
+  using U = DataDeclaration;
+  Choice<U> c(s);
+  if (c.alt_union(&data_declaration_variable)) return c.done();
+  if (c.alt<U::TypeDeclaration>(&type_declaration)) return c.done();
+  if (c.alt<U::PackageImportDeclaration>(&package_import_declaration)) return c.done();
+  if (c.alt<U::NetTypeDeclaration>(&net_type_declaration)) return c.done();
+  return c.fail();
+}
+
+// The qualifiers come in this order only, each at most once. An implicit type, the empty one too,
+// stands only after "var" or a lifetime: otherwise a bare assignment or name ("a = b;", "x;"), which
+// begins nearly every procedural block, would be read as a declaration.
+OSTREL_CASE_RULE(DataDeclaration, DataDeclarationVariable, data_declaration_variable, kFirstDataType) {
+  OSTREL_OPT(constant, &const_);
+  OSTREL_OPT(kw_var, &var);
+  OSTREL_OPT(life, &lifetime);
+  const Span type_start = s;
+  OSTREL_TRY(type, data_type_or_implicit_data_declaration_variable(s));
+  if (type.index() == DataTypeOrImplicit::ImplicitDataType::index && !kw_var && !life) {
+    return fail(type_start, EntryKind::Refused);
+  }
+  OSTREL_TRY(vars, list_of_variable_decl_assignments(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, DataDeclarationVariable(std::move(constant), std::move(kw_var), std::move(life),
+                                       std::move(type), std::move(vars), std::move(semi)));
+}
+
+// const
+OSTREL_RULE_KEY(Const, const_, "r#const", FirstSet("c")) {
+  OSTREL_TRY(kw_const, keyword(s, "const"));
+  return ok(s, Const(std::move(kw_const)));
+}
+
+// The type of a variable declaration, kept as a data type only where a variable declaration assignment
+// follows it.
+OSTREL_RULE(DataTypeOrImplicit, data_type_or_implicit_data_declaration_variable, kFirstDataTypeOrImplicit) {
+  return type_or_implicit_form<DataTypeOrImplicit, DataTypeOrImplicit::DataType>(s, &data_type,
+                                                                                 &variable_decl_assignment);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Package imports and exports, genvar declarations
+
+// package_import_declaration ::= import package_import_item { , package_import_item } ;
+OSTREL_RULE(PackageImportDeclaration, package_import_declaration, FirstSet("i")) {
+  OSTREL_TRY(kw_import, keyword(s, "import"));
+  OSTREL_TRY(items, import_items(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, PackageImportDeclaration(std::move(kw_import), std::move(items), std::move(semi)));
+}
+
+// package_import_item ::= package_identifier :: identifier | package_identifier :: *
+OSTREL_RULE(PackageImportItem, package_import_item, kFirstIdentifier) {
+  Choice<PackageImportItem> c(s);
+  if (c.alt_union(&package_import_item_identifier)) return c.done();
+  if (c.alt_union(&package_import_item_asterisk)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(PackageImportItem, PackageImportItemIdentifier, package_import_item_identifier,
+                 kFirstIdentifier) {
+  OSTREL_TRY(package, identifier_as<PackageIdentifier>(s));
+  OSTREL_TRY(colons, symbol(s, "::"));
+  OSTREL_TRY(id, identifier(s));
+  return ok(s, PackageImportItemIdentifier(std::move(package), std::move(colons), std::move(id)));
+}
+
+OSTREL_CASE_RULE(PackageImportItem, PackageImportItemAsterisk, package_import_item_asterisk,
+                 kFirstIdentifier) {
+  OSTREL_TRY(package, identifier_as<PackageIdentifier>(s));
+  OSTREL_TRY(colons, symbol(s, "::"));
+  OSTREL_TRY(asterisk, symbol(s, "*"));
+  return ok(s, PackageImportItemAsterisk(std::move(package), std::move(colons), std::move(asterisk)));
+}
+
+// package_export_declaration ::= export *::* ; | export package_import_item { , package_import_item } ;
+// The wildcard is one symbol and stands alone, never as an item of the list.
+OSTREL_RULE(PackageExportDeclaration, package_export_declaration, FirstSet("e")) {
+  Choice<PackageExportDeclaration> c(s);
+  if (c.alt_union(&package_export_declaration_asterisk)) return c.done();
+  if (c.alt_union(&package_export_declaration_item)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(PackageExportDeclaration, PackageExportDeclarationAsterisk,
+                 package_export_declaration_asterisk, FirstSet("e")) {
+  OSTREL_TRY(kw_export, keyword(s, "export"));
+  OSTREL_TRY(wildcard, symbol(s, "*::*"));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, PackageExportDeclarationAsterisk(std::move(kw_export), std::move(wildcard), std::move(semi)));
+}
+
+OSTREL_CASE_RULE(PackageExportDeclaration, PackageExportDeclarationItem, package_export_declaration_item,
+                 FirstSet("e")) {
+  OSTREL_TRY(kw_export, keyword(s, "export"));
+  OSTREL_TRY(items, import_items(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, PackageExportDeclarationItem(std::move(kw_export), std::move(items), std::move(semi)));
+}
+
+// genvar_declaration ::= genvar list_of_genvar_identifiers ;
+OSTREL_RULE(GenvarDeclaration, genvar_declaration, FirstSet("g")) {
+  OSTREL_TRY(kw_genvar, keyword(s, "genvar"));
+  OSTREL_TRY(ids, list_of_genvar_identifiers(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, GenvarDeclaration(std::move(kw_genvar), std::move(ids), std::move(semi)));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Net declarations
+
+// net_declaration ::= net_type [ drive_strength | charge_strength ] [ vectored | scalared ]
+//     data_type_or_implicit [ delay3 ] list_of_net_decl_assignments ;
+//   | net_type_identifier [ delay_control ] list_of_net_decl_assignments ;
+//   | interconnect implicit_data_type [ # delay_value ] net_identifier { unpacked_dimension }
+//     [ , net_identifier { unpacked_dimension } ] ;
+// The interconnect form first, so that where "interconnect" is reserved it never reaches the net type
+// name form; that form comes last and takes any name as its net type, a typedef name included.
+OSTREL_RULE(NetDeclaration, net_declaration, kFirstIdentifier) {
+  Choice<NetDeclaration> c(s);
+  if (c.alt_union(&net_declaration_interconnect)) return c.done();
+  if (c.alt_union(&net_declaration_net_type)) return c.done();
+  if (c.alt_union(&net_declaration_net_type_identifier)) return c.done();
+  return c.fail();
+}
+
+// The interconnect form names one or two nets and takes no parenthesised delay.
+OSTREL_CASE_RULE(NetDeclaration, NetDeclarationInterconnect, net_declaration_interconnect, FirstSet("i")) {
+  OSTREL_TRY(kw_interconnect, keyword(s, "interconnect"));
+  OSTREL_TRY(implicit, implicit_data_type(s));
+  OSTREL_OPT(delay, &interconnect_delay);
+  OSTREL_TRY(id, identifier_as<NetIdentifier>(s));
+  OSTREL_MANY(dims, &unpacked_dimension);
+  OSTREL_OPT(second, &second_net);
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s,
+            NetDeclarationInterconnect(std::move(kw_interconnect), std::move(implicit), std::move(delay),
+                                       std::move(id), std::move(dims), std::move(second), std::move(semi)));
+}
+
+// The strength comes before "vectored" or "scalared", never after.
+OSTREL_CASE_RULE(NetDeclaration, NetDeclarationNetType, net_declaration_net_type, FirstSet("stuw")) {
+  OSTREL_TRY(net, net_type(s));
+  OSTREL_OPT(drive, &strength);
+  OSTREL_OPT(vector, &vector_scalar);
+  OSTREL_TRY(type, data_type_or_implicit_net_declaration_net_type(s));
+  OSTREL_OPT(delay, &delay3);
+  OSTREL_TRY(nets, list_of_net_decl_assignments(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, NetDeclarationNetType(std::move(net), std::move(drive), std::move(vector), std::move(type),
+                                     std::move(delay), std::move(nets), std::move(semi)));
+}
+
+// Any name is taken as the net type; nothing tells a net type name from another name.
+OSTREL_CASE_RULE(NetDeclaration, NetDeclarationNetTypeIdentifier, net_declaration_net_type_identifier,
+                 kFirstIdentifier) {
+  OSTREL_TRY(net, identifier_as<NetTypeIdentifier>(s));
+  OSTREL_OPT(delay, &delay_control);
+  OSTREL_TRY(nets, list_of_net_decl_assignments(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(
+      s, NetDeclarationNetTypeIdentifier(std::move(net), std::move(delay), std::move(nets), std::move(semi)));
+}
+
+// drive_strength | charge_strength: both begin with "(", and the drive strength fails at a charge
+// strength's word.
+OSTREL_RULE(Strength, strength, FirstSet("(")) {
+  Choice<Strength> c(s);
+  if (c.alt<Strength::DriveStrength>(&drive_strength)) return c.done();
+  if (c.alt<Strength::ChargeStrength>(&charge_strength)) return c.done();
+  return c.fail();
+}
+
+// vectored | scalared
+OSTREL_RULE(VectorScalar, vector_scalar, FirstSet("sv")) {
+  return one_of_keywords<VectorScalar>(s, "vectored", "scalared");
+}
+
+// The type of a net, kept as a data type only where an optional delay3 and a net declaration assignment
+// follow it: "wire a;" declares a, "wire a b;" declares b of type a.
+OSTREL_RULE(DataTypeOrImplicit, data_type_or_implicit_net_declaration_net_type,
+            kFirstDataTypeOrImplicit | FirstSet("#")) {
+  return type_or_implicit_form<DataTypeOrImplicit, DataTypeOrImplicit::DataType>(s, &data_type, &delayed_net);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Type declarations
+
+// type_declaration ::= typedef data_type type_identifier { variable_dimension } ;
+//   | typedef interface_instance_identifier constant_bit_select . type_identifier type_identifier ;
+//   | typedef [ enum | struct | union | class | interface class ] type_identifier ;
+// A name after "typedef" is a data type whenever a new name follows it; the interface form is reached
+// only where a "." follows the first name or its selects, the forward form only where neither does.
+OSTREL_RULE(TypeDeclaration, type_declaration, FirstSet("t")) {
+  Choice<TypeDeclaration> c(s);
+  if (c.alt_union(&type_declaration_data_type)) return c.done();
+  if (c.alt_union(&type_declaration_interface)) return c.done();
+  if (c.alt_union(&type_declaration_reserved)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(TypeDeclaration, TypeDeclarationDataType, type_declaration_data_type, FirstSet("t")) {
+  OSTREL_TRY(kw_typedef, keyword(s, "typedef"));
+  OSTREL_TRY(type, data_type(s));
+  OSTREL_TRY(id, identifier_as<TypeIdentifier>(s));
+  OSTREL_MANY(dims, &variable_dimension);
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, TypeDeclarationDataType(std::move(kw_typedef), std::move(type), std::move(id), std::move(dims),
+                                       std::move(semi)));
+}
+
+OSTREL_CASE_RULE(TypeDeclaration, TypeDeclarationInterface, type_declaration_interface, FirstSet("t")) {
+  OSTREL_TRY(kw_typedef, keyword(s, "typedef"));
+  OSTREL_TRY(instance, identifier_as<InterfaceInstanceIdentifier>(s));
+  OSTREL_TRY(select, constant_bit_select(s));
+  OSTREL_TRY(dot, symbol(s, "."));
+  OSTREL_TRY(type_id, identifier_as<TypeIdentifier>(s));
+  OSTREL_TRY(id, identifier_as<TypeIdentifier>(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, TypeDeclarationInterface(std::move(kw_typedef), std::move(instance), std::move(select),
+                                        std::move(dot), std::move(type_id), std::move(id), std::move(semi)));
+}
+
+OSTREL_CASE_RULE(TypeDeclaration, TypeDeclarationReserved, type_declaration_reserved, FirstSet("t")) {
+  OSTREL_TRY(kw_typedef, keyword(s, "typedef"));
+  OSTREL_OPT(kind, &type_declaration_keyword);
+  OSTREL_TRY(id, identifier_as<TypeIdentifier>(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s,
+            TypeDeclarationReserved(std::move(kw_typedef), std::move(kind), std::move(id), std::move(semi)));
+}
+
+// enum | struct | union | class | interface class
+OSTREL_RULE(TypeDeclarationKeyword, type_declaration_keyword, FirstSet("ceisu")) {
+  using U = TypeDeclarationKeyword;
+  Choice<U> c(s);
+  if (c.alt<U::Enum>(kw("enum"))) return c.done();
+  if (c.alt<U::Struct>(kw("struct"))) return c.done();
+  if (c.alt<U::Union>(kw("union"))) return c.done();
+  if (c.alt<U::Class>(kw("class"))) return c.done();
+  if (c.alt<U::InterfaceClass>([](Span s) { return sequence(s, kw("interface"), kw("class")); }))
+    return c.done();
+  return c.fail();
+}
+
+// net_type_declaration ::= nettype data_type net_type_identifier
+//     [ with [ package_scope | class_scope ] tf_identifier ] ;
+//   | nettype [ package_scope | class_scope ] net_type_identifier net_type_identifier ;
+// A plain or scoped name is a data type, so the second form is reached only where the first fails.
+OSTREL_RULE(NetTypeDeclaration, net_type_declaration, FirstSet("n")) {
+  Choice<NetTypeDeclaration> c(s);
+  if (c.alt_union(&net_type_declaration_data_type)) return c.done();
+  if (c.alt_union(&net_type_declaration_net_type)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(NetTypeDeclaration, NetTypeDeclarationDataType, net_type_declaration_data_type,
+                 FirstSet("n")) {
+  OSTREL_TRY(kw_nettype, keyword(s, "nettype"));
+  OSTREL_TRY(type, data_type(s));
+  OSTREL_TRY(id, identifier_as<NetTypeIdentifier>(s));
+  OSTREL_OPT(with_part, &resolution);
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, NetTypeDeclarationDataType(std::move(kw_nettype), std::move(type), std::move(id),
+                                          std::move(with_part), std::move(semi)));
+}
+
+OSTREL_CASE_RULE(NetTypeDeclaration, NetTypeDeclarationNetType, net_type_declaration_net_type,
+                 FirstSet("n")) {
+  OSTREL_TRY(kw_nettype, keyword(s, "nettype"));
+  OSTREL_OPT(scope, &package_scope_or_class_scope);
+  OSTREL_TRY(existing, identifier_as<NetTypeIdentifier>(s));
+  OSTREL_TRY(id, identifier_as<NetTypeIdentifier>(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, NetTypeDeclarationNetType(std::move(kw_nettype), std::move(scope), std::move(existing),
+                                         std::move(id), std::move(semi)));
+}
+
+// lifetime ::= static | automatic
+OSTREL_RULE(Lifetime, lifetime, FirstSet("as")) {
+  return one_of_keywords<Lifetime>(s, "static", "automatic");
+}
+
+}  // namespace ostrel::parser
