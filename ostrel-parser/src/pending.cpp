@@ -23,6 +23,5 @@ OSTREL_PENDING_RULE(SpecifyInputTerminalDescriptor, specify_input_terminal_descr
 OSTREL_PENDING_RULE(SpecifyOutputTerminalDescriptor, specify_output_terminal_descriptor)
 OSTREL_PENDING_RULE(RandomQualifier, random_qualifier)
 OSTREL_PENDING_RULE(NameOfInstance, name_of_instance)
-OSTREL_PENDING_RULE(ListOfUdpPortIdentifiers, list_of_udp_port_identifiers)
 
 }  // namespace ostrel::parser
