@@ -23,8 +23,16 @@ PResult<R> udp_header(Span s, F ports) {
   return ok(s, R(std::move(attrs), std::move(primitive), std::move(id), std::move(list), std::move(semi)));
 }
 
-// The end label: ":" and the primitive's name, or nothing (a ":" without a name after it is left).
-constexpr auto end_label = colon_label(&identifier_as<UdpIdentifier>);
+// udp_body endprimitive [ : udp_identifier ]: the end of the forms with a body, as the record R after
+// the parts already read. A ":" without a name after it is no label and is left. Kept out of the rule
+// bodies, whose frames it would make too large for deep nesting.
+template <class R, class... Head>
+[[gnu::noinline]] PResult<R> udp_ending(Span s, Head... head) {
+  OSTREL_TRY(body, udp_body(s));
+  OSTREL_TRY(endprimitive, keyword(s, "endprimitive"));
+  OSTREL_OPT(label, colon_label(&identifier_as<UdpIdentifier>));
+  return ok(s, R(std::move(head)..., std::move(body), std::move(endprimitive), std::move(label)));
+}
 
 }  // namespace
 
@@ -50,20 +58,12 @@ OSTREL_CASE_RULE(UdpDeclaration, UdpDeclarationNonansi, udp_declaration_nonansi,
   OSTREL_TRY(header, udp_nonansi_declaration(s));
   OSTREL_TRY(first, udp_port_declaration(s));
   OSTREL_MANY(ports, &udp_port_declaration);
-  OSTREL_TRY(body, udp_body(s));
-  OSTREL_TRY(endprimitive, keyword(s, "endprimitive"));
-  OSTREL_OPT(label, end_label);
-  return ok(s, UdpDeclarationNonansi(std::move(header), std::move(first), std::move(ports), std::move(body),
-                                     std::move(endprimitive), std::move(label)));
+  return udp_ending<UdpDeclarationNonansi>(s, std::move(header), std::move(first), std::move(ports));
 }
 
 OSTREL_CASE_RULE(UdpDeclaration, UdpDeclarationAnsi, udp_declaration_ansi, kFirstUdpHeader) {
   OSTREL_TRY(header, udp_ansi_declaration(s));
-  OSTREL_TRY(body, udp_body(s));
-  OSTREL_TRY(endprimitive, keyword(s, "endprimitive"));
-  OSTREL_OPT(label, end_label);
-  return ok(
-      s, UdpDeclarationAnsi(std::move(header), std::move(body), std::move(endprimitive), std::move(label)));
+  return udp_ending<UdpDeclarationAnsi>(s, std::move(header));
 }
 
 // The extern forms end at the header's ";"; their attributes stand after "extern".
@@ -87,12 +87,8 @@ OSTREL_CASE_RULE(UdpDeclaration, UdpDeclarationWildcard, udp_declaration_wildcar
   OSTREL_TRY(ports, paren(s, sym(".*")));
   OSTREL_TRY(semi, symbol(s, ";"));
   OSTREL_MANY(declarations, &udp_port_declaration);
-  OSTREL_TRY(body, udp_body(s));
-  OSTREL_TRY(endprimitive, keyword(s, "endprimitive"));
-  OSTREL_OPT(label, end_label);
-  return ok(s, UdpDeclarationWildcard(std::move(attrs), std::move(primitive), std::move(id), std::move(ports),
-                                      std::move(semi), std::move(declarations), std::move(body),
-                                      std::move(endprimitive), std::move(label)));
+  return udp_ending<UdpDeclarationWildcard>(s, std::move(attrs), std::move(primitive), std::move(id),
+                                            std::move(ports), std::move(semi), std::move(declarations));
 }
 
 // udp_nonansi_declaration ::= { attribute_instance } primitive udp_identifier ( udp_port_list ) ;
