@@ -4,8 +4,6 @@
 
 namespace ostrel::parser {
 
-OSTREL_PENDING_RULE(TimeunitsDeclaration, timeunits_declaration)
-OSTREL_PENDING_RULE(Description, description)
 OSTREL_PENDING_RULE(OperatorAssignment, operator_assignment)
 OSTREL_PENDING_RULE(OpenRangeList, open_range_list)
 OSTREL_PENDING_RULE(CondPattern, cond_pattern)
@@ -23,5 +21,17 @@ OSTREL_PENDING_RULE(SpecifyInputTerminalDescriptor, specify_input_terminal_descr
 OSTREL_PENDING_RULE(SpecifyOutputTerminalDescriptor, specify_output_terminal_descriptor)
 OSTREL_PENDING_RULE(RandomQualifier, random_qualifier)
 OSTREL_PENDING_RULE(NameOfInstance, name_of_instance)
+OSTREL_PENDING_RULE(InterfaceClassDeclaration, interface_class_declaration)
+OSTREL_PENDING_RULE(ConfigDeclaration, config_declaration)
+OSTREL_PENDING_RULE(PackageItem, package_item)
+OSTREL_PENDING_RULE(BindDirective, bind_directive)
+OSTREL_PENDING_RULE(ModuleItem, module_item)
+OSTREL_PENDING_RULE(NonPortModuleItem, non_port_module_item)
+OSTREL_PENDING_RULE(InterfaceItem, interface_item)
+OSTREL_PENDING_RULE(NonPortInterfaceItem, non_port_interface_item)
+OSTREL_PENDING_RULE(ProgramItem, program_item)
+OSTREL_PENDING_RULE(NonPortProgramItem, non_port_program_item)
+OSTREL_PENDING_RULE(CheckerPortList, checker_port_list)
+OSTREL_PENDING_RULE(CheckerOrGenerateItem, checker_or_generate_item)
 
 }  // namespace ostrel::parser

@@ -37,7 +37,8 @@ OSTREL_CASE_RULE(UnpackedDimension, UnpackedDimensionRange, unpacked_dimension_r
   return ok(s, UnpackedDimensionRange(std::move(range)));
 }
 
-OSTREL_CASE_RULE(UnpackedDimension, UnpackedDimensionExpression, unpacked_dimension_expression, FirstSet("[")) {
+OSTREL_CASE_RULE(UnpackedDimension, UnpackedDimensionExpression, unpacked_dimension_expression,
+                 FirstSet("[")) {
   OSTREL_TRY(expr, bracket(s, &constant_expression));
   return ok(s, UnpackedDimensionExpression(std::move(expr)));
 }

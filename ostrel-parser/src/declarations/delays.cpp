@@ -20,7 +20,7 @@ PResult<Tuple<Symbol, MintypmaxExpression, Opt<SecondValue>>> second_and_third(S
   OSTREL_TRY(second, mintypmax_expression(s));
   OSTREL_OPT(third, &next_value);
   return ok(s, Tuple<Symbol, MintypmaxExpression, Opt<SecondValue>>{std::move(comma), std::move(second),
-                                                                     std::move(third)});
+                                                                    std::move(third)});
 }
 
 PResult<ThreeValues> three_values(Span s) {

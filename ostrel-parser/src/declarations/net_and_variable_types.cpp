@@ -31,22 +31,31 @@ PResult<Members> members(Span s) {
   return ok(s, Members{std::move(first), std::move(more)});
 }
 
+// { enum_name_declaration { , enum_name_declaration } } { packed_dimension }, and the enum's record. The
+// record is large, and each stage of building it takes a copy in its frame: apart from the rule's own
+// frame, neither passes the limit of a rule frame.
+[[gnu::noinline]] PResult<DataTypeEnum> enum_names_and_dimensions(Span s, Keyword kw_enum,
+                                                                  Opt<EnumBaseType> base) {
+  OSTREL_TRY(names, brace(s, comma_list(&enum_name_declaration)));
+  OSTREL_MANY(dims, &packed_dimension);
+  return ok(s, DataTypeEnum(std::move(kw_enum), std::move(base), std::move(names), std::move(dims)));
+}
+
 using EnumRange = Bracket<Tuple<IntegralNumber, Opt<Tuple<Symbol, IntegralNumber>>>>;
 
-PResult<Tuple<Symbol, IntegralNumber>> colon_number(Span s) { return sequence(s, sym(":"), &integral_number); }
+PResult<Tuple<Symbol, IntegralNumber>> colon_number(Span s) {
+  return sequence(s, sym(":"), &integral_number);
+}
 
 PResult<Tuple<IntegralNumber, Opt<Tuple<Symbol, IntegralNumber>>>> enum_bounds(Span s) {
   OSTREL_TRY(first, integral_number(s));
   OSTREL_OPT(second, &colon_number);
-  return ok(s, Tuple<IntegralNumber, Opt<Tuple<Symbol, IntegralNumber>>>{std::move(first), std::move(second)});
+  return ok(s,
+            Tuple<IntegralNumber, Opt<Tuple<Symbol, IntegralNumber>>>{std::move(first), std::move(second)});
 }
 
 // [ integral_number [ : integral_number ] ], all or nothing.
 PResult<EnumRange> enum_range(Span s) { return bracket(s, &enum_bounds); }
-
-PResult<Tuple<Symbol, ConstantExpression>> enum_value(Span s) {
-  return sequence(s, sym("="), &constant_expression);
-}
 
 // . modport_identifier: without a name after it the "." stays unread.
 PResult<Tuple<Symbol, ModportIdentifier>> modport_part(Span s) {
@@ -64,6 +73,16 @@ PResult<NestedClass> nested_class(Span s) {
 }
 
 PResult<Tuple<Identifier, Symbol>> name_and_colons(Span s) { return sequence(s, &identifier, sym("::")); }
+
+// Whether a class scope can start here: a name that "::" or "#" follows, or "$unit". Every scoped or
+// qualified name tries a class scope, most of them plain names; this test fails them where the scope's
+// own rules would, after the name (a memo hit for the scope's parse of it).
+PResult<None> class_scope_can_start(Span s) {
+  if (s.rest.starts_with('$')) return ok(s, None{});
+  OSTREL_TRY(name, identifier(s));
+  if (!s.rest.starts_with("::") && !s.rest.starts_with('#')) return fail(s, EntryKind::TextMismatch);
+  return ok(s, None{});
+}
 
 }  // namespace
 
@@ -133,16 +152,15 @@ OSTREL_CASE_RULE(DataType, DataTypeStructUnion, data_type_struct_union, FirstSet
   OSTREL_OPT(packed_part, &packing);
   OSTREL_TRY(body, brace(s, &members));
   OSTREL_MANY(dims, &packed_dimension);
-  return ok(s, DataTypeStructUnion(std::move(kind), std::move(packed_part), std::move(body), std::move(dims)));
+  return ok(s,
+            DataTypeStructUnion(std::move(kind), std::move(packed_part), std::move(body), std::move(dims)));
 }
 
 // A "," that no name follows is left in front of the "}", which then fails on it.
 OSTREL_CASE_RULE(DataType, DataTypeEnum, data_type_enum, FirstSet("e")) {
   OSTREL_TRY(kw_enum, keyword(s, "enum"));
   OSTREL_OPT(base, &enum_base_type);
-  OSTREL_TRY(names, brace(s, comma_list(&enum_name_declaration)));
-  OSTREL_MANY(dims, &packed_dimension);
-  return ok(s, DataTypeEnum(std::move(kw_enum), std::move(base), std::move(names), std::move(dims)));
+  return enum_names_and_dimensions(s, std::move(kw_enum), std::move(base));
 }
 
 OSTREL_CASE_RULE(DataType, DataTypeVirtual, data_type_virtual, FirstSet("v")) {
@@ -242,7 +260,7 @@ OSTREL_CASE_RULE(EnumBaseType, EnumBaseTypeType, enum_base_type_type, kFirstIden
 OSTREL_RULE(EnumNameDeclaration, enum_name_declaration, kFirstIdentifier) {
   OSTREL_TRY(id, identifier_as<EnumIdentifier>(s));
   OSTREL_OPT(range, &enum_range);
-  OSTREL_OPT(value, &enum_value);
+  OSTREL_OPT(value, equals_value(&constant_expression));
   return ok(s, EnumNameDeclaration(std::move(id), std::move(range), std::move(value)));
 }
 
@@ -253,6 +271,7 @@ OSTREL_RULE(EnumNameDeclaration, enum_name_declaration, kFirstIdentifier) {
 // The class type of a scope stops before its last "::", which the greedy class_type would take with
 // the member name after it.
 OSTREL_RULE(ClassScope, class_scope, kFirstHierarchical) {
+  if (auto start = class_scope_can_start(s); !start.ok()) return start.take_failure();
   OSTREL_TRY(type, class_type_class_scope(s));
   OSTREL_TRY(colons, symbol(s, "::"));
   return ok(s, ClassScope(std::move(type), std::move(colons)));
@@ -387,10 +406,10 @@ OSTREL_CASE_RULE(TypeReference, TypeReferenceDataType, type_reference_data_type,
 // ---------------------------------------------------------------------------------------------------
 // Port types and the contexts of the data type or implicit type that they hold
 
-// net_port_type ::= [ net_type ] data_type_or_implicit | net_type_identifier | interconnect implicit_data_type
-// The first form takes every text that starts with a name, with an empty implicit type when no second
-// name follows, so the net type name form is never the result; "interconnect" reaches its form only
-// where it is reserved.
+// net_port_type ::= [ net_type ] data_type_or_implicit | net_type_identifier | interconnect
+// implicit_data_type The first form takes every text that starts with a name, with an empty implicit type
+// when no second name follows, so the net type name form is never the result; "interconnect" reaches its form
+// only where it is reserved.
 OSTREL_RULE(NetPortType, net_port_type, kFirstDataTypeOrImplicit) {
   using U = NetPortType;
   Choice<U> c(s);

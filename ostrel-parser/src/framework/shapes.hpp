@@ -62,6 +62,13 @@ constexpr auto equals_value(F fn) {
   return [fn](Span s) { return sequence(s, sym("="), fn); };
 }
 
+// { attribute_instance } item as a part function: the item with the attributes in front of it, as one
+// (attributes, item) pair. When the item fails, so does the pair, and its attributes stay unread.
+template <class F>
+constexpr auto attributed(F fn) {
+  return [fn](Span s) { return sequence(s, [](Span s) { return zero_or_more(s, &attribute_instance); }, fn); };
+}
+
 // item { , item } as a part function.
 template <class F>
 constexpr auto comma_list(F fn) {

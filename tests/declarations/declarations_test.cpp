@@ -1,0 +1,132 @@
+// Tests of the data type rules that a golden case cannot show: which of two cases that hold the same
+// tokens was built, memo hits, and input nested past the depth limit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/parser.hpp"
+
+namespace ostrel::parser {
+namespace {
+
+class Declarations : public ::testing::Test {
+ protected:
+  void SetUp() override { parser_state().memo.clear(); }
+};
+
+// Counts what the memo protocol tells of one rule.
+struct RuleEvents : TraceSink {
+  explicit RuleEvents(std::string_view key) : key(key) {}
+  void enter(RuleId id, uint64_t) override { count(id, entered); }
+  void leave_ok(RuleId, uint64_t, uint64_t) override {}
+  void leave_fail(RuleId, uint64_t, uint64_t) override {}
+  void hit(RuleId id, uint64_t, bool node, uint64_t) override { count(id, node ? node_hits : failure_hits); }
+  void count(RuleId id, int& n) {
+    if (rule_key_text(id) == key) ++n;
+    ++any;
+  }
+  std::string_view key;
+  int entered = 0, node_hits = 0, failure_hits = 0, any = 0;
+};
+
+TEST_F(Declarations, TheThreeKeywordTypesAreToldApartByTheirCase) {
+  struct Row {
+    const char* text;
+    uint32_t index;
+  };
+  for (const Row& row : {Row{"string s", DataType::String::index}, Row{"chandle h", DataType::Chandle::index},
+                         Row{"event e", DataType::Event::index}}) {
+    SCOPED_TRACE(row.text);
+    parser_state().memo.clear();  // another text at the same offsets
+    const std::string text = row.text;
+    auto r = data_type(Span::of(text));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.node().index(), row.index);
+  }
+}
+
+TEST_F(Declarations, TheThirdDelayValueIsHeldInTheSecondsGroup) {
+  const std::string text = "#(1,2,3)";
+  auto r = delay3(Span::of(text));
+  ASSERT_TRUE(r.ok());
+  const Delay3Mintypmax* d = r.node().get_if<Delay3::Delay3Mintypmax>();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(d->values.inner._1.has_value());
+  EXPECT_TRUE(d->values.inner._1->_2.has_value());
+}
+
+TEST_F(Declarations, ASecondCallAtThePositionIsAMemoHit) {
+  struct Row {
+    const char* rule;
+    const char* text;
+    bool parses;
+  };
+  const std::vector<Row> rows = {
+      {"data_type", "logic [7:0] x", true},
+      {"data_type", "virtual ;", false},
+      {"data_type_or_implicit_net_port_type_data_type", "a b", true},
+      {"data_type_or_implicit_net_port_type_data_type", "logic;", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.rule) + " on " + row.text);
+    parser_state().memo.clear();  // another text at the same offsets
+    auto parse = [&](Span s) {
+      return std::string_view(row.rule) == "data_type"
+                 ? data_type(s).ok()
+                 : data_type_or_implicit_net_port_type_data_type(s).ok();
+    };
+    const std::string text = row.text;
+    ASSERT_EQ(parse(Span::of(text)), row.parses);
+    RuleEvents events(row.rule);
+    {
+      TraceScope scope(&events);
+      EXPECT_EQ(parse(Span::of(text)), row.parses);
+    }
+    EXPECT_EQ(events.entered, 0);
+    EXPECT_EQ(events.node_hits, row.parses ? 1 : 0);
+    EXPECT_EQ(events.failure_hits, row.parses ? 0 : 1);
+    EXPECT_EQ(events.any, 1);  // nothing else is looked at
+  }
+}
+
+// An enum whose second name's value is a constant nested in `depth` parentheses.
+std::string deep_enum(size_t depth) {
+  return "enum { A, B = " + std::string(depth, '(') + "1" + std::string(depth, ')') + " }";
+}
+
+// type(type(...(int)...)), the type references nested `depth` deep.
+std::string deep_type_reference(size_t depth) {
+  std::string text;
+  for (size_t i = 0; i < depth; ++i) text += "type(";
+  return text + "int" + std::string(depth, ')');
+}
+
+TEST_F(Declarations, DeepInputEndsInTheDepthFailureInsideIt) {
+  struct Row {
+    std::string text;
+    uint64_t nesting_starts;  // the offset where the nesting begins
+  };
+  const size_t depth = 100000;
+  for (const Row& row : {Row{deep_enum(depth), 14}, Row{deep_type_reference(depth), 0}}) {
+    SCOPED_TRACE(row.text.substr(0, 20));
+    parser_state().memo.clear();
+    auto r = data_type(Span::of(row.text));
+    ASSERT_FALSE(r.ok());
+    EXPECT_FALSE(r.recoverable());
+    EXPECT_EQ(r.failure().report.front().kind, EntryKind::TooDeep);
+    // Inside the nesting, not a recoverable failure in front of it (the enum's "," after A is at 8).
+    EXPECT_GT(r.failure().report.front().span.offset, row.nesting_starts);
+  }
+}
+
+TEST_F(Declarations, NestedTypeReferencesWithinTheLimitParse) {
+  const std::string text = deep_type_reference(50);
+  auto r = data_type(Span::of(text));
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r.rest().empty());
+  EXPECT_NE(r.node().get_if<DataType::TypeReference>(), nullptr);
+}
+
+}  // namespace
+}  // namespace ostrel::parser
