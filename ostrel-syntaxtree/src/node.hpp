@@ -33,7 +33,7 @@ class RefNode {
  public:
   template <NodeType T>
   RefNode(const T& node) noexcept : kind_(kind_of_v<T>), ptr_(&node) {}  // NOLINT: implicit by design
-  RefNode(const AnyNode& node) noexcept;                                // NOLINT
+  RefNode(const AnyNode& node) noexcept;                                 // NOLINT
 
   NodeKind kind() const noexcept { return kind_; }
   const void* ptr() const noexcept { return ptr_; }

@@ -49,7 +49,8 @@ void release_closed(void* p, size_t c) noexcept;
 inline void* allocate(size_t n) {
   const size_t c = (n + kGranule - 1) / kGranule;
   if (!OSTREL_CELL_POOL || c > kClasses) return ::operator new(n);
-  if (closed) [[unlikely]] return ::operator new(c * kGranule);  // freed later into the depot
+  if (closed) [[unlikely]]
+    return ::operator new(c* kGranule);  // freed later into the depot
   if (FreeBlock* b = free_lists[c]) {
     free_lists[c] = b->next;
     return b;
@@ -154,7 +155,7 @@ template <class T>
 class Opt {
  public:
   Opt() noexcept {}
-  Opt(None) noexcept {}  // NOLINT
+  Opt(None) noexcept {}                        // NOLINT
   Opt(T value) { emplace(std::move(value)); }  // NOLINT
   Opt(const Opt& o) {
     if (o.has_) emplace(*o);
@@ -387,7 +388,7 @@ class UnionBase {
 
 // Members of every generated union type; the typed parts are defined out of line by the generator, so
 // that grammar code never instantiates them.
-#define OSTREL_UNION_MEMBERS(Name)                                                                 \
+#define OSTREL_UNION_MEMBERS(Name)                                                                \
   Name(const Name& o) noexcept : UnionBase(o) {}                                                  \
   Name(Name&& o) noexcept : UnionBase(std::move(o)) {}                                            \
   Name& operator=(Name o) noexcept {                                                              \
@@ -427,31 +428,31 @@ class UnionBase {
  public:
 
 // Members of every generated record type, all defined out of line.
-#define OSTREL_RECORD_MEMBERS(Name)                \
-  Name(const Name&);                               \
-  Name(Name&&) noexcept;                           \
-  Name& operator=(const Name&);                    \
-  Name& operator=(Name&&) noexcept;                \
-  ~Name();                                         \
-  bool operator==(const Name& o) const;            \
+#define OSTREL_RECORD_MEMBERS(Name)                  \
+  Name(const Name&);                                 \
+  Name(Name&&) noexcept;                             \
+  Name& operator=(const Name&);                      \
+  Name& operator=(Name&&) noexcept;                  \
+  ~Name();                                           \
+  bool operator==(const Name& o) const;              \
   void push_children(::ostrel::RefNodes& out) const; \
   ::ostrel::RefNodes next() const;
 
-#define OSTREL_RECORD_DEFAULTS(Name)                       \
-  Name::Name(const Name&) = default;                       \
-  Name::Name(Name&&) noexcept = default;                   \
-  Name& Name::operator=(const Name&) = default;            \
-  Name& Name::operator=(Name&&) noexcept = default;        \
-  Name::~Name() = default;                                 \
-  ::ostrel::RefNodes Name::next() const {                  \
-    ::ostrel::RefNodes out;                                \
-    push_children(out);                                    \
-    return out;                                            \
+#define OSTREL_RECORD_DEFAULTS(Name)                \
+  Name::Name(const Name&) = default;                \
+  Name::Name(Name&&) noexcept = default;            \
+  Name& Name::operator=(const Name&) = default;     \
+  Name& Name::operator=(Name&&) noexcept = default; \
+  Name::~Name() = default;                          \
+  ::ostrel::RefNodes Name::next() const {           \
+    ::ostrel::RefNodes out;                         \
+    push_children(out);                             \
+    return out;                                     \
   }
 
-#define OSTREL_UNION_DEFAULTS(Name)      \
+#define OSTREL_UNION_DEFAULTS(Name)       \
   ::ostrel::RefNodes Name::next() const { \
-    ::ostrel::RefNodes out;              \
-    push_children(out);                  \
-    return out;                          \
+    ::ostrel::RefNodes out;               \
+    push_children(out);                   \
+    return out;                           \
   }

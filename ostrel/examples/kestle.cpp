@@ -1,6 +1,5 @@
 // kestle: parses each SystemVerilog file named on the command line and reports whether it parsed.
 #include <CLI/CLI.hpp>
-
 #include <fstream>
 #include <iostream>
 #include <sstream>

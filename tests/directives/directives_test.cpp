@@ -33,11 +33,11 @@ class Directives : public ::testing::Test {
 
 TEST_F(Directives, DepthIsBackAtZeroAfterSuccessAndFailure) {
   const std::vector<std::string> texts = {
-      "`resetall\n",                     // a directive
+      "`resetall\n",                              // a directive
       "`ifdef A\n`ifdef B\nx\n`endif\n`endif\n",  // nested: the depth rises to two inside
-      "`9",                              // no form accepts a backtick and a digit
-      "`else",                           // a reserved word: not even a macro use
-      "`ifdef A\nx\n",                   // a conditional without endif, read as a macro use
+      "`9",                                       // no form accepts a backtick and a digit
+      "`else",                                    // a reserved word: not even a macro use
+      "`ifdef A\nx\n",                            // a conditional without endif, read as a macro use
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
@@ -92,10 +92,14 @@ TEST_F(Directives, EachVersionTextPushesItsOwnWords) {
     const char* refused;   // one that it does
   };
   const Row rows[] = {
-      {"1364-1995", "generate", "module"},   {"1364-2001", "uwire", "generate"},
-      {"1364-2001-noconfig", "config", "localparam"}, {"1364-2005", "logic", "uwire"},
-      {"1800-2005", "checker", "logic"},     {"1800-2009", "nettype", "checker"},
-      {"1800-2012", "Logic", "nettype"},     {"1800-2017", "Module", "interconnect"},
+      {"1364-1995", "generate", "module"},
+      {"1364-2001", "uwire", "generate"},
+      {"1364-2001-noconfig", "config", "localparam"},
+      {"1364-2005", "logic", "uwire"},
+      {"1800-2005", "checker", "logic"},
+      {"1800-2009", "nettype", "checker"},
+      {"1800-2012", "Logic", "nettype"},
+      {"1800-2017", "Module", "interconnect"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.version);
@@ -110,7 +114,7 @@ TEST_F(Directives, EachVersionTextPushesItsOwnWords) {
 
 TEST_F(Directives, MalformedKeywordsDirectivePushesNothing) {
   const std::vector<std::string> texts = {
-      "`begin_keywords \"1364-1995",    // no closing quote
+      "`begin_keywords \"1364-1995",     // no closing quote
       "`begin_keywords \"1364-1995x\"",  // the version runs on into a letter
       "`begin_keywords \"1800\"",        // no such version
       "`begin_keywordsx \"1364-1995\"",  // another word

@@ -51,18 +51,17 @@ TEST_F(Framework, ChoiceKeepsTheFurthestReportAndTheEarlierOnATie) {
 
   // The union-building form reports the same way.
   Choice<Identifier> c(s);
-  EXPECT_FALSE(c.alt<Identifier::SimpleIdentifier>([](Span s) -> PResult<SimpleIdentifier> {
-    return fail(s.after(3), EntryKind::Digits);
-  }));
-  EXPECT_FALSE(c.alt<Identifier::EscapedIdentifier>([](Span s) -> PResult<EscapedIdentifier> {
-    return fail(s.after(3), EntryKind::Blanks);
-  }));
+  EXPECT_FALSE(c.alt<Identifier::SimpleIdentifier>(
+      [](Span s) -> PResult<SimpleIdentifier> { return fail(s.after(3), EntryKind::Digits); }));
+  EXPECT_FALSE(c.alt<Identifier::EscapedIdentifier>(
+      [](Span s) -> PResult<EscapedIdentifier> { return fail(s.after(3), EntryKind::Blanks); }));
   PResult<Identifier> none = c.fail();
   EXPECT_EQ(none.failure().report[0].kind, EntryKind::Digits);
   EXPECT_EQ(none.failure().report.back().kind, EntryKind::NoAlternative);
 
   // The first success wins even where a later alternative would match more.
-  auto short_match = choice(s, [](Span s) { return symbol(s, "0"); }, [](Span s) { return symbol(s, "01"); });
+  auto short_match = choice(
+      s, [](Span s) { return symbol(s, "0"); }, [](Span s) { return symbol(s, "01"); });
   ASSERT_TRUE(short_match.ok());
   EXPECT_EQ(short_match.rest().offset, 1u);
 }
@@ -71,7 +70,8 @@ TEST_F(Framework, RepetitionsGiveBackAFailedItemAndRefuseNoProgress) {
   const std::string text = "ab,ab,a;";
   Span s = Span::of(text);
   auto item = [](Span s) -> PResult<Tuple<Span, Span>> {
-    return sequence(s, [](Span s) { return exact_text(s, "ab"); }, [](Span s) { return exact_text(s, ","); });
+    return sequence(
+        s, [](Span s) { return exact_text(s, "ab"); }, [](Span s) { return exact_text(s, ","); });
   };
   auto many = zero_or_more(s, item);
   ASSERT_TRUE(many.ok());
@@ -98,7 +98,8 @@ TEST_F(Framework, RepetitionsGiveBackAFailedItemAndRefuseNoProgress) {
   EXPECT_TRUE(until.rest().empty());
 
   // A sequence passes the failing part's report up unchanged.
-  auto seq = sequence(s, [](Span s) { return exact_text(s, "ab"); }, [](Span s) { return exact_text(s, ";"); });
+  auto seq = sequence(
+      s, [](Span s) { return exact_text(s, "ab"); }, [](Span s) { return exact_text(s, ";"); });
   ASSERT_FALSE(seq.ok());
   EXPECT_EQ(seq.failure().report.size(), 1u);
   EXPECT_EQ(seq.failure().report[0].span.offset, 2u);
@@ -198,10 +199,10 @@ TEST_F(Framework, BlockComments) {
     bool ok;
     uint64_t end;  // consumed, or the offset of the failure
   } rows[] = {
-      {"/**/", true, 4},       {"/***/", true, 5},     {"/* /* */ x */", true, 8},
-      {"/* * / */", true, 9},  {"/*/", false, 3},      {"/* open", false, 7},
-      {"//", true, 2},         {"//\n", true, 2},      {"// a\r\n", true, 5},
-      {"/x", false, 0},        {"x", false, 0},
+      {"/**/", true, 4},      {"/***/", true, 5}, {"/* /* */ x */", true, 8},
+      {"/* * / */", true, 9}, {"/*/", false, 3},  {"/* open", false, 7},
+      {"//", true, 2},        {"//\n", true, 2},  {"// a\r\n", true, 5},
+      {"/x", false, 0},       {"x", false, 0},
   };
   for (const Row& row : rows) {
     parser_state().memo.clear();
@@ -290,9 +291,8 @@ TEST_F(Framework, MemoTableForgetsTheOldestInsertionFirst) {
 
 // A node of another type under a rule's key is refused at the span after the stored count.
 PResult<Comment> comment_under_symbol_key(Span s) {
-  return memoized<Comment>(OSTREL_KEY("framework_test_shared"), s, [](Span s) -> PResult<Comment> {
-    return ok(s.after(1), Comment(s.locate(1)));
-  });
+  return memoized<Comment>(OSTREL_KEY("framework_test_shared"), s,
+                           [](Span s) -> PResult<Comment> { return ok(s.after(1), Comment(s.locate(1))); });
 }
 PResult<Symbol> symbol_under_same_key(Span s) {
   return memoized<Symbol>(OSTREL_KEY("framework_test_shared"), s, [](Span s) { return symbol(s, "x"); });
@@ -378,7 +378,8 @@ TEST_F(Framework, UnrecoverableFailuresPassThroughEveryCombinator) {
   const std::string text = "a,a";
   Span s = Span::of(text);
   auto is_fatal = [](const auto& r) { return !r.ok() && !r.recoverable(); };
-  EXPECT_TRUE(is_fatal(choice(s, [](Span s) { return symbol(s, "z"); }, fatal, item)));
+  EXPECT_TRUE(is_fatal(choice(
+      s, [](Span s) { return symbol(s, "z"); }, fatal, item)));
   EXPECT_TRUE(is_fatal(optional(s, fatal)));
   EXPECT_TRUE(is_fatal(zero_or_more(s, fatal)));
   EXPECT_TRUE(is_fatal(one_or_more(s, fatal)));

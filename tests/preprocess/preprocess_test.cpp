@@ -1,6 +1,5 @@
 // Tests of the preprocessing engine: directives, includes, macro expansion, errors, origins and bounds.
 #include "preprocess.hpp"
-#include "tools/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include "framework/keywords.hpp"
 #include "framework/top.hpp"
 #include "nodes.hpp"
+#include "tools/temp_dir.hpp"
 
 namespace ostrel {
 namespace {
@@ -245,8 +245,11 @@ TEST(PreprocessErrors, EveryKindWhereItArises) {
 TEST(MacroExpansion, EmptyActualsTakeTheDefaults) {
   // An empty actual argument is an empty text: it takes its formal's default when there is one.
   const std::string def = "`define D(x = 1, y = 2) [x|y]\n";
-  const std::pair<std::string, std::string> uses[] = {
-      {"`D(,5)", "[1|5]"}, {"`D(5,)", "[5|2]"}, {"`D()", "[1|2]"}, {"`D( ,\t)", "[1|2]"}, {"`D(3,4)", "[3|4]"}};
+  const std::pair<std::string, std::string> uses[] = {{"`D(,5)", "[1|5]"},
+                                                      {"`D(5,)", "[5|2]"},
+                                                      {"`D()", "[1|2]"},
+                                                      {"`D( ,\t)", "[1|2]"},
+                                                      {"`D(3,4)", "[3|4]"}};
   for (const auto& [use, expansion] : uses) EXPECT_EQ(run(def + use), "\n " + expansion + " ") << use;
   EXPECT_EQ(run("`define E(x = 1, y) x-y\n`E(,2)"), "\n 1-2 ");
   EXPECT_EQ(run("`define F(x, y) <x|y>\n`F(,)"), "\n <|> ");

@@ -152,8 +152,10 @@ TEST(Children, UnionGivesWhatItsCaseHolds) {
             (std::vector<NodeKind>{NodeKind::Keyword, NodeKind::Symbol, NodeKind::Keyword}));
   ImplicitClassHandleOrPackageScope handle(
       ImplicitClassHandleOrPackageScope::Handle{},
-      Tuple<ImplicitClassHandle, Symbol>{ImplicitClassHandle(ImplicitClassHandle::This{}, kw(0, 4)), sym(4, 1)});
-  EXPECT_EQ(kinds_of(handle.next()), (std::vector<NodeKind>{NodeKind::ImplicitClassHandle, NodeKind::Symbol}));
+      Tuple<ImplicitClassHandle, Symbol>{ImplicitClassHandle(ImplicitClassHandle::This{}, kw(0, 4)),
+                                         sym(4, 1)});
+  EXPECT_EQ(kinds_of(handle.next()),
+            (std::vector<NodeKind>{NodeKind::ImplicitClassHandle, NodeKind::Symbol}));
   EXPECT_EQ(kinds_of(handle.get<ImplicitClassHandleOrPackageScope::Handle>()._0.next()),
             std::vector<NodeKind>{NodeKind::Keyword});
 }
@@ -221,8 +223,10 @@ TEST(Walks, SymbolFollowedByABlank) {
 // Conditional directives nested depth levels deep.
 SourceDescription nested_ifdefs(int depth) {
   uint64_t at = 0;
-  auto leaf = [&] { return SourceDescription(SourceDescription::SourceDescriptionNotDirective{},
-                                             SourceDescriptionNotDirective(loc(at++, 1))); };
+  auto leaf = [&] {
+    return SourceDescription(SourceDescription::SourceDescriptionNotDirective{},
+                             SourceDescriptionNotDirective(loc(at++, 1)));
+  };
   SourceDescription inner = leaf();
   for (int i = 0; i < depth; ++i) {
     const uint64_t base = at;
@@ -269,8 +273,9 @@ TEST(Walks, DeepTreesWalkInConstantCallDepth) {
 TEST(LocateTryFrom, JoinsDirectiveText) {
   // `begin_keywords "1800-2017" // c\n  x
   const std::string text = "`begin_keywords \"1800-2017\" // c\n  x";
-  KeywordsDirective d(sym(0, 1), kw(1, 14, {blank(15, 1)}), sym(16, 1), VersionSpecifier(kw(17, 9)),
-                      sym(26, 1, {blank(27, 1), comment(28, 4), WhiteSpace(WhiteSpace::Space{}, loc(32, 3))}));
+  KeywordsDirective d(
+      sym(0, 1), kw(1, 14, {blank(15, 1)}), sym(16, 1), VersionSpecifier(kw(17, 9)),
+      sym(26, 1, {blank(27, 1), comment(28, 4), WhiteSpace(WhiteSpace::Space{}, loc(32, 3))}));
   Opt<Locate> joined = Locate::try_from(d);
   ASSERT_TRUE(joined);
   EXPECT_EQ(joined->str(text), "`begin_keywords \"1800-2017\" // c\n  ");

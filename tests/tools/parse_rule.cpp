@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
   const std::string text = buf.str();
   PrintedTrace printed(std::clog);  // clog: standard error, buffered
   ostrel::parser::TraceScope scope(trace ? &printed : nullptr);
-  ostrel::testing::RuleRun run = ostrel::testing::run_rule(
-      args[0], text, types ? ostrel::testing::kTypes : ostrel::testing::kTreeText);
+  ostrel::testing::RuleRun run =
+      ostrel::testing::run_rule(args[0], text, types ? ostrel::testing::kTypes : ostrel::testing::kTreeText);
   if (!run.known) {
     std::cerr << "parse_rule: no rule named " << args[0] << "\n";
     return 2;

@@ -24,8 +24,9 @@ RuleRun run_rule(std::string_view rule, std::string_view text, unsigned parts = 
 
 // The types form of a tree: one line per node, indented two blanks per depth, holding its node type
 // name. White space is left out, and so are the nodes that hold no token outside it (an empty select)
-// beside nodes that do; in a tree that holds no token at all every node is shown. A chain of nodes that each have exactly one child node is folded onto one line, the
-// names joined by "/"; a chain that ends at a token ends with a blank and the token's text:
+// beside nodes that do; in a tree that holds no token at all every node is shown. A chain of nodes that each
+// have exactly one child node is folded onto one line, the names joined by "/"; a chain that ends at a token
+// ends with a blank and the token's text:
 //   Expression/ExpressionBinary
 //     Expression/Primary/PrimaryHierarchical/HierarchicalIdentifier/Identifier/SimpleIdentifier a
 //     BinaryOperator/Symbol -

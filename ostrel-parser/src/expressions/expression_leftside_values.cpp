@@ -3,34 +3,14 @@
 
 namespace ostrel::parser {
 
-// ps_or_hierarchical_net_identifier constant_select
-OSTREL_RULE(NetLvalue, net_lvalue_identifier) {
-  OSTREL_TRY(id, ps_or_hierarchical_net_identifier(s));
-  OSTREL_TRY(sel, constant_select(s));
-  return ok(s,
-            NetLvalue(NetLvalue::NetLvalueIdentifier{}, NetLvalueIdentifier(std::move(id), std::move(sel))));
-}
-
-// [ implicit_class_handle . | package_scope ] hierarchical_variable_identifier select
-OSTREL_RULE(VariableLvalue, variable_lvalue_identifier) {
-  Failure f;
-  Opt<ImplicitClassHandleOrPackageScope> scope;
-  if (!opt_part(s, scope, &implicit_class_handle_or_package_scope, f)) return f;
-  OSTREL_TRY(id, hierarchical_identifier(s));
-  OSTREL_TRY(sel, select(s));
-  return ok(s, VariableLvalue(
-                   VariableLvalue::VariableLvalueIdentifier{},
-                   VariableLvalueIdentifier(std::move(scope), HierarchicalVariableIdentifier(std::move(id)),
-                                            std::move(sel))));
-}
-
 namespace {
 
-// "'{" lvalue { , lvalue } "}" as the record R.
-template <class R, class L>
-PResult<R> apostrophe_list(Span s, PResult<L> (*lvalue)(Span)) {
-  OSTREL_TRY(items, apostrophe_brace(s, [lvalue](Span s) { return list(s, ",", lvalue); }));
-  return ok(s, R(std::move(items)));
+// [ assignment_pattern_expression_type ] pattern, as R: an lvalue pattern with its optional type.
+template <class R, class P>
+PResult<R> lvalue_pattern_form(Span s, P&& pattern) {
+  OSTREL_OPT(type, &assignment_pattern_expression_type);
+  OSTREL_TRY(list, pattern(s));
+  return ok(s, R(std::move(type), std::move(list)));
 }
 
 }  // namespace
@@ -38,32 +18,37 @@ PResult<R> apostrophe_list(Span s, PResult<L> (*lvalue)(Span)) {
 // net_lvalue ::= ps_or_hierarchical_net_identifier constant_select | { net_lvalue { , net_lvalue } }
 //              | [ assignment_pattern_expression_type ] assignment_pattern_net_lvalue
 // The name comes first, so T'{a, b} is the name T, with '{a, b} left to the caller.
-OSTREL_RULE(NetLvalue, net_lvalue) {
-  Choice<NetLvalue> c(s);
+OSTREL_RULE(NetLvalue, net_lvalue, kFirstHierarchical | FirstSet("{'")) {
+  using U = NetLvalue;
+  Choice<U> c(s);
   if (c.alt_union(&net_lvalue_identifier)) return c.done();
   if (c.alt_union(&net_lvalue_lvalue)) return c.done();
   if (c.alt_union(&net_lvalue_pattern)) return c.done();
   return c.fail();
 }
 
+// ps_or_hierarchical_net_identifier constant_select
+OSTREL_CASE_RULE(NetLvalue, NetLvalueIdentifier, net_lvalue_identifier, kFirstHierarchical) {
+  OSTREL_TRY(id, ps_or_hierarchical_net_identifier(s));
+  OSTREL_TRY(sel, constant_select(s));
+  return ok(s, NetLvalueIdentifier(std::move(id), std::move(sel)));
+}
+
 // [ assignment_pattern_expression_type ] assignment_pattern_net_lvalue
-OSTREL_RULE(NetLvalue, net_lvalue_pattern) {
-  Failure f;
-  Opt<AssignmentPatternExpressionType> type;
-  if (!opt_part(s, type, &assignment_pattern_expression_type, f)) return f;
-  OSTREL_TRY(pattern, assignment_pattern_net_lvalue(s));
-  return ok(s, NetLvalue(NetLvalue::NetLvaluePattern{}, NetLvaluePattern(std::move(type), std::move(pattern))));
+OSTREL_CASE_RULE(NetLvalue, NetLvaluePattern, net_lvalue_pattern, kFirstHierarchical | FirstSet("'")) {
+  return lvalue_pattern_form<NetLvaluePattern>(s, &assignment_pattern_net_lvalue);
 }
 
 // assignment_pattern_net_lvalue ::= '{ net_lvalue { , net_lvalue } }
-OSTREL_RULE(AssignmentPatternNetLvalue, assignment_pattern_net_lvalue) {
-  return apostrophe_list<AssignmentPatternNetLvalue>(s, &net_lvalue);
+OSTREL_RULE(AssignmentPatternNetLvalue, assignment_pattern_net_lvalue, FirstSet("'")) {
+  OSTREL_TRY(items, apostrophe_brace(s, comma_list(&net_lvalue)));
+  return ok(s, AssignmentPatternNetLvalue(std::move(items)));
 }
 
 // { net_lvalue { , net_lvalue } }
-OSTREL_RULE(NetLvalue, net_lvalue_lvalue) {
-  OSTREL_TRY(lvalues, brace(s, [](Span s) { return list(s, ",", &net_lvalue); }));
-  return ok(s, NetLvalue(NetLvalue::NetLvalueLvalue{}, NetLvalueLvalue(std::move(lvalues))));
+OSTREL_CASE_RULE(NetLvalue, NetLvalueLvalue, net_lvalue_lvalue, FirstSet("{")) {
+  OSTREL_TRY(lvalues, brace(s, comma_list(&net_lvalue)));
+  return ok(s, NetLvalueLvalue(std::move(lvalues)));
 }
 
 // variable_lvalue ::= [ implicit_class_handle . | package_scope ] hierarchical_variable_identifier select
@@ -72,34 +57,40 @@ OSTREL_RULE(NetLvalue, net_lvalue_lvalue) {
 //                   | streaming_concatenation
 // The pattern comes first, so T'{a, b} is one typed pattern.
 OSTREL_RULE(VariableLvalue, variable_lvalue, kFirstHierarchical | FirstSet("{'")) {
-  Choice<VariableLvalue> c(s);
+  using U = VariableLvalue;
+  Choice<U> c(s);
   if (c.alt_union(&variable_lvalue_pattern)) return c.done();
   if (c.alt_union(&variable_lvalue_identifier)) return c.done();
   if (c.alt_union(&variable_lvalue_lvalue)) return c.done();
-  if (c.alt<VariableLvalue::StreamingConcatenation>(&streaming_concatenation)) return c.done();
+  if (c.alt<U::StreamingConcatenation>(&streaming_concatenation)) return c.done();
   return c.fail();
 }
 
+// [ implicit_class_handle . | package_scope ] hierarchical_variable_identifier select
+OSTREL_CASE_RULE(VariableLvalue, VariableLvalueIdentifier, variable_lvalue_identifier, kFirstHierarchical) {
+  OSTREL_OPT(scope, &implicit_class_handle_or_package_scope);
+  OSTREL_TRY(id, hierarchical_identifier(s));
+  OSTREL_TRY(sel, select(s));
+  return ok(s, VariableLvalueIdentifier(std::move(scope), HierarchicalVariableIdentifier(std::move(id)),
+                                        std::move(sel)));
+}
+
 // [ assignment_pattern_expression_type ] assignment_pattern_variable_lvalue
-OSTREL_RULE(VariableLvalue, variable_lvalue_pattern) {
-  Failure f;
-  Opt<AssignmentPatternExpressionType> type;
-  if (!opt_part(s, type, &assignment_pattern_expression_type, f)) return f;
-  OSTREL_TRY(pattern, assignment_pattern_variable_lvalue(s));
-  return ok(s, VariableLvalue(VariableLvalue::VariableLvaluePattern{},
-                              VariableLvaluePattern(std::move(type), std::move(pattern))));
+OSTREL_CASE_RULE(VariableLvalue, VariableLvaluePattern, variable_lvalue_pattern,
+                 kFirstHierarchical | FirstSet("'")) {
+  return lvalue_pattern_form<VariableLvaluePattern>(s, &assignment_pattern_variable_lvalue);
 }
 
 // assignment_pattern_variable_lvalue ::= '{ variable_lvalue { , variable_lvalue } }
-OSTREL_RULE(AssignmentPatternVariableLvalue, assignment_pattern_variable_lvalue) {
-  return apostrophe_list<AssignmentPatternVariableLvalue>(s, &variable_lvalue);
+OSTREL_RULE(AssignmentPatternVariableLvalue, assignment_pattern_variable_lvalue, FirstSet("'")) {
+  OSTREL_TRY(items, apostrophe_brace(s, comma_list(&variable_lvalue)));
+  return ok(s, AssignmentPatternVariableLvalue(std::move(items)));
 }
 
 // { variable_lvalue { , variable_lvalue } }
-OSTREL_RULE(VariableLvalue, variable_lvalue_lvalue) {
-  OSTREL_TRY(lvalues, brace(s, [](Span s) { return list(s, ",", &variable_lvalue); }));
-  return ok(s,
-            VariableLvalue(VariableLvalue::VariableLvalueLvalue{}, VariableLvalueLvalue(std::move(lvalues))));
+OSTREL_CASE_RULE(VariableLvalue, VariableLvalueLvalue, variable_lvalue_lvalue, FirstSet("{")) {
+  OSTREL_TRY(lvalues, brace(s, comma_list(&variable_lvalue)));
+  return ok(s, VariableLvalueLvalue(std::move(lvalues)));
 }
 
 }  // namespace ostrel::parser

@@ -13,8 +13,8 @@ namespace {
 // "+:" or "-:", written without white space between the two characters.
 PResult<Symbol> indexed_range_operator(Span s) { return first_symbol(s, "+:", "-:"); }
 
-// A primary that a ",", "(", ")", ";", "]", "}" or ":" follows, looked at and left in place: the common operand of
-// argument lists, port connections and statements, taken without trying the other forms.
+// A primary that a ",", "(", ")", ";", "]", "}" or ":" follows, looked at and left in place: the common
+// operand of argument lists, port connections and statements, taken without trying the other forms.
 constexpr CharSet kAfterFastPrimary(",();]}:");
 PResult<Primary> expression_fast_path(Span s) {
   OSTREL_TRY(operand, primary(s));
@@ -211,7 +211,8 @@ OSTREL_RULE(ConstantExpression, constant_expression, kFirstExpression) {
 // constant_expression binary_operator { attribute_instance } constant_expression
 OSTREL_GUARDED_CASE_RULE(ConstantExpression, ConstantExpressionBinary, constant_expression_binary,
                          kFirstExpression) {
-  return binary_form<ConstantExpressionBinary>(s, &constant_expression, &binary_operator, &constant_expression);
+  return binary_form<ConstantExpressionBinary>(s, &constant_expression, &binary_operator,
+                                               &constant_expression);
 }
 
 // constant_expression ? { attribute_instance } constant_expression : constant_expression
@@ -221,7 +222,8 @@ OSTREL_GUARDED_CASE_RULE(ConstantExpression, ConstantExpressionTernary, constant
 }
 
 // unary_operator { attribute_instance } constant_primary
-OSTREL_CASE_RULE(ConstantExpression, ConstantExpressionUnary, constant_expression_unary, kFirstUnaryOperator) {
+OSTREL_CASE_RULE(ConstantExpression, ConstantExpressionUnary, constant_expression_unary,
+                 kFirstUnaryOperator) {
   OSTREL_TRY(op, unary_operator(s));
   OSTREL_MANY(attrs, &attribute_instance);
   OSTREL_TRY(operand, constant_primary(s));
@@ -356,7 +358,8 @@ OSTREL_GUARDED_CASE_RULE(ModulePathExpression, ModulePathExpressionBinary, modul
 // module_path_conditional_expression ::= module_path_expression ? { attribute_instance }
 //     module_path_expression : module_path_expression
 OSTREL_GUARDED_RULE(ModulePathConditionalExpression, module_path_conditional_expression) {
-  return conditional_form<ModulePathConditionalExpression>(s, &module_path_expression, &module_path_expression);
+  return conditional_form<ModulePathConditionalExpression>(s, &module_path_expression,
+                                                           &module_path_expression);
 }
 
 // module_path_mintypmax_expression ::= module_path_expression

@@ -74,7 +74,8 @@ PResult<List<node_of<S>, node_of<F>>> list(Span s, S&& sep, F&& item) {
 // A list separated by the symbol text sep.
 template <class F>
 PResult<List<Symbol, node_of<F>>> list(Span s, std::string_view sep, F&& item) {
-  return list(s, [sep](Span s) { return symbol(s, sep); }, std::forward<F>(item));
+  return list(
+      s, [sep](Span s) { return symbol(s, sep); }, std::forward<F>(item));
 }
 
 // a, b and c in sequence.

@@ -44,7 +44,8 @@ PResult<Span> char_of(Span s, const CharSet& set) {
 }
 
 PResult<Span> char_outside(Span s, const CharSet& set) {
-  if (s.rest.empty() || set.has(static_cast<unsigned char>(s.rest[0]))) return fail(s, EntryKind::CharOutsideSet);
+  if (s.rest.empty() || set.has(static_cast<unsigned char>(s.rest[0])))
+    return fail(s, EntryKind::CharOutsideSet);
   return take(s, std::min<uint64_t>(utf8_length(static_cast<unsigned char>(s.rest[0])), s.rest.size()));
 }
 

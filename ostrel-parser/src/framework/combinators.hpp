@@ -87,7 +87,8 @@ PResult<Tuple<node_of<F1>, node_of<F2>, node_of<F3>>> sequence(Span s, F1&& a, F
   if (!rb.ok()) return rb.take_failure();
   auto rc = c(rb.rest());
   if (!rc.ok()) return rc.take_failure();
-  return ok(rc.rest(), Tuple<node_of<F1>, node_of<F2>, node_of<F3>>{ra.take_node(), rb.take_node(), rc.take_node()});
+  return ok(rc.rest(),
+            Tuple<node_of<F1>, node_of<F2>, node_of<F3>>{ra.take_node(), rb.take_node(), rc.take_node()});
 }
 
 // The part or nothing; a recoverable failure leaves the span unchanged.
@@ -146,7 +147,9 @@ PResult<Tuple<Vec<node_of<F>>, node_of<G>>> repeat_until(Span s, F&& item, G&& e
   std::vector<node_of<F>> items;
   for (;;) {
     auto e = end(s);
-    if (e.ok()) return ok(e.rest(), Tuple<Vec<node_of<F>>, node_of<G>>{Vec<node_of<F>>(std::move(items)), e.take_node()});
+    if (e.ok())
+      return ok(e.rest(),
+                Tuple<Vec<node_of<F>>, node_of<G>>{Vec<node_of<F>>(std::move(items)), e.take_node()});
     if (!e.recoverable()) return e.take_failure();
     auto r = item(s);
     if (!r.ok()) {

@@ -1,11 +1,11 @@
 // Reserved-word tables per language version, their lookup index and the per-thread version stack.
 #include "framework/keywords.hpp"
 
-#include "framework/memo.hpp"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "framework/memo.hpp"
 
 namespace ostrel::parser {
 namespace {

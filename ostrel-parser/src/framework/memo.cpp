@@ -136,7 +136,7 @@ std::vector<ErrorEntry> ErrorReport::entries() const {
 
 const char* entry_kind_name(EntryKind kind) noexcept {
   static const char* const names[] = {
-      "TextMismatch", "NoAlternative", "RunOfSet", "RunOutsideSet", "CharOfSet", "CharOutsideSet",
+      "TextMismatch", "NoAlternative", "RunOfSet", "RunOutsideSet", "CharOfSet",  "CharOutsideSet",
       "ExpectedChar", "Digits",        "Blanks",   "EndOfInput",    "ZeroOrMore", "OneOrMore",
       "RepeatUntil",  "Unwanted",      "Refused",  "TooDeep",
   };

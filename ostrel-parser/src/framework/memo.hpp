@@ -32,7 +32,7 @@ class MemoTable {
     alignas(8) unsigned char node[kInline];  // the node, or an AnyNode holding it
     void (*destroy)(void*) = nullptr;        // destroys what node holds; null: a failure marker
     NodeKind kind = NodeKind::Locate;
-    bool boxed = false;                      // node holds an AnyNode
+    bool boxed = false;  // node holds an AnyNode
     uint32_t lines = 0;
     uint64_t consumed = 0;
 
@@ -127,11 +127,11 @@ class MemoTable {
 // Everything a parse keeps per thread, reached through parser_state().
 struct ParserState {
   MemoTable memo;
-  uint32_t in_directive = 0;              // IN_DIRECTIVE: above 0 while a directive is parsed
-  uint32_t in_cut = 0;                    // above 0 while a text cut short of the whole is parsed
-  std::vector<int> versions;              // CURRENT_VERSION: keyword versions, the innermost last
-  uintptr_t stack_limit = 0;              // deeper frames than this fail with TooDeep
-  TraceSink* trace = nullptr;             // told of every rule entered, left or found in the memo
+  uint32_t in_directive = 0;   // IN_DIRECTIVE: above 0 while a directive is parsed
+  uint32_t in_cut = 0;         // above 0 while a text cut short of the whole is parsed
+  std::vector<int> versions;   // CURRENT_VERSION: keyword versions, the innermost last
+  uintptr_t stack_limit = 0;   // deeper frames than this fail with TooDeep
+  TraceSink* trace = nullptr;  // told of every rule entered, left or found in the memo
 };
 
 ParserState& init_parser_state();
@@ -182,7 +182,8 @@ PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
   if (stack_exhausted(st)) return too_deep(s);
   const MemoTable::Entry* hit = st.memo.lookup(memo_key(st, id, s.offset));
   if (hit && !hit->failed() && hit->consumed > s.rest.size()) hit = nullptr;  // stored for another text
-  if (st.trace) [[unlikely]] trace_lookup(st, id, s, hit);
+  if (st.trace) [[unlikely]]
+    trace_lookup(st, id, s, hit);
   if (hit) {
     if (hit->failed()) return fail(s, EntryKind::Refused);
     Span r = s.after(hit->consumed, hit->lines);
@@ -190,7 +191,8 @@ PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
     return fail(r, EntryKind::Refused);
   }
   PResult<T> q = body(s);
-  if (st.trace) [[unlikely]] trace_leave(st, id, s, q.ok() ? q.rest().offset : 0, q.ok() ? nullptr : &q.failure());
+  if (st.trace) [[unlikely]]
+    trace_leave(st, id, s, q.ok() ? q.rest().offset : 0, q.ok() ? nullptr : &q.failure());
   if (q.ok()) {
     st.memo.store_node(memo_key(st, id, s.offset), q.node(), q.rest().offset - s.offset,
                        q.rest().line - s.line);

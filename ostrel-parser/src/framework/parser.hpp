@@ -2,15 +2,15 @@
 #pragma once
 
 #include "framework/brackets.hpp"
-#include "framework/first.hpp"
 #include "framework/combinators.hpp"
+#include "framework/first.hpp"
 #include "framework/keywords.hpp"
 #include "framework/memo.hpp"
 #include "framework/result.hpp"
 #include "framework/rule.hpp"
+#include "framework/shapes.hpp"
 #include "framework/span.hpp"
 #include "framework/tokens.hpp"
+#include "general/first_sets.hpp"
 #include "nodes.hpp"
 #include "rules.hpp"
-#include "framework/shapes.hpp"
-#include "general/first_sets.hpp"

@@ -73,10 +73,12 @@ class ErrorReport {
  public:
   ErrorReport() noexcept = default;
   explicit ErrorReport(const ErrorEntry& e) noexcept : size_(1), first_(e) {}
-  ErrorReport(ErrorReport&& o) noexcept : size_(o.size_), first_(o.first_), more_(std::exchange(o.more_, nullptr)) {}
+  ErrorReport(ErrorReport&& o) noexcept
+      : size_(o.size_), first_(o.first_), more_(std::exchange(o.more_, nullptr)) {}
   ErrorReport& operator=(ErrorReport&& o) noexcept {
     if (this != &o) {
-      if (more_) [[unlikely]] delete more_;
+      if (more_) [[unlikely]]
+        delete more_;
       size_ = o.size_;
       first_ = o.first_;
       more_ = std::exchange(o.more_, nullptr);
@@ -90,7 +92,8 @@ class ErrorReport {
     return *this;
   }
   ~ErrorReport() {
-    if (more_) [[unlikely]] delete more_;
+    if (more_) [[unlikely]]
+      delete more_;
   }
 
   // The number of entries, kept or not.

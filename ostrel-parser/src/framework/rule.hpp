@@ -20,9 +20,9 @@
 //   OSTREL_GUARDED_CASE_RULE_KEY(U, Case, name, key [, first])
 //   OSTREL_PLAIN_RULE(T, name)                     no memo entry of its own
 //   OSTREL_PENDING_RULE(T, name)                   built later; fails recoverably until then
-#define OSTREL_RULE_HEAD_(T, B, name, key, ...)                                                         \
-  static ::ostrel::parser::PResult<B> name##_rule_body_(::ostrel::parser::Span s);                      \
-  ::ostrel::parser::PResult<T> name(::ostrel::parser::Span s) {                                         \
+#define OSTREL_RULE_HEAD_(T, B, name, key, ...)                                                       \
+  static ::ostrel::parser::PResult<B> name##_rule_body_(::ostrel::parser::Span s);                    \
+  ::ostrel::parser::PResult<T> name(::ostrel::parser::Span s) {                                       \
     static constexpr ::ostrel::parser::FirstSet first_ = ::ostrel::parser::first_or_any(__VA_ARGS__); \
     static const ::ostrel::parser::RuleId id_ = ::ostrel::parser::intern_rule(key);
 
@@ -30,28 +30,28 @@
   }                                \
   static ::ostrel::parser::PResult<B> name##_rule_body_([[maybe_unused]] ::ostrel::parser::Span s)
 
-#define OSTREL_RULE_KEY(T, name, key, ...)                                          \
-  OSTREL_RULE_HEAD_(T, T, name, key, __VA_ARGS__)                                   \
-  return ::ostrel::parser::memoized<T>(id_, s, &name##_rule_body_, first_);         \
+#define OSTREL_RULE_KEY(T, name, key, ...)                                  \
+  OSTREL_RULE_HEAD_(T, T, name, key, __VA_ARGS__)                           \
+  return ::ostrel::parser::memoized<T>(id_, s, &name##_rule_body_, first_); \
   OSTREL_RULE_TAIL_(T, name)
 #define OSTREL_RULE(T, name, ...) OSTREL_RULE_KEY(T, name, #name, __VA_ARGS__)
 
-#define OSTREL_GUARDED_RULE_KEY(T, name, key, ...)                                                          \
-  OSTREL_RULE_HEAD_(T, T, name, key, __VA_ARGS__)                                                           \
+#define OSTREL_GUARDED_RULE_KEY(T, name, key, ...)                                                        \
+  OSTREL_RULE_HEAD_(T, T, name, key, __VA_ARGS__)                                                         \
   return ::ostrel::parser::guarded<T>(id_, OSTREL_GUARD_SLOT_(name, id_), s, &name##_rule_body_, first_); \
   OSTREL_RULE_TAIL_(T, name)
 #define OSTREL_GUARDED_RULE(T, name, ...) OSTREL_GUARDED_RULE_KEY(T, name, #name, __VA_ARGS__)
 
-#define OSTREL_CASE_RULE_KEY(U, Case, name, key, ...)                                                     \
-  OSTREL_RULE_HEAD_(U, U::Case::type, name, key, __VA_ARGS__)                                             \
-  return ::ostrel::parser::memoized<U>(                                                                   \
-      id_, s, &::ostrel::parser::case_body<U, U::Case, &name##_rule_body_>, first_);                      \
+#define OSTREL_CASE_RULE_KEY(U, Case, name, key, ...)                                                        \
+  OSTREL_RULE_HEAD_(U, U::Case::type, name, key, __VA_ARGS__)                                                \
+  return ::ostrel::parser::memoized<U>(id_, s, &::ostrel::parser::case_body<U, U::Case, &name##_rule_body_>, \
+                                       first_);                                                              \
   OSTREL_RULE_TAIL_(U::Case::type, name)
 #define OSTREL_CASE_RULE(U, Case, name, ...) OSTREL_CASE_RULE_KEY(U, Case, name, #name, __VA_ARGS__)
 
-#define OSTREL_GUARDED_CASE_RULE_KEY(U, Case, name, key, ...)                                             \
-  OSTREL_RULE_HEAD_(U, U::Case::type, name, key, __VA_ARGS__)                                             \
-  return ::ostrel::parser::guarded<U>(id_, OSTREL_GUARD_SLOT_(name, id_), s,                              \
+#define OSTREL_GUARDED_CASE_RULE_KEY(U, Case, name, key, ...)                                                \
+  OSTREL_RULE_HEAD_(U, U::Case::type, name, key, __VA_ARGS__)                                                \
+  return ::ostrel::parser::guarded<U>(id_, OSTREL_GUARD_SLOT_(name, id_), s,                                 \
                                       &::ostrel::parser::case_body<U, U::Case, &name##_rule_body_>, first_); \
   OSTREL_RULE_TAIL_(U::Case::type, name)
 #define OSTREL_GUARDED_CASE_RULE(U, Case, name, ...) \
@@ -64,7 +64,8 @@
 #define OSTREL_GUARD_SLOT_(name, id) ::ostrel::parser::guard_slot::name
 
 // A rule without a memo entry of its own; the body follows.
-#define OSTREL_PLAIN_RULE(T, name) ::ostrel::parser::PResult<T> name([[maybe_unused]] ::ostrel::parser::Span s)
+#define OSTREL_PLAIN_RULE(T, name) \
+  ::ostrel::parser::PResult<T> name([[maybe_unused]] ::ostrel::parser::Span s)
 
 // A rule that a later part of the grammar builds; it fails recoverably until then.
 #define OSTREL_PENDING_RULE(T, name) \
@@ -88,22 +89,22 @@
 // `part` is a part function (a rule name, sym(":"), kw("end"), ...). Only a failure that must reach the
 // top (the depth limit) ends the body at an optional or repeated part. The statement expression keeps
 // each part's result alive only for its own statement, which keeps the frames of recursive bodies small.
-#define OSTREL_TRY(var, expr)                                                \
-  auto var = __extension__({                                                 \
-    auto OSTREL_CAT(var, _r_) = (expr);                                      \
+#define OSTREL_TRY(var, expr)                                                   \
+  auto var = __extension__({                                                    \
+    auto OSTREL_CAT(var, _r_) = (expr);                                         \
     if (!OSTREL_CAT(var, _r_).ok()) return OSTREL_CAT(var, _r_).take_failure(); \
-    s = OSTREL_CAT(var, _r_).rest();                                         \
-    OSTREL_CAT(var, _r_).take_node();                                        \
+    s = OSTREL_CAT(var, _r_).rest();                                            \
+    OSTREL_CAT(var, _r_).take_node();                                           \
   })
-#define OSTREL_OPT(var, ...)                                                    \
-  ::ostrel::Opt<::ostrel::parser::node_of<decltype(__VA_ARGS__)>> var;          \
-  if (::ostrel::parser::Failure OSTREL_CAT(var, _f_);                           \
-      !::ostrel::parser::opt_part(s, var, __VA_ARGS__, OSTREL_CAT(var, _f_)))   \
+#define OSTREL_OPT(var, ...)                                                  \
+  ::ostrel::Opt<::ostrel::parser::node_of<decltype(__VA_ARGS__)>> var;        \
+  if (::ostrel::parser::Failure OSTREL_CAT(var, _f_);                         \
+      !::ostrel::parser::opt_part(s, var, __VA_ARGS__, OSTREL_CAT(var, _f_))) \
   return OSTREL_CAT(var, _f_)
-#define OSTREL_MANY(var, ...)                                                   \
-  ::ostrel::Vec<::ostrel::parser::node_of<decltype(__VA_ARGS__)>> var;          \
-  if (::ostrel::parser::Failure OSTREL_CAT(var, _f_);                           \
-      !::ostrel::parser::many_part(s, var, __VA_ARGS__, OSTREL_CAT(var, _f_)))  \
+#define OSTREL_MANY(var, ...)                                                  \
+  ::ostrel::Vec<::ostrel::parser::node_of<decltype(__VA_ARGS__)>> var;         \
+  if (::ostrel::parser::Failure OSTREL_CAT(var, _f_);                          \
+      !::ostrel::parser::many_part(s, var, __VA_ARGS__, OSTREL_CAT(var, _f_))) \
   return OSTREL_CAT(var, _f_)
 
 namespace ostrel::parser {

@@ -112,4 +112,12 @@ constexpr auto in_brace(F fn) {
   return [fn](Span s) { return brace(s, fn); };
 }
 
+// Two or three parts in sequence as a part function, a Tuple of their nodes: a group of tokens or
+// parts that is optional, repeated or looked at as one (OSTREL_OPT(prefix, sequence_of(kw("std"),
+// sym("::")))).
+template <class... F>
+constexpr auto sequence_of(F... fns) {
+  return [fns...](Span s) { return sequence(s, fns...); };
+}
+
 }  // namespace ostrel::parser

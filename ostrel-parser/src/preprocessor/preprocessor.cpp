@@ -7,7 +7,8 @@ namespace ostrel::parser {
 // Stops at the first place no source description accepts and leaves the rest to the caller.
 OSTREL_RULE(PreprocessorText, preprocessor_text) {
   Failure f;
-  Vec<SourceDescription> items;  if (!many_part(s, items, &source_description, f)) return f;
+  Vec<SourceDescription> items;
+  if (!many_part(s, items, &source_description, f)) return f;
   return ok(s, PreprocessorText(std::move(items)));
 }
 
