@@ -16,6 +16,18 @@ PResult<HierarchicalTfIdentifier> hierarchical_tf_identifier(Span s) {
 
 PResult<Opt<Expression>> optional_expression(Span s) { return optional(s, &expression); }
 
+// The package-scope form of a called name, or its class-scope form where the package-scope form leaves
+// "::" or "#" unread and the class scope reads the name further: C::type_id::create, C#(T)::f.
+PResult<PsOrHierarchicalTfIdentifier> package_or_class_scoped_tf_identifier(Span s) {
+  auto scoped = ps_or_hierarchical_tf_identifier_package_scope(s);
+  if (!scoped.ok() || !(scoped.rest().rest.starts_with("::") || scoped.rest().rest.starts_with('#'))) {
+    return scoped;
+  }
+  auto classed = ps_or_hierarchical_tf_identifier_class_scope(s);
+  if (classed.ok() ? classed.rest().offset > scoped.rest().offset : !classed.recoverable()) return classed;
+  return scoped;
+}
+
 // name { attribute_instance } [ ( list_of_arguments ) ], as R: a call by name.
 template <class R, class F>
 PResult<R> named_call_form(Span s, F&& name) {
@@ -198,11 +210,12 @@ OSTREL_RULE(TfCall, tf_call, kFirstHierarchical) {
 }
 
 // ps_or_hierarchical_tf_identifier ::= [ package_scope ] tf_identifier | hierarchical_tf_identifier
-// The first form takes the first name of any dotted name; the dotted form is reached for "$root".
+// The first form takes the first name of any dotted name, or a name through a class scope where one
+// goes on after the package-scope form; the dotted form is reached for "$root".
 OSTREL_RULE(PsOrHierarchicalTfIdentifier, ps_or_hierarchical_tf_identifier, kFirstHierarchical) {
   using U = PsOrHierarchicalTfIdentifier;
   Choice<U> c(s);
-  if (c.alt_union(&ps_or_hierarchical_tf_identifier_package_scope)) return c.done();
+  if (c.alt_union(&package_or_class_scoped_tf_identifier)) return c.done();
   if (c.alt<U::HierarchicalTfIdentifier>(&hierarchical_tf_identifier)) return c.done();
   return c.fail();
 }
@@ -213,6 +226,14 @@ OSTREL_CASE_RULE(PsOrHierarchicalTfIdentifier, PsOrHierarchicalTfIdentifierPacka
   OSTREL_OPT(scope, &package_scope);
   OSTREL_TRY(id, identifier_as<TfIdentifier>(s));
   return ok(s, PsOrHierarchicalTfIdentifierPackageScope(std::move(scope), std::move(id)));
+}
+
+// class_scope tf_identifier: a method called through its class.
+OSTREL_CASE_RULE(PsOrHierarchicalTfIdentifier, ClassScope, ps_or_hierarchical_tf_identifier_class_scope,
+                 kFirstHierarchical) {
+  OSTREL_TRY(scope, class_scope(s));
+  OSTREL_TRY(id, identifier_as<TfIdentifier>(s));
+  return ok(s, Tuple<ClassScope, TfIdentifier>{std::move(scope), std::move(id)});
 }
 
 // system_tf_call ::= system_tf_identifier [ ( list_of_arguments ) ]
