@@ -1,5 +1,5 @@
-// Tests of the data type rules that a golden case cannot show: which of two cases that hold the same
-// tokens was built, memo hits, and input nested past the depth limit.
+// Tests of the data type and declaration rules that a golden case cannot show: which of two cases that
+// hold the same tokens was built, memo hits, and input nested past the depth limit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -126,6 +126,38 @@ TEST_F(Declarations, NestedTypeReferencesWithinTheLimitParse) {
   ASSERT_TRUE(r.ok());
   EXPECT_TRUE(r.rest().empty());
   EXPECT_NE(r.node().get_if<DataType::TypeReference>(), nullptr);
+}
+
+// The look-ahead of a declaration's type parses the first declared item whole; the declaration's own
+// list then reads it back from the memo table, so an initialiser is parsed once however long it is.
+TEST_F(Declarations, TheTypesLookAheadParsesTheInitialiserOnce) {
+  struct Row {
+    PResult<bool> (*parse)(Span);
+    const char* text;
+    const char* initialiser;  // the memo key of the initialiser's rule
+  };
+  const std::vector<Row> rows = {
+      {[](Span s) { return map(s, &data_declaration, [](DataDeclaration) { return true; }); },
+       "logic [7:0] v = {a, b};", "concatenation"},
+      {[](Span s) { return map(s, &net_declaration, [](NetDeclaration) { return true; }); },
+       "wire [7:0] w = {a, b};", "concatenation"},
+      {[](Span s) { return map(s, &parameter_declaration, [](ParameterDeclaration) { return true; }); },
+       "parameter logic [7:0] P = {a, b}", "constant_concatenation"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    parser_state().memo.clear();
+    const std::string text = row.text;
+    RuleEvents events(row.initialiser);
+    {
+      TraceScope scope(&events);
+      auto r = row.parse(Span::of(text));
+      ASSERT_TRUE(r.ok());
+      EXPECT_TRUE(r.rest().empty());
+    }
+    EXPECT_EQ(events.entered, 1);
+    EXPECT_EQ(events.node_hits, 0);
+  }
 }
 
 }  // namespace
