@@ -30,22 +30,22 @@ PResult<R> gate_form(Span s, Lead lead, Item item, Optionals... optionals) {
                    parts));
 }
 
-// The terminals of an instance, separated by ",": a part function reading a, ",", b [ , ",", c [ , ... ] ].
+// The terminals of an instance, separated by ",", as a part function: a , b, a , b , c or a , b , c , d.
 template <class A, class B>
 constexpr auto terminals(A a, B b) {
   return [a, b](Span s) { return sequence(s, a, sym(","), b); };
 }
 template <class A, class B, class C>
 constexpr auto terminals(A a, B b, C c) {
-  return [a, b, c](Span s) -> PResult<Tuple<node_of<A>, Symbol, node_of<B>, Symbol, node_of<C>>> {
+  using T = Tuple<node_of<A>, Symbol, node_of<B>, Symbol, node_of<C>>;
+  return [a, b, c](Span s) -> PResult<T> {
     OSTREL_TRY(first, a(s));
     OSTREL_TRY(comma_1, symbol(s, ","));
     OSTREL_TRY(second, b(s));
     OSTREL_TRY(comma_2, symbol(s, ","));
     OSTREL_TRY(third, c(s));
-    return ok(s, Tuple<node_of<A>, Symbol, node_of<B>, Symbol, node_of<C>>{
-                     std::move(first), std::move(comma_1), std::move(second), std::move(comma_2),
-                     std::move(third)});
+    return ok(
+        s, T{std::move(first), std::move(comma_1), std::move(second), std::move(comma_2), std::move(third)});
   };
 }
 template <class A, class B, class C, class D>
