@@ -66,7 +66,11 @@ constexpr auto equals_value(F fn) {
 // (attributes, item) pair. When the item fails, so does the pair, and its attributes stay unread.
 template <class F>
 constexpr auto attributed(F fn) {
-  return [fn](Span s) { return sequence(s, [](Span s) { return zero_or_more(s, &attribute_instance); }, fn); };
+  return [fn](Span s) -> PResult<Tuple<Vec<AttributeInstance>, node_of<F>>> {
+    OSTREL_MANY(attrs, &attribute_instance);
+    OSTREL_TRY(item, fn(s));
+    return ok(s, Tuple<Vec<AttributeInstance>, node_of<F>>{std::move(attrs), std::move(item)});
+  };
 }
 
 // item { , item } as a part function.
