@@ -235,8 +235,16 @@ TEST(LargeStack, DeepInputParsesOnTheParseStackAndStopsCleanlyOnASmallOne) {
   for (int i = 1; i < 100000; ++i) chain += " + a";
   const std::string parens = std::string(10000, '(') + "x" + std::string(10000, ')');
   const std::string ifdefs = nested_ifdefs();
+  std::string blocks;
+  for (int i = 0; i < 10000; ++i) blocks += "begin ";
+  blocks += "a = 1;";
+  for (int i = 0; i < 10000; ++i) blocks += " end";
+  std::string events = "e";
+  for (int i = 1; i < 50000; ++i) events += i % 2 ? " or e" : ", e";
   constexpr auto expression = &parse_on_stack<Expression, &parser::expression>;
   constexpr auto directives = &parse_on_stack<PreprocessorText, &parser::pp_parser>;
+  constexpr auto statement = &parse_on_stack<Statement, &parser::statement>;
+  constexpr auto event_expression = &parse_on_stack<EventExpression, &parser::event_expression>;
   constexpr size_t kSmall = size_t{8} << 20;  // the usual stack of a program's first thread
   struct Row {
     const char* name;
@@ -248,9 +256,13 @@ TEST(LargeStack, DeepInputParsesOnTheParseStackAndStopsCleanlyOnASmallOne) {
       {"binary chain of 100,000 terms", expression, chain, kParseStackBytes, Outcome::Whole},
       {"10,000 nested parentheses", expression, parens, kParseStackBytes, Outcome::Whole},
       {"10,000 nested conditional groups", directives, ifdefs, kParseStackBytes, Outcome::Whole},
+      {"10,000 nested blocks", statement, blocks, kParseStackBytes, Outcome::Whole},
+      {"an event expression of 50,000 operands", event_expression, events, kParseStackBytes, Outcome::Whole},
       {"binary chain on a small stack", expression, chain, kSmall, Outcome::TooDeep},
       {"nested parentheses on a small stack", expression, parens, kSmall, Outcome::TooDeep},
       {"nested conditional groups on a small stack", directives, ifdefs, kSmall, Outcome::TooDeep},
+      {"nested blocks on a small stack", statement, blocks, kSmall, Outcome::TooDeep},
+      {"an event expression on a small stack", event_expression, events, kSmall, Outcome::TooDeep},
   };
   for (const Row& row : rows) EXPECT_EQ(row.parse(row.text, row.stack), row.expected) << row.name;
 }

@@ -1,5 +1,7 @@
-// Left-hand values: net and variable lvalues in their name, brace, pattern and streaming forms.
+// Left-hand values: net and variable lvalues in their name, brace, pattern and streaming forms, and the
+// nonrange variable lvalue.
 #include "framework/parser.hpp"
+#include "general/identifiers.hpp"
 
 namespace ostrel::parser {
 
@@ -91,6 +93,15 @@ OSTREL_RULE(AssignmentPatternVariableLvalue, assignment_pattern_variable_lvalue,
 OSTREL_CASE_RULE(VariableLvalue, VariableLvalueLvalue, variable_lvalue_lvalue, FirstSet("{")) {
   OSTREL_TRY(lvalues, brace(s, comma_list(&variable_lvalue)));
   return ok(s, VariableLvalueLvalue(std::move(lvalues)));
+}
+
+// nonrange_variable_lvalue ::= [ implicit_class_handle . | package_scope ] hierarchical_variable_identifier
+//                              nonrange_select
+OSTREL_RULE(NonrangeVariableLvalue, nonrange_variable_lvalue, kFirstHierarchical) {
+  OSTREL_OPT(scope, &implicit_class_handle_or_package_scope);
+  OSTREL_TRY(id, (identifier_as<HierarchicalVariableIdentifier, &hierarchical_identifier>(s)));
+  OSTREL_TRY(sel, nonrange_select(s));
+  return ok(s, NonrangeVariableLvalue(std::move(scope), std::move(id), std::move(sel)));
 }
 
 }  // namespace ostrel::parser

@@ -18,6 +18,12 @@ inline constexpr FirstSet kFirstExpression = kFirstPrimary | kFirstUnaryOperator
 inline constexpr FirstSet kFirstBinaryOperator = FirstSet("+-*/%=!&|^~<>");
 // A hierarchical name: a name, or $root.
 inline constexpr FirstSet kFirstHierarchical = kFirstIdentifier | FirstSet("$");
+// A net or variable lvalue: a name ($unit or $root before one), a brace list, or an assignment pattern
+// ("'{", or the type name or keyword before it).
+inline constexpr FirstSet kFirstLvalue = kFirstHierarchical | FirstSet("{'");
+// A statement: its label, an attribute instance, a keyword, an lvalue, a call on any primary, the "++"
+// or "--" of an increment, the "->" of an event trigger, or a timing control ("#", "##", "@").
+inline constexpr FirstSet kFirstStatement = kFirstPrimary | FirstSet("+-#@");
 // A data type: a type keyword or a name, "$unit" before a scoped name.
 inline constexpr FirstSet kFirstDataType = kFirstIdentifier | FirstSet("$");
 // A data type or an implicit type that is not empty (a signing or a packed dimension); a context rule

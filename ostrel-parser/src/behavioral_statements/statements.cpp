@@ -1,0 +1,106 @@
+// Statements: the statement with its label and attributes, the twenty statement items, the null
+// statements and the function-body forms, and the list of variable names.
+#include "framework/parser.hpp"
+#include "general/identifiers.hpp"
+
+namespace ostrel::parser {
+
+namespace {
+
+// The label of a statement, "name :", refused before a second ":" so that `pkg::f();` has none.
+constexpr auto statement_label =
+    sequence_of(&identifier_as<BlockIdentifier>, not_followed_by(sym(":"), sym(":")));
+
+}  // namespace
+
+// statement_or_null ::= statement | { attribute_instance } ;
+// A statement first, so a null statement is what no statement form takes.
+OSTREL_RULE(StatementOrNull, statement_or_null, kFirstStatement | FirstSet(";")) {
+  using U = StatementOrNull;
+  Choice<U> c(s);
+  if (c.alt<U::Statement>(&statement)) return c.done();
+  if (c.alt_union(&statement_or_null_attribute)) return c.done();
+  return c.fail();
+}
+
+// { attribute_instance } ;
+OSTREL_CASE_RULE(StatementOrNull, StatementOrNullAttribute, statement_or_null_attribute, FirstSet("(;")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(semicolon, symbol(s, ";"));
+  return ok(s, StatementOrNullAttribute(std::move(attrs), std::move(semicolon)));
+}
+
+// statement ::= [ block_identifier : ] { attribute_instance } statement_item
+// The label comes before the attributes.
+OSTREL_GUARDED_RULE(Statement, statement, kFirstStatement) {
+  OSTREL_OPT(label, statement_label);
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(item, statement_item(s));
+  return ok(s, Statement(std::move(label), std::move(attrs), std::move(item)));
+}
+
+// statement_item ::= blocking_assignment ; | nonblocking_assignment ; | procedural_continuous_assignment ;
+//   | case_statement | conditional_statement | inc_or_dec_expression ; | subroutine_call_statement
+//   | disable_statement | event_trigger | loop_statement | jump_statement | par_block
+//   | procedural_timing_control_statement | seq_block | wait_statement | procedural_assertion_statement
+//   | clocking_drive ; | randsequence_statement | randcase_statement | expect_property_statement
+// In the standard's order: every "=" or "op=" assignment is the first form, a name before "<=" the
+// second (so a clocking drive is reached only where "##" follows the "<="), a call the seventh.
+OSTREL_RULE(StatementItem, statement_item, kFirstStatement) {
+  using U = StatementItem;
+  Choice<U> c(s);
+  if (c.alt<U::BlockingAssignment>(sequence_of(&blocking_assignment, sym(";")))) return c.done();
+  if (c.alt<U::NonblockingAssignment>(sequence_of(&nonblocking_assignment, sym(";")))) return c.done();
+  if (c.alt<U::ProceduralContinuousAssignment>(sequence_of(&procedural_continuous_assignment, sym(";")))) {
+    return c.done();
+  }
+  if (c.alt<U::CaseStatement>(&case_statement)) return c.done();
+  if (c.alt<U::ConditionalStatement>(&conditional_statement)) return c.done();
+  if (c.alt<U::IncOrDecExpression>(sequence_of(&inc_or_dec_expression, sym(";")))) return c.done();
+  if (c.alt<U::SubroutineCallStatement>(&subroutine_call_statement)) return c.done();
+  if (c.alt<U::DisableStatement>(&disable_statement)) return c.done();
+  if (c.alt<U::EventTrigger>(&event_trigger)) return c.done();
+  if (c.alt<U::LoopStatement>(&loop_statement)) return c.done();
+  if (c.alt<U::JumpStatement>(&jump_statement)) return c.done();
+  if (c.alt<U::ParBlock>(&par_block)) return c.done();
+  if (c.alt<U::ProceduralTimingControlStatement>(&procedural_timing_control_statement)) return c.done();
+  if (c.alt<U::SeqBlock>(&seq_block)) return c.done();
+  if (c.alt<U::WaitStatement>(&wait_statement)) return c.done();
+  if (c.alt<U::ProceduralAssertionStatement>(&procedural_assertion_statement)) return c.done();
+  if (c.alt<U::ClockingDrive>(sequence_of(&clocking_drive, sym(";")))) return c.done();
+  if (c.alt<U::RandsequenceStatement>(&randsequence_statement)) return c.done();
+  if (c.alt<U::RandcaseStatement>(&randcase_statement)) return c.done();
+  if (c.alt<U::ExpectPropertyStatement>(&expect_property_statement)) return c.done();
+  return c.fail();
+}
+
+// function_statement ::= statement
+OSTREL_RULE(FunctionStatement, function_statement, kFirstStatement) {
+  OSTREL_TRY(stmt, statement(s));
+  return ok(s, FunctionStatement(std::move(stmt)));
+}
+
+// function_statement_or_null ::= function_statement | { attribute_instance } ;
+OSTREL_RULE(FunctionStatementOrNull, function_statement_or_null, kFirstStatement | FirstSet(";")) {
+  using U = FunctionStatementOrNull;
+  Choice<U> c(s);
+  if (c.alt<U::FunctionStatement>(&function_statement)) return c.done();
+  if (c.alt_union(&function_statement_or_null_attribute)) return c.done();
+  return c.fail();
+}
+
+// { attribute_instance } ;
+OSTREL_CASE_RULE(FunctionStatementOrNull, FunctionStatementOrNullAttribute,
+                 function_statement_or_null_attribute, FirstSet("(;")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(semicolon, symbol(s, ";"));
+  return ok(s, FunctionStatementOrNullAttribute(std::move(attrs), std::move(semicolon)));
+}
+
+// variable_identifier_list ::= variable_identifier { , variable_identifier }
+OSTREL_RULE(VariableIdentifierList, variable_identifier_list, kFirstIdentifier) {
+  OSTREL_TRY(items, list(s, ",", &variable_identifier));
+  return ok(s, VariableIdentifierList(std::move(items)));
+}
+
+}  // namespace ostrel::parser

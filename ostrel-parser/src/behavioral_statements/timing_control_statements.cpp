@@ -1,0 +1,180 @@
+// Timing control statements: delay and event controls, the statements they guard, and event expressions.
+#include "framework/parser.hpp"
+#include "general/identifiers.hpp"
+
+namespace ostrel::parser {
+
+namespace {
+
+// The condition of an event: "iff" and an expression, both or neither.
+constexpr auto iff_condition = sequence_of(kw("iff"), &expression);
+
+}  // namespace
+
+// procedural_timing_control_statement ::= procedural_timing_control statement_or_null
+OSTREL_RULE(ProceduralTimingControlStatement, procedural_timing_control_statement, FirstSet("#@")) {
+  OSTREL_TRY(control, procedural_timing_control(s));
+  OSTREL_TRY(stmt, statement_or_null(s));
+  return ok(s, ProceduralTimingControlStatement(std::move(control), std::move(stmt)));
+}
+
+// delay_or_event_control ::= delay_control | event_control | repeat ( expression ) event_control
+OSTREL_RULE(DelayOrEventControl, delay_or_event_control, FirstSet("#@r")) {
+  using U = DelayOrEventControl;
+  Choice<U> c(s);
+  if (c.alt<U::DelayControl>(&delay_control)) return c.done();
+  if (c.alt<U::EventControl>(&event_control)) return c.done();
+  if (c.alt_union(&delay_or_event_control_repeat)) return c.done();
+  return c.fail();
+}
+
+// repeat ( expression ) event_control
+OSTREL_CASE_RULE(DelayOrEventControl, DelayOrEventControlRepeat, delay_or_event_control_repeat,
+                 FirstSet("r")) {
+  OSTREL_TRY(repeat, keyword(s, "repeat"));
+  OSTREL_TRY(count, paren(s, &expression));
+  OSTREL_TRY(control, event_control(s));
+  return ok(s, DelayOrEventControlRepeat(std::move(repeat), std::move(count), std::move(control)));
+}
+
+// delay_control ::= # delay_value | # ( mintypmax_expression )
+// No delay value starts with "(", so `#(5)` is the second form and `#(1, 2)` neither; both fail on the
+// second "#" of "##".
+OSTREL_RULE(DelayControl, delay_control, FirstSet("#")) {
+  Choice<DelayControl> c(s);
+  if (c.alt_union(&delay_control_delay)) return c.done();
+  if (c.alt_union(&delay_control_mintypmax)) return c.done();
+  return c.fail();
+}
+
+// # delay_value
+OSTREL_CASE_RULE(DelayControl, DelayControlDelay, delay_control_delay, FirstSet("#")) {
+  OSTREL_TRY(hash, symbol(s, "#"));
+  OSTREL_TRY(value, delay_value(s));
+  return ok(s, DelayControlDelay(std::move(hash), std::move(value)));
+}
+
+// # ( mintypmax_expression )
+OSTREL_CASE_RULE(DelayControl, DelayControlMintypmax, delay_control_mintypmax, FirstSet("#")) {
+  OSTREL_TRY(hash, symbol(s, "#"));
+  OSTREL_TRY(value, paren(s, &mintypmax_expression));
+  return ok(s, DelayControlMintypmax(std::move(hash), std::move(value)));
+}
+
+// event_control ::= @ hierarchical_event_identifier | @ ( event_expression ) | @* | @ (*)
+//                 | @ ps_or_hierarchical_sequence_identifier
+// A name is the first form, so `@p::s` ends after `p`; the sequence form takes what only it reads
+// (`@$unit::s`). `@(*)` reaches the fourth form after the second fails on the "*".
+OSTREL_RULE(EventControl, event_control, FirstSet("@")) {
+  Choice<EventControl> c(s);
+  if (c.alt_union(&event_control_event_identifier)) return c.done();
+  if (c.alt_union(&event_control_event_expression)) return c.done();
+  if (c.alt_union(&event_control_asterisk)) return c.done();
+  if (c.alt_union(&event_control_paren_asterisk)) return c.done();
+  if (c.alt_union(&event_control_sequence_identifier)) return c.done();
+  return c.fail();
+}
+
+// @ hierarchical_event_identifier
+OSTREL_CASE_RULE(EventControl, EventControlEventIdentifier, event_control_event_identifier, FirstSet("@")) {
+  OSTREL_TRY(at, symbol(s, "@"));
+  OSTREL_TRY(id, (identifier_as<HierarchicalEventIdentifier, &hierarchical_identifier>(s)));
+  return ok(s, EventControlEventIdentifier(std::move(at), std::move(id)));
+}
+
+// @ ( event_expression )
+OSTREL_CASE_RULE(EventControl, EventControlEventExpression, event_control_event_expression, FirstSet("@")) {
+  OSTREL_TRY(at, symbol(s, "@"));
+  OSTREL_TRY(expr, paren(s, &event_expression));
+  return ok(s, EventControlEventExpression(std::move(at), std::move(expr)));
+}
+
+// @*, one symbol: `@ *` is no event control.
+OSTREL_CASE_RULE(EventControl, EventControlAsterisk, event_control_asterisk, FirstSet("@")) {
+  OSTREL_TRY(at_asterisk, symbol(s, "@*"));
+  return ok(s, EventControlAsterisk(std::move(at_asterisk)));
+}
+
+// @ ( * )
+OSTREL_CASE_RULE(EventControl, EventControlParenAsterisk, event_control_paren_asterisk, FirstSet("@")) {
+  OSTREL_TRY(at, symbol(s, "@"));
+  OSTREL_TRY(asterisk, paren(s, sym("*")));
+  return ok(s, EventControlParenAsterisk(std::move(at), std::move(asterisk)));
+}
+
+// @ ps_or_hierarchical_sequence_identifier
+OSTREL_CASE_RULE(EventControl, EventControlSequenceIdentifier, event_control_sequence_identifier,
+                 FirstSet("@")) {
+  OSTREL_TRY(at, symbol(s, "@"));
+  OSTREL_TRY(id, ps_or_hierarchical_sequence_identifier(s));
+  return ok(s, EventControlSequenceIdentifier(std::move(at), std::move(id)));
+}
+
+// event_expression ::= [ edge_identifier ] expression [ iff expression ]
+//   | sequence_instance [ iff expression ] | event_expression or event_expression
+//   | event_expression , event_expression | ( event_expression )
+// The chains first: the guard refuses a chain as the left operand of one at the same position, so the
+// left operand is a single event and the rest of the chain the right one, whatever the separators
+// (there is no precedence between "or" and ","). An expression may be parenthesised, so `(a)` is the
+// expression form; a name with arguments is one too, so the sequence form takes only what no
+// expression reads.
+OSTREL_RULE(EventExpression, event_expression, kFirstExpression) {
+  Choice<EventExpression> c(s);
+  if (c.alt_union(&event_expression_or)) return c.done();
+  if (c.alt_union(&event_expression_comma)) return c.done();
+  if (c.alt_union(&event_expression_expression)) return c.done();
+  if (c.alt_union(&event_expression_sequence)) return c.done();
+  if (c.alt_union(&event_expression_paren)) return c.done();
+  return c.fail();
+}
+
+// event_expression or event_expression
+OSTREL_GUARDED_CASE_RULE(EventExpression, EventExpressionOr, event_expression_or, kFirstExpression) {
+  OSTREL_TRY(left, event_expression(s));
+  OSTREL_TRY(or_keyword, keyword(s, "or"));
+  OSTREL_TRY(right, event_expression(s));
+  return ok(s, EventExpressionOr(std::move(left), std::move(or_keyword), std::move(right)));
+}
+
+// event_expression , event_expression
+OSTREL_GUARDED_CASE_RULE(EventExpression, EventExpressionComma, event_expression_comma, kFirstExpression) {
+  OSTREL_TRY(left, event_expression(s));
+  OSTREL_TRY(comma, symbol(s, ","));
+  OSTREL_TRY(right, event_expression(s));
+  return ok(s, EventExpressionComma(std::move(left), std::move(comma), std::move(right)));
+}
+
+// [ edge_identifier ] expression [ iff expression ]
+OSTREL_GUARDED_CASE_RULE(EventExpression, EventExpressionExpression, event_expression_expression,
+                         kFirstExpression) {
+  OSTREL_OPT(edge, &edge_identifier);
+  OSTREL_TRY(expr, expression(s));
+  OSTREL_OPT(iff, iff_condition);
+  return ok(s, EventExpressionExpression(std::move(edge), std::move(expr), std::move(iff)));
+}
+
+// sequence_instance [ iff expression ]
+OSTREL_CASE_RULE(EventExpression, EventExpressionSequence, event_expression_sequence, kFirstHierarchical) {
+  OSTREL_TRY(sequence, sequence_instance(s));
+  OSTREL_OPT(iff, iff_condition);
+  return ok(s, EventExpressionSequence(std::move(sequence), std::move(iff)));
+}
+
+// ( event_expression )
+OSTREL_CASE_RULE(EventExpression, EventExpressionParen, event_expression_paren, FirstSet("(")) {
+  OSTREL_TRY(expr, paren(s, &event_expression));
+  return ok(s, EventExpressionParen(std::move(expr)));
+}
+
+// procedural_timing_control ::= delay_control | event_control | cycle_delay
+// "##" fails both delay forms on its second "#" and reaches the cycle delay.
+OSTREL_RULE(ProceduralTimingControl, procedural_timing_control, FirstSet("#@")) {
+  using U = ProceduralTimingControl;
+  Choice<U> c(s);
+  if (c.alt<U::DelayControl>(&delay_control)) return c.done();
+  if (c.alt<U::EventControl>(&event_control)) return c.done();
+  if (c.alt<U::CycleDelay>(&cycle_delay)) return c.done();
+  return c.fail();
+}
+
+}  // namespace ostrel::parser
