@@ -30,8 +30,6 @@ OSTREL_PENDING_RULE(ExpectPropertyStatement, expect_property_statement)
 OSTREL_PENDING_RULE(ClockingDrive, clocking_drive)
 OSTREL_PENDING_RULE(CycleDelay, cycle_delay)
 OSTREL_PENDING_RULE(RandsequenceStatement, randsequence_statement)
-OSTREL_PENDING_RULE(SpecifyInputTerminalDescriptor, specify_input_terminal_descriptor)
-OSTREL_PENDING_RULE(SpecifyOutputTerminalDescriptor, specify_output_terminal_descriptor)
 OSTREL_PENDING_RULE(RandomQualifier, random_qualifier)
 
 }  // namespace ostrel::parser
