@@ -152,6 +152,70 @@ TEST(Program, IncludeDirectoriesInTheirOrder) {
   EXPECT_EQ(kestle_program(dir.path(), {"-i", "a", "top.sv"}).out, "parse succeeded: \"top.sv\"\n");
 }
 
+// Whole files of design units whose bodies hold no items.
+TEST(Program, DesignUnitsWithEmptyBodies) {
+  TempDir dir;
+  const fs::path units = dir.write("units.sv",
+                                   "timeunit 1ns;\n"
+                                   "module top #(parameter int W = 8, type T = logic) "
+                                   "(input logic clk, output logic [W-1:0] q); endmodule\n"
+                                   "module n(a, b); endmodule\n"
+                                   "interface bus_if(input logic clk); endinterface : bus_if\n"
+                                   "program automatic test(input logic clk); endprogram\n"
+                                   "package pkg; timeunit 1ns; timeprecision 1ps; endpackage\n");
+  EXPECT_EQ(kestle_program(dir.path(), {"units.sv"}).out, "parse succeeded: \"units.sv\"\n");
+
+  Expected<Parsed> parsed = kestle(units, {}, {});
+  ASSERT_TRUE(parsed.ok());
+  const auto* root = parsed.value().tree.root().get_if<SourceText>();
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(root->timeunits.has_value());
+  std::vector<uint32_t> kinds;
+  for (const Description& d : root->descriptions) kinds.push_back(d.index());
+  EXPECT_EQ(kinds, (std::vector<uint32_t>{
+                       Description::ModuleDeclaration::index, Description::ModuleDeclaration::index,
+                       Description::InterfaceDeclaration::index, Description::ProgramDeclaration::index,
+                       Description::PackageDeclaration::index}));
+  // The program prints the tree it parsed, then the outcome.
+  EXPECT_EQ(kestle_program(dir.path(), {"-t", "units.sv"}).out,
+            parsed.value().tree.text_form() + "\nparse succeeded: \"units.sv\"\n");
+
+  // A header without its ";" fails every form; the furthest, the ANSI header's, stops at "endmodule".
+  dir.write("no_semicolon.sv",
+            "module a; endmodule\n"
+            "module b(input x) endmodule\n"
+            "module c; endmodule\n");
+  ProgramRun bad = kestle_program(dir.path(), {"no_semicolon.sv"});
+  EXPECT_EQ(bad.out,
+            "parse failed: \"no_semicolon.sv\"\n"
+            " no_semicolon.sv:2:19\n"
+            "  |\n"
+            "2 | module b(input x) endmodule\n"
+            "  |                   ^\n");
+  EXPECT_EQ(bad.status, 1);
+}
+
+// Where the IEEE 1364-2005 words are in force, "logic" is a name: the interface header of a port.
+TEST(Program, OlderKeywordsMakeAnInterfaceHeaderOfLogic) {
+  TempDir dir;
+  const fs::path old = dir.write("old.sv",
+                                 "`begin_keywords \"1364-2005\"\n"
+                                 "module m(logic a); endmodule\n"
+                                 "`end_keywords\n");
+  EXPECT_EQ(kestle_program(dir.path(), {"old.sv"}).out, "parse succeeded: \"old.sv\"\n");
+  Expected<Parsed> parsed = kestle(old, {}, {});
+  ASSERT_TRUE(parsed.ok());
+  std::vector<std::string> headers;
+  Iter walk(parsed.value().tree.root().ref());
+  while (Opt<RefNode> node = walk.next()) {
+    if (const auto* header = node->get_if<InterfacePortHeaderIdentifier>()) {
+      const auto& name = header->id.id.get<Identifier::SimpleIdentifier>();
+      headers.push_back(std::string(parsed.value().tree.str(name.loc)));
+    }
+  }
+  EXPECT_EQ(headers, std::vector<std::string>{"logic"});
+}
+
 TEST(Program, HelpAndVersion) {
   TempDir dir;
   ProgramRun help = kestle_program(dir.path(), {"--help"});
@@ -241,10 +305,21 @@ TEST(LargeStack, DeepInputParsesOnTheParseStackAndStopsCleanlyOnASmallOne) {
   for (int i = 0; i < 10000; ++i) blocks += " end";
   std::string events = "e";
   for (int i = 1; i < 50000; ++i) events += i % 2 ? " or e" : ", e";
+  std::string ifs;
+  for (int i = 0; i < 10000; ++i) ifs += "if (a) ";
+  ifs += "x = 1;";
+  auto nested_pattern = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "'{";
+    return text + "1" + std::string(depth, '}');
+  };
+  const std::string pattern = nested_pattern(10000);
+  const std::string deep_pattern = nested_pattern(100000);
   constexpr auto expression = &parse_on_stack<Expression, &parser::expression>;
   constexpr auto directives = &parse_on_stack<PreprocessorText, &parser::pp_parser>;
   constexpr auto statement = &parse_on_stack<Statement, &parser::statement>;
   constexpr auto event_expression = &parse_on_stack<EventExpression, &parser::event_expression>;
+  constexpr auto pattern_rule = &parse_on_stack<Pattern, &parser::pattern>;
   constexpr size_t kSmall = size_t{8} << 20;  // the usual stack of a program's first thread
   struct Row {
     const char* name;
@@ -263,6 +338,11 @@ TEST(LargeStack, DeepInputParsesOnTheParseStackAndStopsCleanlyOnASmallOne) {
       {"nested conditional groups on a small stack", directives, ifdefs, kSmall, Outcome::TooDeep},
       {"nested blocks on a small stack", statement, blocks, kSmall, Outcome::TooDeep},
       {"an event expression on a small stack", event_expression, events, kSmall, Outcome::TooDeep},
+      {"10,000 nested if statements", statement, ifs, kParseStackBytes, Outcome::Whole},
+      {"nested if statements on a small stack", statement, ifs, kSmall, Outcome::TooDeep},
+      {"a pattern of 10,000 nested braces", pattern_rule, pattern, kParseStackBytes, Outcome::Whole},
+      {"a pattern nested past the depth limit of a small stack", pattern_rule, deep_pattern, kSmall,
+       Outcome::TooDeep},
   };
   for (const Row& row : rows) EXPECT_EQ(row.parse(row.text, row.stack), row.expected) << row.name;
 }

@@ -24,7 +24,7 @@ PResult<Tuple<Name, Vec<Dim>>> with_dimensions(Span s, PResult<Dim> (*dim)(Span)
   return ok(s, Tuple<Name, Vec<Dim>>{std::move(id), std::move(dims)});
 }
 
-PResult<Tuple<InterfaceIdentifier, Vec<UnpackedDimension>>> interface_item(Span s) {
+PResult<Tuple<InterfaceIdentifier, Vec<UnpackedDimension>>> interface_name_and_dimensions(Span s) {
   return with_dimensions<InterfaceIdentifier, UnpackedDimension>(s, &unpacked_dimension);
 }
 
@@ -67,7 +67,7 @@ OSTREL_RULE(ListOfGenvarIdentifiers, list_of_genvar_identifiers, kFirstIdentifie
 // list_of_interface_identifiers ::= interface_identifier { unpacked_dimension }
 //   { , interface_identifier { unpacked_dimension } }
 OSTREL_RULE(ListOfInterfaceIdentifiers, list_of_interface_identifiers, kFirstIdentifier) {
-  return declaration_list<ListOfInterfaceIdentifiers>(s, &interface_item);
+  return declaration_list<ListOfInterfaceIdentifiers>(s, &interface_name_and_dimensions);
 }
 
 // list_of_net_decl_assignments ::= net_decl_assignment { , net_decl_assignment }

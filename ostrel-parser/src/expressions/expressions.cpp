@@ -13,11 +13,13 @@ namespace {
 // "+:" or "-:", written without white space between the two characters.
 PResult<Symbol> indexed_range_operator(Span s) { return first_symbol(s, "+:", "-:"); }
 
-// A primary that a ",", "(", ")", ";", "]", "}" or ":" follows, looked at and left in place: the common
-// operand of argument lists, port connections and statements, taken without trying the other forms.
+// A primary that a ",", "(", ")", ";", "]", "}" or ":" or the end of the text follows, looked at and left in
+// place: the common operand of argument lists, port connections and statements, taken without trying the
+// other forms, none of which can go on after it.
 constexpr CharSet kAfterFastPrimary(",();]}:");
 PResult<Primary> expression_fast_path(Span s) {
   OSTREL_TRY(operand, primary(s));
+  if (s.rest.empty()) return ok(s, std::move(operand));
   if (auto next = look_ahead(s, [](Span s) { return char_of(s, kAfterFastPrimary); }); !next.ok()) {
     return next.take_failure();
   }

@@ -1,5 +1,7 @@
 // Primaries and constant primaries, literals and time literals, casts, selects, class qualifiers and
 // module-path primaries.
+#include <cctype>
+
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -44,9 +46,82 @@ PResult<R> concatenation_range_form(Span s, C&& concatenation, G&& range) {
   return ok(s, R(std::move(concat), std::move(sel)));
 }
 
+// The end of the bracketed group that opens the text (its matching bracket, one past it), or 0 when it
+// has none. Strings, comments and escaped identifiers are stepped over whole, as the tokens that hold
+// them are, so a bracket inside them does not count.
+size_t bracket_group_end(std::string_view t) {
+  int depth = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    switch (t[i]) {
+      case '"':
+        for (++i; i < t.size() && t[i] != '"'; ++i) {
+          if (t[i] == '\\') ++i;
+        }
+        if (i >= t.size()) return 0;
+        break;
+      case '\\':
+        while (i < t.size() && !std::isspace(static_cast<unsigned char>(t[i]))) ++i;
+        break;
+      case '/':
+        if (t.substr(i).starts_with("//")) {
+          i = t.find('\n', i);
+          if (i == std::string_view::npos) return 0;
+        } else if (t.substr(i).starts_with("/*")) {
+          i = t.find("*/", i + 2);
+          if (i == std::string_view::npos) return 0;
+          ++i;
+        }
+        break;
+      case '(':
+      case '[':
+      case '{':
+        ++depth;
+        break;
+      case ')':
+      case ']':
+      case '}':
+        if (--depth == 0) return i + 1;
+        break;
+      default:
+        break;
+    }
+  }
+  return 0;
+}
+
+// Whether a cast can start at s. A casting type that opens with "(" or "{" can only be a constant
+// primary, which ends at the matching bracket (a concatenation may have a range select after it), so a
+// cast needs the "'" right there; where something else follows, the cast fails without parsing the group
+// as a constant (which, for every parenthesised operand and concatenation, would be parsed again as the
+// primary's own form). Where the group cannot be told, the cast is tried.
+bool cast_may_start(const Span& s) {
+  const char open = s.rest.empty() ? 0 : s.rest[0];
+  if (open != '(' && open != '{') return true;
+  const size_t end = bracket_group_end(s.rest);
+  if (end == 0) return true;
+  size_t j = end;
+  const std::string_view t = s.rest;
+  for (;;) {
+    while (j < t.size() && (t[j] == ' ' || t[j] == '\t' || t[j] == '\n' || t[j] == '\r')) ++j;
+    if (t.substr(j).starts_with("//")) {
+      j = t.find('\n', j);
+      if (j == std::string_view::npos) return false;
+    } else if (t.substr(j).starts_with("/*")) {
+      j = t.find("*/", j + 2);
+      if (j == std::string_view::npos) return false;
+      j += 2;
+    } else {
+      break;
+    }
+  }
+  if (j >= t.size()) return false;
+  return t[j] == '\'' || t[j] == '`' || (open == '{' && t[j] == '[');
+}
+
 // casting_type ' ( operand ), as R.
 template <class R, class F>
 PResult<R> cast_form(Span s, F&& operand) {
+  if (!cast_may_start(s)) return fail(s, EntryKind::NoAlternative);
   OSTREL_TRY(type, casting_type(s));
   OSTREL_TRY(apostrophe, symbol(s, "'"));
   OSTREL_TRY(expr, paren(s, operand));

@@ -62,6 +62,17 @@ constexpr auto equals_value(F fn) {
   return [fn](Span s) { return sequence(s, sym("="), fn); };
 }
 
+// { attribute_instance } item as a part function: the item with the attributes in front of it, as one
+// (attributes, item) pair. When the item fails, so does the pair, and its attributes stay unread.
+template <class F>
+constexpr auto attributed(F fn) {
+  return [fn](Span s) -> PResult<Tuple<Vec<AttributeInstance>, node_of<F>>> {
+    OSTREL_MANY(attrs, &attribute_instance);
+    OSTREL_TRY(item, fn(s));
+    return ok(s, Tuple<Vec<AttributeInstance>, node_of<F>>{std::move(attrs), std::move(item)});
+  };
+}
+
 // item { , item } as a part function.
 template <class F>
 constexpr auto comma_list(F fn) {

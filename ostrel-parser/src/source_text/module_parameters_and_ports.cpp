@@ -1,0 +1,330 @@
+// Parameter port lists, the port lists of non-ANSI headers, the ANSI port declarations with their headers
+// and directions, and the port declarations that non-ANSI bodies hold.
+//
+// There is no symbol table: which form a port or a parameter takes is decided by the order of the forms,
+// by the reserved words (identifiers refuse them) and by the look-aheads of the types.
+#include "framework/parser.hpp"
+#include "general/identifiers.hpp"
+
+namespace ostrel::parser {
+
+namespace {
+
+// The bytes a parameter port declaration can start with: "parameter", "localparam", "type" or a data
+// type.
+constexpr FirstSet kFirstParameterPortDeclaration = kFirstDataType;
+// An ANSI port: a header or the port name, or the "." of the parenthesised form.
+constexpr FirstSet kFirstAnsiPort = kFirstDataTypeOrImplicit | FirstSet(".");
+// A port declaration of a non-ANSI body: attributes, a direction or an interface name.
+constexpr FirstSet kFirstPortDeclaration = kFirstIdentifier | FirstSet("(");
+
+using CommaDeclaration = Tuple<Symbol, ParameterPortDeclaration>;
+using AssignmentsThenDeclarations = Tuple<ListOfParamAssignments, Vec<CommaDeclaration>>;
+
+PResult<CommaDeclaration> comma_declaration(Span s) {
+  return sequence(s, sym(","), &parameter_port_declaration);
+}
+
+// list_of_param_assignments { , parameter_port_declaration }: a comma followed by a name belongs to the
+// assignment list, so the first declaration after it begins with a reserved word.
+PResult<AssignmentsThenDeclarations> assignments_then_declarations(Span s) {
+  OSTREL_TRY(assignments, list_of_param_assignments(s));
+  OSTREL_MANY(declarations, &comma_declaration);
+  return ok(s, AssignmentsThenDeclarations{std::move(assignments), std::move(declarations)});
+}
+
+// . modport_identifier: without a name after it the "." stays unread.
+PResult<Tuple<Symbol, ModportIdentifier>> modport_part(Span s) {
+  return sequence(s, sym("."), &identifier_as<ModportIdentifier>);
+}
+
+PResult<Opt<PortExpression>> optional_port_expression(Span s) { return optional(s, &port_expression); }
+
+PResult<Opt<Expression>> optional_expression(Span s) { return optional(s, &expression); }
+
+using AnsiPorts = List<Symbol, Tuple<Vec<AttributeInstance>, AnsiPortDeclaration>>;
+
+// [ { attribute_instance } ansi_port_declaration { , { attribute_instance } ansi_port_declaration } ]
+// The attributes are read before the port, whose memo entry holds the port alone. A "," without a port
+// after it stays unread, and ")" then fails at it.
+PResult<Opt<AnsiPorts>> optional_ansi_ports(Span s) {
+  return optional(s, comma_list(attributed(&ansi_port_declaration)));
+}
+
+// A port declaration with the attributes before it, as the record R.
+template <class R, class F>
+PResult<R> attributed_declaration(Span s, F declaration) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(decl, declaration(s));
+  return ok(s, R(std::move(attrs), std::move(decl)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Parameter port lists
+
+// parameter_port_list ::= # ( list_of_param_assignments { , parameter_port_declaration } )
+//   | # ( parameter_port_declaration { , parameter_port_declaration } ) | # ( )
+// Each form starts again at the "#"; a list that begins with a reserved word fails the first form at
+// once, and "#()" the first two at ")".
+OSTREL_RULE(ParameterPortList, parameter_port_list, FirstSet("#")) {
+  Choice<ParameterPortList> c(s);
+  if (c.alt_union(&parameter_port_list_assignment)) return c.done();
+  if (c.alt_union(&parameter_port_list_declaration)) return c.done();
+  if (c.alt_union(&parameter_port_list_empty)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(ParameterPortList, ParameterPortListAssignment, parameter_port_list_assignment,
+                 FirstSet("#")) {
+  OSTREL_TRY(hash, symbol(s, "#"));
+  OSTREL_TRY(list, paren(s, &assignments_then_declarations));
+  return ok(s, ParameterPortListAssignment(std::move(hash), std::move(list)));
+}
+
+OSTREL_CASE_RULE(ParameterPortList, ParameterPortListDeclaration, parameter_port_list_declaration,
+                 FirstSet("#")) {
+  OSTREL_TRY(hash, symbol(s, "#"));
+  OSTREL_TRY(list, paren(s, comma_list(&parameter_port_declaration)));
+  return ok(s, ParameterPortListDeclaration(std::move(hash), std::move(list)));
+}
+
+// # ( ): the three symbols without a record of their own.
+OSTREL_CASE_RULE(ParameterPortList, Empty, parameter_port_list_empty, FirstSet("#")) {
+  return triple(s, sym("#"), sym("("), sym(")"));
+}
+
+// parameter_port_declaration ::= parameter_declaration | local_parameter_declaration
+//   | data_type list_of_param_assignments | type list_of_type_assignments
+OSTREL_RULE(ParameterPortDeclaration, parameter_port_declaration, kFirstParameterPortDeclaration) {
+  using U = ParameterPortDeclaration;
+  Choice<U> c(s);
+  if (c.alt<U::ParameterDeclaration>(&parameter_declaration)) return c.done();
+  if (c.alt<U::LocalParameterDeclaration>(&local_parameter_declaration)) return c.done();
+  if (c.alt_union(&parameter_port_declaration_param_list)) return c.done();
+  if (c.alt_union(&parameter_port_declaration_type_list)) return c.done();
+  return c.fail();
+}
+
+// No look-ahead between the type and the assignments.
+OSTREL_CASE_RULE(ParameterPortDeclaration, ParameterPortDeclarationParamList,
+                 parameter_port_declaration_param_list, kFirstDataType) {
+  OSTREL_TRY(type, data_type(s));
+  OSTREL_TRY(assignments, list_of_param_assignments(s));
+  return ok(s, ParameterPortDeclarationParamList(std::move(type), std::move(assignments)));
+}
+
+OSTREL_CASE_RULE(ParameterPortDeclaration, ParameterPortDeclarationTypeList,
+                 parameter_port_declaration_type_list, FirstSet("t")) {
+  OSTREL_TRY(kw_type, keyword(s, "type"));
+  OSTREL_TRY(assignments, list_of_type_assignments(s));
+  return ok(s, ParameterPortDeclarationTypeList(std::move(kw_type), std::move(assignments)));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Port lists of non-ANSI headers
+
+// list_of_ports ::= ( port { , port } )
+// A port never fails on ordinary input, so "()" holds one empty port and every "," one more; the list
+// fails only where neither "," nor ")" follows a port, as at the direction of an ANSI list.
+OSTREL_RULE(ListOfPorts, list_of_ports, FirstSet("(")) {
+  OSTREL_TRY(ports, paren(s, comma_list(&port)));
+  return ok(s, ListOfPorts(std::move(ports)));
+}
+
+// port ::= [ port_expression ] | . port_identifier ( [ port_expression ] )
+// The named form first; where it fails the port is read again, possibly empty, at the same place.
+OSTREL_RULE(Port, port) {
+  Choice<Port> c(s);
+  if (c.alt_union(&port_named)) return c.done();
+  if (c.alt_union(&port_non_named)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(Port, PortNamed, port_named, FirstSet(".")) {
+  OSTREL_TRY(dot, symbol(s, "."));
+  OSTREL_TRY(id, identifier_as<PortIdentifier>(s));
+  OSTREL_TRY(expr, paren(s, &optional_port_expression));
+  return ok(s, PortNamed(std::move(dot), std::move(id), std::move(expr)));
+}
+
+// Guarded, though nothing inside a port expression leads back here.
+OSTREL_GUARDED_CASE_RULE(Port, PortNonNamed, port_non_named) {
+  OSTREL_OPT(expr, &port_expression);
+  return ok(s, PortNonNamed(std::move(expr)));
+}
+
+// port_expression ::= port_reference | { port_reference { , port_reference } }
+OSTREL_RULE(PortExpression, port_expression, kFirstIdentifier | FirstSet("{")) {
+  using U = PortExpression;
+  Choice<U> c(s);
+  if (c.alt<U::PortReference>(&port_reference)) return c.done();
+  if (c.alt_union(&port_expression_named)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(PortExpression, PortExpressionBrace, port_expression_named, FirstSet("{")) {
+  OSTREL_TRY(refs, brace(s, comma_list(&port_reference)));
+  return ok(s, PortExpressionBrace(std::move(refs)));
+}
+
+// port_reference ::= port_identifier constant_select
+OSTREL_RULE(PortReference, port_reference, kFirstIdentifier) {
+  OSTREL_TRY(id, identifier_as<PortIdentifier>(s));
+  OSTREL_TRY(select, constant_select(s));
+  return ok(s, PortReference(std::move(id), std::move(select)));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// ANSI port declarations
+
+// list_of_port_declarations ::= ( [ { attribute_instance } ansi_port_declaration
+//   { , { attribute_instance } ansi_port_declaration } ] )
+OSTREL_RULE(ListOfPortDeclarations, list_of_port_declarations, FirstSet("(")) {
+  OSTREL_TRY(ports, paren(s, &optional_ansi_ports));
+  return ok(s, ListOfPortDeclarations(std::move(ports)));
+}
+
+// ansi_port_declaration ::= [ net_port_header | interface_port_header ] port_identifier
+//     { unpacked_dimension } [ = constant_expression ]
+//   | [ variable_port_header ] port_identifier { variable_dimension } [ = constant_expression ]
+//   | [ port_direction ] . port_identifier ( [ expression ] )
+// The net form takes every port with a direction (but "var" or "." after it), a net or built-in type, or
+// a name before the port name, which it reads as an interface. The variable form then takes what starts
+// with "var", a bare name, and a type that starts with a name but does not end with it (pkg::T a). A
+// header once matched is never given up: a port does not inherit the type of the one before it.
+OSTREL_RULE(AnsiPortDeclaration, ansi_port_declaration, kFirstAnsiPort) {
+  Choice<AnsiPortDeclaration> c(s);
+  if (c.alt_union(&ansi_port_declaration_net)) return c.done();
+  if (c.alt_union(&ansi_port_declaration_port)) return c.done();
+  if (c.alt_union(&ansi_port_declaration_paren)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(AnsiPortDeclaration, AnsiPortDeclarationNet, ansi_port_declaration_net,
+                 kFirstDataTypeOrImplicit) {
+  OSTREL_OPT(header, &net_port_header_or_interface_port_header);
+  OSTREL_TRY(id, identifier_as<PortIdentifier>(s));
+  OSTREL_MANY(dims, &unpacked_dimension);
+  OSTREL_OPT(value, equals_value(&constant_expression));
+  return ok(s, AnsiPortDeclarationNet(std::move(header), std::move(id), std::move(dims), std::move(value)));
+}
+
+// The variable form, under the memo key of the standard's name for it.
+OSTREL_CASE_RULE(AnsiPortDeclaration, AnsiPortDeclarationVariable, ansi_port_declaration_port,
+                 kFirstDataType) {
+  OSTREL_OPT(header, &variable_port_header);
+  OSTREL_TRY(id, identifier_as<PortIdentifier>(s));
+  OSTREL_MANY(dims, &variable_dimension);
+  OSTREL_OPT(value, equals_value(&constant_expression));
+  return ok(s,
+            AnsiPortDeclarationVariable(std::move(header), std::move(id), std::move(dims), std::move(value)));
+}
+
+OSTREL_CASE_RULE(AnsiPortDeclaration, AnsiPortDeclarationParen, ansi_port_declaration_paren,
+                 FirstSet(".ior")) {
+  OSTREL_OPT(direction, &port_direction);
+  OSTREL_TRY(dot, symbol(s, "."));
+  OSTREL_TRY(id, identifier_as<PortIdentifier>(s));
+  OSTREL_TRY(expr, paren(s, &optional_expression));
+  return ok(s,
+            AnsiPortDeclarationParen(std::move(direction), std::move(dot), std::move(id), std::move(expr)));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Port headers and directions
+
+// net_port_header | interface_port_header
+// The interface header first: a name that is not reserved is an interface, whatever follows it.
+OSTREL_RULE(NetPortHeaderOrInterfacePortHeader, net_port_header_or_interface_port_header,
+            kFirstDataTypeOrImplicit) {
+  using U = NetPortHeaderOrInterfacePortHeader;
+  Choice<U> c(s);
+  if (c.alt<U::InterfacePortHeader>(&interface_port_header)) return c.done();
+  if (c.alt<U::NetPortHeader>(&net_port_header)) return c.done();
+  return c.fail();
+}
+
+// net_port_header ::= [ port_direction ] net_port_type
+OSTREL_RULE(NetPortHeader, net_port_header, kFirstDataTypeOrImplicit) {
+  OSTREL_OPT(direction, &port_direction);
+  OSTREL_TRY(type, net_port_type(s));
+  return ok(s, NetPortHeader(std::move(direction), std::move(type)));
+}
+
+// variable_port_header ::= [ port_direction ] variable_port_type
+OSTREL_RULE(VariablePortHeader, variable_port_header, kFirstDataType) {
+  OSTREL_OPT(direction, &port_direction);
+  OSTREL_TRY(type, variable_port_type(s));
+  return ok(s, VariablePortHeader(std::move(direction), std::move(type)));
+}
+
+// interface_port_header ::= interface_identifier [ . modport_identifier ] | interface [ . modport_identifier
+// ] The name first, so that "interface" reaches its own form only where it is reserved.
+OSTREL_RULE(InterfacePortHeader, interface_port_header, kFirstIdentifier) {
+  Choice<InterfacePortHeader> c(s);
+  if (c.alt_union(&interface_port_header_identifier)) return c.done();
+  if (c.alt_union(&interface_port_header_interface)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(InterfacePortHeader, InterfacePortHeaderIdentifier, interface_port_header_identifier,
+                 kFirstIdentifier) {
+  OSTREL_TRY(id, identifier_as<InterfaceIdentifier>(s));
+  OSTREL_OPT(modport, &modport_part);
+  return ok(s, InterfacePortHeaderIdentifier(std::move(id), std::move(modport)));
+}
+
+OSTREL_CASE_RULE(InterfacePortHeader, InterfacePortHeaderInterface, interface_port_header_interface,
+                 FirstSet("i")) {
+  OSTREL_TRY(kw_interface, keyword(s, "interface"));
+  OSTREL_OPT(modport, &modport_part);
+  return ok(s, InterfacePortHeaderInterface(std::move(kw_interface), std::move(modport)));
+}
+
+// port_direction ::= input | output | inout | ref
+OSTREL_RULE(PortDirection, port_direction, FirstSet("ior")) {
+  return one_of_keywords<PortDirection>(s, "input", "output", "inout", "ref");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Port declarations of non-ANSI bodies
+
+// port_declaration ::= { attribute_instance } inout_declaration | { attribute_instance } input_declaration
+//   | { attribute_instance } output_declaration | { attribute_instance } ref_declaration
+//   | { attribute_instance } interface_port_declaration
+// Each form reads the attributes again. The interface form comes last and takes any two names in a
+// row, a user type and a variable included. The ";" after the declaration is the item's.
+OSTREL_RULE(PortDeclaration, port_declaration, kFirstPortDeclaration) {
+  Choice<PortDeclaration> c(s);
+  if (c.alt_union(&port_declaration_inout)) return c.done();
+  if (c.alt_union(&port_declaration_input)) return c.done();
+  if (c.alt_union(&port_declaration_output)) return c.done();
+  if (c.alt_union(&port_declaration_ref)) return c.done();
+  if (c.alt_union(&port_declaration_interface)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(PortDeclaration, PortDeclarationInout, port_declaration_inout, FirstSet("(i")) {
+  return attributed_declaration<PortDeclarationInout>(s, &inout_declaration);
+}
+
+OSTREL_CASE_RULE(PortDeclaration, PortDeclarationInput, port_declaration_input, FirstSet("(i")) {
+  return attributed_declaration<PortDeclarationInput>(s, &input_declaration);
+}
+
+OSTREL_CASE_RULE(PortDeclaration, PortDeclarationOutput, port_declaration_output, FirstSet("(o")) {
+  return attributed_declaration<PortDeclarationOutput>(s, &output_declaration);
+}
+
+OSTREL_CASE_RULE(PortDeclaration, PortDeclarationRef, port_declaration_ref, FirstSet("(r")) {
+  return attributed_declaration<PortDeclarationRef>(s, &ref_declaration);
+}
+
+OSTREL_CASE_RULE(PortDeclaration, PortDeclarationInterface, port_declaration_interface,
+                 kFirstPortDeclaration) {
+  return attributed_declaration<PortDeclarationInterface>(s, &interface_port_declaration);
+}
+
+}  // namespace ostrel::parser
