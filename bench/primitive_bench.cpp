@@ -1,7 +1,7 @@
 // Benchmarks of user-defined primitives and gate-level cells: a library of primitives with their tables,
 // and the gate and primitive instances of cell bodies. Each reports the peak resident set of the process
 // so far (run one benchmark per process, with --benchmark_filter, to read it for that benchmark alone).
-// bench/cell_library_whole.sh times whole runs of kestle on a library of the same kind.
+// bench/whole_runs.py cells times whole runs of kestle on a library of the same kind.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Benchmark of the specify section: a thousand thirty-item specify blocks, as the cells of a library hold
 // them, parsed one after the other in one text with one memo table, as a file is. It reports the peak
 // resident set of the process so far (run it alone, with --benchmark_filter, to read it for itself).
-// The whole-file figures through kestle come from specify_cells_whole.sh.
+// The whole-file figures through kestle come from bench/whole_runs.py specify_cells.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
