@@ -195,8 +195,8 @@ TEST(Program, DesignUnitsWithEmptyBodies) {
   EXPECT_EQ(bad.status, 1);
 }
 
-// Whole files of RTL: a package, an ANSI module with declarations, continuous assignments and always
-// blocks, and a non-ANSI module with port items; a port item in an ANSI body fails at that item.
+// Whole files of RTL: a package, an ANSI interface, an ANSI module with declarations, continuous assignments
+// and always blocks, and a non-ANSI module with port items; a port item in an ANSI body fails at that item.
 TEST(Program, ModulesWithItems) {
   TempDir dir;
   dir.write("rtl.sv",
@@ -204,6 +204,10 @@ TEST(Program, ModulesWithItems) {
             "  typedef enum logic [1:0] {IDLE, RUN, DONE} state_t;\n"
             "  localparam int W = 8;\n"
             "endpackage\n"
+            "interface bus_if(input logic clk);\n"
+            "  logic [7:0] data;\n"
+            "  logic valid;\n"
+            "endinterface\n"
             "module counter import pkg::*; #(parameter int N = W)\n"
             "    (input logic clk, input logic rst_n, output logic [N-1:0] q);\n"
             "  logic [N-1:0] next;\n"

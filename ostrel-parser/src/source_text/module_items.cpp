@@ -1,5 +1,7 @@
 // Module items: the item layers of module bodies and generate blocks, parameter overrides, the default
 // clocking and disable declarations and the elaboration system tasks.
+#include "source_text/module_items.hpp"
+
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -13,12 +15,12 @@ constexpr FirstSet kFirstModuleItem = kFirstIdentifier | FirstSet("$(;");
 // The same without attributes: declarations, instantiations, constructs and elaboration tasks.
 constexpr FirstSet kFirstCommonItem = kFirstIdentifier | FirstSet("$;");
 
+}  // namespace
+
 // port_declaration ; as one pair, the first part of the module, interface and program items.
 PResult<Tuple<PortDeclaration, Symbol>> port_declaration_pair(Span s) {
   return sequence(s, &port_declaration, sym(";"));
 }
-
-}  // namespace
 
 // module_item ::= port_declaration ; | non_port_module_item
 // The port comes first: `my_t x;` is an interface port declaration.
