@@ -77,13 +77,23 @@ OSTREL_CASE_RULE(ExternTfDeclaration, ExternTfDeclarationMethod, extern_tf_decla
   return ok(s, ExternTfDeclarationMethod(std::move(extern_keyword), std::move(prototype), std::move(semi)));
 }
 
-OSTREL_CASE_RULE(ExternTfDeclaration, ExternTfDeclarationTask, extern_tf_declaration_task, FirstSet("e")) {
-  OSTREL_TRY(extern_keyword, keyword(s, "extern"));
-  OSTREL_TRY(forkjoin, keyword(s, "forkjoin"));
+namespace {
+
+// The task prototype and the record are large: they are parsed and built apart from the rule's frame.
+[[gnu::noinline]] PResult<ExternTfDeclarationTask> extern_task_after(Span s, Keyword extern_keyword,
+                                                                     Keyword forkjoin) {
   OSTREL_TRY(prototype, task_prototype(s));
   OSTREL_TRY(semi, symbol(s, ";"));
   return ok(s, ExternTfDeclarationTask(std::move(extern_keyword), std::move(forkjoin), std::move(prototype),
                                        std::move(semi)));
+}
+
+}  // namespace
+
+OSTREL_CASE_RULE(ExternTfDeclaration, ExternTfDeclarationTask, extern_tf_declaration_task, FirstSet("e")) {
+  OSTREL_TRY(extern_keyword, keyword(s, "extern"));
+  OSTREL_TRY(forkjoin, keyword(s, "forkjoin"));
+  return extern_task_after(s, std::move(extern_keyword), std::move(forkjoin));
 }
 
 }  // namespace ostrel::parser
