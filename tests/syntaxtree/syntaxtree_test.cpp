@@ -454,6 +454,33 @@ TEST(Walks, DeepTreesWalkInConstantCallDepth) {
   EXPECT_EQ(result.leaves, result.nodes);
 }
 
+TEST(Teardown, DeepTreesAreFreedInBoundedStack) {
+  // Freeing recurses over the depth up to a bound; deeper cells wait in a queue that the outermost free
+  // empties. Free on a thread whose stack the recursion over the whole depth would overflow.
+  constexpr int kDepth = 50000;
+  struct Held {
+    Opt<SourceDescription> tree;
+    Opt<AnyNode> any;
+  } held;
+  held.tree.emplace(nested_ifdefs(kDepth));
+  held.any.emplace(AnyNode(nested_ifdefs(kDepth)));
+  auto free_both = [](void* arg) -> void* {
+    auto* h = static_cast<Held*>(arg);
+    h->tree.reset();
+    h->any.reset();
+    return nullptr;
+  };
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attr, free_both, &held), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_FALSE(held.tree);
+  EXPECT_FALSE(held.any);
+}
+
 TEST(LocateTryFrom, JoinsDirectiveText) {
   // `begin_keywords "1800-2017" // c\n  x
   const std::string text = "`begin_keywords \"1800-2017\" // c\n  x";
