@@ -44,5 +44,6 @@ OSTREL_PENDING_RULE(ProgramItem, program_item)
 OSTREL_PENDING_RULE(NonPortProgramItem, non_port_program_item)
 OSTREL_PENDING_RULE(CheckerPortList, checker_port_list)
 OSTREL_PENDING_RULE(CheckerOrGenerateItem, checker_or_generate_item)
+OSTREL_PENDING_RULE(PropertyActualArg, property_actual_arg)
 
 }  // namespace ostrel::parser
