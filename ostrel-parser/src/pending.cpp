@@ -33,7 +33,6 @@ OSTREL_PENDING_RULE(SpecifyOutputTerminalDescriptor, specify_output_terminal_des
 OSTREL_PENDING_RULE(RandomQualifier, random_qualifier)
 OSTREL_PENDING_RULE(UdpDeclaration, udp_declaration)
 OSTREL_PENDING_RULE(InterfaceClassDeclaration, interface_class_declaration)
-OSTREL_PENDING_RULE(ConfigDeclaration, config_declaration)
 OSTREL_PENDING_RULE(PackageItem, package_item)
 OSTREL_PENDING_RULE(BindDirective, bind_directive)
 OSTREL_PENDING_RULE(ModuleItem, module_item)
