@@ -1,8 +1,6 @@
 // Primaries and constant primaries, literals and time literals, casts, selects, class qualifiers and
 // module-path primaries.
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -47,17 +45,6 @@ PResult<R> concatenation_range_form(Span s, C&& concatenation, G&& range) {
   OSTREL_OPT(sel, in_bracket(range));
   return ok(s, R(std::move(concat), std::move(sel)));
 }
-
-#ifdef OSTREL_CHECK_FIRST
-// In the checking build: a refused cast must be one whose casting type, where it parses, is not followed
-// by "'".
-void check_cast_refusal(const Span& s, PResult<CastingType> type) {
-  if (!type.ok() || !type.rest().rest.starts_with("'")) return;
-  std::fprintf(stderr, "ostrel: a cast refused at offset %llu would have gone on\n",
-               static_cast<unsigned long long>(s.offset));
-  std::abort();
-}
-#endif
 
 // The end of the bracketed group that opens the text (its matching bracket, one past it), or 0 when it
 // has none. Strings, comments and escaped identifiers are stepped over whole, as the tokens that hold
@@ -134,12 +121,7 @@ bool cast_may_start(const Span& s) {
 // casting_type ' ( operand ), as R.
 template <class R, class F>
 PResult<R> cast_form(Span s, F&& operand) {
-  if (!cast_may_start(s)) {
-#ifdef OSTREL_CHECK_FIRST
-    check_cast_refusal(s, casting_type(s));
-#endif
-    return fail(s, EntryKind::NoAlternative);
-  }
+  if (!cast_may_start(s)) return fail(s, EntryKind::NoAlternative);
   OSTREL_TRY(type, casting_type(s));
   OSTREL_TRY(apostrophe, symbol(s, "'"));
   OSTREL_TRY(expr, paren(s, operand));
