@@ -45,6 +45,9 @@ const Nesting kNestings[] = {
      "module m; function void g(int a, struct packed { @ } b); endfunction endmodule"},
     {"patterns", "'{", "1", "}", "module m; initial x = @; endmodule",
      "module m; initial x = '{1, @}; endmodule"},
+    {"generate blocks", "if (1) begin ", "wire w;", " end", "module m; @ endmodule", "module m; @ endmodule"},
+    {"nested modules", "module n; ", "wire w;", " endmodule", "module m; @ endmodule",
+     "module m; @ endmodule"},
     {"select expressions", "a[", "0", "]", "module m; assign y = @; endmodule",
      "module m; assign y = f(1, @); endmodule"},
 };
