@@ -159,24 +159,13 @@ OSTREL_RULE(ModuleOrGenerateItemDeclaration, module_or_generate_item_declaration
 // default clocking clocking_identifier ;
 OSTREL_CASE_RULE(ModuleOrGenerateItemDeclaration, ModuleOrGenerateItemDeclarationClocking,
                  module_or_generate_item_declaration_clocking, FirstSet("d")) {
-  OSTREL_TRY(default_keyword, keyword(s, "default"));
-  OSTREL_TRY(clocking, keyword(s, "clocking"));
-  OSTREL_TRY(id, identifier_as<ClockingIdentifier>(s));
-  OSTREL_TRY(semi, symbol(s, ";"));
-  return ok(s, ModuleOrGenerateItemDeclarationClocking(std::move(default_keyword), std::move(clocking),
-                                                       std::move(id), std::move(semi)));
+  return default_clocking_form<ModuleOrGenerateItemDeclarationClocking>(s);
 }
 
 // default disable iff expression_or_dist ;
 OSTREL_CASE_RULE(ModuleOrGenerateItemDeclaration, ModuleOrGenerateItemDeclarationDisable,
                  module_or_generate_item_declaration_disable, FirstSet("d")) {
-  OSTREL_TRY(default_keyword, keyword(s, "default"));
-  OSTREL_TRY(disable, keyword(s, "disable"));
-  OSTREL_TRY(iff, keyword(s, "iff"));
-  OSTREL_TRY(expr, expression_or_dist(s));
-  OSTREL_TRY(semi, symbol(s, ";"));
-  return ok(s, ModuleOrGenerateItemDeclarationDisable(std::move(default_keyword), std::move(disable),
-                                                      std::move(iff), std::move(expr), std::move(semi)));
+  return default_disable_form<ModuleOrGenerateItemDeclarationDisable>(s);
 }
 
 // ---------------------------------------------------------------------------------------------------
