@@ -195,30 +195,43 @@ TEST(Program, DesignUnitsWithEmptyBodies) {
   EXPECT_EQ(bad.status, 1);
 }
 
-// Whole files of RTL: a package, an ANSI interface, an ANSI module with declarations, continuous assignments
-// and always blocks, and a non-ANSI module with port items; a port item in an ANSI body fails at that item.
+// Whole files of RTL: a package with a function, an ANSI interface with a modport, an ANSI module with
+// declarations, continuous assignments and always blocks, and a non-ANSI module with port items; a port
+// item in an ANSI body fails at that item.
 TEST(Program, ModulesWithItems) {
   TempDir dir;
   dir.write("rtl.sv",
             "package pkg;\n"
             "  typedef enum logic [1:0] {IDLE, RUN, DONE} state_t;\n"
             "  localparam int W = 8;\n"
+            "  function automatic logic [W-1:0] inc(input logic [W-1:0] v);\n"
+            "    return v + 1'b1;\n"
+            "  endfunction\n"
             "endpackage\n"
             "interface bus_if(input logic clk);\n"
             "  logic [7:0] data;\n"
             "  logic valid;\n"
+            "  modport master (output data, output valid);\n"
             "endinterface\n"
             "module counter import pkg::*; #(parameter int N = W)\n"
             "    (input logic clk, input logic rst_n, output logic [N-1:0] q);\n"
             "  logic [N-1:0] next;\n"
             "  state_t state;\n"
-            "  assign next = q + 1'b1;\n"
-            "  always_ff @(posedge clk or negedge rst_n) begin\n"
-            "    q <= next;\n"
-            "    state <= RUN;\n"
-            "  end\n"
+            "  assign next = inc(q);\n"
+            "  always_ff @(posedge clk or negedge rst_n)\n"
+            "    if (!rst_n) begin\n"
+            "      q <= '0;\n"
+            "      state <= IDLE;\n"
+            "    end else begin\n"
+            "      q <= next;\n"
+            "      state <= RUN;\n"
+            "    end\n"
             "  always_comb begin\n"
-            "    next = q;\n"
+            "    case (state)\n"
+            "      IDLE: next = '0;\n"
+            "      RUN, DONE: next = q;\n"
+            "      default: next = 'x;\n"
+            "    endcase\n"
             "  end\n"
             "endmodule\n"
             "module old(a, b, y);\n"
@@ -438,6 +451,9 @@ TEST(LargeStack, DeepInputParsesOnTheParseStackAndStopsCleanlyOnASmallOne) {
     for (int i = 0; i < depth; ++i) text += "'{";
     return text + "1" + std::string(depth, '}');
   };
+  std::string modules;
+  for (int i = 0; i < 10000; ++i) modules += "module m" + std::to_string(i) + "; ";
+  for (int i = 0; i < 10000; ++i) modules += "endmodule ";
   const std::string pattern = nested_pattern(10000);
   const std::string deep_pattern = nested_pattern(100000);
   constexpr auto expression = &parse_on_stack<Expression, &parser::expression>;
@@ -445,6 +461,7 @@ TEST(LargeStack, DeepInputParsesOnTheParseStackAndStopsCleanlyOnASmallOne) {
   constexpr auto statement = &parse_on_stack<Statement, &parser::statement>;
   constexpr auto event_expression = &parse_on_stack<EventExpression, &parser::event_expression>;
   constexpr auto pattern_rule = &parse_on_stack<Pattern, &parser::pattern>;
+  constexpr auto source = &parse_on_stack<SourceText, &parser::source_text>;
   constexpr size_t kSmall = size_t{8} << 20;  // the usual stack of a program's first thread
   struct Row {
     const char* name;
@@ -466,6 +483,8 @@ TEST(LargeStack, DeepInputParsesOnTheParseStackAndStopsCleanlyOnASmallOne) {
       {"10,000 nested if statements", statement, ifs, kParseStackBytes, Outcome::Whole},
       {"nested if statements on a small stack", statement, ifs, kSmall, Outcome::TooDeep},
       {"a pattern of 10,000 nested braces", pattern_rule, pattern, kParseStackBytes, Outcome::Whole},
+      {"10,000 nested modules", source, modules, kParseStackBytes, Outcome::Whole},
+      {"nested modules on a small stack", source, modules, kSmall, Outcome::TooDeep},
       {"a pattern nested past the depth limit of a small stack", pattern_rule, deep_pattern, kSmall,
        Outcome::TooDeep},
   };
