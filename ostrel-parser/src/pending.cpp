@@ -4,10 +4,9 @@
 
 namespace ostrel::parser {
 
-OSTREL_PENDING_RULE(SequenceMethodCall, sequence_method_call)
+OSTREL_PENDING_RULE(AssertionVariableDeclaration, assertion_variable_declaration)
 OSTREL_PENDING_RULE(ConstraintBlock, constraint_block)
 OSTREL_PENDING_RULE(IdentifierList, identifier_list)
-OSTREL_PENDING_RULE(SequenceInstance, sequence_instance)
 OSTREL_PENDING_RULE(ProceduralAssertionStatement, procedural_assertion_statement)
 OSTREL_PENDING_RULE(ExpectPropertyStatement, expect_property_statement)
 OSTREL_PENDING_RULE(RandomQualifier, random_qualifier)
@@ -26,7 +25,6 @@ OSTREL_PENDING_RULE(ProgramInstantiation, program_instantiation)
 OSTREL_PENDING_RULE(AssertionItem, assertion_item)
 OSTREL_PENDING_RULE(LoopGenerateConstruct, loop_generate_construct)
 OSTREL_PENDING_RULE(ConditionalGenerateConstruct, conditional_generate_construct)
-OSTREL_PENDING_RULE(ExpressionOrDist, expression_or_dist)
 OSTREL_PENDING_RULE(ExternConstraintDeclaration, extern_constraint_declaration)
 OSTREL_PENDING_RULE(ClassDeclaration, class_declaration)
 OSTREL_PENDING_RULE(ClassConstructorDeclaration, class_constructor_declaration)

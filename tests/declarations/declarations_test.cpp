@@ -160,5 +160,92 @@ TEST_F(Declarations, TheTypesLookAheadParsesTheInitialiserOnce) {
   }
 }
 
+// The entry that a rule stored under key at offset 0, or null when it is missing or a failure.
+template <class T>
+const T* stored_at_start(std::string_view key) {
+  ParserState& st = parser_state();
+  const MemoTable::Entry* e = st.memo.lookup(memo_key(st, intern_rule(key), 0));
+  return e ? e->get_if<T>() : nullptr;
+}
+
+TEST_F(Declarations, ASequenceChainLeavesItsOuterNodeInTheMemoTable) {
+  const std::string text = "a and b or c";
+  auto r = sequence_expr(Span::of(text));
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r.rest().offset, text.size());
+  // The left operand was parsed at offset 0 too, where the guard refused the binary form; the entries
+  // of the rule and of its binary form there are the whole chain's since.
+  for (std::string_view key : {"sequence_expr", "sequence_expr_binary"}) {
+    SCOPED_TRACE(key);
+    const SequenceExpr* stored = stored_at_start<SequenceExpr>(key);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->index(), SequenceExpr::SequenceExprBinary::index);
+    EXPECT_EQ(*stored, r.node());
+  }
+}
+
+TEST_F(Declarations, TheDollarRangeIsNotRefusedByTheBinaryFormsGuard) {
+  const std::string text = "1:$";
+  auto r = cycle_delay_const_range_expression(Span::of(text));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.rest().offset, text.size());
+  EXPECT_EQ(r.node().index(), CycleDelayConstRangeExpression::Dollar::index);
+  EXPECT_NE(stored_at_start<CycleDelayConstRangeExpression>("cycle_delay_const_range_expression_dollar"),
+            nullptr);
+}
+
+// A word that the keyword version in force does not reserve is a type name of a sequence formal; a
+// reserved one is the keyword case. The rule stops before the formal's name either way.
+TEST_F(Declarations, SequenceFormalTypeWordsAreTypeNamesWhereTheyAreNotReserved) {
+  struct Row {
+    const char* version;  // null: the default words
+    const char* text;
+    uint32_t index;
+  };
+  for (const Row& row : {Row{"1800-2005", "untyped u", SequenceFormalType::DataTypeOrImplicit::index},
+                         Row{"1364-2005", "sequence q", SequenceFormalType::DataTypeOrImplicit::index},
+                         Row{"1800-2005", "sequence q", SequenceFormalType::Sequence::index},
+                         Row{nullptr, "untyped u", SequenceFormalType::Untyped::index}}) {
+    SCOPED_TRACE(std::string(row.version ? row.version : "default") + ": " + row.text);
+    parser_state().memo.clear();
+    if (row.version) push_version(row.version);
+    const std::string text = row.text;
+    auto r = sequence_formal_type(Span::of(text));
+    if (row.version) pop_version();
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.rest().offset, text.find(' ') + 1);
+    EXPECT_EQ(r.node().index(), row.index);
+    if (const DataTypeOrImplicit* type = r.node().get_if<SequenceFormalType::DataTypeOrImplicit>()) {
+      const DataType* data_type = type->get_if<DataTypeOrImplicit::DataType>();
+      ASSERT_NE(data_type, nullptr);
+      EXPECT_EQ(data_type->index(), DataType::ClassType::index);
+    }
+  }
+}
+
+// Long chains and deep nesting parse or end in the depth failure; none of them may overflow the stack.
+TEST_F(Declarations, DeepSequencesEndWithoutACrash) {
+  auto joined = [](std::string_view op, int n) {
+    std::string text = "a";
+    for (int i = 1; i < n; ++i) text.append(op).append("a");
+    return text;
+  };
+  std::string nested;
+  for (int i = 0; i < 20000; ++i) nested += "first_match(";
+  nested += "a";
+  nested.append(20000, ')');
+  for (const std::string& text : {joined(" ##1 ", 50000), joined(" and ", 50000), nested}) {
+    SCOPED_TRACE(text.substr(0, 20));
+    parser_state().memo.clear();
+    auto r = sequence_expr(Span::of(text));
+    if (r.ok()) {
+      EXPECT_EQ(r.rest().offset, text.size());
+    } else {
+      EXPECT_FALSE(r.recoverable());
+      EXPECT_EQ(r.failure().report.front().kind, EntryKind::TooDeep);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::parser
