@@ -56,7 +56,7 @@ PResult<Tuple<Vec<DataDeclaration>, Vec<StatementOrNull>>> code_block_body(Span 
 //   endsequence
 OSTREL_RULE(RandsequenceStatement, randsequence_statement, FirstSet("r")) {
   OSTREL_TRY(randsequence, keyword(s, "randsequence"));
-  OSTREL_TRY(top, paren(s, [](Span s) { return optional(s, &identifier_as<ProductionIdentifier>); }));
+  OSTREL_TRY(top, in_paren_optional(&identifier_as<ProductionIdentifier>)(s));
   return productions_and_end(s, std::move(randsequence), std::move(top));
 }
 
