@@ -313,6 +313,66 @@ TEST(Program, UserDefinedPrimitives) {
             (std::vector<uint32_t>{UdpBody::SequentialBody::index, UdpBody::CombinationalBody::index}));
 }
 
+// A testbench unit: a default clocking block with default skews, input and output signals, and an initial
+// block with a cycle delay before a drive, a drive with a cycle delay and a randsequence of four
+// productions with weights and code blocks.
+std::string clocked_testbench(const std::string& unit) {
+  return unit + " automatic test(input logic clk);\n" +
+         "  logic req, ack;\n"
+         "  logic [7:0] data;\n"
+         "  default clocking cb @(posedge clk);\n"
+         "    default input #1step output #2;\n"
+         "    input ack, data;\n"
+         "    output req;\n"
+         "  endclocking\n"
+         "  initial begin\n"
+         "    ##2 cb.req <= 1'b1;\n"
+         "    cb.req <= ##1 1'b0;\n"
+         "    randsequence (main)\n"
+         "      main : setup run := 3 | idle := 1 { data++; };\n"
+         "      setup : { int n = 0; data = n; };\n"
+         "      run : if (ack) idle else setup;\n"
+         "      idle : { $display(\"idle\"); };\n"
+         "    endsequence\n"
+         "  end\n"
+         "end" +
+         unit + "\n";
+}
+
+// The testbench parses whole, and its statements are the forms they read as: one clocking block with its
+// default mark, one drive with its cycle delay (the other "##" is a timing control), four productions.
+void expect_clocked_testbench_parses(const std::string& unit) {
+  TempDir dir;
+  const fs::path file = dir.write("tb.sv", clocked_testbench(unit));
+  EXPECT_EQ(kestle_program(dir.path(), {"tb.sv"}).out, "parse succeeded: \"tb.sv\"\n");
+
+  Expected<Parsed> parsed = kestle(file, {}, {});
+  ASSERT_TRUE(parsed.ok());
+  int blocks = 0, defaults = 0, drives = 0, cycle_delays = 0, productions = 0;
+  Iter walk(parsed.value().tree.root().ref());
+  while (Opt<RefNode> node = walk.next()) {
+    if (const auto* block = node->get_if<ClockingDeclarationLocal>()) {
+      ++blocks;
+      defaults += block->default_mark.has_value();
+    }
+    drives += node->get_if<ClockingDrive>() != nullptr;
+    cycle_delays += node->get_if<CycleDelay>() != nullptr;
+    productions += node->get_if<Production>() != nullptr;
+  }
+  EXPECT_EQ(blocks, 1);
+  EXPECT_EQ(defaults, 1);
+  EXPECT_EQ(drives, 1);
+  EXPECT_EQ(cycle_delays, 2);
+  EXPECT_EQ(productions, 4);
+}
+
+TEST(Program, AModuleWithAClockingBlockDrivesAndARandsequence) { expect_clocked_testbench_parses("module"); }
+
+// Disabled until program items parse.
+TEST(Program, DISABLED_AnAutomaticProgramWithAClockingBlockDrivesAndARandsequence) {
+  expect_clocked_testbench_parses("program");
+}
+
 // A cell module over the two primitives: gates with strength and delays, a pull-up, a primitive instance
 // with a delay and one with a name only. The latter has the shape of a module instance and is read as one.
 TEST(Program, ACellModuleOverUserDefinedPrimitives) {
