@@ -305,10 +305,21 @@ TEST(LargeStack, DeepInputParsesOnTheParseStackAndStopsCleanlyOnASmallOne) {
   for (int i = 0; i < 10000; ++i) blocks += " end";
   std::string events = "e";
   for (int i = 1; i < 50000; ++i) events += i % 2 ? " or e" : ", e";
+  std::string ifs;
+  for (int i = 0; i < 10000; ++i) ifs += "if (a) ";
+  ifs += "x = 1;";
+  auto nested_pattern = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "'{";
+    return text + "1" + std::string(depth, '}');
+  };
+  const std::string pattern = nested_pattern(10000);
+  const std::string deep_pattern = nested_pattern(100000);
   constexpr auto expression = &parse_on_stack<Expression, &parser::expression>;
   constexpr auto directives = &parse_on_stack<PreprocessorText, &parser::pp_parser>;
   constexpr auto statement = &parse_on_stack<Statement, &parser::statement>;
   constexpr auto event_expression = &parse_on_stack<EventExpression, &parser::event_expression>;
+  constexpr auto pattern_rule = &parse_on_stack<Pattern, &parser::pattern>;
   constexpr size_t kSmall = size_t{8} << 20;  // the usual stack of a program's first thread
   struct Row {
     const char* name;
@@ -327,6 +338,11 @@ TEST(LargeStack, DeepInputParsesOnTheParseStackAndStopsCleanlyOnASmallOne) {
       {"nested conditional groups on a small stack", directives, ifdefs, kSmall, Outcome::TooDeep},
       {"nested blocks on a small stack", statement, blocks, kSmall, Outcome::TooDeep},
       {"an event expression on a small stack", event_expression, events, kSmall, Outcome::TooDeep},
+      {"10,000 nested if statements", statement, ifs, kParseStackBytes, Outcome::Whole},
+      {"nested if statements on a small stack", statement, ifs, kSmall, Outcome::TooDeep},
+      {"a pattern of 10,000 nested braces", pattern_rule, pattern, kParseStackBytes, Outcome::Whole},
+      {"a pattern nested past the depth limit of a small stack", pattern_rule, deep_pattern, kSmall,
+       Outcome::TooDeep},
   };
   for (const Row& row : rows) EXPECT_EQ(row.parse(row.text, row.stack), row.expected) << row.name;
 }

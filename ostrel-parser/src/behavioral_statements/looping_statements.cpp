@@ -1,12 +1,174 @@
-// Loop statements; so far the "var" keyword, which data declarations hold as a node of its own.
+// Loop statements: the six loop forms, the for loop's header with its initialisation and step, the
+// "var" keyword and the loop variables of foreach.
 #include "framework/parser.hpp"
+#include "general/identifiers.hpp"
 
 namespace ostrel::parser {
+
+namespace {
+
+using ForHeader = Tuple<Opt<ForInitialization>, Symbol, Opt<Expression>, Symbol, Opt<ForStep>>;
+
+// ( [ for_initialization ] ; [ expression ] ; [ for_step ] ): the header of a for loop, without a memo
+// entry or node of its own. Out of line, so that its parts are off the stack while the body is parsed.
+[[gnu::noinline]] PResult<Paren<ForHeader>> for_header(Span s) {
+  return paren(s, [](Span s) -> PResult<ForHeader> {
+    OSTREL_OPT(init, &for_initialization);
+    OSTREL_TRY(semicolon_1, symbol(s, ";"));
+    OSTREL_OPT(condition, &expression);
+    OSTREL_TRY(semicolon_2, symbol(s, ";"));
+    OSTREL_OPT(step, &for_step);
+    return ok(s, ForHeader{std::move(init), std::move(semicolon_1), std::move(condition),
+                           std::move(semicolon_2), std::move(step)});
+  });
+}
+
+// variable_identifier = expression: one variable of a loop-variable declaration.
+PResult<Tuple<VariableIdentifier, Symbol, Expression>> for_variable(Span s) {
+  return triple(s, &variable_identifier, sym("="), &expression);
+}
+
+// A position of the loop variables: a name, or nothing.
+PResult<Opt<IndexVariableIdentifier>> loop_variable(Span s) {
+  return optional(s, &identifier_as<IndexVariableIdentifier>);
+}
+
+// ( ps_or_hierarchical_array_identifier [ loop_variables ] ) statement: what follows "foreach". Out of
+// line: with the header, the statement and the record in it the rule body's frame would pass the limit.
+[[gnu::noinline]] PResult<LoopStatementForeach> foreach_after(Span s, Keyword foreach) {
+  OSTREL_TRY(header,
+             paren(s, sequence_of(&ps_or_hierarchical_array_identifier, in_bracket(&loop_variables))));
+  OSTREL_TRY(stmt, statement(s));
+  return ok(s, LoopStatementForeach(std::move(foreach), std::move(header), std::move(stmt)));
+}
+
+}  // namespace
+
+// loop_statement ::= forever statement_or_null | repeat ( expression ) statement_or_null
+//   | while ( expression ) statement_or_null
+//   | for ( [ for_initialization ] ; [ expression ] ; [ for_step ] ) statement_or_null
+//   | do statement_or_null while ( expression ) ; | foreach ( ps_or_hierarchical_array_identifier
+//     [ loop_variables ] ) statement
+// Each form starts with a keyword of its own, so at most one gets past its first token.
+OSTREL_RULE(LoopStatement, loop_statement, FirstSet("frwd")) {
+  using U = LoopStatement;
+  Choice<U> c(s);
+  if (c.alt_union(&loop_statement_forever)) return c.done();
+  if (c.alt_union(&loop_statement_repeat)) return c.done();
+  if (c.alt_union(&loop_statement_while)) return c.done();
+  if (c.alt_union(&loop_statement_for)) return c.done();
+  if (c.alt_union(&loop_statement_do_while)) return c.done();
+  if (c.alt_union(&loop_statement_foreach)) return c.done();
+  return c.fail();
+}
+
+// forever statement_or_null
+OSTREL_CASE_RULE(LoopStatement, LoopStatementForever, loop_statement_forever, FirstSet("f")) {
+  OSTREL_TRY(forever, keyword(s, "forever"));
+  OSTREL_TRY(stmt, statement_or_null(s));
+  return ok(s, LoopStatementForever(std::move(forever), std::move(stmt)));
+}
+
+// repeat ( expression ) statement_or_null
+OSTREL_CASE_RULE(LoopStatement, LoopStatementRepeat, loop_statement_repeat, FirstSet("r")) {
+  OSTREL_TRY(repeat, keyword(s, "repeat"));
+  OSTREL_TRY(count, paren(s, &expression));
+  OSTREL_TRY(stmt, statement_or_null(s));
+  return ok(s, LoopStatementRepeat(std::move(repeat), std::move(count), std::move(stmt)));
+}
+
+// while ( expression ) statement_or_null
+OSTREL_CASE_RULE(LoopStatement, LoopStatementWhile, loop_statement_while, FirstSet("w")) {
+  OSTREL_TRY(while_keyword, keyword(s, "while"));
+  OSTREL_TRY(condition, paren(s, &expression));
+  OSTREL_TRY(stmt, statement_or_null(s));
+  return ok(s, LoopStatementWhile(std::move(while_keyword), std::move(condition), std::move(stmt)));
+}
+
+// for ( [ for_initialization ] ; [ expression ] ; [ for_step ] ) statement_or_null
+OSTREL_CASE_RULE(LoopStatement, LoopStatementFor, loop_statement_for, FirstSet("f")) {
+  OSTREL_TRY(for_keyword, keyword(s, "for"));
+  OSTREL_TRY(header, for_header(s));
+  OSTREL_TRY(stmt, statement_or_null(s));
+  return ok(s, LoopStatementFor(std::move(for_keyword), std::move(header), std::move(stmt)));
+}
+
+// do statement_or_null while ( expression ) ;
+OSTREL_CASE_RULE(LoopStatement, LoopStatementDoWhile, loop_statement_do_while, FirstSet("d")) {
+  OSTREL_TRY(do_keyword, keyword(s, "do"));
+  OSTREL_TRY(stmt, statement_or_null(s));
+  OSTREL_TRY(while_keyword, keyword(s, "while"));
+  OSTREL_TRY(condition, paren(s, &expression));
+  OSTREL_TRY(semicolon, symbol(s, ";"));
+  return ok(s, LoopStatementDoWhile(std::move(do_keyword), std::move(stmt), std::move(while_keyword),
+                                    std::move(condition), std::move(semicolon)));
+}
+
+// foreach ( ps_or_hierarchical_array_identifier [ loop_variables ] ) statement
+// The body is a statement: a null statement is none.
+OSTREL_CASE_RULE(LoopStatement, LoopStatementForeach, loop_statement_foreach, FirstSet("f")) {
+  OSTREL_TRY(foreach, keyword(s, "foreach"));
+  return foreach_after(s, std::move(foreach));
+}
+
+// for_initialization ::= list_of_variable_assignments
+//                      | for_variable_declaration { , for_variable_declaration }
+// Assignments first: a declaration fails as an assignment list at its type keyword, or after a type
+// name where the "=" is missing.
+OSTREL_RULE(ForInitialization, for_initialization, kFirstLvalue) {
+  using U = ForInitialization;
+  Choice<U> c(s);
+  if (c.alt<U::ListOfVariableAssignments>(&list_of_variable_assignments)) return c.done();
+  if (c.alt_union(&for_initialization_declaration)) return c.done();
+  return c.fail();
+}
+
+// for_variable_declaration { , for_variable_declaration }
+OSTREL_GUARDED_CASE_RULE(ForInitialization, ForInitializationDeclaration, for_initialization_declaration,
+                         kFirstDataType) {
+  OSTREL_TRY(decls, list(s, ",", &for_variable_declaration));
+  return ok(s, ForInitializationDeclaration(std::move(decls)));
+}
+
+// for_variable_declaration ::= [ var ] data_type variable_identifier = expression
+//   { , variable_identifier = expression }
+// A "," before a type keyword ends the list: the name refuses the keyword, and the declarations' list
+// takes the "," for a declaration of its own.
+OSTREL_RULE(ForVariableDeclaration, for_variable_declaration, kFirstDataType) {
+  OSTREL_OPT(var_keyword, &var);
+  OSTREL_TRY(type, data_type(s));
+  OSTREL_TRY(variables, list(s, ",", &for_variable));
+  return ok(s, ForVariableDeclaration(std::move(var_keyword), std::move(type), std::move(variables)));
+}
 
 // var
 OSTREL_RULE(Var, var, FirstSet("v")) {
   OSTREL_TRY(kw_var, keyword(s, "var"));
   return ok(s, Var(std::move(kw_var)));
+}
+
+// for_step ::= for_step_assignment { , for_step_assignment }
+OSTREL_GUARDED_RULE(ForStep, for_step, kFirstExpression) {
+  OSTREL_TRY(steps, list(s, ",", &for_step_assignment));
+  return ok(s, ForStep(std::move(steps)));
+}
+
+// for_step_assignment ::= operator_assignment | inc_or_dec_expression | function_subroutine_call
+// "++" and "--" are no assignment operators, so an increment reaches the second form, a call the third.
+OSTREL_RULE(ForStepAssignment, for_step_assignment, kFirstExpression) {
+  using U = ForStepAssignment;
+  Choice<U> c(s);
+  if (c.alt<U::OperatorAssignment>(&operator_assignment)) return c.done();
+  if (c.alt<U::IncOrDecExpression>(&inc_or_dec_expression)) return c.done();
+  if (c.alt<U::FunctionSubroutineCall>(&function_subroutine_call)) return c.done();
+  return c.fail();
+}
+
+// loop_variables ::= [ index_variable_identifier ] { , [ index_variable_identifier ] }
+// Every position may be empty, so the list may consume nothing.
+OSTREL_RULE(LoopVariables, loop_variables) {
+  OSTREL_TRY(positions, list(s, ",", &loop_variable));
+  return ok(s, LoopVariables(std::move(positions)));
 }
 
 }  // namespace ostrel::parser

@@ -1,0 +1,158 @@
+// Benchmarks of two long flat statements: a case statement of many items and an if/else-if chain of
+// many arms, each at several lengths, so that the time per item and the memory show how they grow.
+//
+// Neither statement nests: the items and the arms are repetitions of one node, so the parse needs no
+// more stack at ten thousand items than at ten. The memory counter is the growth of the resident set
+// over one parse (the tree and the memo table), measured before any benchmark runs, each in a child
+// process of its own, so that no memory kept from an earlier parse serves it.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "framework/parser.hpp"
+
+namespace ostrel::parser {
+namespace {
+
+// "case (s)", count items of the usual kinds (one value, several values, a range of statements in a
+// block), a default item, "endcase".
+std::string case_text(size_t count) {
+  static const char* const items[] = {
+      "%zu: a = 1;",
+      "%zu, 'hff: begin a = b; c <= d; end",
+      "%zu: f(a);",
+      "%zu: ;",
+  };
+  std::string text = "case (s)\n";
+  char buf[64];
+  for (size_t i = 0; i < count; ++i) {
+    std::snprintf(buf, sizeof buf, items[i % 4], i);
+    text += "  ";
+    text += buf;
+    text += "\n";
+  }
+  return text + "  default: a = 0;\nendcase";
+}
+
+// "if (s == 0) ...", count - 1 arms "else if (...) ...", a final "else".
+std::string chain_text(size_t arms) {
+  static const char* const conditions[] = {"s == %zu", "v matches tagged T%zu .x", "a[%zu] && b", "!e%zu"};
+  std::string text;
+  char buf[64];
+  for (size_t i = 0; i < arms; ++i) {
+    std::snprintf(buf, sizeof buf, conditions[i % 4], i);
+    text += i ? "else if (" : "if (";
+    text += buf;
+    text += ") a = ";
+    text += std::to_string(i);
+    text += ";\n";
+  }
+  return text + "else a = 0;";
+}
+
+bool parses_whole(const std::string& text) {
+  parser_state().memo.clear();
+  bool whole = false;
+  {
+    auto r = statement(Span::of(text));
+    whole = r.ok() && r.rest().offset == text.size();
+  }
+  parser_state().memo.clear();
+  return whole;
+}
+
+void run(const std::string& text) {
+  if (!parses_whole(text)) {
+    std::fprintf(stderr, "compound_statement_bench: the text did not parse\n");
+    std::abort();
+  }
+}
+
+// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:").
+long status_kb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  }
+  return -1;
+}
+
+// The growth of the resident set over one parse of text, in MB, measured in a child process after a
+// small warm-up parse of the same kind; -1 when it cannot be measured.
+double resident_growth_mb(const std::string& text, const std::string& warm_up) {
+  int fd[2];
+  if (pipe(fd) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    close(fd[0]);
+    run(warm_up);
+    // Writing 5 resets the peak to the present resident set; without it the peak counts from the fork.
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long before = status_kb("VmRSS:");
+    run(text);
+    const long growth = status_kb("VmHWM:") - before;
+    if (write(fd[1], &growth, sizeof growth) != sizeof growth) _exit(1);
+    _exit(0);
+  }
+  close(fd[1]);
+  long growth = -1;
+  const bool read_ok = read(fd[0], &growth, sizeof growth) == sizeof growth;
+  close(fd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return read_ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? static_cast<double>(growth) / 1024 : -1;
+}
+
+enum Kind { kCase, kChain };
+std::string text_of(Kind kind, size_t n) { return kind == kCase ? case_text(n) : chain_text(n); }
+
+std::map<std::pair<Kind, size_t>, double>& growth_table() {
+  static std::map<std::pair<Kind, size_t>, double> table;
+  return table;
+}
+
+constexpr size_t kSizes[] = {10000, 20000, 40000};
+
+void measure_memory() {
+  for (Kind kind : {kCase, kChain}) {
+    for (size_t n : kSizes)
+      growth_table()[{kind, n}] = resident_growth_mb(text_of(kind, n), text_of(kind, 8));
+  }
+}
+
+void time_runs(benchmark::State& state, Kind kind) {
+  const size_t items = static_cast<size_t>(state.range(0));
+  const std::string text = text_of(kind, items);
+  for (auto _ : state) run(text);
+  state.counters["resident_MB"] = growth_table()[{kind, items}];
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * items));
+}
+
+void BM_CaseItems(benchmark::State& state) { time_runs(state, kCase); }
+BENCHMARK(BM_CaseItems)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMillisecond);
+
+void BM_ElseIfArms(benchmark::State& state) { time_runs(state, kChain); }
+BENCHMARK(BM_ElseIfArms)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ostrel::parser
+
+int main(int argc, char** argv) {
+  ostrel::parser::measure_memory();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

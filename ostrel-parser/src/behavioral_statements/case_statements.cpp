@@ -1,0 +1,182 @@
+// Case statements in their normal, matches and inside forms with their items, randcase statements and
+// open range lists.
+#include "framework/parser.hpp"
+
+namespace ostrel::parser {
+
+// case_statement ::= [ unique_priority ] case_keyword ( case_expression ) case_item { case_item } endcase
+//   | [ unique_priority ] case_keyword ( case_expression ) matches case_pattern_item { case_pattern_item }
+//     endcase
+//   | [ unique_priority ] case ( case_expression ) inside case_inside_item { case_inside_item } endcase
+// "matches" and "inside" are reserved where the other forms exist, so no item of the normal form starts
+// with them; under the older word sets the normal form, tried first, takes them as names.
+OSTREL_RULE(CaseStatement, case_statement, FirstSet("cup")) {
+  using U = CaseStatement;
+  Choice<U> c(s);
+  if (c.alt_union(&case_statement_normal)) return c.done();
+  if (c.alt_union(&case_statement_matches)) return c.done();
+  if (c.alt_union(&case_statement_inside)) return c.done();
+  return c.fail();
+}
+
+// [ unique_priority ] case_keyword ( case_expression ) case_item { case_item } endcase
+OSTREL_CASE_RULE(CaseStatement, CaseStatementNormal, case_statement_normal, FirstSet("cup")) {
+  OSTREL_OPT(qualifier, &unique_priority);
+  OSTREL_TRY(case_kw, case_keyword(s));
+  OSTREL_TRY(expr, paren(s, &case_expression));
+  OSTREL_TRY(first, case_item(s));
+  OSTREL_MANY(items, &case_item);
+  OSTREL_TRY(endcase, keyword(s, "endcase"));
+  return ok(s, CaseStatementNormal(std::move(qualifier), std::move(case_kw), std::move(expr),
+                                   std::move(first), std::move(items), std::move(endcase)));
+}
+
+// [ unique_priority ] case_keyword ( case_expression ) matches case_pattern_item { case_pattern_item }
+// endcase
+OSTREL_CASE_RULE(CaseStatement, CaseStatementMatches, case_statement_matches, FirstSet("cup")) {
+  OSTREL_OPT(qualifier, &unique_priority);
+  OSTREL_TRY(case_kw, case_keyword(s));
+  OSTREL_TRY(expr, paren(s, &case_expression));
+  OSTREL_TRY(matches, keyword(s, "matches"));
+  OSTREL_TRY(first, case_pattern_item(s));
+  OSTREL_MANY(items, &case_pattern_item);
+  OSTREL_TRY(endcase, keyword(s, "endcase"));
+  return ok(
+      s, CaseStatementMatches(std::move(qualifier), std::move(case_kw), std::move(expr), std::move(matches),
+                              std::move(first), std::move(items), std::move(endcase)));
+}
+
+// [ unique_priority ] case ( case_expression ) inside case_inside_item { case_inside_item } endcase
+// Only the keyword "case" opens this form.
+OSTREL_CASE_RULE(CaseStatement, CaseStatementInside, case_statement_inside, FirstSet("cup")) {
+  OSTREL_OPT(qualifier, &unique_priority);
+  OSTREL_TRY(case_kw, keyword(s, "case"));
+  OSTREL_TRY(expr, paren(s, &case_expression));
+  OSTREL_TRY(inside, keyword(s, "inside"));
+  OSTREL_TRY(first, case_inside_item(s));
+  OSTREL_MANY(items, &case_inside_item);
+  OSTREL_TRY(endcase, keyword(s, "endcase"));
+  return ok(s,
+            CaseStatementInside(std::move(qualifier), std::move(case_kw), std::move(expr), std::move(inside),
+                                std::move(first), std::move(items), std::move(endcase)));
+}
+
+// case_keyword ::= case | casez | casex
+// The keyword test keeps "case" from the start of the other two; it is tried last all the same.
+OSTREL_RULE(CaseKeyword, case_keyword, FirstSet("c")) {
+  using U = CaseKeyword;
+  Choice<U> c(s);
+  if (c.alt<U::Casez>(kw("casez"))) return c.done();
+  if (c.alt<U::Casex>(kw("casex"))) return c.done();
+  if (c.alt<U::Case>(kw("case"))) return c.done();
+  return c.fail();
+}
+
+// case_expression ::= expression
+OSTREL_RULE(CaseExpression, case_expression, kFirstExpression) {
+  OSTREL_TRY(expr, expression(s));
+  return ok(s, CaseExpression(std::move(expr)));
+}
+
+// case_item ::= case_item_expression { , case_item_expression } : statement_or_null
+//             | default [ : ] statement_or_null
+OSTREL_RULE(CaseItem, case_item, kFirstExpression) {
+  using U = CaseItem;
+  Choice<U> c(s);
+  if (c.alt_union(&case_item_nondefault)) return c.done();
+  if (c.alt<U::CaseItemDefault>(&case_item_default)) return c.done();
+  return c.fail();
+}
+
+// case_item_expression { , case_item_expression } : statement_or_null
+OSTREL_GUARDED_CASE_RULE(CaseItem, CaseItemNondefault, case_item_nondefault, kFirstExpression) {
+  OSTREL_TRY(exprs, list(s, ",", &case_item_expression));
+  OSTREL_TRY(colon, symbol(s, ":"));
+  OSTREL_TRY(stmt, statement_or_null(s));
+  return ok(s, CaseItemNondefault(std::move(exprs), std::move(colon), std::move(stmt)));
+}
+
+// case_pattern_item ::= pattern [ &&& expression ] : statement_or_null | default [ : ] statement_or_null
+OSTREL_RULE(CasePatternItem, case_pattern_item, kFirstExpression | FirstSet(".")) {
+  using U = CasePatternItem;
+  Choice<U> c(s);
+  if (c.alt_union(&case_pattern_item_nondefault)) return c.done();
+  if (c.alt<U::CaseItemDefault>(&case_item_default)) return c.done();
+  return c.fail();
+}
+
+// pattern [ &&& expression ] : statement_or_null
+OSTREL_GUARDED_CASE_RULE(CasePatternItem, CasePatternItemNondefault, case_pattern_item_nondefault,
+                         kFirstExpression | FirstSet(".")) {
+  OSTREL_TRY(pat, pattern(s));
+  OSTREL_OPT(condition, sequence_of(sym("&&&"), &expression));
+  OSTREL_TRY(colon, symbol(s, ":"));
+  OSTREL_TRY(stmt, statement_or_null(s));
+  return ok(
+      s, CasePatternItemNondefault(std::move(pat), std::move(condition), std::move(colon), std::move(stmt)));
+}
+
+// case_inside_item ::= open_range_list : statement_or_null | default [ : ] statement_or_null
+OSTREL_RULE(CaseInsideItem, case_inside_item, kFirstExpression | FirstSet("[")) {
+  using U = CaseInsideItem;
+  Choice<U> c(s);
+  if (c.alt_union(&case_inside_item_nondefault)) return c.done();
+  if (c.alt<U::CaseItemDefault>(&case_item_default)) return c.done();
+  return c.fail();
+}
+
+// open_range_list : statement_or_null
+OSTREL_GUARDED_CASE_RULE(CaseInsideItem, CaseInsideItemNondefault, case_inside_item_nondefault,
+                         kFirstExpression | FirstSet("[")) {
+  OSTREL_TRY(ranges, open_range_list(s));
+  OSTREL_TRY(colon, symbol(s, ":"));
+  OSTREL_TRY(stmt, statement_or_null(s));
+  return ok(s, CaseInsideItemNondefault(std::move(ranges), std::move(colon), std::move(stmt)));
+}
+
+// default [ : ] statement_or_null: the default item of all three item kinds, whose memo entry holds the
+// record that each of their unions takes.
+OSTREL_RULE(CaseItemDefault, case_item_default, FirstSet("d")) {
+  OSTREL_TRY(default_keyword, keyword(s, "default"));
+  OSTREL_OPT(colon, sym(":"));
+  OSTREL_TRY(stmt, statement_or_null(s));
+  return ok(s, CaseItemDefault(std::move(default_keyword), std::move(colon), std::move(stmt)));
+}
+
+// case_item_expression ::= expression
+OSTREL_RULE(CaseItemExpression, case_item_expression, kFirstExpression) {
+  OSTREL_TRY(expr, expression(s));
+  return ok(s, CaseItemExpression(std::move(expr)));
+}
+
+// randcase_statement ::= randcase randcase_item { randcase_item } endcase
+OSTREL_RULE(RandcaseStatement, randcase_statement, FirstSet("r")) {
+  OSTREL_TRY(randcase, keyword(s, "randcase"));
+  OSTREL_TRY(first, randcase_item(s));
+  OSTREL_MANY(items, &randcase_item);
+  OSTREL_TRY(endcase, keyword(s, "endcase"));
+  return ok(s,
+            RandcaseStatement(std::move(randcase), std::move(first), std::move(items), std::move(endcase)));
+}
+
+// randcase_item ::= expression : statement_or_null
+OSTREL_GUARDED_RULE(RandcaseItem, randcase_item, kFirstExpression) {
+  OSTREL_TRY(weight, expression(s));
+  OSTREL_TRY(colon, symbol(s, ":"));
+  OSTREL_TRY(stmt, statement_or_null(s));
+  return ok(s, RandcaseItem(std::move(weight), std::move(colon), std::move(stmt)));
+}
+
+// open_range_list ::= open_value_range { , open_value_range }
+OSTREL_GUARDED_RULE(OpenRangeList, open_range_list, kFirstExpression | FirstSet("[")) {
+  OSTREL_TRY(ranges, list(s, ",", &open_value_range));
+  return ok(s, OpenRangeList(std::move(ranges)));
+}
+
+// open_value_range ::= value_range
+OSTREL_RULE(OpenValueRange, open_value_range, kFirstExpression | FirstSet("[")) {
+  OSTREL_TRY(range, value_range(s));
+  return ok(s, OpenValueRange(std::move(range)));
+}
+
+}  // namespace ostrel::parser

@@ -1,0 +1,73 @@
+// Conditional statements: the if-else-if chain, its qualifier, and predicates with their pattern matches.
+#include "framework/parser.hpp"
+
+namespace ostrel::parser {
+
+namespace {
+
+// else if ( cond_predicate ) statement_or_null: one else-if part, only where "if" comes right after
+// "else".
+PResult<Tuple<Keyword, Keyword, Paren<CondPredicate>, StatementOrNull>> else_if_part(Span s) {
+  OSTREL_TRY(else_keyword, keyword(s, "else"));
+  OSTREL_TRY(if_keyword, keyword(s, "if"));
+  OSTREL_TRY(predicate, paren(s, &cond_predicate));
+  OSTREL_TRY(stmt, statement_or_null(s));
+  return ok(s, Tuple<Keyword, Keyword, Paren<CondPredicate>, StatementOrNull>{
+                   std::move(else_keyword), std::move(if_keyword), std::move(predicate), std::move(stmt)});
+}
+
+}  // namespace
+
+// conditional_statement ::= [ unique_priority ] if ( cond_predicate ) statement_or_null
+//   { else if ( cond_predicate ) statement_or_null } [ else statement_or_null ]
+// The innermost if still being read takes an "else", so each binds to the nearest if without one; an
+// else part that does not parse is left to the enclosing text.
+OSTREL_RULE(ConditionalStatement, conditional_statement, FirstSet("iup")) {
+  OSTREL_OPT(qualifier, &unique_priority);
+  OSTREL_TRY(if_keyword, keyword(s, "if"));
+  OSTREL_TRY(predicate, paren(s, &cond_predicate));
+  OSTREL_TRY(stmt, statement_or_null(s));
+  OSTREL_MANY(else_ifs, &else_if_part);
+  OSTREL_OPT(else_part, sequence_of(kw("else"), &statement_or_null));
+  return ok(s, ConditionalStatement(std::move(qualifier), std::move(if_keyword), std::move(predicate),
+                                    std::move(stmt), std::move(else_ifs), std::move(else_part)));
+}
+
+// unique_priority ::= unique | unique0 | priority
+OSTREL_RULE(UniquePriority, unique_priority, FirstSet("up")) {
+  using U = UniquePriority;
+  Choice<U> c(s);
+  if (c.alt<U::Unique0>(kw("unique0"))) return c.done();
+  if (c.alt<U::Unique>(kw("unique"))) return c.done();
+  if (c.alt<U::Priority>(kw("priority"))) return c.done();
+  return c.fail();
+}
+
+// cond_predicate ::= expression_or_cond_pattern { &&& expression_or_cond_pattern }
+// An expression item runs on over "&&&" (read as "&&" and a unary "&"); the separator follows only an
+// item that ends in a pattern no expression reads.
+OSTREL_GUARDED_RULE(CondPredicate, cond_predicate, kFirstExpression) {
+  OSTREL_TRY(items, list(s, "&&&", &expression_or_cond_pattern));
+  return ok(s, CondPredicate(std::move(items)));
+}
+
+// expression_or_cond_pattern ::= expression | cond_pattern
+// The pattern match first, so that "matches" after the expression is read.
+OSTREL_RULE(ExpressionOrCondPattern, expression_or_cond_pattern, kFirstExpression) {
+  using U = ExpressionOrCondPattern;
+  Choice<U> c(s);
+  if (c.alt<U::CondPattern>(&cond_pattern)) return c.done();
+  if (c.alt<U::Expression>(&expression)) return c.done();
+  return c.fail();
+}
+
+// cond_pattern ::= expression matches pattern
+// Guarded: a conditional operator in the expression tries its own predicate here again, and is refused.
+OSTREL_GUARDED_RULE(CondPattern, cond_pattern, kFirstExpression) {
+  OSTREL_TRY(expr, expression(s));
+  OSTREL_TRY(matches, keyword(s, "matches"));
+  OSTREL_TRY(pat, pattern(s));
+  return ok(s, CondPattern(std::move(expr), std::move(matches), std::move(pat)));
+}
+
+}  // namespace ostrel::parser
