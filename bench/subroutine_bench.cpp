@@ -39,15 +39,16 @@ std::string typical_text(size_t count, size_t long_default) {
       "function automatic logic [7:0] add%zu(input logic [7:0] a, input logic [7:0] b = 8'h1);\n"
       "  logic [7:0] sum;\n  sum = a + b;\n  add%zu = sum;\nendfunction : add%zu\n",
       "task automatic drive%zu(input int unsigned cycles, ref logic clk, output bit done);\n"
-      "  int count;\n  done = 0;\n  begin\n    @(posedge clk);\n    count++;\n  end\n  done <= 1;\nendtask\n",
+      "  done = 0;\n  repeat (cycles) begin\n    @(posedge clk);\n  end\n  done <= 1;\nendtask\n",
       "function void set%zu(uvm_object lhs, rhs);\n  lhs.copy(rhs);\nendfunction\n",
       "task t%zu;\n  input [3:0] a;\n  output b;\n  reg [3:0] tmp;\n  tmp = a;\n  b = ^tmp;\nendtask : "
       "t%zu\n",
-      "function int unsigned count%zu(const ref int q[$], input int v = 0);\n  var int n = 0;\n"
-      "  n = q.size() + v;\n  count%zu = n;\nendfunction\n",
+      "function int unsigned count%zu(const ref int q[$], input int v = 0);\n  int n = 0;\n"
+      "  foreach (q[i]) if (q[i] == v) n++;\n  return n;\nendfunction\n",
       "function C::T C::make%zu;\n  input string name;\n  make%zu = new(name);\nendfunction\n",
       "task static wait%zu(input time t);\n  #(t) $display(\"%%0t\", $time);\nendtask\n",
-      "function bit [W-1:0] mask%zu(int unsigned n);\n  mask%zu = (1 << n) - 1;\nendfunction\n",
+      "function bit [W-1:0] mask%zu(int unsigned n);\n  case (n)\n    0: return '0;\n"
+      "    default: return (1 << n) - 1;\n  endcase\nendfunction\n",
   };
   std::string text;
   char buf[256];
@@ -102,7 +103,11 @@ void BM_LongPortDefault(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
-BENCHMARK(BM_LongPortDefault)->RangeMultiplier(2)->Range(2500, 20000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongPortDefault)
+    ->RangeMultiplier(2)
+    ->Range(2500, 20000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ostrel::parser
