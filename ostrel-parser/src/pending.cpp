@@ -4,10 +4,8 @@
 
 namespace ostrel::parser {
 
-OSTREL_PENDING_RULE(SequenceMethodCall, sequence_method_call)
 OSTREL_PENDING_RULE(ConstraintBlock, constraint_block)
 OSTREL_PENDING_RULE(IdentifierList, identifier_list)
-OSTREL_PENDING_RULE(SequenceInstance, sequence_instance)
 OSTREL_PENDING_RULE(ProceduralAssertionStatement, procedural_assertion_statement)
 OSTREL_PENDING_RULE(ExpectPropertyStatement, expect_property_statement)
 OSTREL_PENDING_RULE(ClockingDrive, clocking_drive)

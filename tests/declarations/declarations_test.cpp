@@ -160,5 +160,57 @@ TEST_F(Declarations, TheTypesLookAheadParsesTheInitialiserOnce) {
   }
 }
 
+// The entry that a rule stored under key at offset 0, or null when it is missing or a failure.
+template <class T>
+const T* stored_at_start(std::string_view key) {
+  ParserState& st = parser_state();
+  const MemoTable::Entry* e = st.memo.lookup(memo_key(st, intern_rule(key), 0));
+  return e ? e->get_if<T>() : nullptr;
+}
+
+TEST_F(Declarations, ASequenceChainLeavesItsOuterNodeInTheMemoTable) {
+  const std::string text = "a and b or c";
+  auto r = sequence_expr(Span::of(text));
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r.rest().offset, text.size());
+  // The left operand was parsed at offset 0 too, where the guard refused the binary form; the entries
+  // of the rule and of its binary form there are the whole chain's since.
+  for (std::string_view key : {"sequence_expr", "sequence_expr_binary"}) {
+    SCOPED_TRACE(key);
+    const SequenceExpr* stored = stored_at_start<SequenceExpr>(key);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->index(), SequenceExpr::SequenceExprBinary::index);
+    EXPECT_EQ(*stored, r.node());
+  }
+}
+
+TEST_F(Declarations, TheDollarRangeIsNotRefusedByTheBinaryFormsGuard) {
+  const std::string text = "1:$";
+  auto r = cycle_delay_const_range_expression(Span::of(text));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.rest().offset, text.size());
+  EXPECT_EQ(r.node().index(), CycleDelayConstRangeExpression::Dollar::index);
+  EXPECT_NE(stored_at_start<CycleDelayConstRangeExpression>("cycle_delay_const_range_expression_dollar"),
+            nullptr);
+}
+
+// Long chains and deep nesting parse or end in the depth failure; none of them may overflow the stack.
+TEST_F(Declarations, DeepSequencesEndWithoutACrash) {
+  auto joined = [](std::string_view op, int n) {
+    std::string text = "a";
+    for (int i = 1; i < n; ++i) text.append(op).append("a");
+    return text;
+  };
+  std::string nested;
+  for (int i = 0; i < 20000; ++i) nested += "first_match(";
+  nested += "a";
+  nested.append(20000, ')');
+  for (const std::string& text : {joined(" ##1 ", 50000), joined(" and ", 50000), nested}) {
+    parser_state().memo.clear();
+    auto r = sequence_expr(Span::of(text));
+    if (r.ok()) EXPECT_EQ(r.rest().offset, text.size());
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::parser
