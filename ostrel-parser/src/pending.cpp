@@ -4,16 +4,12 @@
 
 namespace ostrel::parser {
 
-OSTREL_PENDING_RULE(ConstraintBlock, constraint_block)
-OSTREL_PENDING_RULE(IdentifierList, identifier_list)
 OSTREL_PENDING_RULE(ProceduralAssertionStatement, procedural_assertion_statement)
 OSTREL_PENDING_RULE(ExpectPropertyStatement, expect_property_statement)
 OSTREL_PENDING_RULE(ClockingDrive, clocking_drive)
 OSTREL_PENDING_RULE(CycleDelay, cycle_delay)
 OSTREL_PENDING_RULE(RandsequenceStatement, randsequence_statement)
 OSTREL_PENDING_RULE(CovergroupDeclaration, covergroup_declaration)
-OSTREL_PENDING_RULE(ConstraintPrototype, constraint_prototype)
-OSTREL_PENDING_RULE(ConstraintDeclaration, constraint_declaration)
 OSTREL_PENDING_RULE(NameOfInstance, name_of_instance)
 OSTREL_PENDING_RULE(ConfigDeclaration, config_declaration)
 OSTREL_PENDING_RULE(PackageItem, package_item)
