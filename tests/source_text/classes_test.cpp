@@ -101,9 +101,15 @@ TEST_F(Classes, DeeplyNestedConstraintsEndWithoutACrash) {
 }
 
 // A package with an interface class, a virtual base class and a class that extends and implements
-// them, with its constraints, covergroup, constructor, virtual and extern methods, and the extern
-// method's body outside the class.
-const std::string kPackage = R"(package net_pkg;
+// them, with its constraints, constructor, virtual and extern methods, and the extern method's body
+// outside the class; with_covergroup adds a covergroup that the constructor creates and the method
+// samples.
+std::string package_text(bool with_covergroup) {
+  const std::string covergroup =
+      with_covergroup ? "    covergroup cg;\n      coverpoint kind;\n    endgroup\n" : "";
+  const std::string create = with_covergroup ? "      cg = new();\n" : "";
+  const std::string sample = with_covergroup ? "    cg.sample();\n" : "";
+  return R"(package net_pkg;
   interface class printable;
     pure virtual function string describe();
   endclass
@@ -126,13 +132,11 @@ const std::string kPackage = R"(package net_pkg;
     constraint c_order { solve kind before len; kind == 0 -> len < 8; }
     constraint c_data { foreach (data[i]) data[i] != 8'hff; }
     constraint c_parity { if (kind > 2) { parity == 1; } else parity == 0; }
-    covergroup cg;
-      coverpoint kind;
-    endgroup
-    function new(int id);
+)" + covergroup +
+         R"(    function new(int id);
       super.new(id);
-      cg = new();
-    endfunction
+)" + create +
+         R"(    endfunction
     virtual function int size();
       return len;
     endfunction
@@ -143,10 +147,11 @@ const std::string kPackage = R"(package net_pkg;
   endclass
 
   function void packet::post_randomize();
-    cg.sample();
-  endfunction
+)" + sample +
+         R"(  endfunction
 endpackage
 )";
+}
 
 // Runs kestle on the file and gives its output and exit status.
 std::pair<std::string, int> run_kestle(const std::filesystem::path& file) {
@@ -161,11 +166,17 @@ std::pair<std::string, int> run_kestle(const std::filesystem::path& file) {
   return {out, WIFEXITED(st) ? WEXITSTATUS(st) : -1};
 }
 
-// Package items and covergroups do not parse yet: enable this once a package item can be a class and a
-// class item a covergroup.
-TEST(ClassesEndToEnd, DISABLED_APackageOfClassesWithConstraintsParses) {
+TEST(ClassesEndToEnd, APackageOfClassesWithConstraintsParses) {
   ostrel::testing::TempDir dir;
-  const auto [out, status] = run_kestle(dir.write("net_pkg.sv", kPackage));
+  const auto [out, status] = run_kestle(dir.write("net_pkg.sv", package_text(false)));
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("parse succeeded"), std::string::npos) << out;
+}
+
+// Covergroups do not parse yet: enable this once a class item can be a covergroup.
+TEST(ClassesEndToEnd, DISABLED_APackageOfClassesWithAnEmbeddedCovergroupParses) {
+  ostrel::testing::TempDir dir;
+  const auto [out, status] = run_kestle(dir.write("net_pkg.sv", package_text(true)));
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("parse succeeded"), std::string::npos) << out;
 }
