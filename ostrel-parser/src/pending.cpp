@@ -4,26 +4,20 @@
 
 namespace ostrel::parser {
 
+OSTREL_PENDING_RULE(AssertionVariableDeclaration, assertion_variable_declaration)
 OSTREL_PENDING_RULE(ProceduralAssertionStatement, procedural_assertion_statement)
 OSTREL_PENDING_RULE(ExpectPropertyStatement, expect_property_statement)
 OSTREL_PENDING_RULE(ClockingDrive, clocking_drive)
 OSTREL_PENDING_RULE(CycleDelay, cycle_delay)
 OSTREL_PENDING_RULE(RandsequenceStatement, randsequence_statement)
 OSTREL_PENDING_RULE(CovergroupDeclaration, covergroup_declaration)
-OSTREL_PENDING_RULE(NameOfInstance, name_of_instance)
-OSTREL_PENDING_RULE(ConfigDeclaration, config_declaration)
 OSTREL_PENDING_RULE(BindDirective, bind_directive)
 OSTREL_PENDING_RULE(ProgramItem, program_item)
 OSTREL_PENDING_RULE(NonPortProgramItem, non_port_program_item)
 OSTREL_PENDING_RULE(CheckerPortList, checker_port_list)
 OSTREL_PENDING_RULE(CheckerOrGenerateItem, checker_or_generate_item)
-OSTREL_PENDING_RULE(GenerateRegion, generate_region)
-OSTREL_PENDING_RULE(ModuleInstantiation, module_instantiation)
-OSTREL_PENDING_RULE(InterfaceInstantiation, interface_instantiation)
-OSTREL_PENDING_RULE(ProgramInstantiation, program_instantiation)
 OSTREL_PENDING_RULE(AssertionItem, assertion_item)
-OSTREL_PENDING_RULE(LoopGenerateConstruct, loop_generate_construct)
-OSTREL_PENDING_RULE(ConditionalGenerateConstruct, conditional_generate_construct)
+OSTREL_PENDING_RULE(PropertyActualArg, property_actual_arg)
 OSTREL_PENDING_RULE(ClockingDeclaration, clocking_declaration)
 OSTREL_PENDING_RULE(AssertionItemDeclaration, assertion_item_declaration)
 
