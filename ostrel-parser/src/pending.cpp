@@ -5,17 +5,10 @@
 namespace ostrel::parser {
 
 OSTREL_PENDING_RULE(AssertionVariableDeclaration, assertion_variable_declaration)
-OSTREL_PENDING_RULE(ConstraintBlock, constraint_block)
-OSTREL_PENDING_RULE(IdentifierList, identifier_list)
 OSTREL_PENDING_RULE(ProceduralAssertionStatement, procedural_assertion_statement)
 OSTREL_PENDING_RULE(ExpectPropertyStatement, expect_property_statement)
-OSTREL_PENDING_RULE(RandomQualifier, random_qualifier)
-OSTREL_PENDING_RULE(InterfaceClassDeclaration, interface_class_declaration)
 OSTREL_PENDING_RULE(AssertionItem, assertion_item)
 OSTREL_PENDING_RULE(PropertyActualArg, property_actual_arg)
-OSTREL_PENDING_RULE(ExternConstraintDeclaration, extern_constraint_declaration)
-OSTREL_PENDING_RULE(ClassDeclaration, class_declaration)
-OSTREL_PENDING_RULE(ClassConstructorDeclaration, class_constructor_declaration)
 OSTREL_PENDING_RULE(CovergroupDeclaration, covergroup_declaration)
 OSTREL_PENDING_RULE(AssertionItemDeclaration, assertion_item_declaration)
 OSTREL_PENDING_RULE(ConcurrentAssertionItem, concurrent_assertion_item)
