@@ -12,6 +12,9 @@ The corpora (all of them when none is named):
   cells          a cell library of user-defined primitives with 50-row tables and gate-level cell modules
                  (gen_cell_library.py)
   design_units   modules with parameter port lists, ten ANSI ports and empty bodies (gen_modules.py)
+  rtl_modules    RTL modules with bodies, a package and an interface (gen_rtl_modules.py)
+  netlist        a gate-level netlist: ten cell modules and a top module of instances with named port
+                 connections (gen_netlist.py)
   specify_cells  cell modules with ANSI ports and thirty-item specify blocks (gen_specify_cells.py)
   expression     RTL-like expressions through `parse_rule expression` rather than kestle, which times
                  the expression grammar alone (gen_rtl_expr.py)
@@ -43,6 +46,8 @@ CORPORA = {
     "cells": (["gen_cell_library.py", "--rows", "50"], [["--udps", "1000", "--cells", "1000"],
                                                         ["--udps", "2000", "--cells", "2000"]], "kestle"),
     "design_units": (["gen_modules.py"], [["10000"], ["20000"]], "kestle"),
+    "rtl_modules": (["gen_rtl_modules.py"], [["2000"], ["4000"]], "kestle"),
+    "netlist": (["gen_netlist.py"], [["100000"], ["200000"]], "kestle"),
     "specify_cells": (["gen_specify_cells.py"], [["--cells", "1000"], ["--cells", "2000"]], "kestle"),
     "expression": (["gen_rtl_expr.py"], [["1000000"], ["4000000"]], "parse_rule"),
 }

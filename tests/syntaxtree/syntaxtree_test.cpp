@@ -32,6 +32,7 @@ std::vector<NodeKind> kinds_of(const RefNodes& nodes) {
 TEST(NodeKinds, FixedNumbersOfTheTypesThatExist) {
   const std::vector<std::pair<uint32_t, std::string>> fixed = {
       {0, "Locate"},
+      {34, "UdpInstantiation"},
       {244, "EscapedIdentifier"},
       {311, "SimpleIdentifier"},
       {325, "CompilerDirective"},
