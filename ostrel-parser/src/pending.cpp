@@ -4,6 +4,7 @@
 
 namespace ostrel::parser {
 
+OSTREL_PENDING_RULE(AssertionVariableDeclaration, assertion_variable_declaration)
 OSTREL_PENDING_RULE(ConstraintBlock, constraint_block)
 OSTREL_PENDING_RULE(IdentifierList, identifier_list)
 OSTREL_PENDING_RULE(ProceduralAssertionStatement, procedural_assertion_statement)
