@@ -122,9 +122,7 @@ std::pair<std::string, int> run_kestle(const std::filesystem::path& file) {
   return {out, WIFEXITED(st) ? WEXITSTATUS(st) : -1};
 }
 
-// Module items do not reach covergroup_declaration yet: enable this once a module item can be a
-// covergroup.
-TEST(CovergroupsEndToEnd, DISABLED_AModuleHoldingACovergroupParses) {
+TEST(CovergroupsEndToEnd, AModuleHoldingACovergroupParses) {
   ostrel::testing::TempDir dir;
   const std::string text =
       "module m(input logic clk, input logic [3:0] a, b);\n  " + kCovergroup + "\nendmodule\n";
