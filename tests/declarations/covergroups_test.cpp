@@ -40,11 +40,25 @@ std::string wide_with_and(int terms) {
   return text + ") && binsof(b)";
 }
 
-// The with form's operand and its filter leave far more memo entries than the table keeps; the and form
-// must still find the with form as its left operand.
+// Counts the memo stores of a parse: every rule left after its body ran.
+struct Stores : TraceSink {
+  void enter(RuleId, uint64_t) override {}
+  void leave_ok(RuleId, uint64_t, uint64_t) override { ++count; }
+  void leave_fail(RuleId, uint64_t, uint64_t) override { ++count; }
+  void hit(RuleId, uint64_t, bool, uint64_t) override {}
+  int count = 0;
+};
+
+// The with form's operand and its filter leave more memo entries than the table keeps; the and form must
+// still find the with form as its left operand.
 TEST_F(Covergroups, AWithOperandPastTheMemoBoundStaysTheLeftOperandOfAnd) {
-  const std::string text = wide_with_and(3000);
-  auto r = select_expression(Span::of(text));
+  const std::string text = wide_with_and(600);
+  Stores stores;
+  PResult<SelectExpression> r = [&] {
+    TraceScope scope(&stores);
+    return select_expression(Span::of(text));
+  }();
+  EXPECT_GT(stores.count, static_cast<int>(MemoTable::kBound));
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.rest().offset, text.size());
   ASSERT_EQ(r.node().index(), SelectExpression::SelectExpressionAnd::index);
