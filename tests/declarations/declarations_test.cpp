@@ -235,9 +235,15 @@ TEST_F(Declarations, DeepSequencesEndWithoutACrash) {
   nested += "a";
   nested.append(20000, ')');
   for (const std::string& text : {joined(" ##1 ", 50000), joined(" and ", 50000), nested}) {
+    SCOPED_TRACE(text.substr(0, 20));
     parser_state().memo.clear();
     auto r = sequence_expr(Span::of(text));
-    if (r.ok()) EXPECT_EQ(r.rest().offset, text.size());
+    if (r.ok()) {
+      EXPECT_EQ(r.rest().offset, text.size());
+    } else {
+      EXPECT_FALSE(r.recoverable());
+      EXPECT_EQ(r.failure().report.front().kind, EntryKind::TooDeep);
+    }
   }
 }
 
