@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times whole runs of `kestle` on a generated file of 10,000 modules, each with a parameter port list
-# and ten ANSI ports and an empty body.
+# and ten ANSI ports and an empty body; with RTL=1, on a file of 2,000 RTL modules with bodies
+# (bench/gen_rtl_modules.py).
 #
 # usage: bench/design_units_whole.sh [KESTLE [BASELINE_KESTLE]]
+#        RTL=1 bench/design_units_whole.sh [KESTLE [BASELINE_KESTLE]]
 #
 # KESTLE defaults to build/ostrel/kestle of this repository. The file is run RUNS times (default 3); the
 # script prints the median wall time, the throughput (MB = 10^6 bytes) and the largest peak resident
@@ -13,7 +15,13 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 runs="${RUNS:-3}"
-count=10000
+if [[ "${RTL:-0}" == 1 ]]; then
+  count=2000
+  generator=gen_rtl_modules.py
+else
+  count=10000
+  generator=gen_modules.py
+fi
 
 die() {
   echo "design_units_whole.sh: $*" >&2
@@ -38,7 +46,7 @@ tmp="$(mktemp -d "${TMPDIR:-/tmp}/design_units_whole.XXXXXX")"
 trap 'rm -rf "$tmp"' EXIT
 
 file="$tmp/modules.sv"
-python3 "$here/gen_modules.py" "$count" --seed 1 -o "$file"
+python3 "$here/$generator" "$count" --seed 1 -o "$file"
 size="$(wc -c <"$file")"
 
 # Checks that a binary parses the file.
@@ -66,7 +74,7 @@ print("%.3f %.1f" % (statistics.median(int(r[0]) for r in rows) / 1e6, max(int(r
 PY
 }
 
-echo "runs: $runs; $count modules, $size bytes; new: $new${baseline:+; baseline: $baseline}"
+echo "runs: $runs; $count modules ($generator), $size bytes; new: $new${baseline:+; baseline: $baseline}"
 check "$new"
 [[ -z "$baseline" ]] || check "$baseline"
 : >"$tmp/new"

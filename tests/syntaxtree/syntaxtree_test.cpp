@@ -31,6 +31,7 @@ std::vector<NodeKind> kinds_of(const RefNodes& nodes) {
 TEST(NodeKinds, FixedNumbersOfTheTypesThatExist) {
   const std::vector<std::pair<uint32_t, std::string>> fixed = {
       {0, "Locate"},
+      {34, "UdpInstantiation"},
       {244, "EscapedIdentifier"},
       {311, "SimpleIdentifier"},
       {325, "CompilerDirective"},
@@ -64,6 +65,21 @@ TEST(NodeKinds, FixedNumbersOfTheTypesThatExist) {
       {1199, "NonPortModuleItem"},
       {1200, "NonPortModuleItemSpecparam"},
       {1201, "ParameterOverride"},
+      {1202, "BindDirective"},
+      {1203, "BindDirectiveScope"},
+      {1204, "BindDirectiveInstance"},
+      {1205, "BindTargetScope"},
+      {1206, "BindTargetInstance"},
+      {1207, "BindTargetInstanceList"},
+      {1208, "BindInstantiation"},
+      {1234, "InterfaceOrGenerateItem"},
+      {1235, "InterfaceOrGenerateItemModule"},
+      {1236, "InterfaceOrGenerateItemExtern"},
+      {1237, "ExternTfDeclaration"},
+      {1238, "ExternTfDeclarationMethod"},
+      {1239, "ExternTfDeclarationTask"},
+      {1240, "InterfaceItem"},
+      {1241, "NonPortInterfaceItem"},
   };
   std::map<std::string, uint32_t> kind_by_name;
   for (uint32_t k = 0; k < kNodeKindLimit; ++k) {
