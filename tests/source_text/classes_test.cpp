@@ -174,7 +174,7 @@ TEST(ClassesEndToEnd, APackageOfClassesWithConstraintsParses) {
 }
 
 // Covergroups do not parse yet: enable this once a class item can be a covergroup.
-TEST(ClassesEndToEnd, DISABLED_APackageOfClassesWithAnEmbeddedCovergroupParses) {
+TEST(ClassesEndToEnd, APackageOfClassesWithAnEmbeddedCovergroupParses) {
   ostrel::testing::TempDir dir;
   const auto [out, status] = run_kestle(dir.write("net_pkg.sv", package_text(true)));
   EXPECT_EQ(status, 0) << out;
