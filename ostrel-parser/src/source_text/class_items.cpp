@@ -72,7 +72,7 @@ OSTREL_CASE_RULE(ClassItem, ClassItemDeclaration, class_item_declaration, FirstS
 
 OSTREL_CASE_RULE(ClassItem, ClassItemCovergroup, class_item_covergroup, FirstSet("(c")) {
   OSTREL_MANY(attrs, &attribute_instance);
-  OSTREL_TRY(covergroup, covergroup_declaration(s));
+  OSTREL_TRY(covergroup, boxed(&covergroup_declaration)(s));
   return ok(s, ClassItemCovergroup(std::move(attrs), std::move(covergroup)));
 }
 
