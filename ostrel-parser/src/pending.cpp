@@ -4,17 +4,13 @@
 
 namespace ostrel::parser {
 
-OSTREL_PENDING_RULE(LetExpression, let_expression)
 OSTREL_PENDING_RULE(ConstraintBlock, constraint_block)
 OSTREL_PENDING_RULE(IdentifierList, identifier_list)
-OSTREL_PENDING_RULE(LetDeclaration, let_declaration)
 OSTREL_PENDING_RULE(ClockingDrive, clocking_drive)
 OSTREL_PENDING_RULE(CycleDelay, cycle_delay)
 OSTREL_PENDING_RULE(RandsequenceStatement, randsequence_statement)
-OSTREL_PENDING_RULE(SpecifyInputTerminalDescriptor, specify_input_terminal_descriptor)
-OSTREL_PENDING_RULE(SpecifyOutputTerminalDescriptor, specify_output_terminal_descriptor)
 OSTREL_PENDING_RULE(RandomQualifier, random_qualifier)
-OSTREL_PENDING_RULE(UdpDeclaration, udp_declaration)
+OSTREL_PENDING_RULE(NameOfInstance, name_of_instance)
 OSTREL_PENDING_RULE(InterfaceClassDeclaration, interface_class_declaration)
 OSTREL_PENDING_RULE(ConfigDeclaration, config_declaration)
 OSTREL_PENDING_RULE(PackageItem, package_item)

@@ -216,6 +216,44 @@ TEST(Program, OlderKeywordsMakeAnInterfaceHeaderOfLogic) {
   EXPECT_EQ(headers, std::vector<std::string>{"logic"});
 }
 
+// A file of user-defined primitives: a sequential one with its reg output, initial statement and level
+// and edge rows, and a combinational one.
+TEST(Program, UserDefinedPrimitives) {
+  TempDir dir;
+  const fs::path udps = dir.write("udps.v",
+                                  "primitive udp_dff (q, d, clk, rst);\n"
+                                  "  output reg q;\n"
+                                  "  input d, clk, rst;\n"
+                                  "  initial q = 1'b0;\n"
+                                  "  table\n"
+                                  "  // d clk rst : q : q+\n"
+                                  "     ?  ?   1  : ? : 0 ;\n"
+                                  "     1  r   0  : ? : 1 ;\n"
+                                  "     ? (?0) 0  : ? : - ;\n"
+                                  "     *  ?   0  : ? : - ;\n"
+                                  "  endtable\n"
+                                  "endprimitive\n"
+                                  "primitive udp_mux (out, a, b, s);\n"
+                                  "  output out; input a, b, s;\n"
+                                  "  table 0 ? 0 : 0 ; 1 ? 0 : 1 ; ? 0 1 : 0 ; ? 1 1 : 1 ; endtable\n"
+                                  "endprimitive : udp_mux\n");
+  EXPECT_EQ(kestle_program(dir.path(), {"udps.v"}).out, "parse succeeded: \"udps.v\"\n");
+
+  Expected<Parsed> parsed = kestle(udps, {}, {});
+  ASSERT_TRUE(parsed.ok());
+  const auto* root = parsed.value().tree.root().get_if<SourceText>();
+  ASSERT_TRUE(root);
+  std::vector<uint32_t> bodies;
+  for (const Description& d : root->descriptions) {
+    ASSERT_EQ(d.index(), Description::UdpDeclaration::index);
+    const auto& udp = d.get<Description::UdpDeclaration>();
+    ASSERT_EQ(udp.index(), UdpDeclaration::UdpDeclarationNonansi::index);
+    bodies.push_back(udp.get<UdpDeclaration::UdpDeclarationNonansi>().body.index());
+  }
+  EXPECT_EQ(bodies,
+            (std::vector<uint32_t>{UdpBody::SequentialBody::index, UdpBody::CombinationalBody::index}));
+}
+
 TEST(Program, HelpAndVersion) {
   TempDir dir;
   ProgramRun help = kestle_program(dir.path(), {"--help"});

@@ -116,6 +116,13 @@ constexpr auto in_brace(F fn) {
   return [fn](Span s) { return brace(s, fn); };
 }
 
+// ( [ f ] ) as a part function: the parentheses are required, what stands between them is optional, so
+// "()" gives a Paren whose inner node is absent.
+template <class F>
+constexpr auto in_paren_optional(F fn) {
+  return [fn](Span s) { return paren(s, [fn](Span s) { return optional(s, fn); }); };
+}
+
 // Two or three parts in sequence as a part function, a Tuple of their nodes: a group of tokens or
 // parts that is optional, repeated or looked at as one (OSTREL_OPT(prefix, sequence_of(kw("std"),
 // sym("::")))).

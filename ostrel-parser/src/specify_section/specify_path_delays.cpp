@@ -1,11 +1,186 @@
-// Specify path delays: the edge of an edge-sensitive path or event.
+// Path delays: delay values, edge-sensitive and state-dependent paths, the edge of a path or event and the
+// polarity.
 #include "framework/parser.hpp"
+#include "specify_section/path_shapes.hpp"
 
 namespace ostrel::parser {
+
+namespace {
+
+// [ edge_identifier ] left [ polarity_operator ] connection ( right [ polarity_operator ] :
+// data_source_expression ): the inside of an edge-sensitive path's outer parentheses.
+template <class L, class Rt>
+using EdgeSensitivePath = Tuple<Opt<EdgeIdentifier>, node_of<L>, Opt<PolarityOperator>, Symbol,
+                                Paren<PolarityConnection<Rt, decltype(&data_source_expression)>>>;
+template <class L, class Rt>
+PResult<EdgeSensitivePath<L, Rt>> edge_sensitive_path(Span s, L left, const char* connection, Rt right) {
+  OSTREL_OPT(edge, &edge_identifier);
+  OSTREL_TRY(l, left(s));
+  OSTREL_OPT(polarity, &polarity_operator);
+  OSTREL_TRY(conn, symbol(s, connection));
+  OSTREL_TRY(data,
+             paren(s, [&](Span s) { return polarity_connection(s, right, ":", &data_source_expression); }));
+  return ok(s, EdgeSensitivePath<L, Rt>{std::move(edge), std::move(l), std::move(polarity), std::move(conn),
+                                        std::move(data)});
+}
+
+// The parenthesised edge-sensitive path, as R of the parentheses.
+template <class R, class L, class Rt>
+PResult<R> edge_sensitive_path_description(Span s, L left, const char* connection, Rt right) {
+  OSTREL_TRY(path, paren(s, [&](Span s) { return edge_sensitive_path(s, left, connection, right); }));
+  return ok(s, R(std::move(path)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Delay values
+
+// path_delay_value ::= list_of_path_delay_expressions | ( list_of_path_delay_expressions )
+// The bare list first: one delay in parentheses is a parenthesised constant primary, so only two or more
+// delays in parentheses make the parenthesised form.
+OSTREL_RULE(PathDelayValue, path_delay_value, kFirstExpression) {
+  using U = PathDelayValue;
+  Choice<U> c(s);
+  if (c.alt<U::ListOfPathDelayExpressions>(&list_of_path_delay_expressions)) return c.done();
+  if (c.alt_union(&path_delay_value_paren)) return c.done();
+  return c.fail();
+}
+
+// ( list_of_path_delay_expressions )
+OSTREL_CASE_RULE(PathDelayValue, PathDelayValueParen, path_delay_value_paren, FirstSet("(")) {
+  OSTREL_TRY(delays, paren(s, &list_of_path_delay_expressions));
+  return ok(s, PathDelayValueParen(std::move(delays)));
+}
+
+// list_of_path_delay_expressions ::= t_path_delay_expression { , t_path_delay_expression }
+// The standard's lists of 1, 2, 3, 6 and 12 delays, each by the transition it governs, are one list of any
+// length here; a "," without a delay after it is left unread.
+OSTREL_RULE(ListOfPathDelayExpressions, list_of_path_delay_expressions, kFirstExpression) {
+  OSTREL_TRY(delays, list(s, ",", &t_path_delay_expression));
+  return ok(s, ListOfPathDelayExpressions(std::move(delays)));
+}
+
+// t_path_delay_expression ::= path_delay_expression
+OSTREL_RULE(TPathDelayExpression, t_path_delay_expression, kFirstExpression) {
+  OSTREL_TRY(expr, path_delay_expression(s));
+  return ok(s, TPathDelayExpression(std::move(expr)));
+}
+
+// path_delay_expression ::= constant_mintypmax_expression
+OSTREL_RULE(PathDelayExpression, path_delay_expression, kFirstExpression) {
+  OSTREL_TRY(expr, constant_mintypmax_expression(s));
+  return ok(s, PathDelayExpression(std::move(expr)));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Edge-sensitive paths
+
+// edge_sensitive_path_declaration ::= parallel_edge_sensitive_path_description = path_delay_value
+//                                   | full_edge_sensitive_path_description = path_delay_value
+OSTREL_RULE(EdgeSensitivePathDeclaration, edge_sensitive_path_declaration, FirstSet("(")) {
+  using U = EdgeSensitivePathDeclaration;
+  Choice<U> c(s);
+  if (c.alt_union(&edge_sensitive_path_declaration_parallel)) return c.done();
+  if (c.alt_union(&edge_sensitive_path_declaration_full)) return c.done();
+  return c.fail();
+}
+
+// parallel_edge_sensitive_path_description = path_delay_value
+OSTREL_CASE_RULE(EdgeSensitivePathDeclaration, EdgeSensitivePathDeclarationParallel,
+                 edge_sensitive_path_declaration_parallel, FirstSet("(")) {
+  return path_with_delay<EdgeSensitivePathDeclarationParallel>(s, &parallel_edge_sensitive_path_description);
+}
+
+// full_edge_sensitive_path_description = path_delay_value
+OSTREL_CASE_RULE(EdgeSensitivePathDeclaration, EdgeSensitivePathDeclarationFull,
+                 edge_sensitive_path_declaration_full, FirstSet("(")) {
+  return path_with_delay<EdgeSensitivePathDeclarationFull>(s, &full_edge_sensitive_path_description);
+}
+
+// parallel_edge_sensitive_path_description ::= ( [ edge_identifier ] specify_input_terminal_descriptor
+//   [ polarity_operator ] => ( specify_output_terminal_descriptor [ polarity_operator ] :
+//   data_source_expression ) )
+// A "+" just before the ":" is the polarity, then the ":".
+OSTREL_RULE(ParallelEdgeSensitivePathDescription, parallel_edge_sensitive_path_description, FirstSet("(")) {
+  return edge_sensitive_path_description<ParallelEdgeSensitivePathDescription>(
+      s, &specify_input_terminal_descriptor, "=>", &specify_output_terminal_descriptor);
+}
+
+// full_edge_sensitive_path_description ::= ( [ edge_identifier ] list_of_path_inputs [ polarity_operator ]
+//   *> ( list_of_path_outputs [ polarity_operator ] : data_source_expression ) )
+OSTREL_RULE(FullEdgeSensitivePathDescription, full_edge_sensitive_path_description, FirstSet("(")) {
+  return edge_sensitive_path_description<FullEdgeSensitivePathDescription>(s, &list_of_path_inputs, "*>",
+                                                                           &list_of_path_outputs);
+}
+
+// data_source_expression ::= expression
+OSTREL_RULE(DataSourceExpression, data_source_expression, kFirstExpression) {
+  OSTREL_TRY(expr, expression(s));
+  return ok(s, DataSourceExpression(std::move(expr)));
+}
 
 // edge_identifier ::= posedge | negedge | edge
 OSTREL_RULE(EdgeIdentifier, edge_identifier, FirstSet("pne")) {
   return one_of_keywords<EdgeIdentifier>(s, "posedge", "negedge", "edge");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// State-dependent paths
+
+namespace {
+
+// if ( module_path_expression ) path, as R of the three.
+template <class R, class F>
+PResult<R> conditional_path(Span s, F path) {
+  OSTREL_TRY(if_keyword, keyword(s, "if"));
+  OSTREL_TRY(condition, paren(s, &module_path_expression));
+  OSTREL_TRY(p, path(s));
+  return ok(s, R(std::move(if_keyword), std::move(condition), std::move(p)));
+}
+
+}  // namespace
+
+// state_dependent_path_declaration ::= if ( module_path_expression ) simple_path_declaration
+//   | if ( module_path_expression ) edge_sensitive_path_declaration | ifnone simple_path_declaration
+// The edge-sensitive form reads the condition again from the memo table; ifnone takes a simple path only.
+OSTREL_RULE(StateDependentPathDeclaration, state_dependent_path_declaration, FirstSet("i")) {
+  using U = StateDependentPathDeclaration;
+  Choice<U> c(s);
+  if (c.alt_union(&state_dependent_path_declaration_if_simple)) return c.done();
+  if (c.alt_union(&state_dependent_path_declaration_if_edge_sensitive)) return c.done();
+  if (c.alt_union(&state_dependent_path_declaration_if_none)) return c.done();
+  return c.fail();
+}
+
+// if ( module_path_expression ) simple_path_declaration
+OSTREL_CASE_RULE(StateDependentPathDeclaration, StateDependentPathDeclarationIfSimple,
+                 state_dependent_path_declaration_if_simple, FirstSet("i")) {
+  return conditional_path<StateDependentPathDeclarationIfSimple>(s, &simple_path_declaration);
+}
+
+// if ( module_path_expression ) edge_sensitive_path_declaration
+OSTREL_CASE_RULE(StateDependentPathDeclaration, StateDependentPathDeclarationIfEdgeSensitive,
+                 state_dependent_path_declaration_if_edge_sensitive, FirstSet("i")) {
+  return conditional_path<StateDependentPathDeclarationIfEdgeSensitive>(s, &edge_sensitive_path_declaration);
+}
+
+// ifnone simple_path_declaration
+OSTREL_CASE_RULE(StateDependentPathDeclaration, StateDependentPathDeclarationIfNone,
+                 state_dependent_path_declaration_if_none, FirstSet("i")) {
+  OSTREL_TRY(ifnone, keyword(s, "ifnone"));
+  OSTREL_TRY(path, simple_path_declaration(s));
+  return ok(s, StateDependentPathDeclarationIfNone(std::move(ifnone), std::move(path)));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Polarity
+
+// polarity_operator ::= + | -
+// The next character is not looked at: in "+=>" and "+:" the polarity is the "+".
+OSTREL_RULE(PolarityOperator, polarity_operator, FirstSet("+-")) {
+  OSTREL_TRY(op, first_symbol(s, "+", "-"));
+  return ok(s, PolarityOperator(std::move(op)));
 }
 
 }  // namespace ostrel::parser

@@ -1,0 +1,195 @@
+// Task declarations and prototypes, and what tasks and functions share: the port list of a header, the
+// port declarations of a body and the items that hold them.
+//
+// A header without a port list declares its ports in its body, among its other items; a header with one
+// takes block item declarations only. Whether a name in a port is its type or its own name is told by
+// what follows it.
+#include "declarations/net_and_variable_types.hpp"
+#include "declarations/subroutine_bodies.hpp"
+#include "framework/parser.hpp"
+#include "general/identifiers.hpp"
+
+namespace ostrel::parser {
+
+namespace {
+
+using PortName = Tuple<PortIdentifier, Vec<VariableDimension>, Opt<Tuple<Symbol, Expression>>>;
+
+// port_identifier { variable_dimension } [ = expression ]: an "=" that no value follows is left unread.
+PResult<PortName> port_name(Span s) {
+  OSTREL_TRY(id, identifier_as<PortIdentifier>(s));
+  OSTREL_MANY(dims, &variable_dimension);
+  OSTREL_OPT(value, equals_value(&expression));
+  return ok(s, PortName{std::move(id), std::move(dims), std::move(value)});
+}
+
+// What the type of a port in a list needs after it: an optional name with its dimensions and default,
+// then "," or ")". Once a name is read, it is not given up to try the "," or ")" without it.
+PResult<Symbol> port_end(Span s) {
+  OSTREL_OPT(name, &port_name);
+  return first_symbol(s, ",", ")");
+}
+
+// Whether a data type is one name and nothing else: no scope, no parameters, no dimensions.
+bool is_bare_name(const DataType& type) {
+  if (const ClassType* c = type.get_if<DataType::ClassType>()) {
+    return !c->id.scope && !c->params && c->nested.empty();
+  }
+  if (const DataTypeType* t = type.get_if<DataType::DataTypeType>()) return !t->scope && t->dims.empty();
+  return false;
+}
+
+// The data type of a port in a list. A name standing alone is the port's name, not a type without a
+// name (in "input a, b" both are ports), so a bare name is a type only where a port name follows it; a
+// keyword, scoped or parameterised type without a name stays a type ("(int)", "(p::t)").
+PResult<DataType> port_data_type(Span s) {
+  auto r = data_type(s);
+  if (!r.ok() || !is_bare_name(r.node())) return r;
+  if (auto name = look_ahead(r.rest(), &identifier); !name.ok()) return name.take_failure();
+  return r;
+}
+
+// The name of a task, and of the end label after its endtask.
+PResult<TaskIdentifier> task_name(Span s) { return identifier_as<TaskIdentifier>(s); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Task declarations
+
+// task_declaration ::= task [ lifetime ] task_body_declaration
+OSTREL_RULE(TaskDeclaration, task_declaration, FirstSet("t")) {
+  OSTREL_TRY(kw_task, keyword(s, "task"));
+  OSTREL_OPT(life, &lifetime);
+  OSTREL_TRY(body, task_body_declaration(s));
+  return ok(s, TaskDeclaration(std::move(kw_task), std::move(life), std::move(body)));
+}
+
+// task_body_declaration ::= [ interface_identifier . | class_scope ] task_identifier ;
+//     { tf_item_declaration } { statement_or_null } endtask [ : task_identifier ]
+//   | [ interface_identifier . | class_scope ] task_identifier ( [ tf_port_list ] ) ;
+//     { block_item_declaration } { statement_or_null } endtask [ : task_identifier ]
+// The form without a port list first: a header with one fails it at the ";" after the name. The second
+// form finds the scope and the name in the memo table.
+OSTREL_RULE(TaskBodyDeclaration, task_body_declaration, kFirstHierarchical) {
+  Choice<TaskBodyDeclaration> c(s);
+  if (c.alt_union(&task_body_declaration_without_port)) return c.done();
+  if (c.alt_union(&task_body_declaration_with_port)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(TaskBodyDeclaration, TaskBodyDeclarationWithoutPort, task_body_declaration_without_port,
+                 kFirstHierarchical) {
+  OSTREL_OPT(scope, &interface_identifier_or_class_scope);
+  OSTREL_TRY(id, task_name(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return subroutine_body_rest<TaskBodyDeclarationWithoutPort>(s, &tf_item_declaration, &statement_or_null,
+                                                              "endtask", &task_name, std::move(scope),
+                                                              std::move(id), std::move(semi));
+}
+
+OSTREL_CASE_RULE(TaskBodyDeclaration, TaskBodyDeclarationWithPort, task_body_declaration_with_port,
+                 kFirstHierarchical) {
+  OSTREL_OPT(scope, &interface_identifier_or_class_scope);
+  OSTREL_TRY(id, task_name(s));
+  OSTREL_TRY(ports, in_paren_optional(&tf_port_list)(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return subroutine_body_rest<TaskBodyDeclarationWithPort>(s, &block_item_declaration, &statement_or_null,
+                                                           "endtask", &task_name, std::move(scope),
+                                                           std::move(id), std::move(ports), std::move(semi));
+}
+
+// task_prototype ::= task task_identifier [ ( [ tf_port_list ] ) ]
+// No lifetime and no scope. A port list that does not close is left to the caller, which meets its "(".
+OSTREL_RULE(TaskPrototype, task_prototype, FirstSet("t")) {
+  OSTREL_TRY(kw_task, keyword(s, "task"));
+  OSTREL_TRY(id, task_name(s));
+  OSTREL_OPT(ports, in_paren_optional(&tf_port_list));
+  return ok(s, TaskPrototype(std::move(kw_task), std::move(id), std::move(ports)));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Items and port declarations of a body
+
+// tf_item_declaration ::= block_item_declaration | tf_port_declaration
+// Under the IEEE 1800 word sets no text is both: a port declaration starts with a direction or "const"
+// "ref". Where "ref" is a name (IEEE 1364), "ref x;" is a data declaration.
+OSTREL_RULE(TfItemDeclaration, tf_item_declaration, kFirstDataType | FirstSet("(")) {
+  using U = TfItemDeclaration;
+  Choice<U> c(s);
+  if (c.alt<U::BlockItemDeclaration>(&block_item_declaration)) return c.done();
+  if (c.alt<U::TfPortDeclaration>(&tf_port_declaration)) return c.done();
+  return c.fail();
+}
+
+// tf_port_declaration ::= { attribute_instance } tf_port_direction [ var ] data_type_or_implicit
+//   list_of_tf_variable_identifiers ;
+OSTREL_RULE(TfPortDeclaration, tf_port_declaration, FirstSet("(cior")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(direction, tf_port_direction(s));
+  OSTREL_OPT(kw_var, &var);
+  OSTREL_TRY(type, data_type_or_implicit_tf_port_declaration(s));
+  OSTREL_TRY(ids, list_of_tf_variable_identifiers(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, TfPortDeclaration(std::move(attrs), std::move(direction), std::move(kw_var), std::move(type),
+                                 std::move(ids), std::move(semi)));
+}
+
+// The type of a body port declaration, kept as a data type only where a name follows it: "input a, b;"
+// declares a and b.
+OSTREL_RULE(DataTypeOrImplicit, data_type_or_implicit_tf_port_declaration, kFirstDataTypeOrImplicit) {
+  return type_or_implicit_form<DataTypeOrImplicit, DataTypeOrImplicit::DataType>(s, &data_type,
+                                                                                 &variable_identifier);
+}
+
+// list_of_tf_variable_identifiers ::= port_identifier { variable_dimension } [ = expression ]
+//   { , port_identifier { variable_dimension } [ = expression ] }
+// The names of a body port declaration; it stands here beside the port name of a header, which has the
+// same shape.
+OSTREL_RULE(ListOfTfVariableIdentifiers, list_of_tf_variable_identifiers, kFirstIdentifier) {
+  OSTREL_TRY(items, list(s, ",", &port_name));
+  return ok(s, ListOfTfVariableIdentifiers(std::move(items)));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Port lists of a header
+
+// tf_port_list ::= tf_port_item { , tf_port_item }
+// An item may be empty, so the list matches before ")" ("()" holds one empty item) and around ",".
+OSTREL_RULE(TfPortList, tf_port_list, kFirstDataTypeOrImplicit | FirstSet("(,)")) {
+  OSTREL_TRY(items, list(s, ",", &tf_port_item));
+  return ok(s, TfPortList(std::move(items)));
+}
+
+// tf_port_item ::= { attribute_instance } [ tf_port_direction ] [ var ] data_type_or_implicit
+//   [ port_identifier { variable_dimension } [ = expression ] ]
+// The type part decides, by the look-ahead it runs, where the item ends; the name is then read again
+// from the memo table.
+OSTREL_RULE(TfPortItem, tf_port_item, kFirstDataTypeOrImplicit | FirstSet("(,)")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_OPT(direction, &tf_port_direction);
+  OSTREL_OPT(kw_var, &var);
+  OSTREL_TRY(type, data_type_or_implicit_tf_port_item(s));
+  OSTREL_OPT(name, &port_name);
+  return ok(s, TfPortItem(std::move(attrs), std::move(direction), std::move(kw_var), std::move(type),
+                          std::move(name)));
+}
+
+// The type of a port in a list, kept where the rest of the port (an optional name, then "," or ")")
+// follows it; a type with no name after it is a port without a name, but a bare name is the port's name.
+OSTREL_RULE(DataTypeOrImplicit, data_type_or_implicit_tf_port_item,
+            kFirstDataTypeOrImplicit | FirstSet(",)")) {
+  return type_or_implicit_form<DataTypeOrImplicit, DataTypeOrImplicit::DataType>(s, &port_data_type,
+                                                                                 &port_end);
+}
+
+// tf_port_direction ::= port_direction | const ref
+OSTREL_RULE(TfPortDirection, tf_port_direction, FirstSet("cior")) {
+  using U = TfPortDirection;
+  Choice<U> c(s);
+  if (c.alt<U::PortDirection>(&port_direction)) return c.done();
+  if (c.alt<U::ConstRef>(sequence_of(kw("const"), kw("ref")))) return c.done();
+  return c.fail();
+}
+
+}  // namespace ostrel::parser

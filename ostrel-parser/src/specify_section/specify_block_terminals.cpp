@@ -1,0 +1,80 @@
+// Specify terminal descriptors: a port, or a port of an interface, with an optional range.
+#include "framework/parser.hpp"
+#include "general/identifiers.hpp"
+
+namespace ostrel::parser {
+
+namespace {
+
+// [ constant_range_expression ], held through a pointer.
+PResult<Box<Bracket<ConstantRangeExpression>>> terminal_range(Span s) {
+  OSTREL_TRY(range, bracket(s, &constant_range_expression));
+  return ok(s, Box<Bracket<ConstantRangeExpression>>(std::move(range)));
+}
+
+// name [ [ constant_range_expression ] ], as R(name, range); a bracket that does not close a range is
+// left unread.
+template <class R, class F>
+PResult<R> terminal_descriptor(Span s, F name) {
+  OSTREL_TRY(id, name(s));
+  OSTREL_OPT(range, &terminal_range);
+  return ok(s, R(std::move(id), std::move(range)));
+}
+
+// interface_identifier . port_identifier, as R of the three.
+template <class R>
+PResult<R> interface_port(Span s) {
+  OSTREL_TRY(interface_id, identifier_as<InterfaceIdentifier>(s));
+  OSTREL_TRY(dot, symbol(s, "."));
+  OSTREL_TRY(port, identifier_as<PortIdentifier>(s));
+  return ok(s, R(std::move(interface_id), std::move(dot), std::move(port)));
+}
+
+}  // namespace
+
+// specify_input_terminal_descriptor ::= input_identifier [ [ constant_range_expression ] ]
+OSTREL_RULE(SpecifyInputTerminalDescriptor, specify_input_terminal_descriptor, kFirstIdentifier) {
+  return terminal_descriptor<SpecifyInputTerminalDescriptor>(s, &input_identifier);
+}
+
+// specify_output_terminal_descriptor ::= output_identifier [ [ constant_range_expression ] ]
+OSTREL_RULE(SpecifyOutputTerminalDescriptor, specify_output_terminal_descriptor, kFirstIdentifier) {
+  return terminal_descriptor<SpecifyOutputTerminalDescriptor>(s, &output_identifier);
+}
+
+// input_identifier ::= input_port_identifier | inout_port_identifier
+//                    | interface_identifier . port_identifier
+// The interface form first, since a port name is its start. The inout form reads what the port form
+// reads, so it is never built: every plain name is an input port.
+OSTREL_RULE(InputIdentifier, input_identifier, kFirstIdentifier) {
+  using U = InputIdentifier;
+  Choice<U> c(s);
+  if (c.alt_union(&input_identifier_interface)) return c.done();
+  if (c.alt<U::InputPortIdentifier>(&identifier_as<InputPortIdentifier>)) return c.done();
+  if (c.alt<U::InoutPortIdentifier>(&identifier_as<InoutPortIdentifier>)) return c.done();
+  return c.fail();
+}
+
+// interface_identifier . port_identifier
+OSTREL_CASE_RULE(InputIdentifier, InputIdentifierInterface, input_identifier_interface, kFirstIdentifier) {
+  return interface_port<InputIdentifierInterface>(s);
+}
+
+// output_identifier ::= output_port_identifier | inout_port_identifier
+//                     | interface_identifier . port_identifier
+// Tried as input_identifier is: the interface form first, the inout form never built.
+OSTREL_RULE(OutputIdentifier, output_identifier, kFirstIdentifier) {
+  using U = OutputIdentifier;
+  Choice<U> c(s);
+  if (c.alt_union(&output_identifier_interface)) return c.done();
+  if (c.alt<U::OutputPortIdentifier>(&identifier_as<OutputPortIdentifier>)) return c.done();
+  if (c.alt<U::InoutPortIdentifier>(&identifier_as<InoutPortIdentifier>)) return c.done();
+  return c.fail();
+}
+
+// interface_identifier . port_identifier
+OSTREL_CASE_RULE(OutputIdentifier, OutputIdentifierInterface, output_identifier_interface, kFirstIdentifier) {
+  return interface_port<OutputIdentifierInterface>(s);
+}
+
+}  // namespace ostrel::parser
