@@ -1,0 +1,135 @@
+// Tests of the property and assertion rules that a golden case cannot show: the kinds of the assertion
+// types, an argument list that holds no token, the older word sets, and input nested past the depth
+// limit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/parser.hpp"
+
+namespace ostrel::parser {
+namespace {
+
+class Assertions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    parser_state().memo.clear();
+    saved_ = version_stack();
+  }
+  void TearDown() override { version_stack() = saved_; }
+
+ private:
+  std::vector<int> saved_;
+};
+
+TEST(AssertionKinds, TheStatementTypesAreTheThirteenFrom53) {
+  const std::vector<std::pair<NodeKind, uint32_t>> kinds = {
+      {kind_of_v<AssertionItem>, 53},
+      {kind_of_v<DeferredImmediateAssetionItem>, 54},
+      {kind_of_v<ProceduralAssertionStatement>, 55},
+      {kind_of_v<ImmediateAssetionStatement>, 56},
+      {kind_of_v<SimpleImmediateAssertionStatement>, 57},
+      {kind_of_v<SimpleImmediateAssertStatement>, 58},
+      {kind_of_v<SimpleImmediateAssumeStatement>, 59},
+      {kind_of_v<SimpleImmediateCoverStatement>, 60},
+      {kind_of_v<DeferredImmediateAssertionStatement>, 61},
+      {kind_of_v<DeferredImmediateAssertStatement>, 62},
+      {kind_of_v<DeferredImmediateAssumeStatement>, 63},
+      {kind_of_v<DeferredImmediateCoverStatement>, 64},
+      {kind_of_v<AssertTiming>, 65},
+  };
+  for (const auto& [kind, number] : kinds) EXPECT_EQ(kind, NodeKind(number)) << kind_name(kind);
+}
+
+TEST(AssertionKinds, TheConcurrentTypesOpenTheDeclarationsAt423) {
+  const std::vector<std::pair<NodeKind, uint32_t>> kinds = {
+      {kind_of_v<ConcurrentAssertionItem>, 423},      {kind_of_v<ConcurrentAssertionItemStatement>, 424},
+      {kind_of_v<ConcurrentAssertionStatement>, 425}, {kind_of_v<AssertPropertyStatement>, 426},
+      {kind_of_v<AssumePropertyStatement>, 427},      {kind_of_v<CoverPropertyStatement>, 428},
+      {kind_of_v<ExpectPropertyStatement>, 429},      {kind_of_v<CoverSequenceStatement>, 430},
+      {kind_of_v<RestrictPropertyStatement>, 431},
+  };
+  for (const auto& [kind, number] : kinds) EXPECT_EQ(kind, NodeKind(number)) << kind_name(kind);
+}
+
+// `p()` holds an argument list of one empty position, not an absent list.
+TEST_F(Assertions, EmptyParenthesesHoldOneEmptyPosition) {
+  const std::string text = "p()";
+  auto r = property_instance(Span::of(text));
+  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE(r.node().args.has_value());
+  ASSERT_TRUE(r.node().args->inner.has_value());
+  const auto* ordered =
+      r.node().args->inner->get_if<PropertyListOfArguments::PropertyListOfArgumentsOrdered>();
+  ASSERT_NE(ordered, nullptr);
+  EXPECT_FALSE(ordered->positional.first.has_value());
+  EXPECT_TRUE(ordered->positional.rest.empty());
+  EXPECT_TRUE(ordered->named.empty());
+}
+
+TEST_F(Assertions, StrongIsAFunctionNameUnderIeee1800Of2005) {
+  const std::string text = "strong(a)";
+  struct Row {
+    const char* version;
+    uint32_t index;
+  };
+  for (const Row& row : {Row{"1800-2005", PropertyExpr::SequenceExpr::index},
+                         Row{"1800-2017", PropertyExpr::PropertyExprStrong::index}}) {
+    SCOPED_TRACE(row.version);
+    parser_state().memo.clear();
+    push_version(row.version);
+    auto r = property_expr(Span::of(text));
+    pop_version();
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.rest().offset, text.size());
+    EXPECT_EQ(r.node().index(), row.index);
+  }
+}
+
+// Keyword tokens do not look at the word set: a version that reserves neither word keeps the forms.
+TEST_F(Assertions, OlderWordSetsKeepTheAssertionKeywords) {
+  push_version("1800-2005");
+  const std::string restrict_text = "restrict property (p);";
+  auto item = concurrent_assertion_item(Span::of(restrict_text));
+  ASSERT_TRUE(item.ok());
+  EXPECT_EQ(item.rest().offset, restrict_text.size());
+  const auto* statement = item.node().get_if<ConcurrentAssertionItem::ConcurrentAssertionItemStatement>();
+  ASSERT_NE(statement, nullptr);
+  EXPECT_EQ(statement->statement.index(), ConcurrentAssertionStatement::RestrictPropertyStatement::index);
+
+  parser_state().memo.clear();
+  push_version("1364-2005");
+  const std::string assert_text = "assert (a);";
+  auto r = procedural_assertion_statement(Span::of(assert_text));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.rest().offset, assert_text.size());
+  const auto* immediate = r.node().get_if<ProceduralAssertionStatement::ImmediateAssetionStatement>();
+  ASSERT_NE(immediate, nullptr);
+  EXPECT_EQ(immediate->index(), ImmediateAssetionStatement::SimpleImmediateAssertionStatement::index);
+}
+
+std::string repeated(const std::string& piece, size_t n, const std::string& last) {
+  std::string text;
+  text.reserve(piece.size() * n + last.size());
+  for (size_t i = 0; i < n; ++i) text += piece;
+  return text + last;
+}
+
+// A long not prefix and a long until chain each parse whole or end in the depth failure.
+TEST_F(Assertions, DeepPropertiesParseOrEndInTheDepthFailure) {
+  for (const std::string& text : {repeated("not ", 100000, "a"), repeated("a until ", 49999, "a")}) {
+    SCOPED_TRACE(text.substr(0, 12));
+    parser_state().memo.clear();
+    auto r = property_expr(Span::of(text));
+    if (r.ok()) {
+      EXPECT_EQ(r.rest().offset, text.size());
+    } else {
+      EXPECT_FALSE(r.recoverable());
+      EXPECT_EQ(r.failure().report.front().kind, EntryKind::TooDeep);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::parser
