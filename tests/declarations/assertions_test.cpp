@@ -68,6 +68,43 @@ TEST_F(Assertions, EmptyParenthesesHoldOneEmptyPosition) {
   EXPECT_TRUE(ordered->named.empty());
 }
 
+// The entry that a rule stored under key at offset 0, or null when it is missing or a failure.
+template <class T>
+const T* stored_at_start(std::string_view key) {
+  ParserState& st = parser_state();
+  const MemoTable::Entry* e = st.memo.lookup(memo_key(st, intern_rule(key), 0));
+  return e ? e->get_if<T>() : nullptr;
+}
+
+// The instance form keeps its own record in the memo table; the other forms keep the union.
+TEST_F(Assertions, ThePropertyInstanceIsStoredAsItsOwnRecord) {
+  const std::string text = "p(a |-> b)";
+  auto r = property_expr(Span::of(text));
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r.rest().offset, text.size());
+  const PropertyInstance* instance = stored_at_start<PropertyInstance>("property_instance");
+  ASSERT_NE(instance, nullptr);
+  const PropertyExpr* stored = stored_at_start<PropertyExpr>("property_expr");
+  ASSERT_NE(stored, nullptr);
+  ASSERT_EQ(stored->index(), PropertyExpr::PropertyInstance::index);
+  EXPECT_EQ(*stored->get_if<PropertyExpr::PropertyInstance>(), *instance);
+}
+
+// The left operand of a chain was parsed at offset 0 too, where the guard refused the binary form; the
+// entries of the rule and of its binary form there are the whole chain's since.
+TEST_F(Assertions, AnUntilChainLeavesItsOuterNodeInTheMemoTable) {
+  const std::string text = "a until b until c";
+  auto r = property_expr(Span::of(text));
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r.rest().offset, text.size());
+  for (std::string_view key : {"property_expr", "property_expr_binary_property"}) {
+    SCOPED_TRACE(key);
+    const PropertyExpr* stored = stored_at_start<PropertyExpr>(key);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(*stored, r.node());
+  }
+}
+
 TEST_F(Assertions, StrongIsAFunctionNameUnderIeee1800Of2005) {
   const std::string text = "strong(a)";
   struct Row {
