@@ -194,6 +194,35 @@ TEST_F(Declarations, TheDollarRangeIsNotRefusedByTheBinaryFormsGuard) {
             nullptr);
 }
 
+// A word that the keyword version in force does not reserve is a type name of a sequence formal; a
+// reserved one is the keyword case. The rule stops before the formal's name either way.
+TEST_F(Declarations, SequenceFormalTypeWordsAreTypeNamesWhereTheyAreNotReserved) {
+  struct Row {
+    const char* version;  // null: the default words
+    const char* text;
+    uint32_t index;
+  };
+  for (const Row& row : {Row{"1800-2005", "untyped u", SequenceFormalType::DataTypeOrImplicit::index},
+                         Row{"1364-2005", "sequence q", SequenceFormalType::DataTypeOrImplicit::index},
+                         Row{"1800-2005", "sequence q", SequenceFormalType::Sequence::index},
+                         Row{nullptr, "untyped u", SequenceFormalType::Untyped::index}}) {
+    SCOPED_TRACE(std::string(row.version ? row.version : "default") + ": " + row.text);
+    parser_state().memo.clear();
+    if (row.version) push_version(row.version);
+    const std::string text = row.text;
+    auto r = sequence_formal_type(Span::of(text));
+    if (row.version) pop_version();
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.rest().offset, text.find(' ') + 1);
+    EXPECT_EQ(r.node().index(), row.index);
+    if (const DataTypeOrImplicit* type = r.node().get_if<SequenceFormalType::DataTypeOrImplicit>()) {
+      const DataType* data_type = type->get_if<DataTypeOrImplicit::DataType>();
+      ASSERT_NE(data_type, nullptr);
+      EXPECT_EQ(data_type->index(), DataType::ClassType::index);
+    }
+  }
+}
+
 // Long chains and deep nesting parse or end in the depth failure; none of them may overflow the stack.
 TEST_F(Declarations, DeepSequencesEndWithoutACrash) {
   auto joined = [](std::string_view op, int n) {
@@ -206,9 +235,15 @@ TEST_F(Declarations, DeepSequencesEndWithoutACrash) {
   nested += "a";
   nested.append(20000, ')');
   for (const std::string& text : {joined(" ##1 ", 50000), joined(" and ", 50000), nested}) {
+    SCOPED_TRACE(text.substr(0, 20));
     parser_state().memo.clear();
     auto r = sequence_expr(Span::of(text));
-    if (r.ok()) EXPECT_EQ(r.rest().offset, text.size());
+    if (r.ok()) {
+      EXPECT_EQ(r.rest().offset, text.size());
+    } else {
+      EXPECT_FALSE(r.recoverable());
+      EXPECT_EQ(r.failure().report.front().kind, EntryKind::TooDeep);
+    }
   }
 }
 

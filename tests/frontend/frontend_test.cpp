@@ -79,7 +79,7 @@ ProgramRun kestle_program(const fs::path& dir, const std::vector<std::string>& a
 TEST(Program, FilesAndTheirOutcomes) {
   TempDir dir;
   dir.write("blank.sv", "// comments\n  /* and blanks */\n\n");
-  dir.write("bad.sv", "\n  what\n");
+  dir.write("bad.sv", "\n  ) what\n");
   dir.write("defines.sv", "`define GOOD\n");
   dir.write("needs.sv", "`ifndef GOOD\n  broken\n`endif\n");
 
@@ -102,7 +102,7 @@ TEST(Program, FilesAndTheirOutcomes) {
             "parse failed: \"bad.sv\"\n"
             " bad.sv:2:3\n"
             "  |\n"
-            "2 |   what\n"
+            "2 |   ) what\n"
             "  |   ^\n"
             "parse succeeded: \"blank.sv\"\n");
   EXPECT_EQ(then_good.status, 1);
@@ -141,7 +141,7 @@ TEST(Program, DeepNestingAndKeywordVersionsAcrossFiles) {
 TEST(Program, IncludeDirectoriesInTheirOrder) {
   TempDir dir;
   dir.write("a/inc.svh", "// from a\n");
-  dir.write("b/inc.svh", "from b\n");
+  dir.write("b/inc.svh", ") from b\n");
   dir.write("top.sv", "`include \"inc.svh\"\n");
   EXPECT_EQ(kestle_program(dir.path(), {"-q", "-i", "a", "-i", "b", "top.sv"}).status, 0);
   ProgramRun b_first = kestle_program(dir.path(), {"-i", "b", "-i", "a", "top.sv"});
@@ -192,6 +192,52 @@ TEST(Program, DesignUnitsWithEmptyBodies) {
             "  |\n"
             "2 | module b(input x) endmodule\n"
             "  |                   ^\n");
+  EXPECT_EQ(bad.status, 1);
+}
+
+// Whole files of RTL: a package, an ANSI interface, an ANSI module with declarations, continuous assignments
+// and always blocks, and a non-ANSI module with port items; a port item in an ANSI body fails at that item.
+TEST(Program, ModulesWithItems) {
+  TempDir dir;
+  dir.write("rtl.sv",
+            "package pkg;\n"
+            "  typedef enum logic [1:0] {IDLE, RUN, DONE} state_t;\n"
+            "  localparam int W = 8;\n"
+            "endpackage\n"
+            "interface bus_if(input logic clk);\n"
+            "  logic [7:0] data;\n"
+            "  logic valid;\n"
+            "endinterface\n"
+            "module counter import pkg::*; #(parameter int N = W)\n"
+            "    (input logic clk, input logic rst_n, output logic [N-1:0] q);\n"
+            "  logic [N-1:0] next;\n"
+            "  state_t state;\n"
+            "  assign next = q + 1'b1;\n"
+            "  always_ff @(posedge clk or negedge rst_n) begin\n"
+            "    q <= next;\n"
+            "    state <= RUN;\n"
+            "  end\n"
+            "  always_comb begin\n"
+            "    next = q;\n"
+            "  end\n"
+            "endmodule\n"
+            "module old(a, b, y);\n"
+            "  input a, b;\n"
+            "  output y;\n"
+            "  wire t;\n"
+            "  assign t = a & b;\n"
+            "  assign y = t;\n"
+            "endmodule\n");
+  EXPECT_EQ(kestle_program(dir.path(), {"rtl.sv"}).out, "parse succeeded: \"rtl.sv\"\n");
+
+  dir.write("port_item.sv", "module m(input a); input b; endmodule\n");
+  ProgramRun bad = kestle_program(dir.path(), {"port_item.sv"});
+  EXPECT_EQ(bad.out,
+            "parse failed: \"port_item.sv\"\n"
+            " port_item.sv:1:20\n"
+            "  |\n"
+            "1 | module m(input a); input b; endmodule\n"
+            "  |                    ^\n");
   EXPECT_EQ(bad.status, 1);
 }
 
@@ -278,7 +324,7 @@ TEST(EntryFunction, TreeAndMacroTable) {
   EXPECT_TRUE(parsed.value().defines.count("A"));
   EXPECT_TRUE(start.empty());
 
-  const fs::path bad = dir.write("y.sv", "x");
+  const fs::path bad = dir.write("y.sv", ")");
   Expected<Parsed> failed = kestle(bad, start, {});
   ASSERT_FALSE(failed.ok());
   const auto* parse = failed.error().kind().get_if<ErrorKind::Parse>();

@@ -171,8 +171,7 @@ std::pair<std::string, int> run_kestle(const std::filesystem::path& file) {
   return {out, WIFEXITED(st) ? WEXITSTATUS(st) : -1};
 }
 
-// Module items do not reach specify_block yet: enable this once a module item can be a specify block.
-TEST(SpecifyEndToEnd, DISABLED_ACellModuleParsesUnderTheDefaultAndTheOldestKeywords) {
+TEST(SpecifyEndToEnd, ACellModuleParsesUnderTheDefaultAndTheOldestKeywords) {
   ostrel::testing::TempDir dir;
   for (const std::string& text : {kCell, "`begin_keywords \"1364-1995\"\n" + kCell + "`end_keywords\n"}) {
     const auto [out, status] = run_kestle(dir.write("cell.v", text));

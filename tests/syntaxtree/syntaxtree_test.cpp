@@ -53,6 +53,17 @@ TEST(NodeKinds, FixedNumbersOfTheTypesThatExist) {
       {991, "Keyword"},
       {992, "WhiteSpace"},
       {1090, "SourceText"},
+      {1188, "ModuleCommonItem"},
+      {1189, "ModuleItem"},
+      {1190, "ModuleOrGenerateItem"},
+      {1191, "ModuleOrGenerateItemParameter"},
+      {1192, "ModuleOrGenerateItemGate"},
+      {1193, "ModuleOrGenerateItemUdp"},
+      {1194, "ModuleOrGenerateItemModule"},
+      {1195, "ModuleOrGenerateItemModuleItem"},
+      {1199, "NonPortModuleItem"},
+      {1200, "NonPortModuleItemSpecparam"},
+      {1201, "ParameterOverride"},
   };
   std::map<std::string, uint32_t> kind_by_name;
   for (uint32_t k = 0; k < kNodeKindLimit; ++k) {

@@ -1,8 +1,9 @@
-// Assertion declarations: sequence expressions, their delays, repetitions and instances, and the
-// expression with an optional distribution.
+// Assertion declarations: sequence declarations with their formal ports, sequence expressions, their
+// delays, repetitions and instances, and the expression with an optional distribution.
 //
 // No sequence operator binds tighter than another: every form that ends with a sequence_expr takes all
 // that follows it, so every chain nests to the right.
+#include "declarations/net_and_variable_types.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -59,7 +60,83 @@ PResult<Symbol> positional_comma(Span s) {
   return ok(s, std::move(comma));
 }
 
+// local [ sequence_lvar_port_direction ]
+PResult<Tuple<Keyword, Opt<SequenceLvarPortDirection>>> local_direction(Span s) {
+  OSTREL_TRY(local, keyword(s, "local"));
+  OSTREL_OPT(direction, &sequence_lvar_port_direction);
+  return ok(s, Tuple<Keyword, Opt<SequenceLvarPortDirection>>{std::move(local), std::move(direction)});
+}
+
+// The part of a sequence declaration after the ";" of its header, out of line so that the frame of the
+// rule's body stays small.
+[[gnu::noinline]] PResult<SequenceDeclaration> sequence_declaration_rest(
+    Span s, Keyword kw_sequence, SequenceIdentifier id, Opt<Paren<Opt<SequencePortList>>> ports,
+    Symbol semi) {
+  OSTREL_MANY(variables, &assertion_variable_declaration);
+  OSTREL_TRY(expr, sequence_expr(s));
+  OSTREL_OPT(end_semi, sym(";"));
+  OSTREL_TRY(kw_end, keyword(s, "endsequence"));
+  OSTREL_OPT(label, colon_label(&identifier_as<SequenceIdentifier>));
+  return ok(s, SequenceDeclaration(std::move(kw_sequence), std::move(id), std::move(ports), std::move(semi),
+                                   std::move(variables), std::move(expr), std::move(end_semi),
+                                   std::move(kw_end), std::move(label)));
+}
+
 }  // namespace
+
+// sequence_declaration ::= sequence sequence_identifier [ ( [ sequence_port_list ] ) ] ;
+//   { assertion_variable_declaration } sequence_expr [ ; ] endsequence [ : sequence_identifier ]
+// A port list that does not reach its ")" is dropped whole, and the declaration then fails at its "(",
+// where ";" is expected. The end label is not compared with the name.
+OSTREL_RULE(SequenceDeclaration, sequence_declaration, FirstSet("s")) {
+  OSTREL_TRY(kw_sequence, keyword(s, "sequence"));
+  OSTREL_TRY(id, identifier_as<SequenceIdentifier>(s));
+  OSTREL_OPT(ports, in_paren_optional(&sequence_port_list));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return sequence_declaration_rest(s, std::move(kw_sequence), std::move(id), std::move(ports),
+                                   std::move(semi));
+}
+
+// sequence_port_list ::= sequence_port_item { , sequence_port_item }
+OSTREL_RULE(SequencePortList, sequence_port_list, kFirstDataTypeOrImplicit | FirstSet("(")) {
+  OSTREL_TRY(items, list(s, ",", &sequence_port_item));
+  return ok(s, SequencePortList(std::move(items)));
+}
+
+// sequence_port_item ::= { attribute_instance } [ local [ sequence_lvar_port_direction ] ]
+//   sequence_formal_type formal_port_identifier { variable_dimension } [ = sequence_actual_arg ]
+// A direction is read only after "local": "input", "inout" and "output" are neither types nor names.
+OSTREL_RULE(SequencePortItem, sequence_port_item, kFirstDataTypeOrImplicit | FirstSet("(")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_OPT(local, &local_direction);
+  OSTREL_TRY(type, sequence_formal_type(s));
+  OSTREL_TRY(id, identifier_as<FormalPortIdentifier>(s));
+  OSTREL_MANY(dims, &variable_dimension);
+  OSTREL_OPT(value, equals_value(&sequence_actual_arg));
+  return ok(s, SequencePortItem(std::move(attrs), std::move(local), std::move(type), std::move(id),
+                                std::move(dims), std::move(value)));
+}
+
+// sequence_lvar_port_direction ::= input | inout | output
+OSTREL_RULE(SequenceLvarPortDirection, sequence_lvar_port_direction, FirstSet("io")) {
+  return one_of_keywords<SequenceLvarPortDirection>(s, "input", "inout", "output");
+}
+
+// sequence_formal_type ::= data_type_or_implicit | sequence | untyped
+// The type comes first: where "sequence" or "untyped" is not reserved, it is a type name.
+OSTREL_RULE(SequenceFormalType, sequence_formal_type, kFirstDataTypeOrImplicit) {
+  using U = SequenceFormalType;
+  Choice<U> c(s);
+  if (c.alt<U::DataTypeOrImplicit>(&data_type_or_implicit_sequence_formal_type)) return c.done();
+  if (c.alt<U::Sequence>(kw("sequence"))) return c.done();
+  if (c.alt<U::Untyped>(kw("untyped"))) return c.done();
+  return c.fail();
+}
+
+// The type of a sequence formal, kept as a data type only where the formal's name follows it.
+OSTREL_RULE(DataTypeOrImplicit, data_type_or_implicit_sequence_formal_type, kFirstDataTypeOrImplicit) {
+  return type_or_implicit_form<DataTypeOrImplicit, DataTypeOrImplicit::DataType>(s, &data_type, &identifier);
+}
 
 // sequence_expr ::= cycle_delay_range sequence_expr { cycle_delay_range sequence_expr }
 //   | sequence_expr cycle_delay_range sequence_expr { cycle_delay_range sequence_expr }

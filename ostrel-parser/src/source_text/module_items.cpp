@@ -1,0 +1,250 @@
+// Module items: the item layers of module bodies and generate blocks, parameter overrides, the default
+// clocking and disable declarations and the elaboration system tasks.
+#include "source_text/module_items.hpp"
+
+#include "framework/parser.hpp"
+#include "general/identifiers.hpp"
+
+namespace ostrel::parser {
+
+namespace {
+
+// Where a module or generate item can start: a name or reserved word, a system name, the attributes in
+// front of it or the ";" of an empty item.
+constexpr FirstSet kFirstModuleItem = kFirstIdentifier | FirstSet("$(;");
+// The same without attributes: declarations, instantiations, constructs and elaboration tasks.
+constexpr FirstSet kFirstCommonItem = kFirstIdentifier | FirstSet("$;");
+
+}  // namespace
+
+// port_declaration ; as one pair, the first part of the module, interface and program items.
+PResult<Tuple<PortDeclaration, Symbol>> port_declaration_pair(Span s) {
+  return sequence(s, &port_declaration, sym(";"));
+}
+
+// module_item ::= port_declaration ; | non_port_module_item
+// The port comes first: `my_t x;` is an interface port declaration.
+OSTREL_RULE(ModuleItem, module_item, kFirstModuleItem) {
+  using U = ModuleItem;
+  Choice<U> c(s);
+  if (c.alt<U::PortDeclaration>(&port_declaration_pair)) return c.done();
+  if (c.alt<U::NonPortModuleItem>(&non_port_module_item)) return c.done();
+  return c.fail();
+}
+
+// non_port_module_item ::= generate_region | module_or_generate_item | specify_block
+//   | { attribute_instance } specparam_declaration | program_declaration | module_declaration
+//   | interface_declaration | timeunits_declaration
+OSTREL_RULE(NonPortModuleItem, non_port_module_item, kFirstModuleItem) {
+  using U = NonPortModuleItem;
+  Choice<U> c(s);
+  if (c.alt<U::GenerateRegion>(&generate_region)) return c.done();
+  if (c.alt<U::ModuleOrGenerateItem>(&module_or_generate_item)) return c.done();
+  if (c.alt<U::SpecifyBlock>(&specify_block)) return c.done();
+  if (c.alt_union(&non_port_module_item_specparam)) return c.done();
+  if (c.alt<U::ProgramDeclaration>(&program_declaration)) return c.done();
+  if (c.alt<U::ModuleDeclaration>(&module_declaration)) return c.done();
+  if (c.alt<U::InterfaceDeclaration>(&interface_declaration)) return c.done();
+  if (c.alt<U::TimeunitsDeclaration>(&timeunits_declaration)) return c.done();
+  return c.fail();
+}
+
+// { attribute_instance } specparam_declaration
+OSTREL_CASE_RULE(NonPortModuleItem, NonPortModuleItemSpecparam, non_port_module_item_specparam,
+                 FirstSet("(s")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(decl, specparam_declaration(s));
+  return ok(s, NonPortModuleItemSpecparam(std::move(attrs), std::move(decl)));
+}
+
+// module_or_generate_item ::= { attribute_instance } parameter_override
+//   | { attribute_instance } gate_instantiation | { attribute_instance } udp_instantiation
+//   | { attribute_instance } module_instantiation | { attribute_instance } module_common_item
+// Tried parameter, module, module item, gate, UDP: every instance-shaped text is a module instantiation,
+// and a UDP instantiation only takes what that form refuses.
+OSTREL_RULE(ModuleOrGenerateItem, module_or_generate_item, kFirstModuleItem) {
+  using U = ModuleOrGenerateItem;
+  Choice<U> c(s);
+  if (c.alt_union(&module_or_generate_item_parameter)) return c.done();
+  if (c.alt_union(&module_or_generate_item_module)) return c.done();
+  if (c.alt_union(&module_or_generate_item_module_item)) return c.done();
+  if (c.alt_union(&module_or_generate_item_gate)) return c.done();
+  if (c.alt_union(&module_or_generate_item_udp)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(ModuleOrGenerateItem, ModuleOrGenerateItemParameter, module_or_generate_item_parameter,
+                 FirstSet("(d")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(item, parameter_override(s));
+  return ok(s, ModuleOrGenerateItemParameter(std::move(attrs), std::move(item)));
+}
+
+OSTREL_CASE_RULE(ModuleOrGenerateItem, ModuleOrGenerateItemModule, module_or_generate_item_module,
+                 kFirstIdentifier | FirstSet("(")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(item, module_instantiation(s));
+  return ok(s, ModuleOrGenerateItemModule(std::move(attrs), std::move(item)));
+}
+
+// Guarded: generate constructs hold module or generate items that reach this position again.
+OSTREL_GUARDED_CASE_RULE(ModuleOrGenerateItem, ModuleOrGenerateItemModuleItem,
+                         module_or_generate_item_module_item, kFirstModuleItem) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(item, module_common_item(s));
+  return ok(s, ModuleOrGenerateItemModuleItem(std::move(attrs), std::move(item)));
+}
+
+OSTREL_CASE_RULE(ModuleOrGenerateItem, ModuleOrGenerateItemGate, module_or_generate_item_gate,
+                 kFirstIdentifier | FirstSet("(")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(item, gate_instantiation(s));
+  return ok(s, ModuleOrGenerateItemGate(std::move(attrs), std::move(item)));
+}
+
+OSTREL_CASE_RULE(ModuleOrGenerateItem, ModuleOrGenerateItemUdp, module_or_generate_item_udp,
+                 kFirstIdentifier | FirstSet("(")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(item, udp_instantiation(s));
+  return ok(s, ModuleOrGenerateItemUdp(std::move(attrs), std::move(item)));
+}
+
+// parameter_override ::= defparam list_of_defparam_assignments ;
+OSTREL_RULE(ParameterOverride, parameter_override, FirstSet("d")) {
+  OSTREL_TRY(defparam, keyword(s, "defparam"));
+  OSTREL_TRY(assignments, list_of_defparam_assignments(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ParameterOverride(std::move(defparam), std::move(assignments), std::move(semi)));
+}
+
+// module_common_item ::= module_or_generate_item_declaration | interface_instantiation
+//   | program_instantiation | assertion_item | bind_directive | continuous_assign | net_alias
+//   | initial_construct | final_construct | always_construct | loop_generate_construct
+//   | conditional_generate_construct | elaboration_system_task
+// Declarations first; the interface form takes every text the program form would.
+OSTREL_RULE(ModuleCommonItem, module_common_item, kFirstCommonItem) {
+  using U = ModuleCommonItem;
+  Choice<U> c(s);
+  if (c.alt<U::ModuleOrGenerateItemDeclaration>(&module_or_generate_item_declaration)) return c.done();
+  if (c.alt<U::InterfaceInstantiation>(&interface_instantiation)) return c.done();
+  if (c.alt<U::ProgramInstantiation>(&program_instantiation)) return c.done();
+  if (c.alt<U::AssertionItem>(&assertion_item)) return c.done();
+  if (c.alt<U::BindDirective>(&bind_directive)) return c.done();
+  if (c.alt<U::ContinuousAssign>(&continuous_assign)) return c.done();
+  if (c.alt<U::NetAlias>(&net_alias)) return c.done();
+  if (c.alt<U::InitialConstruct>(&initial_construct)) return c.done();
+  if (c.alt<U::FinalConstruct>(&final_construct)) return c.done();
+  if (c.alt<U::AlwaysConstruct>(&always_construct)) return c.done();
+  if (c.alt<U::LoopGenerateConstruct>(&loop_generate_construct)) return c.done();
+  if (c.alt<U::ConditionalGenerateConstruct>(&conditional_generate_construct)) return c.done();
+  if (c.alt<U::ElaborationSystemTask>(&elaboration_system_task)) return c.done();
+  return c.fail();
+}
+
+// module_or_generate_item_declaration ::= package_or_generate_item_declaration | genvar_declaration
+//   | clocking_declaration | default clocking clocking_identifier ;
+//   | default disable iff expression_or_dist ;
+// A clocking block needs its event, so `default clocking cb;` falls through to the reference form.
+OSTREL_RULE(ModuleOrGenerateItemDeclaration, module_or_generate_item_declaration, kFirstCommonItem) {
+  using U = ModuleOrGenerateItemDeclaration;
+  Choice<U> c(s);
+  if (c.alt<U::PackageOrGenerateItemDeclaration>(&package_or_generate_item_declaration)) return c.done();
+  if (c.alt<U::GenvarDeclaration>(&genvar_declaration)) return c.done();
+  if (c.alt<U::ClockingDeclaration>(&clocking_declaration)) return c.done();
+  if (c.alt_union(&module_or_generate_item_declaration_clocking)) return c.done();
+  if (c.alt_union(&module_or_generate_item_declaration_disable)) return c.done();
+  return c.fail();
+}
+
+// default clocking clocking_identifier ;
+OSTREL_CASE_RULE(ModuleOrGenerateItemDeclaration, ModuleOrGenerateItemDeclarationClocking,
+                 module_or_generate_item_declaration_clocking, FirstSet("d")) {
+  OSTREL_TRY(default_keyword, keyword(s, "default"));
+  OSTREL_TRY(clocking, keyword(s, "clocking"));
+  OSTREL_TRY(id, identifier_as<ClockingIdentifier>(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ModuleOrGenerateItemDeclarationClocking(std::move(default_keyword), std::move(clocking),
+                                                       std::move(id), std::move(semi)));
+}
+
+// default disable iff expression_or_dist ;
+OSTREL_CASE_RULE(ModuleOrGenerateItemDeclaration, ModuleOrGenerateItemDeclarationDisable,
+                 module_or_generate_item_declaration_disable, FirstSet("d")) {
+  OSTREL_TRY(default_keyword, keyword(s, "default"));
+  OSTREL_TRY(disable, keyword(s, "disable"));
+  OSTREL_TRY(iff, keyword(s, "iff"));
+  OSTREL_TRY(expr, expression_or_dist(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ModuleOrGenerateItemDeclarationDisable(std::move(default_keyword), std::move(disable),
+                                                      std::move(iff), std::move(expr), std::move(semi)));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Elaboration system tasks
+
+namespace {
+
+PResult<Opt<ListOfArguments>> optional_arguments(Span s) { return optional(s, &list_of_arguments); }
+
+using FatalArguments = Tuple<FinishNumber, Opt<Tuple<Symbol, ListOfArguments>>>;
+
+// finish_number [ , list_of_arguments ]: a "," without arguments after it stays unread.
+PResult<FatalArguments> fatal_arguments(Span s) {
+  OSTREL_TRY(number, finish_number(s));
+  OSTREL_OPT(rest, sequence_of(sym(","), &list_of_arguments));
+  return ok(s, FatalArguments{std::move(number), std::move(rest)});
+}
+
+// ( [ list_of_arguments ] ) ;, the tail of $error, $warning and $info.
+template <class R>
+PResult<R> severity_task(Span s, const char* name) {
+  OSTREL_TRY(task, keyword(s, name));
+  OSTREL_OPT(args, in_paren(&optional_arguments));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, R(std::move(task), std::move(args), std::move(semi)));
+}
+
+}  // namespace
+
+// elaboration_system_task ::= $fatal [ ( finish_number [ , list_of_arguments ] ) ] ;
+//   | $error [ ( [ list_of_arguments ] ) ] ; | $warning [ ( [ list_of_arguments ] ) ] ;
+//   | $info [ ( [ list_of_arguments ] ) ] ;
+OSTREL_RULE(ElaborationSystemTask, elaboration_system_task, FirstSet("$")) {
+  using U = ElaborationSystemTask;
+  Choice<U> c(s);
+  if (c.alt_union(&elaboration_system_task_fatal)) return c.done();
+  if (c.alt_union(&elaboration_system_task_error)) return c.done();
+  if (c.alt_union(&elaboration_system_task_warning)) return c.done();
+  if (c.alt_union(&elaboration_system_task_info)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(ElaborationSystemTask, ElaborationSystemTaskFatal, elaboration_system_task_fatal,
+                 FirstSet("$")) {
+  OSTREL_TRY(task, keyword(s, "$fatal"));
+  OSTREL_OPT(args, in_paren(&fatal_arguments));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ElaborationSystemTaskFatal(std::move(task), std::move(args), std::move(semi)));
+}
+
+OSTREL_CASE_RULE(ElaborationSystemTask, ElaborationSystemTaskError, elaboration_system_task_error,
+                 FirstSet("$")) {
+  return severity_task<ElaborationSystemTaskError>(s, "$error");
+}
+
+OSTREL_CASE_RULE(ElaborationSystemTask, ElaborationSystemTaskWarning, elaboration_system_task_warning,
+                 FirstSet("$")) {
+  return severity_task<ElaborationSystemTaskWarning>(s, "$warning");
+}
+
+OSTREL_CASE_RULE(ElaborationSystemTask, ElaborationSystemTaskInfo, elaboration_system_task_info,
+                 FirstSet("$")) {
+  return severity_task<ElaborationSystemTaskInfo>(s, "$info");
+}
+
+// finish_number ::= 0 | 1 | 2, symbols without a boundary test: `$fatal(10);` fails at the "0".
+OSTREL_RULE(FinishNumber, finish_number, FirstSet("012")) {
+  return one_of_symbols<FinishNumber>(s, "0", "1", "2");
+}
+
+}  // namespace ostrel::parser
