@@ -105,6 +105,42 @@ TEST_F(Assertions, AnUntilChainLeavesItsOuterNodeInTheMemoTable) {
   }
 }
 
+// A bare port name gets a present, empty implicit type.
+TEST_F(Assertions, ABarePortNameHasAnEmptyImplicitType) {
+  const std::string text = "y";
+  auto r = property_port_item(Span::of(text));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.rest().offset, text.size());
+  const SequenceFormalType* type = r.node().type.get_if<PropertyFormalType::SequenceFormalType>();
+  ASSERT_NE(type, nullptr);
+  const DataTypeOrImplicit* data_type = type->get_if<SequenceFormalType::DataTypeOrImplicit>();
+  ASSERT_NE(data_type, nullptr);
+  const ImplicitDataType* implicit = data_type->get_if<DataTypeOrImplicit::ImplicitDataType>();
+  ASSERT_NE(implicit, nullptr);
+}
+
+// Under IEEE 1364-2005 "property" is no reserved word, so it is read as a type name; q is left for the
+// port name either way.
+TEST_F(Assertions, PropertyIsATypeNameUnderIeee1364Of2005) {
+  const std::string text = "property q";
+  push_version("1364-2005");
+  auto old = property_formal_type(Span::of(text));
+  pop_version();
+  ASSERT_TRUE(old.ok());
+  EXPECT_EQ(old.rest().offset, text.find('q'));
+  const SequenceFormalType* type = old.node().get_if<PropertyFormalType::SequenceFormalType>();
+  ASSERT_NE(type, nullptr);
+  const DataTypeOrImplicit* data_type = type->get_if<SequenceFormalType::DataTypeOrImplicit>();
+  ASSERT_NE(data_type, nullptr);
+  EXPECT_NE(data_type->get_if<DataTypeOrImplicit::DataType>(), nullptr);
+
+  parser_state().memo.clear();
+  auto now = property_formal_type(Span::of(text));
+  ASSERT_TRUE(now.ok());
+  EXPECT_EQ(now.rest().offset, text.find('q'));
+  EXPECT_EQ(now.node().index(), PropertyFormalType::Property::index);
+}
+
 TEST_F(Assertions, StrongIsAFunctionNameUnderIeee1800Of2005) {
   const std::string text = "strong(a)";
   struct Row {
