@@ -323,6 +323,47 @@ TEST(Program, UserDefinedPrimitives) {
             (std::vector<uint32_t>{UdpBody::SequentialBody::index, UdpBody::CombinationalBody::index}));
 }
 
+// A cell module over the two primitives: gates with strength and delays, a pull-up, a primitive instance
+// with a delay and one with a name only. The latter has the shape of a module instance and is read as one.
+TEST(Program, ACellModuleOverUserDefinedPrimitives) {
+  TempDir dir;
+  const fs::path cells =
+      dir.write("cells.v",
+                "primitive udp_dff (q, d, clk);\n"
+                "  output reg q; input d, clk;\n"
+                "  initial q = 1'b0;\n"
+                "  table 0 r : ? : 0 ; 1 r : ? : 1 ; ? f : ? : - ; * ? : ? : - ; endtable\n"
+                "endprimitive\n"
+                "primitive udp_and (o, a, b);\n"
+                "  output o; input a, b;\n"
+                "  table 0 ? : 0 ; ? 0 : 0 ; 1 1 : 1 ; endtable\n"
+                "endprimitive\n"
+                "module cell_top (output q, y, input a, b, clk, en);\n"
+                "  wire n1, n2;\n"
+                "  nand (strong0, weak1) #(1, 2) g1 (n1, a, b);\n"
+                "  bufif1 #3 b1 (n2, n1, en);\n"
+                "  pullup (pull1) p1 (n2);\n"
+                "  udp_and #1 (y, n1, n2);\n"
+                "  udp_dff u2 (q, y, clk);\n"
+                "endmodule\n");
+  EXPECT_EQ(kestle_program(dir.path(), {"cells.v"}).out, "parse succeeded: \"cells.v\"\n");
+
+  Expected<Parsed> parsed = kestle(cells, {}, {});
+  ASSERT_TRUE(parsed.ok());
+  const SyntaxTree& tree = parsed.value().tree;
+  std::vector<std::string> udp_instances, module_instances;
+  Iter walk(tree.root().ref());
+  while (Opt<RefNode> node = walk.next()) {
+    if (const auto* udp = node->get_if<UdpInstantiation>()) {
+      udp_instances.emplace_back(tree.str(udp->id.id.get<Identifier::SimpleIdentifier>().loc));
+    } else if (const auto* module = node->get_if<ModuleInstantiation>()) {
+      module_instances.emplace_back(tree.str(module->id.id.get<Identifier::SimpleIdentifier>().loc));
+    }
+  }
+  EXPECT_EQ(udp_instances, std::vector<std::string>{"udp_and"});
+  EXPECT_EQ(module_instances, std::vector<std::string>{"udp_dff"});
+}
+
 TEST(Program, HelpAndVersion) {
   TempDir dir;
   ProgramRun help = kestle_program(dir.path(), {"--help"});
