@@ -160,7 +160,8 @@ TEST_F(Assertions, StrongIsAFunctionNameUnderIeee1800Of2005) {
   }
 }
 
-// Keyword tokens do not look at the word set: a version that reserves neither word keeps the forms.
+// Keyword tokens do not look at the word set: a version that reserves neither word keeps the forms, and
+// where "restrict" is no reserved word it also names a checker.
 TEST_F(Assertions, OlderWordSetsKeepTheAssertionKeywords) {
   push_version("1800-2005");
   const std::string restrict_text = "restrict property (p);";
@@ -170,6 +171,13 @@ TEST_F(Assertions, OlderWordSetsKeepTheAssertionKeywords) {
   const auto* statement = item.node().get_if<ConcurrentAssertionItem::ConcurrentAssertionItemStatement>();
   ASSERT_NE(statement, nullptr);
   EXPECT_EQ(statement->statement.index(), ConcurrentAssertionStatement::RestrictPropertyStatement::index);
+
+  parser_state().memo.clear();
+  const std::string instance_text = "restrict u1(a);";
+  auto instance = concurrent_assertion_item(Span::of(instance_text));
+  ASSERT_TRUE(instance.ok());
+  EXPECT_EQ(instance.rest().offset, instance_text.size());
+  EXPECT_EQ(instance.node().index(), ConcurrentAssertionItem::CheckerInstantiation::index);
 
   parser_state().memo.clear();
   push_version("1364-2005");
