@@ -6,18 +6,15 @@
 // over one parse (the tree and the memo table), measured before any benchmark runs, each in a child
 // process of its own, so that no memory kept from an earlier parse serves it.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
 
 #include "framework/parser.hpp"
+#include "resident_memory.hpp"
 
 namespace ostrel::parser {
 namespace {
@@ -76,43 +73,6 @@ void run(const std::string& text) {
   }
 }
 
-// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:").
-long status_kb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-  }
-  return -1;
-}
-
-// The growth of the resident set over one parse of text, in MB, measured in a child process after a
-// small warm-up parse of the same kind; -1 when it cannot be measured.
-double resident_growth_mb(const std::string& text, const std::string& warm_up) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    close(fd[0]);
-    run(warm_up);
-    // Writing 5 resets the peak to the present resident set; without it the peak counts from the fork.
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const long before = status_kb("VmRSS:");
-    run(text);
-    const long growth = status_kb("VmHWM:") - before;
-    if (write(fd[1], &growth, sizeof growth) != sizeof growth) _exit(1);
-    _exit(0);
-  }
-  close(fd[1]);
-  long growth = -1;
-  const bool read_ok = read(fd[0], &growth, sizeof growth) == sizeof growth;
-  close(fd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return read_ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? static_cast<double>(growth) / 1024 : -1;
-}
-
 enum Kind { kCase, kChain };
 std::string text_of(Kind kind, size_t n) { return kind == kCase ? case_text(n) : chain_text(n); }
 
@@ -125,8 +85,10 @@ constexpr size_t kSizes[] = {10000, 20000, 40000};
 
 void measure_memory() {
   for (Kind kind : {kCase, kChain}) {
-    for (size_t n : kSizes)
-      growth_table()[{kind, n}] = resident_growth_mb(text_of(kind, n), text_of(kind, 8));
+    for (size_t n : kSizes) {
+      const std::string text = text_of(kind, n), warm_up = text_of(kind, 8);
+      growth_table()[{kind, n}] = bench::resident_growth_mb([&] { run(warm_up); }, [&] { run(text); });
+    }
   }
 }
 

@@ -2,22 +2,16 @@
 // declarations. Each reports the peak resident set of the process so far (run one benchmark per process,
 // with --benchmark_filter, to read it for that benchmark alone).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "framework/parser.hpp"
+#include "resident_memory.hpp"
 
 namespace ostrel::parser {
 namespace {
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
 
 // logic [N-1:0] v = {a0, a1, ..., a<n-1>};
 std::string initialiser_text(size_t n) {
@@ -73,7 +67,7 @@ void BM_LongInitialiser(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_LongInitialiser)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
@@ -96,7 +90,7 @@ void BM_TypicalDeclarations(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_TypicalDeclarations)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,8 @@
 // Benchmarks of user-defined primitives and gate-level cells: a library of primitives with their tables,
 // and the gate and primitive instances of cell bodies. Each reports the peak resident set of the process
 // so far (run one benchmark per process, with --benchmark_filter, to read it for that benchmark alone).
-// bench/cell_library_whole.sh times whole runs of kestle on a library of the same kind.
+// bench/whole_runs.py cells times whole runs of kestle on a library of the same kind.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,15 +10,10 @@
 #include <string>
 
 #include "framework/parser.hpp"
+#include "resident_memory.hpp"
 
 namespace ostrel::parser {
 namespace {
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
 
 // `count` primitives, combinational and sequential in turn, each with a table of `rows` rows.
 std::string udp_library(size_t count, size_t rows) {
@@ -76,7 +70,7 @@ void BM_UdpLibrary(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_UdpLibrary)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -128,7 +122,7 @@ void BM_CellInstances(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_CellInstances)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -1,24 +1,18 @@
 // Benchmark of the specify section: a thousand thirty-item specify blocks, as the cells of a library hold
 // them, parsed one after the other in one text with one memo table, as a file is. It reports the peak
 // resident set of the process so far (run it alone, with --benchmark_filter, to read it for itself).
-// The whole-file figures through kestle come from specify_cells_whole.sh.
+// The whole-file figures through kestle come from bench/whole_runs.py specify_cells.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "framework/parser.hpp"
+#include "resident_memory.hpp"
 
 namespace ostrel::parser {
 namespace {
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
 
 // The thirty items of gen_specify_cells.py; %s is a delay, %m a min:typ:max delay.
 const char* const kItems[] = {
@@ -107,7 +101,7 @@ void BM_SpecifyBlocks(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count * std::size(kItems)));
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_SpecifyBlocks)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -8,19 +8,16 @@
 // serves it.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <utility>
 
 #include "framework/parser.hpp"
+#include "resident_memory.hpp"
 
 namespace ostrel::parser {
 namespace {
@@ -123,43 +120,6 @@ Workload chain_workload(size_t operands) {
           &parses_whole<EventExpression, &event_expression>};
 }
 
-// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:").
-long status_kb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-  }
-  return -1;
-}
-
-// The growth of the resident set over one run of w, in MB, measured in a child process after a small
-// warm-up run of the same kind; -1 when it cannot be measured.
-double resident_growth_mb(const Workload& w, const Workload& warm_up) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    close(fd[0]);
-    run(warm_up);
-    // Writing 5 resets the peak to the present resident set; without it the peak counts from the fork.
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const long before = status_kb("VmRSS:");
-    run(w);
-    const long growth = status_kb("VmHWM:") - before;
-    if (write(fd[1], &growth, sizeof growth) != sizeof growth) _exit(1);
-    _exit(0);
-  }
-  close(fd[1]);
-  long growth = -1;
-  const bool read_ok = read(fd[0], &growth, sizeof growth) == sizeof growth;
-  close(fd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return read_ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? static_cast<double>(growth) / 1024 : -1;
-}
-
 std::map<std::pair<int, size_t>, double>& growth_table() {
   static std::map<std::pair<int, size_t>, double> table;
   return table;
@@ -169,8 +129,10 @@ constexpr size_t kSizes[] = {10000, 20000};
 
 void measure_memory() {
   for (size_t n : kSizes) {
-    growth_table()[{0, n}] = resident_growth_mb(block_workload(n), block_workload(12));
-    growth_table()[{1, n}] = resident_growth_mb(chain_workload(n), chain_workload(4));
+    const Workload block = block_workload(n), block_warm_up = block_workload(12);
+    const Workload chain = chain_workload(n), chain_warm_up = chain_workload(4);
+    growth_table()[{0, n}] = bench::resident_growth_mb([&] { run(block_warm_up); }, [&] { run(block); });
+    growth_table()[{1, n}] = bench::resident_growth_mb([&] { run(chain_warm_up); }, [&] { run(chain); });
   }
 }
 

@@ -5,7 +5,6 @@
 // benchmark alone). The parses run on the large stack of a parse, as the library's entry runs them: a
 // default of thousands of terms nests as deep.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,15 +12,10 @@
 
 #include "framework/parser.hpp"
 #include "large_stack.hpp"
+#include "resident_memory.hpp"
 
 namespace ostrel::parser {
 namespace {
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
 
 // function int big(input int x = a0 + a1 + ... + a<n-1>); big = x; endfunction
 std::string long_default_text(size_t n) {
@@ -91,7 +85,7 @@ void BM_TypicalSubroutines(benchmark::State& state) {
   for (auto _ : state) run_on_large_stack([&] { parse_all(text); });
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_TypicalSubroutines)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -101,7 +95,7 @@ void BM_LongPortDefault(benchmark::State& state) {
   for (auto _ : state) run_on_large_stack([&] { parse_all(text); });
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_LongPortDefault)
     ->RangeMultiplier(2)

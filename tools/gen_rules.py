@@ -182,7 +182,8 @@ def table_part(stem, rel, rules):
     if rules:
         out += [declaration(r) for r in rules]
         out.append("\nnamespace {\n\nconstexpr RuleEntry kRules[] = {\n")
-        out += [f"    {{\"{r.name}\", &as_any_node<::ostrel::{r.node}, &{r.name}>}},\n" for r in rules]
+        out += [f"    {{\"{r.name}\", \"{r.key or ''}\", {'true' if r.pending else 'false'}, "
+                f"&as_any_node<::ostrel::{r.node}, &{r.name}>}},\n" for r in rules]
         out.append("};\n\n}  // namespace\n\n")
         out.append(f"std::span<const RuleEntry> rule_table_{stem}() {{ return kRules; }}\n")
     else:

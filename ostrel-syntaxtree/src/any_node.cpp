@@ -1,5 +1,6 @@
 // The per-kind operation table, the tree walks and the joining of directive text into one Locate.
 #include <array>
+#include <cstdlib>
 #include <mutex>
 
 #include "children.hpp"
@@ -53,6 +54,32 @@ Opt<Locate> join_leaves(RefNode node) {
 }
 
 }  // namespace
+
+namespace teardown {
+
+void push(FreeFn free, uint32_t arg, CellHead* cell) {
+  if (queued == capacity) {
+    const size_t grown = capacity ? 2 * capacity : 1024;
+    auto* q = static_cast<Queued*>(std::realloc(queue, grown * sizeof(Queued)));
+    if (!q) std::abort();
+    queue = q;
+    capacity = grown;
+  }
+  queue[queued++] = Queued{free, arg, cell};
+}
+
+void drain() noexcept {
+  // Runs at depth 1: each free may queue more, which this loop takes too.
+  while (queued) {
+    const Queued q = queue[--queued];
+    q.free(q.arg, q.cell);
+  }
+  std::free(queue);
+  queue = nullptr;
+  capacity = 0;
+}
+
+}  // namespace teardown
 
 namespace cell_pool {
 

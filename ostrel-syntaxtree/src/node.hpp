@@ -75,7 +75,10 @@ class AnyNode {
 
   // Destroys the node held, if any.
   void reset() noexcept {
-    if (release(cell_)) node_ops(kind_).destroy(cell_);
+    if (release(cell_)) {
+      free_cell([](uint32_t kind, CellHead* c) { node_ops(NodeKind(kind)).destroy(c); },
+                static_cast<uint32_t>(kind_), cell_);
+    }
     cell_ = nullptr;
   }
 

@@ -112,6 +112,42 @@ void detach(Cell<T>*& cell) {
   }
 }
 
+// Freeing a cell frees the cells its value holds, so freeing a tree recurses as deep as the tree is.
+// Past kTeardownDepth nested frees on a thread, a cell is queued instead of freed, and the outermost
+// free empties the queue: freeing any tree takes bounded stack. The queue's storage lives only while it
+// holds cells, so that nothing of it outlives a thread.
+namespace teardown {
+using FreeFn = void (*)(uint32_t, CellHead*);
+struct Queued {
+  FreeFn free;
+  uint32_t arg;
+  CellHead* cell;
+};
+inline constexpr uint32_t kTeardownDepth = 512;
+inline thread_local uint32_t depth = 0;
+inline thread_local Queued* queue = nullptr;
+inline thread_local size_t queued = 0, capacity = 0;
+void push(FreeFn free, uint32_t arg, CellHead* cell);  // grows the queue; stops the program without memory
+void drain() noexcept;                                 // frees every queued cell, then the queue
+}  // namespace teardown
+
+// Frees cell, whose last reference the caller held, with free(arg, cell).
+inline void free_cell(teardown::FreeFn free, uint32_t arg, CellHead* cell) noexcept {
+  if (teardown::depth >= teardown::kTeardownDepth) [[unlikely]] {
+    teardown::push(free, arg, cell);
+    return;
+  }
+  ++teardown::depth;
+  free(arg, cell);
+  if (teardown::depth == 1 && teardown::queued) [[unlikely]]
+    teardown::drain();
+  --teardown::depth;
+}
+template <class C>
+void delete_cell(uint32_t, CellHead* cell) {
+  delete static_cast<C*>(cell);
+}
+
 template <class T>
 const T& cell_value(const CellHead* c) noexcept {
   return static_cast<const Cell<T>*>(c)->value;
@@ -129,7 +165,7 @@ class Box {
     return *this;
   }
   ~Box() {
-    if (release(cell_)) delete cell_;
+    if (release(cell_)) free_cell(&delete_cell<Cell<T>>, 0, cell_);
   }
 
   const T& operator*() const noexcept { return cell_->value; }
@@ -251,7 +287,7 @@ class Vec {
     return *this;
   }
   ~Vec() {
-    if (release(cell_)) delete cell_;
+    if (release(cell_)) free_cell(&delete_cell<Cell<Items>>, 0, cell_);
   }
 
   size_t size() const noexcept { return cell_ ? cell_->value.size() : 0; }
@@ -396,7 +432,7 @@ class UnionBase {
     return *this;                                                                                 \
   }                                                                                               \
   ~Name() {                                                                                       \
-    if (::ostrel::release(cell_)) destroy_cell(index_, cell_);                                    \
+    if (::ostrel::release(cell_)) ::ostrel::free_cell(&destroy_cell, index_, cell_);              \
   }                                                                                               \
   /* The value of case Tag, or null when another case is held. */                                 \
   template <class Tag>                                                                            \

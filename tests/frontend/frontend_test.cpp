@@ -195,30 +195,43 @@ TEST(Program, DesignUnitsWithEmptyBodies) {
   EXPECT_EQ(bad.status, 1);
 }
 
-// Whole files of RTL: a package, an ANSI interface, an ANSI module with declarations, continuous assignments
-// and always blocks, and a non-ANSI module with port items; a port item in an ANSI body fails at that item.
+// Whole files of RTL: a package with a function, an ANSI interface with a modport, an ANSI module with
+// declarations, continuous assignments and always blocks, and a non-ANSI module with port items; a port
+// item in an ANSI body fails at that item.
 TEST(Program, ModulesWithItems) {
   TempDir dir;
   dir.write("rtl.sv",
             "package pkg;\n"
             "  typedef enum logic [1:0] {IDLE, RUN, DONE} state_t;\n"
             "  localparam int W = 8;\n"
+            "  function automatic logic [W-1:0] inc(input logic [W-1:0] v);\n"
+            "    return v + 1'b1;\n"
+            "  endfunction\n"
             "endpackage\n"
             "interface bus_if(input logic clk);\n"
             "  logic [7:0] data;\n"
             "  logic valid;\n"
+            "  modport master (output data, output valid);\n"
             "endinterface\n"
             "module counter import pkg::*; #(parameter int N = W)\n"
             "    (input logic clk, input logic rst_n, output logic [N-1:0] q);\n"
             "  logic [N-1:0] next;\n"
             "  state_t state;\n"
-            "  assign next = q + 1'b1;\n"
-            "  always_ff @(posedge clk or negedge rst_n) begin\n"
-            "    q <= next;\n"
-            "    state <= RUN;\n"
-            "  end\n"
+            "  assign next = inc(q);\n"
+            "  always_ff @(posedge clk or negedge rst_n)\n"
+            "    if (!rst_n) begin\n"
+            "      q <= '0;\n"
+            "      state <= IDLE;\n"
+            "    end else begin\n"
+            "      q <= next;\n"
+            "      state <= RUN;\n"
+            "    end\n"
             "  always_comb begin\n"
-            "    next = q;\n"
+            "    case (state)\n"
+            "      IDLE: next = '0;\n"
+            "      RUN, DONE: next = q;\n"
+            "      default: next = 'x;\n"
+            "    endcase\n"
             "  end\n"
             "endmodule\n"
             "module old(a, b, y);\n"
@@ -321,6 +334,66 @@ TEST(Program, UserDefinedPrimitives) {
   }
   EXPECT_EQ(bodies,
             (std::vector<uint32_t>{UdpBody::SequentialBody::index, UdpBody::CombinationalBody::index}));
+}
+
+// A testbench unit: a default clocking block with default skews, input and output signals, and an initial
+// block with a cycle delay before a drive, a drive with a cycle delay and a randsequence of four
+// productions with weights and code blocks.
+std::string clocked_testbench(const std::string& unit) {
+  return unit + " automatic test(input logic clk);\n" +
+         "  logic req, ack;\n"
+         "  logic [7:0] data;\n"
+         "  default clocking cb @(posedge clk);\n"
+         "    default input #1step output #2;\n"
+         "    input ack, data;\n"
+         "    output req;\n"
+         "  endclocking\n"
+         "  initial begin\n"
+         "    ##2 cb.req <= 1'b1;\n"
+         "    cb.req <= ##1 1'b0;\n"
+         "    randsequence (main)\n"
+         "      main : setup run := 3 | idle := 1 { data++; };\n"
+         "      setup : { int n = 0; data = n; };\n"
+         "      run : if (ack) idle else setup;\n"
+         "      idle : { $display(\"idle\"); };\n"
+         "    endsequence\n"
+         "  end\n"
+         "end" +
+         unit + "\n";
+}
+
+// The testbench parses whole, and its statements are the forms they read as: one clocking block with its
+// default mark, one drive with its cycle delay (the other "##" is a timing control), four productions.
+void expect_clocked_testbench_parses(const std::string& unit) {
+  TempDir dir;
+  const fs::path file = dir.write("tb.sv", clocked_testbench(unit));
+  EXPECT_EQ(kestle_program(dir.path(), {"tb.sv"}).out, "parse succeeded: \"tb.sv\"\n");
+
+  Expected<Parsed> parsed = kestle(file, {}, {});
+  ASSERT_TRUE(parsed.ok());
+  int blocks = 0, defaults = 0, drives = 0, cycle_delays = 0, productions = 0;
+  Iter walk(parsed.value().tree.root().ref());
+  while (Opt<RefNode> node = walk.next()) {
+    if (const auto* block = node->get_if<ClockingDeclarationLocal>()) {
+      ++blocks;
+      defaults += block->default_mark.has_value();
+    }
+    drives += node->get_if<ClockingDrive>() != nullptr;
+    cycle_delays += node->get_if<CycleDelay>() != nullptr;
+    productions += node->get_if<Production>() != nullptr;
+  }
+  EXPECT_EQ(blocks, 1);
+  EXPECT_EQ(defaults, 1);
+  EXPECT_EQ(drives, 1);
+  EXPECT_EQ(cycle_delays, 2);
+  EXPECT_EQ(productions, 4);
+}
+
+TEST(Program, AModuleWithAClockingBlockDrivesAndARandsequence) { expect_clocked_testbench_parses("module"); }
+
+// Disabled until program items parse.
+TEST(Program, DISABLED_AnAutomaticProgramWithAClockingBlockDrivesAndARandsequence) {
+  expect_clocked_testbench_parses("program");
 }
 
 // A cell module over the two primitives: gates with strength and delays, a pull-up, a primitive instance
@@ -461,6 +534,9 @@ TEST(LargeStack, DeepInputParsesOnTheParseStackAndStopsCleanlyOnASmallOne) {
     for (int i = 0; i < depth; ++i) text += "'{";
     return text + "1" + std::string(depth, '}');
   };
+  std::string modules;
+  for (int i = 0; i < 10000; ++i) modules += "module m" + std::to_string(i) + "; ";
+  for (int i = 0; i < 10000; ++i) modules += "endmodule ";
   const std::string pattern = nested_pattern(10000);
   const std::string deep_pattern = nested_pattern(100000);
   constexpr auto expression = &parse_on_stack<Expression, &parser::expression>;
@@ -468,6 +544,7 @@ TEST(LargeStack, DeepInputParsesOnTheParseStackAndStopsCleanlyOnASmallOne) {
   constexpr auto statement = &parse_on_stack<Statement, &parser::statement>;
   constexpr auto event_expression = &parse_on_stack<EventExpression, &parser::event_expression>;
   constexpr auto pattern_rule = &parse_on_stack<Pattern, &parser::pattern>;
+  constexpr auto source = &parse_on_stack<SourceText, &parser::source_text>;
   constexpr size_t kSmall = size_t{8} << 20;  // the usual stack of a program's first thread
   struct Row {
     const char* name;
@@ -489,6 +566,8 @@ TEST(LargeStack, DeepInputParsesOnTheParseStackAndStopsCleanlyOnASmallOne) {
       {"10,000 nested if statements", statement, ifs, kParseStackBytes, Outcome::Whole},
       {"nested if statements on a small stack", statement, ifs, kSmall, Outcome::TooDeep},
       {"a pattern of 10,000 nested braces", pattern_rule, pattern, kParseStackBytes, Outcome::Whole},
+      {"10,000 nested modules", source, modules, kParseStackBytes, Outcome::Whole},
+      {"nested modules on a small stack", source, modules, kSmall, Outcome::TooDeep},
       {"a pattern nested past the depth limit of a small stack", pattern_rule, deep_pattern, kSmall,
        Outcome::TooDeep},
   };

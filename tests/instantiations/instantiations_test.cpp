@@ -83,8 +83,7 @@ TEST(InstantiationsEndToEnd, ADesignWithInstancesGenerateConstructsAndAConfigura
   expect_parsed(kDesign + kConfig);
 }
 
-// Bind directives do not parse yet: enable this once they do.
-TEST(InstantiationsEndToEnd, DISABLED_ABindDirectiveAtFileLevel) {
+TEST(InstantiationsEndToEnd, ABindDirectiveAtFileLevel) {
   expect_parsed(kDesign + "bind top adder_check #(.W(8)) u_check (.clk(clk), .y);\n" + kConfig);
 }
 

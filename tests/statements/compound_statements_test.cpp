@@ -94,6 +94,10 @@ const std::vector<Form>& every_form() {
       {"wait (ready) a = 1;", I::WaitStatement::index},
       {"wait fork;", I::WaitStatement::index},
       {"wait_order (e1, e2) else $error;", I::WaitStatement::index},
+      {"##2 cb.req <= 1'b1;", I::ProceduralTimingControlStatement::index},
+      {"cb.req <= ##1 1'b0;", I::ClockingDrive::index},
+      {"randsequence () main : a := 2 { a++; } | b; a : { }; b : repeat (2) a; endsequence",
+       I::RandsequenceStatement::index},
       {"randcase 3: a = 1; 1: a = 2; endcase", I::RandcaseStatement::index},
   };
   return forms;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "children.hpp"
 #include "nodes.hpp"
@@ -31,6 +32,7 @@ std::vector<NodeKind> kinds_of(const RefNodes& nodes) {
 TEST(NodeKinds, FixedNumbersOfTheTypesThatExist) {
   const std::vector<std::pair<uint32_t, std::string>> fixed = {
       {0, "Locate"},
+      {34, "UdpInstantiation"},
       {244, "EscapedIdentifier"},
       {311, "SimpleIdentifier"},
       {325, "CompilerDirective"},
@@ -53,6 +55,30 @@ TEST(NodeKinds, FixedNumbersOfTheTypesThatExist) {
       {991, "Keyword"},
       {992, "WhiteSpace"},
       {1090, "SourceText"},
+      // The module, interface, bind and udp instantiation items, and the assertion statements.
+      {34, "UdpInstantiation"},
+      {53, "AssertionItem"},
+      {54, "DeferredImmediateAssetionItem"},
+      {55, "ProceduralAssertionStatement"},
+      {56, "ImmediateAssetionStatement"},
+      {57, "SimpleImmediateAssertionStatement"},
+      {58, "SimpleImmediateAssertStatement"},
+      {59, "SimpleImmediateAssumeStatement"},
+      {60, "SimpleImmediateCoverStatement"},
+      {61, "DeferredImmediateAssertionStatement"},
+      {62, "DeferredImmediateAssertStatement"},
+      {63, "DeferredImmediateAssumeStatement"},
+      {64, "DeferredImmediateCoverStatement"},
+      {65, "AssertTiming"},
+      {423, "ConcurrentAssertionItem"},
+      {424, "ConcurrentAssertionItemStatement"},
+      {425, "ConcurrentAssertionStatement"},
+      {426, "AssertPropertyStatement"},
+      {427, "AssumePropertyStatement"},
+      {428, "CoverPropertyStatement"},
+      {429, "ExpectPropertyStatement"},
+      {430, "CoverSequenceStatement"},
+      {431, "RestrictPropertyStatement"},
       {1188, "ModuleCommonItem"},
       {1189, "ModuleItem"},
       {1190, "ModuleOrGenerateItem"},
@@ -64,6 +90,21 @@ TEST(NodeKinds, FixedNumbersOfTheTypesThatExist) {
       {1199, "NonPortModuleItem"},
       {1200, "NonPortModuleItemSpecparam"},
       {1201, "ParameterOverride"},
+      {1202, "BindDirective"},
+      {1203, "BindDirectiveScope"},
+      {1204, "BindDirectiveInstance"},
+      {1205, "BindTargetScope"},
+      {1206, "BindTargetInstance"},
+      {1207, "BindTargetInstanceList"},
+      {1208, "BindInstantiation"},
+      {1234, "InterfaceOrGenerateItem"},
+      {1235, "InterfaceOrGenerateItemModule"},
+      {1236, "InterfaceOrGenerateItemExtern"},
+      {1237, "ExternTfDeclaration"},
+      {1238, "ExternTfDeclarationMethod"},
+      {1239, "ExternTfDeclarationTask"},
+      {1240, "InterfaceItem"},
+      {1241, "NonPortInterfaceItem"},
   };
   std::map<std::string, uint32_t> kind_by_name;
   for (uint32_t k = 0; k < kNodeKindLimit; ++k) {
@@ -76,6 +117,139 @@ TEST(NodeKinds, FixedNumbersOfTheTypesThatExist) {
   }
   EXPECT_EQ(kind_of_v<Locate>, NodeKind(0));
   EXPECT_EQ(kind_of_v<WhiteSpace>, NodeKind(992));
+}
+
+// The kind range of every namespace of node types, in kind order.
+struct KindRange {
+  uint32_t first, last;
+  std::string_view name;
+};
+constexpr KindRange kRanges[] = {
+    {1, 8, "udp_declaration_and_instantiation::udp_ports"},
+    {9, 25, "udp_declaration_and_instantiation::udp_body"},
+    {26, 33, "udp_declaration_and_instantiation::udp_declaration"},
+    {34, 35, "udp_declaration_and_instantiation::udp_instantiation"},
+    {36, 52, "behavioral_statements::randsequence"},
+    {53, 65, "behavioral_statements::assertion_statements"},
+    {66, 70, "behavioral_statements::parallel_and_sequential_blocks"},
+    {71, 75, "behavioral_statements::conditional_statements"},
+    {76, 89, "behavioral_statements::looping_statements"},
+    {90, 96, "behavioral_statements::continuous_assignment_and_net_alias_statements"},
+    {97, 98, "behavioral_statements::subroutine_call_statements"},
+    {99, 128, "behavioral_statements::clocking_block"},
+    {129, 162, "behavioral_statements::timing_control_statements"},
+    {163, 180, "behavioral_statements::patterns"},
+    {181, 198, "behavioral_statements::case_statements"},
+    {199, 217, "behavioral_statements::procedural_blocks_and_assignments"},
+    {218, 225, "behavioral_statements::statements"},
+    {226, 324, "general::identifiers"},
+    {325, 372, "general::compiler_directives"},
+    {373, 374, "general::attributes"},
+    {375, 375, "general::comments"},
+    {376, 382, "declarations::module_parameter_declarations"},
+    {383, 396, "declarations::interface_declarations"},
+    {397, 403, "declarations::delays"},
+    {404, 413, "declarations::task_declarations"},
+    {414, 422, "declarations::port_declarations"},
+    {423, 507, "declarations::assertion_declarations"},
+    {508, 533, "declarations::type_declarations"},
+    {534, 550, "declarations::function_declarations"},
+    {551, 563, "declarations::declaration_lists"},
+    {564, 601, "declarations::net_and_variable_types"},
+    {602, 621, "declarations::declaration_assignments"},
+    {622, 626, "declarations::block_item_declarations"},
+    {627, 636, "declarations::let_declarations"},
+    {637, 649, "declarations::strengths"},
+    {650, 716, "declarations::covergroup_declarations"},
+    {717, 727, "declarations::declaration_ranges"},
+    {728, 728, "preprocessor::preprocessor"},
+    {729, 732, "specify_section::specify_block_declaration"},
+    {733, 738, "specify_section::specify_block_terminals"},
+    {739, 751, "specify_section::system_timing_check_commands"},
+    {752, 768, "specify_section::specify_path_delays"},
+    {769, 784, "specify_section::system_timing_check_command_arguments"},
+    {785, 796, "specify_section::system_timing_check_event_definitions"},
+    {797, 804, "specify_section::specify_path_declarations"},
+    {805, 825, "expressions::subroutine_calls"},
+    {826, 852, "expressions::numbers"},
+    {853, 868, "expressions::concatenations"},
+    {869, 873, "expressions::operators"},
+    {874, 905, "expressions::primaries"},
+    {906, 914, "expressions::expression_leftside_values"},
+    {915, 915, "expressions::strings"},
+    {916, 950, "expressions::expressions"},
+    {951, 968, "primitive_instances::primitive_instantiation_and_instances"},
+    {969, 976, "primitive_instances::primitive_strengths"},
+    {977, 983, "primitive_instances::primitive_gate_and_switch_types"},
+    {984, 989, "primitive_instances::primitive_terminals"},
+    {990, 992, "special_node"},
+    {993, 1000, "instantiations::checker_instantiation"},
+    {1001, 1017, "instantiations::generated_instantiation"},
+    {1018, 1018, "instantiations::program_instantiation"},
+    {1019, 1019, "instantiations::interface_instantiation"},
+    {1020, 1035, "instantiations::module_instantiation"},
+    {1036, 1039, "source_text::package_items"},
+    {1040, 1065, "source_text::constraints"},
+    {1066, 1075, "source_text::checker_items"},
+    {1076, 1083, "source_text::program_items"},
+    {1084, 1089, "source_text::library_source_text"},
+    {1090, 1132, "source_text::system_verilog_source_text"},
+    {1133, 1150, "source_text::configuration_source_text"},
+    {1151, 1181, "source_text::module_parameters_and_ports"},
+    {1182, 1208, "source_text::module_items"},
+    {1209, 1233, "source_text::class_items"},
+    {1234, 1241, "source_text::interface_items"},
+};
+
+struct SchemaRange {
+  uint32_t first, last, declared;
+  std::string_view name;
+};
+constexpr SchemaRange kSchemaRanges[] = {
+#define OSTREL_NODE_RANGE(first, last, declared, name) {first, last, declared, name},
+#include "node_ranges.def"
+#undef OSTREL_NODE_RANGE
+};
+
+TEST(NodeKinds, EverySchemaHasTheRangeOfItsNamespace) {
+  // The table itself runs without gaps from kind 1 to the last kind.
+  uint32_t next = 1;
+  for (const KindRange& r : kRanges) {
+    EXPECT_EQ(r.first, next) << r.name;
+    next = r.last + 1;
+  }
+  EXPECT_EQ(next, kNodeKindLimit);
+  std::map<std::string_view, const KindRange*> by_name;
+  for (const KindRange& r : kRanges) by_name[r.name] = &r;
+  for (const SchemaRange& s : kSchemaRanges) {
+    auto it = by_name.find(s.name);
+    ASSERT_NE(it, by_name.end()) << s.name << " is not a namespace of node types";
+    EXPECT_EQ(s.first, it->second->first) << s.name;
+    EXPECT_EQ(s.last, it->second->last) << s.name;
+  }
+}
+
+// Enabled once the last node types are declared.
+TEST(NodeKinds, DISABLED_EveryRangeIsExactlyFull) {
+  std::map<std::string_view, const SchemaRange*> by_name;
+  for (const SchemaRange& s : kSchemaRanges) by_name[s.name] = &s;
+  for (const KindRange& r : kRanges) {
+    auto it = by_name.find(r.name);
+    if (it == by_name.end()) {
+      ADD_FAILURE() << r.name << " has no schema";
+      continue;
+    }
+    EXPECT_EQ(it->second->declared, r.last - r.first + 1) << r.name;
+  }
+  // Every kind from Locate at 0 to the last one, and none above.
+  constexpr uint32_t kKinds[] = {
+#define OSTREL_NODE(kind, Name, Type) kind,
+#include "node_kinds.def"
+#undef OSTREL_NODE
+  };
+  for (uint32_t i = 0; i < std::size(kKinds); ++i) EXPECT_EQ(kKinds[i], i);
+  EXPECT_EQ(std::size(kKinds), kNodeKindLimit);
+  EXPECT_EQ(kRanges[std::size(kRanges) - 1].last + 1, kNodeKindLimit);
 }
 
 TEST(Equality, ComparesStructureAndPositionsNotText) {
@@ -279,6 +453,33 @@ TEST(Walks, DeepTreesWalkInConstantCallDepth) {
   EXPECT_GT(result.nodes, size_t{kDepth} * 10);
   EXPECT_EQ(result.enters, result.nodes);
   EXPECT_EQ(result.leaves, result.nodes);
+}
+
+TEST(Teardown, DeepTreesAreFreedInBoundedStack) {
+  // Freeing recurses over the depth up to a bound; deeper cells wait in a queue that the outermost free
+  // empties. Free on a thread whose stack the recursion over the whole depth would overflow.
+  constexpr int kDepth = 50000;
+  struct Held {
+    Opt<SourceDescription> tree;
+    Opt<AnyNode> any;
+  } held;
+  held.tree.emplace(nested_ifdefs(kDepth));
+  held.any.emplace(AnyNode(nested_ifdefs(kDepth)));
+  auto free_both = [](void* arg) -> void* {
+    auto* h = static_cast<Held*>(arg);
+    h->tree.reset();
+    h->any.reset();
+    return nullptr;
+  };
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attr, free_both, &held), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_FALSE(held.tree);
+  EXPECT_FALSE(held.any);
 }
 
 TEST(LocateTryFrom, JoinsDirectiveText) {

@@ -28,12 +28,12 @@ def run(*schemas):
         out = os.path.join(tmp, "out")
         p = subprocess.run([sys.executable, GENERATOR, out] + paths, capture_output=True, text=True)
         kinds = open(os.path.join(out, "node_kinds.def")).read() if p.returncode == 0 else ""
-        return p.returncode, p.stderr, kinds
+        return p.returncode, p.stderr, kinds, p.stdout
 
 
 class Generator(unittest.TestCase):
     def test_kinds_follow_file_order_inside_the_range(self):
-        rc, err, kinds = run("namespace a::b kinds 10..12\nrecord X = k: Keyword\n"
+        rc, err, kinds, _ = run("namespace a::b kinds 10..12\nrecord X = k: Keyword\n"
                              "union Y = One: X | Two: X\n")
         self.assertEqual(rc, 0, err)
         self.assertIn("OSTREL_NODE(10, X, ::ostrel::X)", kinds)
@@ -59,13 +59,27 @@ class Generator(unittest.TestCase):
         ]
         for what, schema, words in cases:
             with self.subTest(what):
-                rc, err, _ = run(schema)
+                rc, err, _, _ = run(schema)
                 self.assertEqual(rc, 1)
                 for w in words:
                     self.assertIn(w, err)
 
+    def test_notes_name_the_ranges_not_yet_full(self):
+        rc, err, _, notes = run("namespace a::b kinds 10..12\nrecord X = k: Keyword\n",
+                                "namespace a::c kinds 13..20\npending Y\nrecord Z = k: Keyword\n",
+                                "namespace a::d kinds 21..21\nrecord W = k: Keyword\n")
+        self.assertEqual(rc, 0, err)
+        self.assertEqual(notes.splitlines(), [
+            "gen_nodes: note: kinds 1..9: no schema declares them yet",
+            "gen_nodes: note: a::b (kinds 10..12) not yet full: 1 of 3 declared",
+            "gen_nodes: note: a::c (kinds 13..20) not yet full: 1 of 8 declared",
+            "gen_nodes: note: kinds 22..374: no schema declares them yet",
+            "gen_nodes: note: kinds 376..989: no schema declares them yet",
+            "gen_nodes: note: kinds 993..1241: no schema declares them yet",
+        ])
+
     def test_pointers_break_cycles(self):
-        rc, err, _ = run("namespace a kinds 10..20\nrecord X = ys: Vec<Y>, b: Opt<Box<X>>\n"
+        rc, err, _, _ = run("namespace a kinds 10..20\nrecord X = ys: Vec<Y>, b: Opt<Box<X>>\n"
                          "record Y = x: Opt<X>\nunion U = X | Y\n")
         self.assertEqual(rc, 0, err)
 

@@ -120,6 +120,14 @@ class TableParts(unittest.TestCase):
         for name in ["rule_table.cpp", "rule_table_b_y.cpp", "rule_table_framework_memo.cpp"]:
             self.assertEqual(out1[name], out2[name], name)
 
+    def test_entries_carry_the_memo_key(self):
+        rc, err, out = run({"a/x.cpp": "OSTREL_RULE_KEY(X, x_, \"x\") {\nOSTREL_PLAIN_RULE(X, plain) {\n",
+                            "pending.cpp": "OSTREL_PENDING_RULE(X, later)\n"})
+        self.assertEqual(rc, 0, err)
+        self.assertIn('{"x_", "x", false, &as_any_node<::ostrel::X, &x_>}', out["rule_table_a_x.cpp"])
+        self.assertIn('{"plain", "", false,', out["rule_table_a_x.cpp"])
+        self.assertIn('{"later", "later", true,', out["rule_table_pending.cpp"])
+
     def test_parts_of_one_name_are_refused(self):
         rc, err, _ = run({"a/b_c.cpp": "", "a_b/c.cpp": ""})
         self.assertEqual(rc, 1)

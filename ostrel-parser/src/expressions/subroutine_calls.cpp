@@ -367,7 +367,7 @@ OSTREL_RULE(RandomizeCall, randomize_call, FirstSet("r")) {
   OSTREL_TRY(randomize, keyword(s, "randomize"));
   OSTREL_MANY(attrs, &attribute_instance);
   OSTREL_OPT(vars, &randomize_variables);
-  OSTREL_OPT(with, &randomize_with);
+  OSTREL_OPT(with, boxed(&randomize_with));
   return ok(s, RandomizeCall(std::move(randomize), std::move(attrs), std::move(vars), std::move(with)));
 }
 

@@ -131,4 +131,15 @@ constexpr auto sequence_of(F... fns) {
   return [fns...](Span s) { return sequence(s, fns...); };
 }
 
+// The node of fn held through a Box, as a part function. It keeps small the frames of the rules that build
+// large records, which nested declarations recurse through.
+template <class F>
+constexpr auto boxed(F fn) {
+  return [fn](Span s) -> PResult<Box<node_of<F>>> {
+    auto r = fn(s);
+    if (!r.ok()) return r.take_failure();
+    return ok(r.rest(), Box<node_of<F>>(r.take_node()));
+  };
+}
+
 }  // namespace ostrel::parser

@@ -1,7 +1,226 @@
-// Class items: the method prototypes that class methods, extern subroutines and modports declare.
+// Class items: properties, methods and constructors, their qualifiers, and the method prototypes that
+// class methods, extern subroutines and modports declare.
 #include "framework/parser.hpp"
+#include "framework/shapes.hpp"
+#include "general/first_sets.hpp"
+#include "general/identifiers.hpp"
 
 namespace ostrel::parser {
+
+namespace {
+
+// A class item starts with a name or a keyword, an attribute instance or the ";" of an empty item.
+constexpr FirstSet kFirstClassItem = kFirstIdentifier | FirstSet("(;");
+
+// super . new [ ( list_of_arguments ) ] ; as one part: all five or nothing. Arguments that do not close
+// are absent, and the ";" then fails at their "(".
+PResult<Tuple<Keyword, Symbol, Keyword, Opt<Paren<ListOfArguments>>, Symbol>> super_new_call(Span s) {
+  OSTREL_TRY(kw_super, keyword(s, "super"));
+  OSTREL_TRY(dot, symbol(s, "."));
+  OSTREL_TRY(kw_new, keyword(s, "new"));
+  OSTREL_OPT(args, in_paren(&list_of_arguments));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, Tuple<Keyword, Symbol, Keyword, Opt<Paren<ListOfArguments>>, Symbol>{
+                   std::move(kw_super), std::move(dot), std::move(kw_new), std::move(args), std::move(semi)});
+}
+
+}  // namespace
+
+// class_item ::= { attribute_instance } class_property | { attribute_instance } class_method
+//   | { attribute_instance } class_constraint | { attribute_instance } class_declaration
+//   | { attribute_instance } covergroup_declaration | local_parameter_declaration ;
+//   | parameter_declaration ; | ;
+// Properties come first: a method or a constraint fails the property form, which gives its qualifiers
+// back. The last three forms take no attributes.
+OSTREL_RULE(ClassItem, class_item, kFirstClassItem) {
+  using U = ClassItem;
+  Choice<U> c(s);
+  if (c.alt_union(&class_item_property)) return c.done();
+  if (c.alt_union(&class_item_method)) return c.done();
+  if (c.alt_union(&class_item_constraint)) return c.done();
+  if (c.alt_union(&class_item_declaration)) return c.done();
+  if (c.alt_union(&class_item_covergroup)) return c.done();
+  if (c.alt<U::LocalParameter>(sequence_of(&local_parameter_declaration, sym(";")))) return c.done();
+  if (c.alt<U::Parameter>(sequence_of(&parameter_declaration, sym(";")))) return c.done();
+  if (c.alt<U::Empty>(sym(";"))) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(ClassItem, ClassItemProperty, class_item_property, kFirstIdentifier | FirstSet("(")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(property, class_property(s));
+  return ok(s, ClassItemProperty(std::move(attrs), std::move(property)));
+}
+
+OSTREL_CASE_RULE(ClassItem, ClassItemMethod, class_item_method, kFirstIdentifier | FirstSet("(")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(method, class_method(s));
+  return ok(s, ClassItemMethod(std::move(attrs), std::move(method)));
+}
+
+OSTREL_CASE_RULE(ClassItem, ClassItemConstraint, class_item_constraint, FirstSet("(epsc")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(constraint, class_constraint(s));
+  return ok(s, ClassItemConstraint(std::move(attrs), std::move(constraint)));
+}
+
+OSTREL_CASE_RULE(ClassItem, ClassItemDeclaration, class_item_declaration, FirstSet("(vc")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(declaration, boxed(&class_declaration)(s));
+  return ok(s, ClassItemDeclaration(std::move(attrs), std::move(declaration)));
+}
+
+OSTREL_CASE_RULE(ClassItem, ClassItemCovergroup, class_item_covergroup, FirstSet("(c")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(covergroup, covergroup_declaration(s));
+  return ok(s, ClassItemCovergroup(std::move(attrs), std::move(covergroup)));
+}
+
+// class_property ::= { property_qualifier } data_declaration
+//   | const { class_item_qualifier } data_type const_identifier [ = constant_expression ] ;
+// The data declaration takes a leading "const" and lifetime itself, so the const form is reached only
+// where a class item qualifier follows "const".
+OSTREL_RULE(ClassProperty, class_property, kFirstDataType) {
+  Choice<ClassProperty> c(s);
+  if (c.alt_union(&class_property_non_const)) return c.done();
+  if (c.alt_union(&class_property_const)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(ClassProperty, ClassPropertyNonConst, class_property_non_const, kFirstDataType) {
+  OSTREL_MANY(qualifiers, &property_qualifier);
+  OSTREL_TRY(declaration, data_declaration(s));
+  return ok(s, ClassPropertyNonConst(std::move(qualifiers), std::move(declaration)));
+}
+
+OSTREL_CASE_RULE(ClassProperty, ClassPropertyConst, class_property_const, FirstSet("c")) {
+  OSTREL_TRY(kw_const, keyword(s, "const"));
+  OSTREL_MANY(qualifiers, &class_item_qualifier);
+  OSTREL_TRY(type, data_type(s));
+  OSTREL_TRY(id, identifier_as<ConstIdentifier>(s));
+  OSTREL_OPT(value, equals_value(&constant_expression));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ClassPropertyConst(std::move(kw_const), std::move(qualifiers), std::move(type), std::move(id),
+                                  std::move(value), std::move(semi)));
+}
+
+// class_method ::= { method_qualifier } task_declaration | { method_qualifier } function_declaration
+//   | pure virtual { class_item_qualifier } method_prototype ;
+//   | extern { method_qualifier } method_prototype ;
+//   | { method_qualifier } class_constructor_declaration
+//   | extern { method_qualifier } class_constructor_prototype
+// A constructor reaches its form only because a function name refuses the reserved "new"; an extern
+// constructor only because a function prototype finds no return type and name in "function new".
+OSTREL_RULE(ClassMethod, class_method, FirstSet("pvspltfe")) {
+  Choice<ClassMethod> c(s);
+  if (c.alt_union(&class_method_task)) return c.done();
+  if (c.alt_union(&class_method_function)) return c.done();
+  if (c.alt_union(&class_method_pure_virtual)) return c.done();
+  if (c.alt_union(&class_method_extern_method)) return c.done();
+  if (c.alt_union(&class_method_constructor)) return c.done();
+  if (c.alt_union(&class_method_extern_constructor)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(ClassMethod, ClassMethodTask, class_method_task, FirstSet("pvsplt")) {
+  OSTREL_MANY(qualifiers, &method_qualifier);
+  OSTREL_TRY(declaration, task_declaration(s));
+  return ok(s, ClassMethodTask(std::move(qualifiers), std::move(declaration)));
+}
+
+OSTREL_CASE_RULE(ClassMethod, ClassMethodFunction, class_method_function, FirstSet("pvsplf")) {
+  OSTREL_MANY(qualifiers, &method_qualifier);
+  OSTREL_TRY(declaration, function_declaration(s));
+  return ok(s, ClassMethodFunction(std::move(qualifiers), std::move(declaration)));
+}
+
+OSTREL_CASE_RULE(ClassMethod, ClassMethodPureVirtual, class_method_pure_virtual, FirstSet("p")) {
+  OSTREL_TRY(kw_pure, keyword(s, "pure"));
+  OSTREL_TRY(kw_virtual, keyword(s, "virtual"));
+  OSTREL_MANY(qualifiers, &class_item_qualifier);
+  OSTREL_TRY(prototype, method_prototype(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ClassMethodPureVirtual(std::move(kw_pure), std::move(kw_virtual), std::move(qualifiers),
+                                      std::move(prototype), std::move(semi)));
+}
+
+OSTREL_CASE_RULE(ClassMethod, ClassMethodExternMethod, class_method_extern_method, FirstSet("e")) {
+  OSTREL_TRY(kw_extern, keyword(s, "extern"));
+  OSTREL_MANY(qualifiers, &method_qualifier);
+  OSTREL_TRY(prototype, method_prototype(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ClassMethodExternMethod(std::move(kw_extern), std::move(qualifiers), std::move(prototype),
+                                       std::move(semi)));
+}
+
+OSTREL_CASE_RULE(ClassMethod, ClassMethodConstructor, class_method_constructor, FirstSet("pvsplf")) {
+  OSTREL_MANY(qualifiers, &method_qualifier);
+  OSTREL_TRY(declaration, boxed(&class_constructor_declaration)(s));
+  return ok(s, ClassMethodConstructor(std::move(qualifiers), std::move(declaration)));
+}
+
+OSTREL_CASE_RULE(ClassMethod, ClassMethodExternConstructor, class_method_extern_constructor, FirstSet("e")) {
+  OSTREL_TRY(kw_extern, keyword(s, "extern"));
+  OSTREL_MANY(qualifiers, &method_qualifier);
+  OSTREL_TRY(prototype, boxed(&class_constructor_prototype)(s));
+  return ok(s,
+            ClassMethodExternConstructor(std::move(kw_extern), std::move(qualifiers), std::move(prototype)));
+}
+
+// class_constructor_prototype ::= function new [ ( [ tf_port_list ] ) ] ;
+OSTREL_RULE(ClassConstructorPrototype, class_constructor_prototype, FirstSet("f")) {
+  OSTREL_TRY(kw_function, keyword(s, "function"));
+  OSTREL_TRY(kw_new, keyword(s, "new"));
+  OSTREL_OPT(ports, in_paren_optional(&tf_port_list));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ClassConstructorPrototype(std::move(kw_function), std::move(kw_new), std::move(ports),
+                                         std::move(semi)));
+}
+
+// class_constraint ::= constraint_prototype | constraint_declaration
+// The prototype comes first: it fails at the "{" of a block, which the declaration then reads.
+OSTREL_RULE(ClassConstraint, class_constraint, FirstSet("epsc")) {
+  using U = ClassConstraint;
+  Choice<U> c(s);
+  if (c.alt<U::ConstraintPrototype>(&constraint_prototype)) return c.done();
+  if (c.alt<U::ConstraintDeclaration>(&constraint_declaration)) return c.done();
+  return c.fail();
+}
+
+// class_item_qualifier ::= static | protected | local
+OSTREL_RULE(ClassItemQualifier, class_item_qualifier, FirstSet("spl")) {
+  return one_of_keywords<ClassItemQualifier>(s, "static", "protected", "local");
+}
+
+// property_qualifier ::= random_qualifier | class_item_qualifier
+OSTREL_RULE(PropertyQualifier, property_qualifier, FirstSet("rspl")) {
+  using U = PropertyQualifier;
+  Choice<U> c(s);
+  if (c.alt<U::RandomQualifier>(&random_qualifier)) return c.done();
+  if (c.alt<U::ClassItemQualifier>(&class_item_qualifier)) return c.done();
+  return c.fail();
+}
+
+// random_qualifier ::= rand | randc
+// "randc" is tried first; the keyword test keeps "rand" off its start either way.
+OSTREL_RULE(RandomQualifier, random_qualifier, FirstSet("r")) {
+  using U = RandomQualifier;
+  Choice<U> c(s);
+  if (c.alt<U::Randc>(kw("randc"))) return c.done();
+  if (c.alt<U::Rand>(kw("rand"))) return c.done();
+  return c.fail();
+}
+
+// method_qualifier ::= [ pure ] virtual | class_item_qualifier
+// The pair comes first; "pure" alone is no qualifier.
+OSTREL_RULE(MethodQualifier, method_qualifier, FirstSet("pvsl")) {
+  using U = MethodQualifier;
+  Choice<U> c(s);
+  if (c.alt<U::PureVirtual>(sequence_of(kw("pure"), kw("virtual")))) return c.done();
+  if (c.alt<U::Virtual>(kw("virtual"))) return c.done();
+  if (c.alt<U::ClassItemQualifier>(&class_item_qualifier)) return c.done();
+  return c.fail();
+}
 
 // method_prototype ::= task_prototype | function_prototype
 OSTREL_RULE(MethodPrototype, method_prototype, FirstSet("ft")) {
@@ -10,6 +229,33 @@ OSTREL_RULE(MethodPrototype, method_prototype, FirstSet("ft")) {
   if (c.alt<U::TaskPrototype>(&task_prototype)) return c.done();
   if (c.alt<U::FunctionPrototype>(&function_prototype)) return c.done();
   return c.fail();
+}
+
+// class_constructor_declaration ::= function [ class_scope ] new [ ( [ tf_port_list ] ) ] ;
+//   { block_item_declaration } [ super . new [ ( list_of_arguments ) ] ; ] { function_statement_or_null }
+//   endfunction [ : new ]
+// The super call is tried once, after the declarations; one after a statement is a statement.
+OSTREL_RULE(ClassConstructorDeclaration, class_constructor_declaration, FirstSet("f")) {
+  OSTREL_TRY(kw_function, keyword(s, "function"));
+  OSTREL_OPT(scope, boxed(&class_scope));
+  OSTREL_TRY(kw_new, keyword(s, "new"));
+  OSTREL_OPT(ports, boxed(in_paren_optional(&tf_port_list)));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  OSTREL_MANY(items, &block_item_declaration);
+  OSTREL_OPT(super_call, boxed(&super_new_call));
+  OSTREL_MANY(statements, &function_statement_or_null);
+  OSTREL_TRY(kw_end, keyword(s, "endfunction"));
+  OSTREL_OPT(label, colon_label(&new_));
+  return ok(s, ClassConstructorDeclaration(std::move(kw_function), std::move(scope), std::move(kw_new),
+                                           std::move(ports), std::move(semi), std::move(items),
+                                           std::move(super_call), std::move(statements), std::move(kw_end),
+                                           std::move(label)));
+}
+
+// new: the "new" of a constructor's end label.
+OSTREL_RULE_KEY(New, new_, "new", FirstSet("n")) {
+  OSTREL_TRY(kw_new, keyword(s, "new"));
+  return ok(s, New(std::move(kw_new)));
 }
 
 }  // namespace ostrel::parser

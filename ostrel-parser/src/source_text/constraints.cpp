@@ -1,7 +1,181 @@
-// Constraints: distribution lists, their items and weights.
+// Constraints: declarations, blocks and their items, solve-before lists, constraint expressions and
+// sets, prototypes, out-of-class declarations, identifier lists, and distribution lists.
 #include "framework/parser.hpp"
+#include "framework/shapes.hpp"
+#include "general/first_sets.hpp"
+#include "general/identifiers.hpp"
 
 namespace ostrel::parser {
+
+namespace {
+
+// "{" { item } "}" as a part function: an item that does not parse ends the run, and the "}" then
+// fails at its start.
+template <class F>
+constexpr auto braced_run(F fn) {
+  return [fn](Span s) { return brace(s, [fn](Span s) { return zero_or_more(s, fn); }); };
+}
+
+}  // namespace
+
+// constraint_declaration ::= [ static ] constraint constraint_identifier constraint_block
+OSTREL_RULE(ConstraintDeclaration, constraint_declaration, FirstSet("sc")) {
+  OSTREL_OPT(static_qualifier, &static_);
+  OSTREL_TRY(kw_constraint, keyword(s, "constraint"));
+  OSTREL_TRY(id, identifier_as<ConstraintIdentifier>(s));
+  OSTREL_TRY(block, constraint_block(s));
+  return ok(s, ConstraintDeclaration(std::move(static_qualifier), std::move(kw_constraint), std::move(id),
+                                     std::move(block)));
+}
+
+// The optional "static" of a constraint declaration, prototype or out-of-class declaration: one rule,
+// so that "static" is read once at a place whichever of them asks.
+OSTREL_RULE_KEY(Static, static_, "r#static", FirstSet("s")) {
+  OSTREL_TRY(kw_static, keyword(s, "static"));
+  return ok(s, Static(std::move(kw_static)));
+}
+
+// constraint_block ::= { { constraint_block_item } }
+// An item that does not parse is reported as the "}" expected at its start.
+OSTREL_RULE(ConstraintBlock, constraint_block, FirstSet("{")) {
+  OSTREL_TRY(items, braced_run(&constraint_block_item)(s));
+  return ok(s, ConstraintBlock(std::move(items)));
+}
+
+// constraint_block_item ::= solve solve_before_list before solve_before_list ; | constraint_expression
+// An item that starts with "solve" is offered to the solve form first.
+OSTREL_RULE(ConstraintBlockItem, constraint_block_item, kFirstExpression) {
+  using U = ConstraintBlockItem;
+  Choice<U> c(s);
+  if (c.alt<U::ConstraintBlockItemSolve>(&constraint_block_item_solve)) return c.done();
+  if (c.alt<U::ConstraintExpression>(&constraint_expression)) return c.done();
+  return c.fail();
+}
+
+// solve solve_before_list before solve_before_list ;
+OSTREL_RULE(ConstraintBlockItemSolve, constraint_block_item_solve, FirstSet("s")) {
+  OSTREL_TRY(kw_solve, keyword(s, "solve"));
+  OSTREL_TRY(first, boxed(&solve_before_list)(s));
+  OSTREL_TRY(kw_before, keyword(s, "before"));
+  OSTREL_TRY(second, boxed(&solve_before_list)(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ConstraintBlockItemSolve(std::move(kw_solve), std::move(first), std::move(kw_before),
+                                        std::move(second), std::move(semi)));
+}
+
+// solve_before_list ::= constraint_primary { , constraint_primary }
+OSTREL_RULE(SolveBeforeList, solve_before_list, kFirstHierarchical) {
+  OSTREL_TRY(items, list(s, ",", &constraint_primary));
+  return ok(s, SolveBeforeList(std::move(items)));
+}
+
+// constraint_primary ::= [ implicit_class_handle . | class_scope ] hierarchical_identifier select
+OSTREL_RULE(ConstraintPrimary, constraint_primary, kFirstHierarchical) {
+  OSTREL_OPT(scope, &implicit_class_handle_or_class_scope);
+  OSTREL_TRY(id, hierarchical_identifier(s));
+  OSTREL_TRY(sel, select(s));
+  return ok(s, ConstraintPrimary(std::move(scope), std::move(id), std::move(sel)));
+}
+
+// constraint_expression ::= [ soft ] expression_or_dist ; | uniqueness_constraint ;
+//   | expression -> constraint_set | if ( expression ) constraint_set [ else constraint_set ]
+//   | foreach ( ps_or_hierarchical_array_identifier [ loop_variables ] ) constraint_set
+//   | disable soft constraint_primary ;
+// "->" is an operator of the expression, so the expression form takes "a -> b;" whole; the implication
+// is built only where the right side cannot continue an expression ("a -> { b; }", "a -> if ...").
+OSTREL_RULE(ConstraintExpression, constraint_expression, kFirstExpression) {
+  using U = ConstraintExpression;
+  Choice<U> c(s);
+  if (c.alt_union(&constraint_expression_expression)) return c.done();
+  if (c.alt<U::Uniqueness>(sequence_of(&uniqueness_constraint, sym(";")))) return c.done();
+  if (c.alt_union(&constraint_expression_arrow)) return c.done();
+  if (c.alt_union(&constraint_expression_if)) return c.done();
+  if (c.alt_union(&constraint_expression_foreach)) return c.done();
+  if (c.alt_union(&constraint_expression_disable)) return c.done();
+  return c.fail();
+}
+
+// [ soft ] expression_or_dist ;
+// A "soft" taken here is never given back: "soft == 1;" fails where "soft" is no reserved word.
+OSTREL_GUARDED_CASE_RULE(ConstraintExpression, ConstraintExpressionExpression,
+                         constraint_expression_expression, kFirstExpression) {
+  OSTREL_OPT(soft_part, &soft);
+  OSTREL_TRY(expr, expression_or_dist(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ConstraintExpressionExpression(std::move(soft_part), std::move(expr), std::move(semi)));
+}
+
+// soft
+OSTREL_RULE(Soft, soft, FirstSet("s")) {
+  OSTREL_TRY(kw_soft, keyword(s, "soft"));
+  return ok(s, Soft(std::move(kw_soft)));
+}
+
+// uniqueness_constraint ::= unique { open_range_list }
+OSTREL_RULE(UniquenessConstraint, uniqueness_constraint, FirstSet("u")) {
+  OSTREL_TRY(kw_unique, keyword(s, "unique"));
+  OSTREL_TRY(ranges, brace(s, &open_range_list));
+  return ok(s, UniquenessConstraint(std::move(kw_unique), std::move(ranges)));
+}
+
+// expression -> constraint_set
+OSTREL_GUARDED_CASE_RULE(ConstraintExpression, ConstraintExpressionArrow, constraint_expression_arrow,
+                         kFirstExpression) {
+  OSTREL_TRY(expr, expression(s));
+  OSTREL_TRY(arrow, symbol(s, "->"));
+  OSTREL_TRY(set, constraint_set(s));
+  return ok(s, ConstraintExpressionArrow(std::move(expr), std::move(arrow), std::move(set)));
+}
+
+// if ( expression ) constraint_set [ else constraint_set ]
+// The else part is one unit, so an "else" goes to the nearest if that can take it.
+OSTREL_CASE_RULE(ConstraintExpression, ConstraintExpressionIf, constraint_expression_if, FirstSet("i")) {
+  OSTREL_TRY(kw_if, keyword(s, "if"));
+  OSTREL_TRY(condition, paren(s, &expression));
+  OSTREL_TRY(set, constraint_set(s));
+  OSTREL_OPT(else_part, sequence_of(kw("else"), &constraint_set));
+  return ok(s, ConstraintExpressionIf(std::move(kw_if), std::move(condition), std::move(set),
+                                      std::move(else_part)));
+}
+
+// foreach ( ps_or_hierarchical_array_identifier [ loop_variables ] ) constraint_set
+OSTREL_CASE_RULE(ConstraintExpression, ConstraintExpressionForeach, constraint_expression_foreach,
+                 FirstSet("f")) {
+  OSTREL_TRY(kw_foreach, keyword(s, "foreach"));
+  OSTREL_TRY(
+      header,
+      boxed(in_paren(sequence_of(&ps_or_hierarchical_array_identifier, in_bracket(&loop_variables))))(s));
+  OSTREL_TRY(set, constraint_set(s));
+  return ok(s, ConstraintExpressionForeach(std::move(kw_foreach), std::move(header), std::move(set)));
+}
+
+// disable soft constraint_primary ;
+OSTREL_CASE_RULE(ConstraintExpression, ConstraintExpressionDisable, constraint_expression_disable,
+                 FirstSet("d")) {
+  OSTREL_TRY(kw_disable, keyword(s, "disable"));
+  OSTREL_TRY(kw_soft, keyword(s, "soft"));
+  OSTREL_TRY(primary, boxed(&constraint_primary)(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ConstraintExpressionDisable(std::move(kw_disable), std::move(kw_soft), std::move(primary),
+                                           std::move(semi)));
+}
+
+// constraint_set ::= constraint_expression | { { constraint_expression } }
+// Braces are first offered to the expression, which reads "{a};" as a concatenation; the braced form
+// takes only what the expression forms refuse.
+OSTREL_RULE(ConstraintSet, constraint_set, kFirstExpression) {
+  using U = ConstraintSet;
+  Choice<U> c(s);
+  if (c.alt<U::ConstraintExpression>(&constraint_expression)) return c.done();
+  if (c.alt_union(&constraint_set_brace)) return c.done();
+  return c.fail();
+}
+
+// { { constraint_expression } }
+OSTREL_CASE_RULE(ConstraintSet, ConstraintSetBrace, constraint_set_brace, FirstSet("{")) {
+  OSTREL_TRY(items, braced_run(&constraint_expression)(s));
+  return ok(s, ConstraintSetBrace(std::move(items)));
+}
 
 // dist_list ::= dist_item { , dist_item }
 // A "," whose item fails stays unread, for the caller's "}" to meet.
@@ -39,6 +213,41 @@ OSTREL_RULE(DistWeightDivide, dist_weight_divide, FirstSet(":")) {
   OSTREL_TRY(op, symbol(s, ":/"));
   OSTREL_TRY(expr, expression(s));
   return ok(s, DistWeightDivide(std::move(op), std::move(expr)));
+}
+
+// constraint_prototype ::= [ constraint_prototype_qualifier ] [ static ] constraint constraint_identifier ;
+// A constraint with a block fails here at its "{".
+OSTREL_RULE(ConstraintPrototype, constraint_prototype, FirstSet("epsc")) {
+  OSTREL_OPT(qualifier, &constraint_prototype_qualifier);
+  OSTREL_OPT(static_qualifier, &static_);
+  OSTREL_TRY(kw_constraint, keyword(s, "constraint"));
+  OSTREL_TRY(id, identifier_as<ConstraintIdentifier>(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ConstraintPrototype(std::move(qualifier), std::move(static_qualifier),
+                                   std::move(kw_constraint), std::move(id), std::move(semi)));
+}
+
+// constraint_prototype_qualifier ::= extern | pure
+OSTREL_RULE(ConstraintPrototypeQualifier, constraint_prototype_qualifier, FirstSet("ep")) {
+  return one_of_keywords<ConstraintPrototypeQualifier>(s, "extern", "pure");
+}
+
+// extern_constraint_declaration ::= [ static ] constraint class_scope constraint_identifier constraint_block
+// The class scope takes everything up to the last "::", so an unscoped name fails.
+OSTREL_RULE(ExternConstraintDeclaration, extern_constraint_declaration, FirstSet("sc")) {
+  OSTREL_OPT(static_qualifier, &static_);
+  OSTREL_TRY(kw_constraint, keyword(s, "constraint"));
+  OSTREL_TRY(scope, class_scope(s));
+  OSTREL_TRY(id, identifier_as<ConstraintIdentifier>(s));
+  OSTREL_TRY(block, constraint_block(s));
+  return ok(s, ExternConstraintDeclaration(std::move(static_qualifier), std::move(kw_constraint),
+                                           std::move(scope), std::move(id), std::move(block)));
+}
+
+// identifier_list ::= identifier { , identifier }
+OSTREL_RULE(IdentifierList, identifier_list, kFirstIdentifier) {
+  OSTREL_TRY(items, list(s, ",", &identifier));
+  return ok(s, IdentifierList(std::move(items)));
 }
 
 }  // namespace ostrel::parser

@@ -159,24 +159,13 @@ OSTREL_RULE(ModuleOrGenerateItemDeclaration, module_or_generate_item_declaration
 // default clocking clocking_identifier ;
 OSTREL_CASE_RULE(ModuleOrGenerateItemDeclaration, ModuleOrGenerateItemDeclarationClocking,
                  module_or_generate_item_declaration_clocking, FirstSet("d")) {
-  OSTREL_TRY(default_keyword, keyword(s, "default"));
-  OSTREL_TRY(clocking, keyword(s, "clocking"));
-  OSTREL_TRY(id, identifier_as<ClockingIdentifier>(s));
-  OSTREL_TRY(semi, symbol(s, ";"));
-  return ok(s, ModuleOrGenerateItemDeclarationClocking(std::move(default_keyword), std::move(clocking),
-                                                       std::move(id), std::move(semi)));
+  return default_clocking_form<ModuleOrGenerateItemDeclarationClocking>(s);
 }
 
 // default disable iff expression_or_dist ;
 OSTREL_CASE_RULE(ModuleOrGenerateItemDeclaration, ModuleOrGenerateItemDeclarationDisable,
                  module_or_generate_item_declaration_disable, FirstSet("d")) {
-  OSTREL_TRY(default_keyword, keyword(s, "default"));
-  OSTREL_TRY(disable, keyword(s, "disable"));
-  OSTREL_TRY(iff, keyword(s, "iff"));
-  OSTREL_TRY(expr, expression_or_dist(s));
-  OSTREL_TRY(semi, symbol(s, ";"));
-  return ok(s, ModuleOrGenerateItemDeclarationDisable(std::move(default_keyword), std::move(disable),
-                                                      std::move(iff), std::move(expr), std::move(semi)));
+  return default_disable_form<ModuleOrGenerateItemDeclarationDisable>(s);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -245,6 +234,73 @@ OSTREL_CASE_RULE(ElaborationSystemTask, ElaborationSystemTaskInfo, elaboration_s
 // finish_number ::= 0 | 1 | 2, symbols without a boundary test: `$fatal(10);` fails at the "0".
 OSTREL_RULE(FinishNumber, finish_number, FirstSet("012")) {
   return one_of_symbols<FinishNumber>(s, "0", "1", "2");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Bind directives
+
+// bind_directive ::= bind bind_target_scope [ : bind_target_instance_list ] bind_instantiation
+//   | bind bind_target_instance bind_instantiation
+// A plain name is a scope; paths, "$root" and selects reach the instance form.
+OSTREL_RULE(BindDirective, bind_directive, FirstSet("b")) {
+  using U = BindDirective;
+  Choice<U> c(s);
+  if (c.alt_union(&bind_directive_scope)) return c.done();
+  if (c.alt_union(&bind_directive_instance)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(BindDirective, BindDirectiveScope, bind_directive_scope, FirstSet("b")) {
+  OSTREL_TRY(bind_keyword, keyword(s, "bind"));
+  OSTREL_TRY(scope, bind_target_scope(s));
+  OSTREL_OPT(instances, sequence_of(sym(":"), &bind_target_instance_list));
+  OSTREL_TRY(instantiation, bind_instantiation(s));
+  return ok(s, BindDirectiveScope(std::move(bind_keyword), std::move(scope), std::move(instances),
+                                  std::move(instantiation)));
+}
+
+OSTREL_CASE_RULE(BindDirective, BindDirectiveInstance, bind_directive_instance, FirstSet("b")) {
+  OSTREL_TRY(bind_keyword, keyword(s, "bind"));
+  OSTREL_TRY(instance, bind_target_instance(s));
+  OSTREL_TRY(instantiation, bind_instantiation(s));
+  return ok(s, BindDirectiveInstance(std::move(bind_keyword), std::move(instance), std::move(instantiation)));
+}
+
+// bind_target_scope ::= module_identifier | interface_identifier
+// Both read the same name, so the interface case is never built.
+OSTREL_RULE(BindTargetScope, bind_target_scope, kFirstIdentifier) {
+  using U = BindTargetScope;
+  Choice<U> c(s);
+  if (c.alt<U::ModuleIdentifier>(&identifier_as<ModuleIdentifier>)) return c.done();
+  if (c.alt<U::InterfaceIdentifier>(&identifier_as<InterfaceIdentifier>)) return c.done();
+  return c.fail();
+}
+
+// bind_target_instance ::= hierarchical_identifier constant_bit_select
+OSTREL_RULE(BindTargetInstance, bind_target_instance, kFirstHierarchical) {
+  OSTREL_TRY(id, hierarchical_identifier(s));
+  OSTREL_TRY(select, constant_bit_select(s));
+  return ok(s, BindTargetInstance(std::move(id), std::move(select)));
+}
+
+// bind_target_instance_list ::= bind_target_instance { , bind_target_instance }
+OSTREL_RULE(BindTargetInstanceList, bind_target_instance_list, kFirstHierarchical) {
+  OSTREL_TRY(items, list(s, ",", &bind_target_instance));
+  return ok(s, BindTargetInstanceList(std::move(items)));
+}
+
+// bind_instantiation ::= program_instantiation | module_instantiation | interface_instantiation
+//   | checker_instantiation
+// The first three read the same text, so the program form takes them all; a checker instance takes what
+// they refuse, such as a name after a package scope.
+OSTREL_RULE(BindInstantiation, bind_instantiation, kFirstIdentifier | FirstSet("$")) {
+  using U = BindInstantiation;
+  Choice<U> c(s);
+  if (c.alt<U::ProgramInstantiation>(&program_instantiation)) return c.done();
+  if (c.alt<U::ModuleInstantiation>(&module_instantiation)) return c.done();
+  if (c.alt<U::InterfaceInstantiation>(&interface_instantiation)) return c.done();
+  if (c.alt<U::CheckerInstantiation>(&checker_instantiation)) return c.done();
+  return c.fail();
 }
 
 }  // namespace ostrel::parser

@@ -1,10 +1,13 @@
 // Source text and design units: the root and its descriptions, module, interface and program
-// declarations with their headers, checkers, packages and time-units declarations.
+// declarations with their headers, checkers, classes, interface classes, packages and time-units
+// declarations.
 //
 // Modules, interfaces and programs share one scheme of five forms, tried in the order non-ANSI, ANSI,
 // wildcard, extern non-ANSI, extern ANSI, each over the unit's keyword, item rules and node types. No
 // form looks ahead: a form is chosen only by whether its parts match.
 #include "framework/parser.hpp"
+#include "framework/shapes.hpp"
+#include "general/first_sets.hpp"
 #include "general/identifiers.hpp"
 
 namespace ostrel::parser {
@@ -31,18 +34,6 @@ PResult<Paren<Symbol>> wildcard_ports(Span s) { return paren(s, sym(".*")); }
 // The port list of an ANSI header, which may be left out.
 PResult<Opt<ListOfPortDeclarations>> optional_port_declarations(Span s) {
   return optional(s, &list_of_port_declarations);
-}
-
-// The node of fn held through a Box, as a part function. Declarations hold their headers, and wildcard
-// forms their "(.*)", so: it keeps small the frames of the declaration rules, which nested units recurse
-// through.
-template <class F>
-constexpr auto boxed(F fn) {
-  return [fn](Span s) -> PResult<Box<node_of<F>>> {
-    auto r = fn(s);
-    if (!r.ok()) return r.take_failure();
-    return ok(r.rest(), Box<node_of<F>>(r.take_node()));
-  };
 }
 
 // The header of a module, interface or program, H:
@@ -454,6 +445,110 @@ OSTREL_CASE_RULE(TimeunitsDeclaration, TimeunitsDeclarationTimeprecision, timeun
   OSTREL_TRY(statement, time_statement(s, "timeprecision"));
   return ok(s, TimeunitsDeclarationTimeprecision(std::move(statement._0), std::move(statement._1),
                                                  std::move(statement._2)));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Classes and interface classes
+
+namespace {
+
+// keyword interface_class_type { , interface_class_type } as a part function: the implements part of a
+// class and the extends part of an interface class. A "," with no type after it is left unread.
+constexpr auto interface_class_type_list(const char* keyword_text) {
+  return sequence_of(kw(keyword_text), comma_list(&interface_class_type));
+}
+
+// extends class_type [ ( list_of_arguments ) ]: one base class, all or nothing; arguments that do not
+// close are absent and leave the text after the class type.
+PResult<Tuple<Keyword, ClassType, Opt<Paren<ListOfArguments>>>> class_base(Span s) {
+  OSTREL_TRY(kw_extends, keyword(s, "extends"));
+  OSTREL_TRY(type, class_type(s));
+  OSTREL_OPT(args, in_paren(&list_of_arguments));
+  return ok(s, Tuple<Keyword, ClassType, Opt<Paren<ListOfArguments>>>{std::move(kw_extends), std::move(type),
+                                                                      std::move(args)});
+}
+
+PResult<Virtual> class_virtual(Span s) {
+  OSTREL_TRY(kw_virtual, keyword(s, "virtual"));
+  return ok(s, Virtual(std::move(kw_virtual)));
+}
+
+}  // namespace
+
+// class_declaration ::= [ virtual ] class [ lifetime ] class_identifier [ parameter_port_list ]
+//   [ extends class_type [ ( list_of_arguments ) ] ]
+//   [ implements interface_class_type { , interface_class_type } ] ; { class_item } endclass
+//   [ : class_identifier ]
+OSTREL_RULE(ClassDeclaration, class_declaration, FirstSet("vc")) {
+  OSTREL_OPT(virtual_keyword, &class_virtual);
+  OSTREL_TRY(kw_class, keyword(s, "class"));
+  OSTREL_OPT(life, &lifetime);
+  OSTREL_TRY(id, identifier_as<ClassIdentifier>(s));
+  OSTREL_OPT(params, boxed(&parameter_port_list));
+  OSTREL_OPT(base, boxed(&class_base));
+  OSTREL_OPT(implements, boxed(interface_class_type_list("implements")));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  OSTREL_MANY(items, &class_item);
+  OSTREL_TRY(kw_end, keyword(s, "endclass"));
+  OSTREL_OPT(label, colon_label(&identifier_as<ClassIdentifier>));
+  return ok(s, ClassDeclaration(std::move(virtual_keyword), std::move(kw_class), std::move(life),
+                                std::move(id), std::move(params), std::move(base), std::move(implements),
+                                std::move(semi), std::move(items), std::move(kw_end), std::move(label)));
+}
+
+// interface_class_type ::= ps_class_identifier [ parameter_value_assignment ]
+OSTREL_RULE(InterfaceClassType, interface_class_type, kFirstHierarchical) {
+  OSTREL_TRY(id, ps_class_identifier(s));
+  OSTREL_OPT(params, &parameter_value_assignment);
+  return ok(s, InterfaceClassType(std::move(id), std::move(params)));
+}
+
+// interface_class_declaration ::= interface class class_identifier [ parameter_port_list ]
+//   [ extends interface_class_type { , interface_class_type } ] ; { interface_class_item } endclass
+//   [ : class_identifier ]
+OSTREL_RULE(InterfaceClassDeclaration, interface_class_declaration, FirstSet("i")) {
+  OSTREL_TRY(kw_interface, keyword(s, "interface"));
+  OSTREL_TRY(kw_class, keyword(s, "class"));
+  OSTREL_TRY(id, identifier_as<ClassIdentifier>(s));
+  OSTREL_OPT(params, boxed(&parameter_port_list));
+  OSTREL_OPT(extends, boxed(interface_class_type_list("extends")));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  OSTREL_MANY(items, &interface_class_item);
+  OSTREL_TRY(kw_end, keyword(s, "endclass"));
+  OSTREL_OPT(label, colon_label(&identifier_as<ClassIdentifier>));
+  return ok(s, InterfaceClassDeclaration(std::move(kw_interface), std::move(kw_class), std::move(id),
+                                         std::move(params), std::move(extends), std::move(semi),
+                                         std::move(items), std::move(kw_end), std::move(label)));
+}
+
+// interface_class_item ::= type_declaration | { attribute_instance } interface_class_method
+//   | local_parameter_declaration ; | parameter_declaration ; | ;
+// Attributes stand only before a method.
+OSTREL_RULE(InterfaceClassItem, interface_class_item, FirstSet("(tplf;")) {
+  using U = InterfaceClassItem;
+  Choice<U> c(s);
+  if (c.alt<U::TypeDeclaration>(&type_declaration)) return c.done();
+  if (c.alt_union(&interface_class_item_method)) return c.done();
+  if (c.alt<U::LocalParameter>(sequence_of(&local_parameter_declaration, sym(";")))) return c.done();
+  if (c.alt<U::Parameter>(sequence_of(&parameter_declaration, sym(";")))) return c.done();
+  if (c.alt<U::Empty>(sym(";"))) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(InterfaceClassItem, InterfaceClassItemMethod, interface_class_item_method, FirstSet("(p")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(method, interface_class_method(s));
+  return ok(s, InterfaceClassItemMethod(std::move(attrs), std::move(method)));
+}
+
+// interface_class_method ::= pure virtual method_prototype ;
+OSTREL_RULE(InterfaceClassMethod, interface_class_method, FirstSet("p")) {
+  OSTREL_TRY(kw_pure, keyword(s, "pure"));
+  OSTREL_TRY(kw_virtual, keyword(s, "virtual"));
+  OSTREL_TRY(prototype, method_prototype(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, InterfaceClassMethod(std::move(kw_pure), std::move(kw_virtual), std::move(prototype),
+                                    std::move(semi)));
 }
 
 }  // namespace ostrel::parser

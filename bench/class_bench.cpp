@@ -1,0 +1,169 @@
+// Benchmarks of a constraint whose if/else-if chain has many arms, each arm nesting a braced set, and of
+// a class of many items, each at several lengths, so that the time per arm or item and the memory show
+// how they grow.
+//
+// The chain nests: every "else if" is the else part's set of the if before it, so the parse goes one
+// level deeper per arm. The class is flat: its items are repetitions of one node. The memory counter is
+// the growth of the resident set over one parse (the tree and the memo table), measured before any
+// benchmark runs, each in a child process of its own, so that no memory kept from an earlier parse
+// serves it.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "framework/parser.hpp"
+
+namespace ostrel::parser {
+namespace {
+
+// "constraint c {", an if with arms - 1 "else if" arms and a final else, each arm a braced set of two
+// constraints, "}".
+std::string chain_text(size_t arms) {
+  std::string text = "constraint c {\n";
+  for (size_t i = 0; i < arms; ++i) {
+    const std::string n = std::to_string(i);
+    text += i ? "  else if (mode == " : "  if (mode == ";
+    text += n + ") { len inside {[" + n + ":" + n + "+8]}; kind dist {0 := 1, [1:3] :/ " + n + "}; }\n";
+  }
+  return text + "  else { len == 0; }\n}";
+}
+
+// "class c;", count items of the usual kinds (rand properties, a constraint, a method, a constructor
+// prototype, a parameter), "endclass".
+std::string class_text(size_t count) {
+  static const char* const items[] = {
+      "rand bit [7:0] f%zu;",
+      "constraint c%zu { f1 < 10; solve f1 before f2; f2 -> { f3 == 1; } }",
+      "virtual function int m%zu(int a); return a + 1; endfunction",
+      "protected static int g%zu = 2;",
+      "extern task t%zu(input int a);",
+      "localparam int P%zu = 4;",
+  };
+  std::string text = "class c;\n";
+  char buf[128];
+  for (size_t i = 0; i < count; ++i) {
+    std::snprintf(buf, sizeof buf, items[i % 6], i);
+    text += "  ";
+    text += buf;
+    text += "\n";
+  }
+  return text + "endclass";
+}
+
+enum Kind { kChain, kClass };
+std::string text_of(Kind kind, size_t n) { return kind == kChain ? chain_text(n) : class_text(n); }
+
+bool parses_whole(Kind kind, const std::string& text) {
+  parser_state().memo.clear();
+  bool whole = false;
+  {
+    const Span s = Span::of(text);
+    if (kind == kChain) {
+      auto r = constraint_declaration(s);
+      whole = r.ok() && r.rest().offset == text.size();
+    } else {
+      auto r = class_declaration(s);
+      whole = r.ok() && r.rest().offset == text.size();
+    }
+  }
+  parser_state().memo.clear();
+  return whole;
+}
+
+void run(Kind kind, const std::string& text) {
+  if (!parses_whole(kind, text)) {
+    std::fprintf(stderr, "class_bench: the text did not parse\n");
+    std::abort();
+  }
+}
+
+// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:").
+long status_kb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  }
+  return -1;
+}
+
+// The growth of the resident set over one parse of text, in MB, measured in a child process after a
+// small warm-up parse of the same kind; -1 when it cannot be measured.
+double resident_growth_mb(Kind kind, const std::string& text, const std::string& warm_up) {
+  int fd[2];
+  if (pipe(fd) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    close(fd[0]);
+    run(kind, warm_up);
+    // Writing 5 resets the peak to the present resident set; without it the peak counts from the fork.
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long before = status_kb("VmRSS:");
+    run(kind, text);
+    const long growth = status_kb("VmHWM:") - before;
+    if (write(fd[1], &growth, sizeof growth) != sizeof growth) _exit(1);
+    _exit(0);
+  }
+  close(fd[1]);
+  long growth = -1;
+  const bool read_ok = read(fd[0], &growth, sizeof growth) == sizeof growth;
+  close(fd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return read_ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? static_cast<double>(growth) / 1024 : -1;
+}
+
+constexpr size_t kArms[] = {50, 100, 200};
+constexpr size_t kItems[] = {2500, 5000, 10000};
+
+std::map<std::pair<Kind, size_t>, double>& growth_table() {
+  static std::map<std::pair<Kind, size_t>, double> table;
+  return table;
+}
+
+void measure_memory() {
+  for (size_t n : kArms)
+    growth_table()[{kChain, n}] = resident_growth_mb(kChain, chain_text(n), chain_text(4));
+  for (size_t n : kItems)
+    growth_table()[{kClass, n}] = resident_growth_mb(kClass, class_text(n), class_text(6));
+}
+
+void time_runs(benchmark::State& state, Kind kind) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  const std::string text = text_of(kind, n);
+  for (auto _ : state) run(kind, text);
+  state.counters["resident_MB"] = growth_table()[{kind, n}];
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+
+void BM_ConstraintElseIfArms(benchmark::State& state) { time_runs(state, kChain); }
+BENCHMARK(BM_ConstraintElseIfArms)
+    ->Arg(kArms[0])
+    ->Arg(kArms[1])
+    ->Arg(kArms[2])
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ClassItems(benchmark::State& state) { time_runs(state, kClass); }
+BENCHMARK(BM_ClassItems)->Arg(kItems[0])->Arg(kItems[1])->Arg(kItems[2])->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ostrel::parser
+
+int main(int argc, char** argv) {
+  ostrel::parser::measure_memory();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

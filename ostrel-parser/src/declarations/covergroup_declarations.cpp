@@ -1,0 +1,369 @@
+// Covergroups: the declaration and its items, coverage events and options, cover points and crosses.
+#include "declarations/covergroup_declarations.hpp"
+
+#include "declarations/net_and_variable_types.hpp"
+#include "general/identifiers.hpp"
+
+namespace ostrel::parser {
+
+namespace {
+
+// [ data_type_or_implicit ] cover_point_identifier : before "coverpoint", all or nothing.
+PResult<Tuple<Opt<DataTypeOrImplicit>, CoverPointIdentifier, Symbol>> cover_point_label(Span s) {
+  OSTREL_OPT(type, &data_type_or_implicit_cover_point);
+  OSTREL_TRY(name, identifier_as<CoverPointIdentifier>(s));
+  OSTREL_TRY(colon, symbol(s, ":"));
+  return ok(s, Tuple<Opt<DataTypeOrImplicit>, CoverPointIdentifier, Symbol>{std::move(type), std::move(name),
+                                                                            std::move(colon)});
+}
+
+// The inside of a bins body: attribute instances before the first item only, then each item with its ";".
+PResult<Tuple<Vec<AttributeInstance>, Vec<Tuple<BinsOrOptions, Symbol>>>> bins_body(Span s) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_MANY(items, sequence_of(&bins_or_options, sym(";")));
+  return ok(s, Tuple<Vec<AttributeInstance>, Vec<Tuple<BinsOrOptions, Symbol>>>{std::move(attrs),
+                                                                                std::move(items)});
+}
+
+// The items of a cross body, each ending where it says.
+PResult<Vec<CrossBodyItem>> cross_body_items(Span s) {
+  OSTREL_MANY(items, &cross_body_item);
+  return ok(s, std::move(items));
+}
+
+// ( [ tf_port_list ] ): the ports of a covergroup or of its sample function. Kept out of the rule bodies,
+// whose frames it would make too large for deep nesting.
+[[gnu::noinline]] PResult<Paren<Opt<TfPortList>>> port_list_in_paren(Span s) {
+  return in_paren_optional(&tf_port_list)(s);
+}
+
+// The body and end of a covergroup, and its record built with the header already read.
+template <class... Head>
+[[gnu::noinline]] PResult<CovergroupDeclaration> covergroup_body(Span s, Head... head) {
+  OSTREL_MANY(items, &coverage_spec_or_option);
+  OSTREL_TRY(kw_endgroup, keyword(s, "endgroup"));
+  OSTREL_OPT(label, colon_label(&identifier_as<CovergroupIdentifier>));
+  return ok(s, CovergroupDeclaration(std::move(head)..., std::move(items), std::move(kw_endgroup),
+                                     std::move(label)));
+}
+
+// function sample ( [ tf_port_list ] ) after the "with" of a sample event, kept out of its rule body.
+[[gnu::noinline]] PResult<CoverageEventSample> sample_after(Span s, Keyword kw_with) {
+  OSTREL_TRY(kw_function, keyword(s, "function"));
+  OSTREL_TRY(kw_sample, keyword(s, "sample"));
+  OSTREL_TRY(ports, port_list_in_paren(s));
+  return ok(s, CoverageEventSample(std::move(kw_with), std::move(kw_function), std::move(kw_sample),
+                                   std::move(ports)));
+}
+
+}  // namespace
+
+// covergroup_declaration ::= covergroup covergroup_identifier [ ( [ tf_port_list ] ) ] [ coverage_event ] ;
+//   { coverage_spec_or_option } endgroup [ : covergroup_identifier ]
+// A broken port list or event is absent, so the ";" is expected where it began; a bad item ends the
+// body, so "endgroup" is expected at its start. The end label is kept as written, never compared.
+OSTREL_RULE(CovergroupDeclaration, covergroup_declaration, first_of("covergroup")) {
+  OSTREL_TRY(kw_covergroup, keyword(s, "covergroup"));
+  OSTREL_TRY(name, identifier_as<CovergroupIdentifier>(s));
+  OSTREL_OPT(ports, &port_list_in_paren);
+  OSTREL_OPT(event, &coverage_event);
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return covergroup_body(s, std::move(kw_covergroup), std::move(name), std::move(ports), std::move(event),
+                         std::move(semi));
+}
+
+// coverage_spec_or_option ::= { attribute_instance } coverage_spec | { attribute_instance } coverage_option ;
+// The option form reads the attribute instances again, from the memo table.
+OSTREL_RULE(CoverageSpecOrOption, coverage_spec_or_option, kFirstDataTypeOrImplicit | FirstSet("(")) {
+  using U = CoverageSpecOrOption;
+  Choice<U> c(s);
+  if (c.alt_union(&coverage_spec_or_option_spec)) return c.done();
+  if (c.alt_union(&coverage_spec_or_option_option)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(CoverageSpecOrOption, CoverageSpecOrOptionSpec, coverage_spec_or_option_spec,
+                 kFirstDataTypeOrImplicit | FirstSet("(")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(spec, coverage_spec(s));
+  return ok(s, CoverageSpecOrOptionSpec(std::move(attrs), std::move(spec)));
+}
+
+OSTREL_CASE_RULE(CoverageSpecOrOption, CoverageSpecOrOptionOption, coverage_spec_or_option_option,
+                 kFirstCoverageOption | FirstSet("(")) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(option, coverage_option(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, CoverageSpecOrOptionOption(std::move(attrs), std::move(option), std::move(semi)));
+}
+
+// coverage_spec ::= cover_point | cover_cross
+// A labelled cross fails the cover point at the missing "coverpoint" after its label.
+OSTREL_RULE(CoverageSpec, coverage_spec, kFirstDataTypeOrImplicit) {
+  using U = CoverageSpec;
+  Choice<U> c(s);
+  if (c.alt<U::CoverPoint>(&cover_point)) return c.done();
+  if (c.alt<U::CoverCross>(&cover_cross)) return c.done();
+  return c.fail();
+}
+
+// coverage_event ::= clocking_event | with function sample ( [ tf_port_list ] ) | @@ ( block_event_expression
+// ) The clocking event's "@" also matches the first of "@@", and then fails for want of a name or "(".
+OSTREL_RULE(CoverageEvent, coverage_event, FirstSet("@w")) {
+  using U = CoverageEvent;
+  Choice<U> c(s);
+  if (c.alt<U::ClockingEvent>(&clocking_event)) return c.done();
+  if (c.alt_union(&coverage_event_sample)) return c.done();
+  if (c.alt_union(&coverage_event_at)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(CoverageEvent, CoverageEventSample, coverage_event_sample, FirstSet("w")) {
+  OSTREL_TRY(kw_with, keyword(s, "with"));
+  return sample_after(s, std::move(kw_with));
+}
+
+// "@@" is one token: its two characters stand together.
+OSTREL_CASE_RULE(CoverageEvent, CoverageEventAt, coverage_event_at, FirstSet("@")) {
+  OSTREL_TRY(at, symbol(s, "@@"));
+  OSTREL_TRY(expr, paren(s, &block_event_expression));
+  return ok(s, CoverageEventAt(std::move(at), std::move(expr)));
+}
+
+// block_event_expression ::= block_event_expression or block_event_expression
+//   | begin hierarchical_btf_identifier | end hierarchical_btf_identifier
+// The or form first: under its guard its left operand is one begin or end form, and the right operand
+// holds the rest of the chain, so a chain nests to the right.
+OSTREL_RULE(BlockEventExpression, block_event_expression, FirstSet("be")) {
+  using U = BlockEventExpression;
+  Choice<U> c(s);
+  if (c.alt_union(&block_event_expression_or)) return c.done();
+  if (c.alt_union(&block_event_expression_begin)) return c.done();
+  if (c.alt_union(&block_event_expression_end)) return c.done();
+  return c.fail();
+}
+
+OSTREL_GUARDED_CASE_RULE(BlockEventExpression, BlockEventExpressionOr, block_event_expression_or,
+                         FirstSet("be")) {
+  OSTREL_TRY(left, block_event_expression(s));
+  OSTREL_TRY(kw_or, keyword(s, "or"));
+  OSTREL_TRY(right, block_event_expression(s));
+  return ok(s, BlockEventExpressionOr(std::move(left), std::move(kw_or), std::move(right)));
+}
+
+OSTREL_CASE_RULE(BlockEventExpression, BlockEventExpressionBegin, block_event_expression_begin,
+                 FirstSet("b")) {
+  OSTREL_TRY(kw_begin, keyword(s, "begin"));
+  OSTREL_TRY(name, hierarchical_btf_identifier(s));
+  return ok(s, BlockEventExpressionBegin(std::move(kw_begin), std::move(name)));
+}
+
+OSTREL_CASE_RULE(BlockEventExpression, BlockEventExpressionEnd, block_event_expression_end, FirstSet("e")) {
+  OSTREL_TRY(kw_end, keyword(s, "end"));
+  OSTREL_TRY(name, hierarchical_btf_identifier(s));
+  return ok(s, BlockEventExpressionEnd(std::move(kw_end), std::move(name)));
+}
+
+// hierarchical_btf_identifier ::= hierarchical_tf_identifier | hierarchical_block_identifier
+//   | [ hierarchical_identifier . | class_scope ] method_identifier
+// A block name reads as a task or function name, so the block case is never built. Whatever starts
+// with a name is read as far as the hierarchical name goes (of C::m only C); the method form is left
+// for a class scope that starts with "$unit".
+OSTREL_RULE(HierarchicalBtfIdentifier, hierarchical_btf_identifier, kFirstHierarchical) {
+  using U = HierarchicalBtfIdentifier;
+  Choice<U> c(s);
+  if (c.alt<U::HierarchicalTfIdentifier>(
+          &identifier_as<HierarchicalTfIdentifier, &hierarchical_identifier>)) {
+    return c.done();
+  }
+  if (c.alt_union(&hierarchical_btf_identifier_method)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(HierarchicalBtfIdentifier, HierarchicalBtfIdentifierMethod,
+                 hierarchical_btf_identifier_method, kFirstHierarchical) {
+  OSTREL_OPT(scope, &hierarchical_identifier_or_class_scope);
+  OSTREL_TRY(method, identifier_as<MethodIdentifier>(s));
+  return ok(s, HierarchicalBtfIdentifierMethod(std::move(scope), std::move(method)));
+}
+
+// hierarchical_identifier . | class_scope
+OSTREL_RULE(HierarchicalIdentifierOrClassScope, hierarchical_identifier_or_class_scope, kFirstHierarchical) {
+  using U = HierarchicalIdentifierOrClassScope;
+  Choice<U> c(s);
+  if (c.alt<U::Hierarchical>(sequence_of(&hierarchical_identifier, sym(".")))) return c.done();
+  if (c.alt<U::ClassScope>(&class_scope)) return c.done();
+  return c.fail();
+}
+
+// coverage_option ::= option . member_identifier = expression
+//   | type_option . member_identifier = constant_expression
+// "option" and "type_option" are reserved in no version: they are keywords here only.
+OSTREL_RULE(CoverageOption, coverage_option, kFirstCoverageOption) {
+  using U = CoverageOption;
+  Choice<U> c(s);
+  if (c.alt_union(&coverage_option_option)) return c.done();
+  if (c.alt_union(&coverage_option_type_option)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(CoverageOption, CoverageOptionOption, coverage_option_option, FirstSet("o")) {
+  OSTREL_TRY(kw_option, keyword(s, "option"));
+  OSTREL_TRY(dot, symbol(s, "."));
+  OSTREL_TRY(member, identifier_as<MemberIdentifier>(s));
+  OSTREL_TRY(eq, symbol(s, "="));
+  OSTREL_TRY(value, expression(s));
+  return ok(s, CoverageOptionOption(std::move(kw_option), std::move(dot), std::move(member), std::move(eq),
+                                    std::move(value)));
+}
+
+OSTREL_CASE_RULE(CoverageOption, CoverageOptionTypeOption, coverage_option_type_option, FirstSet("t")) {
+  OSTREL_TRY(kw_type_option, keyword(s, "type_option"));
+  OSTREL_TRY(dot, symbol(s, "."));
+  OSTREL_TRY(member, identifier_as<MemberIdentifier>(s));
+  OSTREL_TRY(eq, symbol(s, "="));
+  OSTREL_TRY(value, constant_expression(s));
+  return ok(s, CoverageOptionTypeOption(std::move(kw_type_option), std::move(dot), std::move(member),
+                                        std::move(eq), std::move(value)));
+}
+
+// cover_point ::= [ [ data_type_or_implicit ] cover_point_identifier : ] coverpoint expression
+//   [ iff ( expression ) ] bins_or_empty
+// The type and label are all or nothing, and never reported: without the ":" the cover point starts
+// over and expects "coverpoint" at its start.
+OSTREL_RULE(CoverPoint, cover_point, kFirstDataTypeOrImplicit) {
+  OSTREL_OPT(label, &cover_point_label);
+  OSTREL_TRY(kw_coverpoint, keyword(s, "coverpoint"));
+  OSTREL_TRY(expr, expression(s));
+  OSTREL_OPT(iff, iff_guard);
+  OSTREL_TRY(bins, bins_or_empty(s));
+  return ok(s, CoverPoint(std::move(label), std::move(kw_coverpoint), std::move(expr), std::move(iff),
+                          std::move(bins)));
+}
+
+// The type before a cover point's label, kept as a data type only where a name follows it; a name
+// alone is the label with an empty implicit type.
+OSTREL_RULE(DataTypeOrImplicit, data_type_or_implicit_cover_point, kFirstDataTypeOrImplicit) {
+  return type_or_implicit_form<DataTypeOrImplicit, DataTypeOrImplicit::DataType>(s, &data_type, &identifier);
+}
+
+// bins_or_empty ::= { { attribute_instance } { bins_or_options ; } } | ;
+// A bad item ends the body, so "}" is expected at its start.
+OSTREL_RULE(BinsOrEmpty, bins_or_empty, FirstSet("{;")) {
+  using U = BinsOrEmpty;
+  Choice<U> c(s);
+  if (c.alt_union(&bins_or_empty_non_empty)) return c.done();
+  if (c.alt<U::Semicolon>(sym(";"))) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(BinsOrEmpty, BinsOrEmptyNonEmpty, bins_or_empty_non_empty, FirstSet("{")) {
+  OSTREL_TRY(body, brace(s, &bins_body));
+  return ok(s, BinsOrEmptyNonEmpty(std::move(body)));
+}
+
+// bins_or_options ::= coverage_option | the value-list, cover-point, set, transition, default-sequence
+//   and default bins forms, in this order
+// What follows "=" decides: "{" a value list, a name with "with" a cover point, any other expression a
+// set (so "(a)" is a set, never a transition), "(" with "=>" a transition list. "default sequence" is
+// tried before "default".
+OSTREL_RULE(BinsOrOptions, bins_or_options, kFirstCoverageOption | kFirstBinsKeyword | FirstSet("w")) {
+  using U = BinsOrOptions;
+  Choice<U> c(s);
+  if (c.alt<U::CoverageOption>(&coverage_option)) return c.done();
+  if (c.alt_union(&bins_or_options_covergroup)) return c.done();
+  if (c.alt_union(&bins_or_options_cover_point)) return c.done();
+  if (c.alt_union(&bins_or_options_set_covergroup)) return c.done();
+  if (c.alt_union(&bins_or_options_trans_list)) return c.done();
+  if (c.alt_union(&bins_or_options_default_sequence)) return c.done();
+  if (c.alt_union(&bins_or_options_default)) return c.done();
+  return c.fail();
+}
+
+// cover_cross ::= [ cross_identifier : ] cross list_of_cross_items [ iff ( expression ) ] cross_body
+OSTREL_RULE(CoverCross, cover_cross, kFirstIdentifier) {
+  OSTREL_OPT(label, sequence_of(&identifier_as<CrossIdentifier>, sym(":")));
+  OSTREL_TRY(kw_cross, keyword(s, "cross"));
+  OSTREL_TRY(items, list_of_cross_items(s));
+  OSTREL_OPT(iff, iff_guard);
+  OSTREL_TRY(body, cross_body(s));
+  return ok(s, CoverCross(std::move(label), std::move(kw_cross), std::move(items), std::move(iff),
+                          std::move(body)));
+}
+
+// list_of_cross_items ::= cross_item , cross_item { , cross_item }
+// A "," without an item after it stays unread.
+OSTREL_RULE(ListOfCrossItems, list_of_cross_items, kFirstIdentifier) {
+  OSTREL_TRY(first, cross_item(s));
+  OSTREL_TRY(comma, symbol(s, ","));
+  OSTREL_TRY(rest, list(s, ",", &cross_item));
+  return ok(s, ListOfCrossItems(std::move(first), std::move(comma), std::move(rest)));
+}
+
+// cross_item ::= cover_point_identifier | variable_identifier
+// Both are one name, so every item is read as a cover point and the variable case is never built.
+OSTREL_RULE(CrossItem, cross_item, kFirstIdentifier) {
+  OSTREL_TRY(name, identifier_as<CoverPointIdentifier>(s));
+  return ok(s, CrossItem(CrossItem::CoverPointIdentifier{}, std::move(name)));
+}
+
+// cross_body ::= { { cross_body_item } } | ;
+OSTREL_RULE(CrossBody, cross_body, FirstSet("{;")) {
+  using U = CrossBody;
+  Choice<U> c(s);
+  if (c.alt_union(&cross_body_non_empty)) return c.done();
+  if (c.alt<U::Semicolon>(sym(";"))) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(CrossBody, CrossBodyNonEmpty, cross_body_non_empty, FirstSet("{")) {
+  OSTREL_TRY(body, brace(s, &cross_body_items));
+  return ok(s, CrossBodyNonEmpty(std::move(body)));
+}
+
+// cross_body_item ::= function_declaration | bins_selection_or_option ;
+// One ";" after a selection or option, none after a function declaration.
+OSTREL_RULE(CrossBodyItem, cross_body_item, FirstSet("f(") | kFirstCoverageOption | kFirstBinsKeyword) {
+  using U = CrossBodyItem;
+  Choice<U> c(s);
+  if (c.alt<U::FunctionDeclaration>(&function_declaration)) return c.done();
+  if (c.alt<U::Selection>(sequence_of(&bins_selection_or_option, sym(";")))) return c.done();
+  return c.fail();
+}
+
+// bins_selection_or_option ::= { attribute_instance } coverage_option | { attribute_instance } bins_selection
+OSTREL_RULE(BinsSelectionOrOption, bins_selection_or_option,
+            FirstSet("(") | kFirstCoverageOption | kFirstBinsKeyword) {
+  using U = BinsSelectionOrOption;
+  Choice<U> c(s);
+  if (c.alt_union(&bins_selection_or_option_coverage)) return c.done();
+  if (c.alt_union(&bins_selection_or_option_bins)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(BinsSelectionOrOption, BinsSelectionOrOptionCoverage, bins_selection_or_option_coverage,
+                 FirstSet("(") | kFirstCoverageOption) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(option, coverage_option(s));
+  return ok(s, BinsSelectionOrOptionCoverage(std::move(attrs), std::move(option)));
+}
+
+OSTREL_CASE_RULE(BinsSelectionOrOption, BinsSelectionOrOptionBins, bins_selection_or_option_bins,
+                 FirstSet("(") | kFirstBinsKeyword) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(selection, bins_selection(s));
+  return ok(s, BinsSelectionOrOptionBins(std::move(attrs), std::move(selection)));
+}
+
+// bins_selection ::= bins_keyword bin_identifier = select_expression [ iff ( expression ) ]
+OSTREL_RULE(BinsSelection, bins_selection, kFirstBinsKeyword) {
+  OSTREL_TRY(bins, bins_keyword(s));
+  OSTREL_TRY(name, identifier_as<BinIdentifier>(s));
+  OSTREL_TRY(eq, symbol(s, "="));
+  OSTREL_TRY(expr, select_expression(s));
+  OSTREL_OPT(iff, iff_guard);
+  return ok(s,
+            BinsSelection(std::move(bins), std::move(name), std::move(eq), std::move(expr), std::move(iff)));
+}
+
+}  // namespace ostrel::parser

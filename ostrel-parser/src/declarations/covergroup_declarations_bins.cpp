@@ -1,0 +1,352 @@
+// Covergroups: the bins forms of cover points, transitions, select expressions, and the covergroup
+// expressions and value ranges beneath them.
+#include "declarations/covergroup_declarations.hpp"
+#include "general/identifiers.hpp"
+
+namespace ostrel::parser {
+
+namespace {
+
+// [ [ covergroup_expression ] ] after a bin's name, all or nothing; the count inside may be absent.
+PResult<Bracket<Opt<CovergroupExpression>>> bin_size(Span s) {
+  return bracket(s, [](Span s) { return optional(s, &covergroup_expression); });
+}
+
+// "[" "]" after the name of a transition bin: it takes no count.
+constexpr auto empty_brackets = sequence_of(sym("["), sym("]"));
+
+// The covergroup expression in the role T.
+template <class T>
+PResult<T> covergroup_expression_as(Span s) {
+  OSTREL_TRY(expr, covergroup_expression(s));
+  return ok(s, T(std::move(expr)));
+}
+
+// matches integer_covergroup_expression, all or nothing.
+constexpr auto matches_part = sequence_of(kw("matches"), &integer_covergroup_expression);
+
+// "[" repetition repeat_range "]" after a transition item, the repetition token given.
+template <class R>
+PResult<R> repetition_form(Span s, const char* token) {
+  OSTREL_TRY(item, trans_item(s));
+  OSTREL_TRY(repeat, bracket(s, [token](Span s) { return sequence(s, sym(token), &repeat_range); }));
+  return ok(s, R(std::move(item), std::move(repeat)));
+}
+
+// The parts of a bins form after its "=", and its record R built with the parts before them. Kept out of
+// the rule bodies, whose frames they would make too large for deep nesting.
+template <class R, class... Head>
+[[gnu::noinline]] PResult<R> value_list_after(Span s, Head... head) {
+  OSTREL_TRY(ranges, brace(s, &covergroup_range_list));
+  OSTREL_OPT(with, sequence_of(kw("with"), in_paren(&with_covergroup_expression)));
+  OSTREL_OPT(iff, iff_guard);
+  return ok(s, R(std::move(head)..., std::move(ranges), std::move(with), std::move(iff)));
+}
+template <class R, class... Head>
+[[gnu::noinline]] PResult<R> cover_point_after(Span s, Head... head) {
+  OSTREL_TRY(cover_point, identifier_as<CoverPointIdentifier>(s));
+  OSTREL_TRY(kw_with, keyword(s, "with"));
+  OSTREL_TRY(filter, paren(s, &with_covergroup_expression));
+  OSTREL_OPT(iff, iff_guard);
+  return ok(s, R(std::move(head)..., std::move(cover_point), std::move(kw_with), std::move(filter),
+                 std::move(iff)));
+}
+template <class R, class... Head>
+[[gnu::noinline]] PResult<R> set_after(Span s, Head... head) {
+  OSTREL_TRY(set, set_covergroup_expression(s));
+  OSTREL_OPT(iff, iff_guard);
+  return ok(s, R(std::move(head)..., std::move(set), std::move(iff)));
+}
+template <class R, class... Head>
+[[gnu::noinline]] PResult<R> trans_list_after(Span s, Head... head) {
+  OSTREL_TRY(transitions, trans_list(s));
+  OSTREL_OPT(iff, iff_guard);
+  return ok(s, R(std::move(head)..., std::move(transitions), std::move(iff)));
+}
+
+}  // namespace
+
+// bins_or_options ::= [ wildcard ] bins_keyword bin_identifier [ [ [ covergroup_expression ] ] ] =
+//   { covergroup_range_list } [ with ( with_covergroup_expression ) ] [ iff ( expression ) ]
+// A "with" without its parenthesised filter is no part of the form, which then ends after "}".
+OSTREL_CASE_RULE(BinsOrOptions, BinsOrOptionsCovergroup, bins_or_options_covergroup,
+                 kFirstBinsKeyword | FirstSet("w")) {
+  OSTREL_OPT(wild, &wildcard);
+  OSTREL_TRY(bins, bins_keyword(s));
+  OSTREL_TRY(name, identifier_as<BinIdentifier>(s));
+  OSTREL_OPT(size, &bin_size);
+  OSTREL_TRY(eq, symbol(s, "="));
+  return value_list_after<BinsOrOptionsCovergroup>(s, std::move(wild), std::move(bins), std::move(name),
+                                                   std::move(size), std::move(eq));
+}
+
+// [ wildcard ] bins_keyword bin_identifier [ [ [ covergroup_expression ] ] ] = cover_point_identifier
+//   with ( with_covergroup_expression ) [ iff ( expression ) ]
+OSTREL_CASE_RULE(BinsOrOptions, BinsOrOptionsCoverPoint, bins_or_options_cover_point,
+                 kFirstBinsKeyword | FirstSet("w")) {
+  OSTREL_OPT(wild, &wildcard);
+  OSTREL_TRY(bins, bins_keyword(s));
+  OSTREL_TRY(name, identifier_as<BinIdentifier>(s));
+  OSTREL_OPT(size, &bin_size);
+  OSTREL_TRY(eq, symbol(s, "="));
+  return cover_point_after<BinsOrOptionsCoverPoint>(s, std::move(wild), std::move(bins), std::move(name),
+                                                    std::move(size), std::move(eq));
+}
+
+// [ wildcard ] bins_keyword bin_identifier [ [ [ covergroup_expression ] ] ] = set_covergroup_expression
+//   [ iff ( expression ) ]
+OSTREL_CASE_RULE(BinsOrOptions, BinsOrOptionsSetCovergroup, bins_or_options_set_covergroup,
+                 kFirstBinsKeyword | FirstSet("w")) {
+  OSTREL_OPT(wild, &wildcard);
+  OSTREL_TRY(bins, bins_keyword(s));
+  OSTREL_TRY(name, identifier_as<BinIdentifier>(s));
+  OSTREL_OPT(size, &bin_size);
+  OSTREL_TRY(eq, symbol(s, "="));
+  return set_after<BinsOrOptionsSetCovergroup>(s, std::move(wild), std::move(bins), std::move(name),
+                                               std::move(size), std::move(eq));
+}
+
+// [ wildcard ] bins_keyword bin_identifier [ [ ] ] = trans_list [ iff ( expression ) ]
+OSTREL_CASE_RULE(BinsOrOptions, BinsOrOptionsTransList, bins_or_options_trans_list,
+                 kFirstBinsKeyword | FirstSet("w")) {
+  OSTREL_OPT(wild, &wildcard);
+  OSTREL_TRY(bins, bins_keyword(s));
+  OSTREL_TRY(name, identifier_as<BinIdentifier>(s));
+  OSTREL_OPT(size, empty_brackets);
+  OSTREL_TRY(eq, symbol(s, "="));
+  return trans_list_after<BinsOrOptionsTransList>(s, std::move(wild), std::move(bins), std::move(name),
+                                                  std::move(size), std::move(eq));
+}
+
+// bins_keyword bin_identifier [ [ [ covergroup_expression ] ] ] = default [ iff ( expression ) ]
+OSTREL_CASE_RULE(BinsOrOptions, BinsOrOptionsDefault, bins_or_options_default, kFirstBinsKeyword) {
+  OSTREL_TRY(bins, bins_keyword(s));
+  OSTREL_TRY(name, identifier_as<BinIdentifier>(s));
+  OSTREL_OPT(size, &bin_size);
+  OSTREL_TRY(eq, symbol(s, "="));
+  OSTREL_TRY(kw_default, keyword(s, "default"));
+  OSTREL_OPT(iff, iff_guard);
+  return ok(s, BinsOrOptionsDefault(std::move(bins), std::move(name), std::move(size), std::move(eq),
+                                    std::move(kw_default), std::move(iff)));
+}
+
+// bins_keyword bin_identifier = default sequence [ iff ( expression ) ]
+OSTREL_CASE_RULE(BinsOrOptions, BinsOrOptionsDefaultSequence, bins_or_options_default_sequence,
+                 kFirstBinsKeyword) {
+  OSTREL_TRY(bins, bins_keyword(s));
+  OSTREL_TRY(name, identifier_as<BinIdentifier>(s));
+  OSTREL_TRY(eq, symbol(s, "="));
+  OSTREL_TRY(kw_default, keyword(s, "default"));
+  OSTREL_TRY(kw_sequence, keyword(s, "sequence"));
+  OSTREL_OPT(iff, iff_guard);
+  return ok(s, BinsOrOptionsDefaultSequence(std::move(bins), std::move(name), std::move(eq),
+                                            std::move(kw_default), std::move(kw_sequence), std::move(iff)));
+}
+
+// bins_keyword ::= bins | illegal_bins | ignore_bins
+OSTREL_RULE(BinsKeyword, bins_keyword, kFirstBinsKeyword) {
+  return one_of_keywords<BinsKeyword>(s, "bins", "illegal_bins", "ignore_bins");
+}
+
+// wildcard
+OSTREL_RULE(Wildcard, wildcard, FirstSet("w")) {
+  OSTREL_TRY(kw_wildcard, keyword(s, "wildcard"));
+  return ok(s, Wildcard(std::move(kw_wildcard)));
+}
+
+// trans_list ::= ( trans_set ) { , ( trans_set ) }
+OSTREL_RULE(TransList, trans_list, FirstSet("(")) {
+  OSTREL_TRY(sets, list(s, ",", in_paren(&trans_set)));
+  return ok(s, TransList(std::move(sets)));
+}
+
+// trans_set ::= trans_range_list { => trans_range_list }
+OSTREL_GUARDED_RULE(TransSet, trans_set, kFirstExpression | FirstSet("[")) {
+  OSTREL_TRY(ranges, list(s, "=>", &trans_range_list));
+  return ok(s, TransSet(std::move(ranges)));
+}
+
+// trans_range_list ::= trans_item | trans_item [* repeat_range ] | trans_item [-> repeat_range ]
+//   | trans_item [= repeat_range ]
+// The plain item is a prefix of the others, so it is tried last; the bracketed forms find the item in
+// the memo table. A malformed repetition leaves its "[" unread.
+OSTREL_RULE(TransRangeList, trans_range_list, kFirstExpression | FirstSet("[")) {
+  using U = TransRangeList;
+  Choice<U> c(s);
+  if (c.alt_union(&trans_range_list_asterisk)) return c.done();
+  if (c.alt_union(&trans_range_list_arrow)) return c.done();
+  if (c.alt_union(&trans_range_list_equal)) return c.done();
+  if (c.alt<U::TransItem>(&trans_item)) return c.done();
+  return c.fail();
+}
+
+OSTREL_GUARDED_CASE_RULE(TransRangeList, TransRangeListAsterisk, trans_range_list_asterisk,
+                         kFirstExpression | FirstSet("[")) {
+  return repetition_form<TransRangeListAsterisk>(s, "*");
+}
+
+OSTREL_GUARDED_CASE_RULE(TransRangeList, TransRangeListArrow, trans_range_list_arrow,
+                         kFirstExpression | FirstSet("[")) {
+  return repetition_form<TransRangeListArrow>(s, "->");
+}
+
+OSTREL_GUARDED_CASE_RULE(TransRangeList, TransRangeListEqual, trans_range_list_equal,
+                         kFirstExpression | FirstSet("[")) {
+  return repetition_form<TransRangeListEqual>(s, "=");
+}
+
+// trans_item ::= covergroup_range_list
+OSTREL_RULE(TransItem, trans_item, kFirstExpression | FirstSet("[")) {
+  OSTREL_TRY(ranges, covergroup_range_list(s));
+  return ok(s, TransItem(std::move(ranges)));
+}
+
+// repeat_range ::= covergroup_expression | covergroup_expression : covergroup_expression
+// The two-count form first; on its missing ":" the single count comes from the memo table.
+OSTREL_RULE(RepeatRange, repeat_range, kFirstExpression) {
+  using U = RepeatRange;
+  Choice<U> c(s);
+  if (c.alt_union(&repeat_range_binary)) return c.done();
+  if (c.alt<U::CovergroupExpression>(&covergroup_expression)) return c.done();
+  return c.fail();
+}
+
+OSTREL_GUARDED_CASE_RULE(RepeatRange, RepeatRangeBinary, repeat_range_binary, kFirstExpression) {
+  OSTREL_TRY(low, covergroup_expression(s));
+  OSTREL_TRY(colon, symbol(s, ":"));
+  OSTREL_TRY(high, covergroup_expression(s));
+  return ok(s, RepeatRangeBinary(std::move(low), std::move(colon), std::move(high)));
+}
+
+// select_expression ::= select_condition | ! select_condition | select_expression && select_expression
+//   | select_expression || select_expression | ( select_expression )
+//   | select_expression with ( with_covergroup_expression ) [ matches integer_covergroup_expression ]
+//   | cross_identifier | cross_set_expression [ matches integer_covergroup_expression ]
+// The three forms that start with a select expression come first. Under their guards the left operand
+// of "&&" and "||" is one operand with at most one "with", and the right operand is the rest, so chains
+// nest to the right with no precedence. A name is an expression, so the cross-set form takes it and the
+// cross-identifier case is never built; the paren form comes before it, so "(b) + 1" stops after "(b)".
+OSTREL_RULE(SelectExpression, select_expression, kFirstExpression) {
+  using U = SelectExpression;
+  Choice<U> c(s);
+  if (c.alt_union(&select_expression_and)) return c.done();
+  if (c.alt_union(&select_expression_or)) return c.done();
+  if (c.alt_union(&select_expression_with)) return c.done();
+  if (c.alt<U::SelectCondition>(&select_condition)) return c.done();
+  if (c.alt_union(&select_expression_not)) return c.done();
+  if (c.alt_union(&select_expression_paren)) return c.done();
+  if (c.alt_union(&select_expression_cross_set)) return c.done();
+  return c.fail();
+}
+
+OSTREL_GUARDED_CASE_RULE(SelectExpression, SelectExpressionAnd, select_expression_and, kFirstExpression) {
+  OSTREL_TRY(left, select_expression(s));
+  OSTREL_TRY(op, symbol(s, "&&"));
+  OSTREL_TRY(right, select_expression(s));
+  return ok(s, SelectExpressionAnd(std::move(left), std::move(op), std::move(right)));
+}
+
+OSTREL_GUARDED_CASE_RULE(SelectExpression, SelectExpressionOr, select_expression_or, kFirstExpression) {
+  OSTREL_TRY(left, select_expression(s));
+  OSTREL_TRY(op, symbol(s, "||"));
+  OSTREL_TRY(right, select_expression(s));
+  return ok(s, SelectExpressionOr(std::move(left), std::move(op), std::move(right)));
+}
+
+OSTREL_GUARDED_CASE_RULE(SelectExpression, SelectExpressionWith, select_expression_with, kFirstExpression) {
+  OSTREL_TRY(operand, select_expression(s));
+  OSTREL_TRY(kw_with, keyword(s, "with"));
+  OSTREL_TRY(filter, paren(s, &with_covergroup_expression));
+  OSTREL_OPT(matches, matches_part);
+  return ok(
+      s, SelectExpressionWith(std::move(operand), std::move(kw_with), std::move(filter), std::move(matches)));
+}
+
+// "!" needs a select condition right after it.
+OSTREL_CASE_RULE(SelectExpression, SelectExpressionNot, select_expression_not, FirstSet("!")) {
+  OSTREL_TRY(bang, symbol(s, "!"));
+  OSTREL_TRY(condition, select_condition(s));
+  return ok(s, SelectExpressionNot(std::move(bang), std::move(condition)));
+}
+
+OSTREL_CASE_RULE(SelectExpression, SelectExpressionParen, select_expression_paren, FirstSet("(")) {
+  OSTREL_TRY(expr, paren(s, &select_expression));
+  return ok(s, SelectExpressionParen(std::move(expr)));
+}
+
+// An expression's own "&&" and "||" stay inside it: "b && c" is one cross set.
+OSTREL_GUARDED_CASE_RULE(SelectExpression, SelectExpressionCrossSet, select_expression_cross_set,
+                         kFirstExpression) {
+  OSTREL_TRY(set, cross_set_expression(s));
+  OSTREL_OPT(matches, matches_part);
+  return ok(s, SelectExpressionCrossSet(std::move(set), std::move(matches)));
+}
+
+// select_condition ::= binsof ( bins_expression ) [ intersect { covergroup_range_list } ]
+// An "intersect" without a braced range list stays unread.
+OSTREL_RULE(SelectCondition, select_condition, FirstSet("b")) {
+  OSTREL_TRY(kw_binsof, keyword(s, "binsof"));
+  OSTREL_TRY(bins, paren(s, &bins_expression));
+  OSTREL_OPT(intersect, sequence_of(kw("intersect"), in_brace(&covergroup_range_list)));
+  return ok(s, SelectCondition(std::move(kw_binsof), std::move(bins), std::move(intersect)));
+}
+
+// bins_expression ::= variable_identifier | cover_point_identifier [ . bin_identifier ]
+// A name alone is the cover-point form without a bin, so the variable case is never built.
+OSTREL_RULE(BinsExpression, bins_expression, kFirstIdentifier) { return bins_expression_cover_point(s); }
+
+OSTREL_CASE_RULE(BinsExpression, BinsExpressionCoverPoint, bins_expression_cover_point, kFirstIdentifier) {
+  OSTREL_TRY(cover_point, identifier_as<CoverPointIdentifier>(s));
+  OSTREL_OPT(bin, sequence_of(sym("."), &identifier_as<BinIdentifier>));
+  return ok(s, BinsExpressionCoverPoint(std::move(cover_point), std::move(bin)));
+}
+
+// covergroup_range_list ::= covergroup_value_range { , covergroup_value_range }
+// A "," without a value range after it stays unread, for the caller's closing token to meet.
+OSTREL_GUARDED_RULE(CovergroupRangeList, covergroup_range_list, kFirstExpression | FirstSet("[")) {
+  OSTREL_TRY(ranges, list(s, ",", &covergroup_value_range));
+  return ok(s, CovergroupRangeList(std::move(ranges)));
+}
+
+// covergroup_value_range ::= covergroup_expression | [ covergroup_expression : covergroup_expression ]
+// No expression starts with "[", so the order decides nothing.
+OSTREL_RULE(CovergroupValueRange, covergroup_value_range, kFirstExpression | FirstSet("[")) {
+  using U = CovergroupValueRange;
+  Choice<U> c(s);
+  if (c.alt<U::CovergroupExpression>(&covergroup_expression)) return c.done();
+  if (c.alt_union(&covergroup_value_range_binary)) return c.done();
+  return c.fail();
+}
+
+OSTREL_CASE_RULE(CovergroupValueRange, CovergroupValueRangeBinary, covergroup_value_range_binary,
+                 FirstSet("[")) {
+  OSTREL_TRY(range, bracket(s, [](Span s) {
+               return triple(s, &covergroup_expression, sym(":"), &covergroup_expression);
+             }));
+  return ok(s, CovergroupValueRangeBinary(std::move(range)));
+}
+
+// The four roles of a covergroup expression: distinct node types of one shape.
+OSTREL_RULE(WithCovergroupExpression, with_covergroup_expression, kFirstExpression) {
+  return covergroup_expression_as<WithCovergroupExpression>(s);
+}
+
+OSTREL_RULE(SetCovergroupExpression, set_covergroup_expression, kFirstExpression) {
+  return covergroup_expression_as<SetCovergroupExpression>(s);
+}
+
+OSTREL_RULE(IntegerCovergroupExpression, integer_covergroup_expression, kFirstExpression) {
+  return covergroup_expression_as<IntegerCovergroupExpression>(s);
+}
+
+OSTREL_RULE(CrossSetExpression, cross_set_expression, kFirstExpression) {
+  return covergroup_expression_as<CrossSetExpression>(s);
+}
+
+// covergroup_expression ::= expression
+OSTREL_RULE(CovergroupExpression, covergroup_expression, kFirstExpression) {
+  OSTREL_TRY(expr, expression(s));
+  return ok(s, CovergroupExpression(std::move(expr)));
+}
+
+}  // namespace ostrel::parser

@@ -1,0 +1,149 @@
+// Tests of covergroups that golden cases cannot show: the role wrappers of one expression as distinct
+// kinds, a with operand that fills the memo table, long chains, and a module's covergroup, by its rule
+// and end to end through kestle.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "framework/parser.hpp"
+#include "tools/temp_dir.hpp"
+
+namespace ostrel::parser {
+namespace {
+
+class Covergroups : public ::testing::Test {
+ protected:
+  void SetUp() override { parser_state().memo.clear(); }
+};
+
+TEST_F(Covergroups, TheWithAndSetWrappersOfOneTextAreTwoKindsWithEqualChildren) {
+  const std::string text = "item > 2";
+  auto with = with_covergroup_expression(Span::of(text));
+  auto set = set_covergroup_expression(Span::of(text));
+  ASSERT_TRUE(with.ok());
+  ASSERT_TRUE(set.ok());
+  EXPECT_EQ(with.rest().offset, text.size());
+  EXPECT_EQ(set.rest().offset, text.size());
+  const RefNode w(with.node()), st(set.node());
+  EXPECT_NE(w.kind(), st.kind());
+  EXPECT_EQ(w.next(), st.next());
+  EXPECT_FALSE(w == st);
+}
+
+// binsof(a) with (x + x + ... + x) && binsof(b), the filter of `terms` names.
+std::string wide_with_and(int terms) {
+  std::string text = "binsof(a) with (x";
+  for (int i = 1; i < terms; ++i) text += " + x";
+  return text + ") && binsof(b)";
+}
+
+// Counts the memo stores of a parse: every rule left after its body ran.
+struct Stores : TraceSink {
+  void enter(RuleId, uint64_t) override {}
+  void leave_ok(RuleId, uint64_t, uint64_t) override { ++count; }
+  void leave_fail(RuleId, uint64_t, uint64_t) override { ++count; }
+  void hit(RuleId, uint64_t, bool, uint64_t) override {}
+  int count = 0;
+};
+
+// The with form's operand and its filter leave more memo entries than the table keeps; the and form must
+// still find the with form as its left operand.
+TEST_F(Covergroups, AWithOperandPastTheMemoBoundStaysTheLeftOperandOfAnd) {
+  const std::string text = wide_with_and(600);
+  Stores stores;
+  PResult<SelectExpression> r = [&] {
+    TraceScope scope(&stores);
+    return select_expression(Span::of(text));
+  }();
+  EXPECT_GT(stores.count, static_cast<int>(MemoTable::kBound));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.rest().offset, text.size());
+  ASSERT_EQ(r.node().index(), SelectExpression::SelectExpressionAnd::index);
+  const auto& both = r.node().get<SelectExpression::SelectExpressionAnd>();
+  EXPECT_EQ(both.left.index(), SelectExpression::SelectExpressionWith::index);
+  EXPECT_EQ(both.right.index(), SelectExpression::SelectCondition::index);
+}
+
+// Long chains parse or end in the depth failure; none of them may overflow the stack.
+TEST_F(Covergroups, LongAndAndOrChainsEndWithoutACrash) {
+  auto joined = [](std::string_view item, std::string_view op, int n) {
+    std::string text(item);
+    for (int i = 1; i < n; ++i) text.append(op).append(item);
+    return text;
+  };
+  struct Row {
+    std::string text;
+    PResult<SelectExpression> (*select)(Span);
+    PResult<BlockEventExpression> (*block)(Span);
+  };
+  for (const Row& row : {Row{joined("binsof(a)", " && ", 50000), &select_expression, nullptr},
+                         Row{joined("begin a", " or ", 50000), nullptr, &block_event_expression}}) {
+    parser_state().memo.clear();
+    const Span s = Span::of(row.text);
+    if (row.select) {
+      auto r = row.select(s);
+      if (r.ok()) {
+        EXPECT_EQ(r.rest().offset, row.text.size());
+      } else {
+        EXPECT_EQ(r.failure().report.front().kind, EntryKind::TooDeep);
+      }
+    } else {
+      auto r = row.block(s);
+      if (r.ok()) {
+        EXPECT_EQ(r.rest().offset, row.text.size());
+      } else {
+        EXPECT_EQ(r.failure().report.front().kind, EntryKind::TooDeep);
+      }
+    }
+  }
+}
+
+// A covergroup with a port list and a clocking event, an option item, a labelled cover point with value,
+// default and transition bins, and a cross with a binsof ... intersect selection and an ignore_bins.
+const std::string kCovergroup = R"(covergroup cg (int w) @(posedge clk);
+    option.per_instance = 1;
+    cp_a: coverpoint a {
+      bins lo = {[0:3]};
+      bins rest = default;
+      bins up = (1 => 2 => 3);
+    }
+    cp_b: coverpoint b;
+    x: cross cp_a, cp_b {
+      bins low = binsof(cp_a) intersect {[0:1]};
+      ignore_bins skip = binsof(cp_b.hi);
+    }
+  endgroup)";
+
+TEST_F(Covergroups, AModulesCovergroupParsesByItsRule) {
+  auto r = covergroup_declaration(Span::of(kCovergroup));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.rest().offset, kCovergroup.size());
+  EXPECT_EQ(r.node().items.size(), 4u);
+}
+
+// Runs kestle on the file and gives its output and exit status.
+std::pair<std::string, int> run_kestle(const std::filesystem::path& file) {
+  const std::string cmd = "'" OSTREL_KESTLE "' '" + file.string() + "'";
+  std::string out;
+  FILE* pipe = popen(cmd.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  const int st = pclose(pipe);
+  return {out, WIFEXITED(st) ? WEXITSTATUS(st) : -1};
+}
+
+TEST(CovergroupsEndToEnd, AModuleHoldingACovergroupParses) {
+  ostrel::testing::TempDir dir;
+  const std::string text =
+      "module m(input logic clk, input logic [3:0] a, b);\n  " + kCovergroup + "\nendmodule\n";
+  const auto [out, status] = run_kestle(dir.write("cover.sv", text));
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("parse succeeded"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace ostrel::parser
