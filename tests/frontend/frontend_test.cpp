@@ -254,6 +254,29 @@ TEST(Program, ModulesWithItems) {
   EXPECT_EQ(bad.status, 1);
 }
 
+// A module with a sequence and a property declaration (a default argument, a disable clause, an open
+// delay range), a labelled concurrent assertion with an else action, a cover sequence, a labelled deferred
+// assertion item and an immediate assertion in an always_comb block.
+TEST(Program, ModuleWithAssertions) {
+  TempDir dir;
+  dir.write("asserts.sv",
+            "module handshake(input logic clk, input logic rst_n, input logic req, input logic ack);\n"
+            "  sequence req_then_ack(int n = 1);\n"
+            "    req ##n ack;\n"
+            "  endsequence\n"
+            "  property eventually_acked(logic r = req);\n"
+            "    @(posedge clk) disable iff (!rst_n) r |-> ##[1:$] ack;\n"
+            "  endproperty\n"
+            "  a_acked: assert property (eventually_acked(req)) else $error(\"req without ack\");\n"
+            "  cover sequence (@(posedge clk) req_then_ack(2));\n"
+            "  d_check: assert final (!(req && !rst_n)) else $warning(\"req in reset\");\n"
+            "  always_comb begin\n"
+            "    assert (!(ack && !rst_n));\n"
+            "  end\n"
+            "endmodule\n");
+  EXPECT_EQ(kestle_program(dir.path(), {"asserts.sv"}).out, "parse succeeded: \"asserts.sv\"\n");
+}
+
 // Where the IEEE 1364-2005 words are in force, "logic" is a name: the interface header of a port.
 TEST(Program, OlderKeywordsMakeAnInterfaceHeaderOfLogic) {
   TempDir dir;
