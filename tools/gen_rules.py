@@ -3,7 +3,7 @@
 
 usage: gen_rules.py OUT_DIR SOURCE_DIR GUARDED_LIST SOURCE...
 Finds every OSTREL_RULE, OSTREL_RULE_KEY, OSTREL_GUARDED_RULE, OSTREL_GUARDED_RULE_KEY, the four
-OSTREL_CASE_RULE forms, OSTREL_PLAIN_RULE and OSTREL_PENDING_RULE in the sources (paths under SOURCE_DIR) and writes into OUT_DIR:
+OSTREL_CASE_RULE forms, and OSTREL_PLAIN_RULE in the sources (paths under SOURCE_DIR) and writes into OUT_DIR:
 - rules.hpp: their declarations, so that any rule may call any other;
 - rule_table_<stem>.cpp for each source (stem: its path under SOURCE_DIR, "/" and "." made "_"): that
   source's rules by function name, and rule_table.cpp, which joins the parts into the table;
@@ -23,7 +23,7 @@ from genutil import write_if_changed
 # Slot 127 is kept for the test-only guarded rules, which no grammar source holds.
 MAX_GUARDED = 127
 
-MACRO = re.compile(r"^[ \t]*OSTREL_((?:GUARDED_)?(?:CASE_)?RULE(?:_KEY)?|PLAIN_RULE|PENDING_RULE)\(", re.M)
+MACRO = re.compile(r"^[ \t]*OSTREL_((?:GUARDED_)?(?:CASE_)?RULE(?:_KEY)?|PLAIN_RULE)\(", re.M)
 NODE = re.compile(r"[A-Za-z_][A-Za-z0-9_:]*")
 NAME = re.compile(r"[a-z_][a-z0-9_]*")
 KEY = re.compile(r"\"([^\"]*)\"")
@@ -88,8 +88,7 @@ class Rule:
     def __init__(self, macro, node, name, key, where):
         self.node, self.name, self.where = node, name, where
         self.guarded = macro.startswith("GUARDED")
-        self.pending = macro == "PENDING_RULE"
-        # A plain rule has no memo entry; a pending one keeps its name for the key it will have.
+        # A plain rule has no memo entry.
         self.key = None if macro == "PLAIN_RULE" else (key if key is not None else name)
 
 
@@ -157,7 +156,7 @@ def check_guards(rules, listed):
             raise Refused(f"{rule.where}: rule {rule.name} is guarded, but its key \"{rule.key}\" is not "
                           "in the guarded list")
         key = rule.key or rule.name
-        if not rule.guarded and not rule.pending and key in listed:
+        if not rule.guarded and key in listed:
             raise Refused(f"{rule.where}: rule {rule.name} is built without the guard, but its key \"{key}\" "
                           f"is in the guarded list at {listed[key]}")
 
@@ -182,7 +181,7 @@ def table_part(stem, rel, rules):
     if rules:
         out += [declaration(r) for r in rules]
         out.append("\nnamespace {\n\nconstexpr RuleEntry kRules[] = {\n")
-        out += [f"    {{\"{r.name}\", \"{r.key or ''}\", {'true' if r.pending else 'false'}, "
+        out += [f"    {{\"{r.name}\", \"{r.key or ''}\", "
                 f"&as_any_node<::ostrel::{r.node}, &{r.name}>}},\n" for r in rules]
         out.append("};\n\n}  // namespace\n\n")
         out.append(f"std::span<const RuleEntry> rule_table_{stem}() {{ return kRules; }}\n")

@@ -39,17 +39,16 @@ TEST(RuleTable, EveryMemoKeyBelongsToOneRule) {
   parser_state().memo.clear();
   const std::set<std::string> interned = interned_keys();
   for (const RuleEntry& e : rule_table()) {
-    if (e.key.empty() || e.pending) continue;
+    if (e.key.empty()) continue;
     EXPECT_TRUE(interned.count(std::string(e.key))) << e.name << " did not intern \"" << e.key << "\"";
   }
 }
 
 TEST(RuleTable, KeysThatDifferFromTheRuleName) {
-  // Each key where its rule is built; a rule that is still pending is skipped.
   const std::vector<std::pair<std::string_view, std::string_view>> keys = {
       {"const_", "r#const"},
       {"static_", "r#static"},
-      {"rand", "rand"},
+      {"rand_", "rand"},
       {"default_", "default"},
       {"new_", "new"},
       {"genvar_initialization", "generate_initialization"},
@@ -57,7 +56,7 @@ TEST(RuleTable, KeysThatDifferFromTheRuleName) {
   };
   for (const auto& [name, key] : keys) {
     const RuleEntry* e = find_rule(name);
-    if (!e || e->pending) continue;
+    ASSERT_TRUE(e) << name;
     EXPECT_EQ(e->key, key) << name;
   }
   size_t data_type_or_implicit_contexts = 0;

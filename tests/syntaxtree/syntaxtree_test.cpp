@@ -229,8 +229,7 @@ TEST(NodeKinds, EverySchemaHasTheRangeOfItsNamespace) {
   }
 }
 
-// Enabled once the last node types are declared.
-TEST(NodeKinds, DISABLED_EveryRangeIsExactlyFull) {
+TEST(NodeKinds, EveryRangeIsExactlyFull) {
   std::map<std::string_view, const SchemaRange*> by_name;
   for (const SchemaRange& s : kSchemaRanges) by_name[s.name] = &s;
   for (const KindRange& r : kRanges) {

@@ -62,8 +62,6 @@ class Checks(unittest.TestCase):
             ("two rules with one key",
              {"a/x.cpp": "OSTREL_RULE(X, x) {\n", "b/y.cpp": "\n\nOSTREL_RULE_KEY(X, y, \"x\") {\n"}, "",
              ["y.cpp:3:", "rule y", "\"x\"", "x.cpp:1"]),
-            ("a pending rule's key taken", {"a/x.cpp": "OSTREL_RULE_KEY(X, y, \"x\") {\n",
-                                            "pending.cpp": "OSTREL_PENDING_RULE(X, x)\n"}, "", ["\"x\""]),
             ("two rules with one name",
              {"a/x.cpp": "OSTREL_RULE(X, x) {\n", "b/y.cpp": "OSTREL_PLAIN_RULE(Y, x) {\n"}, "",
              ["y.cpp:1:", "rule x", "also defined", "x.cpp:1"]),
@@ -84,7 +82,6 @@ class Checks(unittest.TestCase):
 
     def test_accepted(self):
         cases = [
-            ("a listed pending rule", {"pending.cpp": "OSTREL_PENDING_RULE(X, x)\n"}, "x\n"),
             ("a listed rule not written yet", {"a/x.cpp": "OSTREL_RULE(X, y) {\n"}, "x\n"),
             ("OSTREL_KEY in the framework", {"framework/memo.cpp": "#define K OSTREL_KEY(\"k\")\n"}, ""),
             ("127 listed", {}, "".join(f"k{i}\n" for i in range(127))),
@@ -97,7 +94,7 @@ class Checks(unittest.TestCase):
     def test_slots_follow_the_list_and_name_the_function(self):
         rules = ("OSTREL_GUARDED_RULE(X, first) {\nOSTREL_GUARDED_RULE_KEY(Y, default_, \"default\") {\n"
                  "OSTREL_RULE(Z, plain) {\n")
-        rc, err, out = run({"a/x.cpp": rules, "pending.cpp": "OSTREL_PENDING_RULE(X, later)\n"},
+        rc, err, out = run({"a/x.cpp": rules},
                            "# one area\nlater\nfirst  # a comment\n\n# another\ndefault\n")
         self.assertEqual(rc, 0, err)
         self.assertEqual(slots(out["guard_slots.hpp"]), {"first": 0, "default_": 1, "kGuardSlotsUsed": 2})
@@ -121,12 +118,10 @@ class TableParts(unittest.TestCase):
             self.assertEqual(out1[name], out2[name], name)
 
     def test_entries_carry_the_memo_key(self):
-        rc, err, out = run({"a/x.cpp": "OSTREL_RULE_KEY(X, x_, \"x\") {\nOSTREL_PLAIN_RULE(X, plain) {\n",
-                            "pending.cpp": "OSTREL_PENDING_RULE(X, later)\n"})
+        rc, err, out = run({"a/x.cpp": "OSTREL_RULE_KEY(X, x_, \"x\") {\nOSTREL_PLAIN_RULE(X, plain) {\n"})
         self.assertEqual(rc, 0, err)
-        self.assertIn('{"x_", "x", false, &as_any_node<::ostrel::X, &x_>}', out["rule_table_a_x.cpp"])
-        self.assertIn('{"plain", "", false,', out["rule_table_a_x.cpp"])
-        self.assertIn('{"later", "later", true,', out["rule_table_pending.cpp"])
+        self.assertIn('{"x_", "x", &as_any_node<::ostrel::X, &x_>}', out["rule_table_a_x.cpp"])
+        self.assertIn('{"plain", "",', out["rule_table_a_x.cpp"])
 
     def test_parts_of_one_name_are_refused(self):
         rc, err, _ = run({"a/b_c.cpp": "", "a_b/c.cpp": ""})

@@ -125,8 +125,6 @@ void check_first_byte_refusal(RuleId id, const Span& s, bool succeeded, const Fa
   std::abort();
 }
 
-Failure pending_rule(const Span& s) { return fail(s, EntryKind::NoAlternative); }
-
 std::vector<ErrorEntry> ErrorReport::entries() const {
   std::vector<ErrorEntry> out;
   if (size_) out.push_back(first_);

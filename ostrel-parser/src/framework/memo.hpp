@@ -246,7 +246,4 @@ PResult<T> guarded(RuleId id, uint32_t slot, Span s, F&& body, const FirstSet& f
       first);
 }
 
-// What a rule that a later part of the grammar builds gives meanwhile.
-Failure pending_rule(const Span& s);
-
 }  // namespace ostrel::parser

@@ -19,7 +19,6 @@
 //   OSTREL_CASE_RULE_KEY(U, Case, name, key [, first]), OSTREL_GUARDED_CASE_RULE(U, Case, name [, first]),
 //   OSTREL_GUARDED_CASE_RULE_KEY(U, Case, name, key [, first])
 //   OSTREL_PLAIN_RULE(T, name)                     no memo entry of its own
-//   OSTREL_PENDING_RULE(T, name)                   built later; fails recoverably until then
 #define OSTREL_RULE_HEAD_(T, B, name, key, ...)                                                       \
   static ::ostrel::parser::PResult<B> name##_rule_body_(::ostrel::parser::Span s);                    \
   ::ostrel::parser::PResult<T> name(::ostrel::parser::Span s) {                                       \
@@ -66,10 +65,6 @@
 // A rule without a memo entry of its own; the body follows.
 #define OSTREL_PLAIN_RULE(T, name) \
   ::ostrel::parser::PResult<T> name([[maybe_unused]] ::ostrel::parser::Span s)
-
-// A rule that a later part of the grammar builds; it fails recoverably until then.
-#define OSTREL_PENDING_RULE(T, name) \
-  ::ostrel::parser::PResult<T> name(::ostrel::parser::Span s) { return ::ostrel::parser::pending_rule(s); }
 
 // The interned id of a memo key written at the place of use (for test-only forms; the grammar gives
 // every form a rule of its own, so that the rule table knows it).

@@ -12,7 +12,6 @@ namespace ostrel::parser {
 struct RuleEntry {
   std::string_view name;
   std::string_view key;  // the memo key; empty for a rule without a memo entry
-  bool pending;          // built by a later part of the grammar; fails until then
   PResult<AnyNode> (*parse)(Span s);
 };
 
