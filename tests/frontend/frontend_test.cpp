@@ -368,8 +368,7 @@ void expect_clocked_testbench_parses(const std::string& unit) {
 
 TEST(Program, AModuleWithAClockingBlockDrivesAndARandsequence) { expect_clocked_testbench_parses("module"); }
 
-// Disabled until program items parse.
-TEST(Program, DISABLED_AnAutomaticProgramWithAClockingBlockDrivesAndARandsequence) {
+TEST(Program, AnAutomaticProgramWithAClockingBlockDrivesAndARandsequence) {
   expect_clocked_testbench_parses("program");
 }
 
