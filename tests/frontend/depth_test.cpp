@@ -50,6 +50,12 @@ const Nesting kNestings[] = {
      "module m; @ endmodule"},
     {"select expressions", "a[", "0", "]", "module m; assign y = @; endmodule",
      "module m; assign y = f(1, @); endmodule"},
+    {"sequences", "first_match(", "a ##1 b", ")", "module m; sequence s; @; endsequence endmodule",
+     "module m; sequence s; @; endsequence endmodule"},
+    {"properties", "not (", "a |-> b", ")", "module m; property p; @; endproperty endmodule",
+     "module m; property p; @; endproperty endmodule"},
+    {"constraint sets", "if (a) { ", "x == 1;", " }", "class c; constraint k { @ } endclass",
+     "class c; constraint k { y == 2; @ } endclass"},
 };
 
 // The file and where the nesting lies in it.
