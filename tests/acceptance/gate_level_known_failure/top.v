@@ -1,0 +1,87 @@
+// Gate-level cells: UDPs, primitive gates and switches, a timed flop cell and a config.
+primitive mux2_udp (y, s, a, b);
+  output y;
+  input s, a, b;
+  table
+  // s a b : y
+     0 0 ? : 0;
+     0 1 ? : 1;
+     1 ? 0 : 0;
+     1 ? 1 : 1;
+     x 0 0 : 0;
+     x 1 1 : 1;
+  endtable
+endprimitive
+
+primitive dff_udp (q, clk, d, rst);
+  output q;
+  reg q;
+  input clk, d, rst;
+  initial q = 1'b0;
+  table
+  // clk  d  rst : q : q+
+     ?    ?  1   : ? : 0;
+     (01) 0  0   : ? : 0;
+     (01) 1  0   : ? : 1;
+     (0?) 1  0   : 1 : 1;
+     (?0) ?  0   : ? : -;
+     r    ?  0   : ? : -;
+     ?    *  0   : ? : -;
+     ?    ?  f   : ? : -;
+  endtable
+endprimitive
+
+module flop_cell (q, clk, d, rst, en);
+  output q;
+  input clk, d, rst, en;
+  wire dm;
+
+  mux2_udp u_mux (dm, en, q, d);
+  dff_udp #(1, 2) u_ff (q, clk, dm, rst);
+
+  specify
+    specparam tpd = 1.2, tsu = 0.4, th = 0.2;
+    (rst => q) = (0.8, 0.9);
+    (posedge clk => (q +: d)) = (tpd, tpd);
+    if (en) (d *> q) = 1.5;
+    ifnone (d *> q) = 1.7;
+    $setup(d, posedge clk, tsu);
+    $hold(posedge clk, d, th);
+    $setuphold(posedge clk, en, tsu, th);
+    $width(posedge clk, 2.0);
+    $period(negedge clk, 5.0);
+  endspecify
+endmodule
+
+module top (out, a, b, c, clk, rst);
+  output out;
+  input a, b, c, clk, rst;
+  wire n1, n2, n3, n4, bus;
+  supply1 vdd;
+  supply0 gnd;
+  trireg (medium) store;
+
+  and #(1, 2) g1 (n1, a, b);
+  or (strong0, weak1) #3 g2 (n2, n1, c);
+  nand #(2:3:4) g3 (n3, a, b, c), g4 (n4, n1, n2);
+  not (inv_o, n4);
+  bufif1 (pull0, pull1) #(1, 1, 2) t1 (bus, n3, en);
+  notif0 t2 (bus, n2, en);
+  xor x1 (x_o, a, c);
+
+  nmos #1 s1 (store, n3, b);
+  pmos s2 (store, vdd, a);
+  cmos c1 (bus, n1, b, n2);
+  tranif1 #(2) tr1 (n1, store, c);
+  tran tr2 (n2, gnd);
+  rnmos rs1 (out, n4, vdd);
+  pullup (strong1) pu (en);
+  pulldown pd (gnd);
+
+  flop_cell ff (out, clk, n3, rst, b);
+endmodule
+
+config cfg;
+  design work.top;
+  default liblist work;
+endconfig
