@@ -271,7 +271,7 @@ TEST_F(Framework, MemoTableForgetsTheOldestInsertionFirst) {
   EXPECT_EQ(held(memo, first), "miss");
   EXPECT_EQ(memo.size(), MemoTable::kBound);
 
-  // Each store of a key is an insertion of its own: a lookup sees the latest, and it lasts until 1024
+  // Each store of a key is an insertion of its own: a lookup sees the latest, and it lasts until kBound
   // later insertions have been made, whatever the older one of the same key does.
   memo.clear();
   const uint64_t twice = MemoTable::key(4, 0, false);

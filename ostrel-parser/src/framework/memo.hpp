@@ -25,7 +25,7 @@ std::string_view rule_key_text(RuleId id);
 // store allocates nothing; a larger one is held through an AnyNode.
 class MemoTable {
  public:
-  static constexpr uint32_t kBound = 1024;
+  static constexpr uint32_t kBound = 4096;
   static constexpr size_t kInline = 32;
 
   struct Entry {
@@ -87,10 +87,10 @@ class MemoTable {
   uint32_t size() const noexcept { return live_; }
 
  private:
-  static constexpr uint32_t kBuckets = 4096;  // a power of two, well above kBound
+  static constexpr uint32_t kBuckets = 16384;  // a power of two, well above kBound
   static constexpr uint16_t kNil = 0xFFFF;
   static uint32_t bucket(uint64_t key) noexcept {
-    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 52) & (kBuckets - 1);
+    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 50) & (kBuckets - 1);
   }
   // The place for a new entry of key, linked first in its bucket and holding nothing (a failure
   // marker); the oldest entry goes when the ring is full.
