@@ -8,18 +8,15 @@
 // benchmark runs, each in a child process of its own, so that no memory kept from an earlier parse
 // serves it.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
 
 #include "framework/parser.hpp"
+#include "resident_memory.hpp"
 
 namespace ostrel::parser {
 namespace {
@@ -85,43 +82,6 @@ void run(Kind kind, const std::string& text) {
   }
 }
 
-// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:").
-long status_kb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-  }
-  return -1;
-}
-
-// The growth of the resident set over one parse of text, in MB, measured in a child process after a
-// small warm-up parse of the same kind; -1 when it cannot be measured.
-double resident_growth_mb(Kind kind, const std::string& text, const std::string& warm_up) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    close(fd[0]);
-    run(kind, warm_up);
-    // Writing 5 resets the peak to the present resident set; without it the peak counts from the fork.
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const long before = status_kb("VmRSS:");
-    run(kind, text);
-    const long growth = status_kb("VmHWM:") - before;
-    if (write(fd[1], &growth, sizeof growth) != sizeof growth) _exit(1);
-    _exit(0);
-  }
-  close(fd[1]);
-  long growth = -1;
-  const bool read_ok = read(fd[0], &growth, sizeof growth) == sizeof growth;
-  close(fd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return read_ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? static_cast<double>(growth) / 1024 : -1;
-}
-
 constexpr size_t kArms[] = {50, 100, 200};
 constexpr size_t kItems[] = {2500, 5000, 10000};
 
@@ -132,9 +92,11 @@ std::map<std::pair<Kind, size_t>, double>& growth_table() {
 
 void measure_memory() {
   for (size_t n : kArms)
-    growth_table()[{kChain, n}] = resident_growth_mb(kChain, chain_text(n), chain_text(4));
+    growth_table()[{kChain, n}] =
+        bench::resident_growth_mb([&] { run(kChain, chain_text(4)); }, [&] { run(kChain, chain_text(n)); });
   for (size_t n : kItems)
-    growth_table()[{kClass, n}] = resident_growth_mb(kClass, class_text(n), class_text(6));
+    growth_table()[{kClass, n}] =
+        bench::resident_growth_mb([&] { run(kClass, class_text(6)); }, [&] { run(kClass, class_text(n)); });
 }
 
 void time_runs(benchmark::State& state, Kind kind) {

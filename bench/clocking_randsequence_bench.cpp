@@ -6,18 +6,15 @@
 // one parse (the tree and the memo table), measured before any benchmark runs, each in a child process of
 // its own, so that no memory kept from an earlier parse serves it.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
 
 #include "framework/parser.hpp"
+#include "resident_memory.hpp"
 
 namespace ostrel::parser {
 namespace {
@@ -104,43 +101,6 @@ void run(Kind kind, const std::string& text) {
   }
 }
 
-// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:").
-long status_kb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-  }
-  return -1;
-}
-
-// The growth of the resident set over one parse of text, in MB, measured in a child process after a
-// small warm-up parse of the same kind; -1 when it cannot be measured.
-double resident_growth_mb(Kind kind, const std::string& text, const std::string& warm_up) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    close(fd[0]);
-    run(kind, warm_up);
-    // Writing 5 resets the peak to the present resident set; without it the peak counts from the fork.
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const long before = status_kb("VmRSS:");
-    run(kind, text);
-    const long growth = status_kb("VmHWM:") - before;
-    if (write(fd[1], &growth, sizeof growth) != sizeof growth) _exit(1);
-    _exit(0);
-  }
-  close(fd[1]);
-  long growth = -1;
-  const bool read_ok = read(fd[0], &growth, sizeof growth) == sizeof growth;
-  close(fd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return read_ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? static_cast<double>(growth) / 1024 : -1;
-}
-
 std::string text_of(Kind kind, size_t n) {
   return kind == kRandsequence ? randsequence_text(n) : clocking_text(n);
 }
@@ -155,7 +115,8 @@ constexpr size_t kSizes[] = {2500, 5000, 10000};
 void measure_memory() {
   for (Kind kind : {kRandsequence, kClocking}) {
     for (size_t n : kSizes)
-      growth_table()[{kind, n}] = resident_growth_mb(kind, text_of(kind, n), text_of(kind, 8));
+      growth_table()[{kind, n}] = bench::resident_growth_mb([&] { run(kind, text_of(kind, 8)); },
+                                                            [&] { run(kind, text_of(kind, n)); });
   }
 }
 

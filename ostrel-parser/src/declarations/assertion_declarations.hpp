@@ -1,4 +1,4 @@
-// Parts that the property specification and the cover sequence statement share.
+// Pieces that the property specification and the cover sequence statement share.
 #pragma once
 
 #include "framework/parser.hpp"
