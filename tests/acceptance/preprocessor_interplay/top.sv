@@ -2,7 +2,7 @@
 `include "defs.svh"
 `include "defs.svh"
 `define USE_SAT
-`define STR(x) `"x`"
+`define SAY(msg) $display("%m: %s", msg);
 
 module pp_top (
     input  logic              clk,
@@ -33,7 +33,7 @@ module pp_top (
     count = 0;
     `INC(count)
 `ifndef NO_MSG
-    $display(`STR(pp_top ready));
+    `SAY("pp_top ready")
 `endif
   end
 endmodule
@@ -53,6 +53,16 @@ module v2001 (input logic, output bit);
   wire int, uwire;
   assign int = logic;
   assign bit = int;
+endmodule
+`end_keywords
+
+`begin_keywords "1364-2001-noconfig"
+module v2001_noconfig (a, y);
+  input a;
+  output y;
+  wire config, design, liblist, instance, cell;
+  assign config = a;
+  assign y = config;
 endmodule
 `end_keywords
 

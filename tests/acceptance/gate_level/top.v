@@ -1,4 +1,5 @@
-// Gate-level cells: UDPs, primitive gates and switches, a timed flop cell and a config.
+// Gate-level cells: UDPs, primitive gates and switches, a timed flop cell with every kind of path
+// and timing check, and configurations.
 primitive mux2_udp (y, s, a, b);
   output y;
   input s, a, b;
@@ -41,15 +42,29 @@ module flop_cell (q, clk, d, rst, en);
 
   specify
     specparam tpd = 1.2, tsu = 0.4, th = 0.2;
+    specparam PATHPULSE$ = (0.1, 0.2);
+    pulsestyle_onevent q;
+    showcancelled q;
     (rst => q) = (0.8, 0.9);
+    (d, en *> q) = (1.0, 1.1, 1.2);
     (posedge clk => (q +: d)) = (tpd, tpd);
+    (negedge clk *> (q -: d)) = 1.3;
+    (clk => (q : d)) = (tpd:1.5:2.0, tpd);
     if (en) (d *> q) = 1.5;
+    if (!rst) (posedge clk => (q +: d)) = tpd;
     ifnone (d *> q) = 1.7;
     $setup(d, posedge clk, tsu);
-    $hold(posedge clk, d, th);
-    $setuphold(posedge clk, en, tsu, th);
-    $width(posedge clk, 2.0);
+    $hold(posedge clk, d, th, notify_d);
+    $setuphold(posedge clk, en, tsu, th, , , , d_clk, d_en);
+    $recovery(posedge rst, posedge clk, 0.5);
+    $removal(posedge rst, posedge clk, 0.5);
+    $recrem(posedge rst, posedge clk, 0.5, 0.5);
+    $skew(posedge clk, negedge clk, 0.1);
+    $timeskew(posedge clk, negedge en, 0.2, , 1, 0);
+    $fullskew(posedge clk, negedge en, 0.2, 0.3);
     $period(negedge clk, 5.0);
+    $width(posedge clk &&& en, 2.0, 0);
+    $nochange(posedge clk, d, 0, 0);
   endspecify
 endmodule
 
@@ -84,4 +99,14 @@ endmodule
 config cfg;
   design work.top;
   default liblist work;
+endconfig
+
+config cfg_gates;
+  localparam DELAY = 2;
+  design work.top lib_cells.flop_cell;
+  default liblist work lib_cells;
+  instance top.ff liblist lib_cells;
+  instance top.ff.u_ff use lib_cells.dff_udp;
+  cell lib_cells.mux2_udp liblist work;
+  cell flop_cell use lib_cells.flop_cell .WIDTH(1), .DEPTH() : config;
 endconfig
