@@ -27,6 +27,21 @@ package bus_pkg;
     b.last = 1'b0;
     return b;
   endfunction
+
+  // Leading zeros of a data word, counted with while and do-while loops.
+  function automatic int unsigned leading_zeros(input logic [DATA_W-1:0] data);
+    int unsigned n = 0;
+    int i = DATA_W - 1;
+    if (data == '0) return DATA_W;
+    while (i >= 0 && !data[i]) begin
+      n++;
+      i--;
+    end
+    do begin
+      i -= 1;
+    end while (i > DATA_W);
+    return n;
+  endfunction
 endpackage
 
 interface handshake_if (input logic clk);
