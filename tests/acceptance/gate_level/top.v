@@ -83,6 +83,11 @@ module top (out, a, b, c, clk, rst);
   bufif1 (pull0, pull1) #(1, 1, 2) t1 (bus, n3, en);
   notif0 t2 (bus, n2, en);
   xor x1 (x_o, a, c);
+  xnor x2 (xn_o, a, c);
+  nor n5 (nr_o, a, b, c);
+  buf (strong0, strong1) b1 (b_o1, b_o2, a);
+  bufif0 t3 (bus, n1, en);
+  notif1 #(1:2:3, 2:3:4) t4 (bus, n2, en);
 
   nmos #1 s1 (store, n3, b);
   pmos s2 (store, vdd, a);
@@ -90,6 +95,12 @@ module top (out, a, b, c, clk, rst);
   tranif1 #(2) tr1 (n1, store, c);
   tran tr2 (n2, gnd);
   rnmos rs1 (out, n4, vdd);
+  rpmos rs2 (out, n4, gnd);
+  rcmos rc1 (bus, n1, b, n2);
+  tranif0 tr3 (n3, store, c);
+  rtran rt1 (n3, n4);
+  rtranif0 #3 rt2 (n1, n2, a);
+  rtranif1 rt3 (n1, n2, b);
   pullup (strong1) pu (en);
   pulldown pd (gnd);
 
