@@ -28,18 +28,21 @@ package bus_pkg;
     return b;
   endfunction
 
-  // Leading zeros of a data word, counted with while and do-while loops.
+  // Leading zeros of a data word, counted with a while loop.
   function automatic int unsigned leading_zeros(input logic [DATA_W-1:0] data);
     int unsigned n = 0;
-    int i = DATA_W - 1;
-    if (data == '0) return DATA_W;
-    while (i >= 0 && !data[i]) begin
-      n++;
-      i--;
-    end
+    while (n < DATA_W && !data[DATA_W-1-n]) n++;
+    return n;
+  endfunction
+
+  // Set bits of a data word, counted with a do-while loop.
+  function automatic int unsigned ones(input logic [DATA_W-1:0] data);
+    int unsigned n = 0;
+    int i = 0;
     do begin
-      i -= 1;
-    end while (i > DATA_W);
+      n += data[i];
+      i++;
+    end while (i < DATA_W);
     return n;
   endfunction
 endpackage
