@@ -66,7 +66,8 @@ ANNEX_ORDER = {
     "declarations::interface_declarations": """
         ModportDeclaration ModportItem ModportPortsDeclaraton ModportClockingDeclaration
         ModportSimplePortsDeclaration ModportSimplePort ModportTfPortsDeclaration ModportTfPort ImportExport""",
-    "declarations::module_parameter_declarations": "LocalParameterDeclaration ParameterDeclaration SpecparamDeclaration",
+    "declarations::module_parameter_declarations": """
+        LocalParameterDeclaration ParameterDeclaration SpecparamDeclaration""",
     "declarations::net_and_variable_types": """
         CastingType DataType DataTypeOrImplicit ImplicitDataType EnumBaseType EnumNameDeclaration ClassScope
         ClassType IntegerType IntegerAtomType IntegerVectorType NonIntegerType NetType NetPortType
