@@ -70,10 +70,10 @@ BENCHMARK(BM_MemoMissAndStore);
 void BM_MemoClearFull(benchmark::State& state) {
   for (auto _ : state) {
     MemoTable& memo = parser_state().memo;
-    for (uint64_t i = 0; i < MemoTable::kBound; ++i) memo.store_failure(MemoTable::key(1, i, false));
+    for (uint64_t i = 0; i < memo.bound(); ++i) memo.store_failure(MemoTable::key(1, i, false));
     memo.clear();
   }
-  state.SetItemsProcessed(state.iterations() * MemoTable::kBound);
+  state.SetItemsProcessed(state.iterations() * parser_state().memo.bound());
 }
 BENCHMARK(BM_MemoClearFull);
 

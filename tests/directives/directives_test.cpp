@@ -52,14 +52,17 @@ TEST_F(Directives, DepthIsBackAtZeroAfterSuccessAndFailure) {
 
 TEST_F(Directives, FailedDirectiveIsRememberedWithTheCallersFlag) {
   // Stored under the flag of the caller's depth (zero), a second call at the same place is a memo hit
-  // that fails with Refused at the backtick.
+  // that fails as the first did.
   const std::string text = "`9";
   auto first = compiler_directive(Span::of(text));
   ASSERT_FALSE(first.ok());
+  const uint32_t stored = parser_state().memo.size();
   auto second = compiler_directive(Span::of(text));
   ASSERT_FALSE(second.ok());
-  EXPECT_EQ(second.failure().report.size(), 1u);
-  EXPECT_EQ(second.failure().report[0].kind, EntryKind::Refused);
+  EXPECT_EQ(parser_state().memo.size(), stored);
+  EXPECT_EQ(second.failure().report.size(), first.failure().report.size());
+  EXPECT_EQ(second.failure().report[0].kind, first.failure().report[0].kind);
+  EXPECT_EQ(second.failure().report[0].span.offset, first.failure().report[0].span.offset);
   EXPECT_EQ(parser_state().in_directive, 0u);
 }
 

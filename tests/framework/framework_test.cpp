@@ -1,6 +1,7 @@
 // Tests of the parser framework: spans, choice, repetitions, tokens, memo table, guard, depth limit.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -220,16 +221,23 @@ TEST_F(Framework, MemoTableReturnsStoredResults) {
   EXPECT_EQ(again.node(), first.node());
   EXPECT_EQ(again.rest(), first.rest());
 
-  // A stored failure comes back as one Refused entry at the rule's start.
+  // A stored failure comes back as the body gave it: its status and its whole report.
   parser_state().memo.clear();  // another text
   const std::string open = "/* never closed";
   auto failed = comment(Span::of(open));
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.failure().report[0].span.offset, open.size());
+  const uint32_t stored = parser_state().memo.size();
   auto refused = comment(Span::of(open));
-  ASSERT_EQ(refused.failure().report.size(), 1u);
-  EXPECT_EQ(refused.failure().report[0].kind, EntryKind::Refused);
-  EXPECT_EQ(refused.failure().report[0].span.offset, 0u);
+  EXPECT_EQ(parser_state().memo.size(), stored);  // a hit: nothing stored again
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.failure().status, failed.failure().status);
+  ASSERT_EQ(refused.failure().report.size(), failed.failure().report.size());
+  for (uint32_t i = 0; i < failed.failure().report.size(); ++i) {
+    EXPECT_EQ(refused.failure().report[i].kind, failed.failure().report[i].kind);
+    EXPECT_EQ(refused.failure().report[i].span.offset, failed.failure().report[i].span.offset);
+    EXPECT_EQ(refused.failure().report[i].span.line, failed.failure().report[i].span.line);
+  }
 
   // Inside a directive the same rule at the same place is another entry.
   raise_directive();
@@ -262,14 +270,17 @@ std::string held(const MemoTable& memo, uint64_t key) {
 }
 
 TEST_F(Framework, MemoTableForgetsTheOldestInsertionFirst) {
-  MemoTable& memo = parser_state().memo;
+  // A table of its own with the default bound, whatever bound the build gives the parser's.
+  auto table = std::make_unique<MemoTable>(4096);
+  MemoTable& memo = *table;
+  const uint32_t bound = memo.bound();
   const uint64_t first = MemoTable::key(1, 0, false);
   memo.store_failure(first);
-  for (uint64_t i = 1; i < MemoTable::kBound; ++i) memo.store_failure(MemoTable::key(2, i, false));
+  for (uint64_t i = 1; i < bound; ++i) memo.store_failure(MemoTable::key(2, i, false));
   EXPECT_EQ(held(memo, first), "failed");
   memo.store_failure(MemoTable::key(3, 0, false));  // the 1025th insertion
   EXPECT_EQ(held(memo, first), "miss");
-  EXPECT_EQ(memo.size(), MemoTable::kBound);
+  EXPECT_EQ(memo.size(), bound);
 
   // Each store of a key is an insertion of its own: a lookup sees the latest, and it lasts until kBound
   // later insertions have been made, whatever the older one of the same key does.
@@ -278,7 +289,7 @@ TEST_F(Framework, MemoTableForgetsTheOldestInsertionFirst) {
   memo.store_failure(twice);
   for (uint64_t i = 1; i < 499; ++i) memo.store_failure(MemoTable::key(5, i, false));
   memo.store_node(twice, Comment(Locate{0, 1, 2}), 2, 0);  // the 500th
-  for (uint64_t i = 500; i < MemoTable::kBound; ++i) memo.store_failure(MemoTable::key(5, i, false));
+  for (uint64_t i = 500; i < bound; ++i) memo.store_failure(MemoTable::key(5, i, false));
   EXPECT_EQ(held(memo, twice), "node");
   memo.store_failure(MemoTable::key(6, 0, false));  // 1025th: the first insertion goes, not the 500th
   EXPECT_EQ(held(memo, twice), "node");

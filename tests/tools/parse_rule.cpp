@@ -1,7 +1,8 @@
 // parse_rule [--types] [--trace] RULE FILE: parses a file with one grammar rule and prints the tree text
 // (or with --types the types form) and the bytes consumed, or the offset of the failure; --trace also
 // writes every rule entered, left or found in the memo table to standard error. parse_rule --list prints
-// the name of every rule.
+// the name of every rule; parse_rule --corpus DIR runs every golden case below DIR and prints, for each,
+// its name, its outcome and, after a failure, the whole report.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -9,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/keywords.hpp"
 #include "framework/memo.hpp"
 #include "framework/rule_table.hpp"
 #include "framework/trace.hpp"
+#include "tools/case_file.hpp"
 #include "tools/rule_runner.hpp"
 
 namespace {
@@ -55,8 +58,23 @@ class PrintedTrace : public ostrel::parser::TraceSink {
 };
 
 int usage() {
-  std::cerr << "usage: parse_rule [--types] [--trace] RULE FILE\n       parse_rule --list\n";
+  std::cerr << "usage: parse_rule [--types] [--trace] RULE FILE\n       parse_rule --list\n"
+               "       parse_rule --corpus DIR\n";
   return 2;
+}
+
+// Every golden case below dir, run as the corpus test runs it, with whole reports.
+int run_corpus(const std::string& dir) {
+  ostrel::parser::FullReportsScope full;
+  for (const ostrel::testing::Case& c : ostrel::testing::load_cases(dir)) {
+    const std::vector<int> saved = ostrel::parser::version_stack();
+    if (!c.version.empty()) ostrel::parser::push_version(c.version);
+    const ostrel::testing::RuleRun run =
+        ostrel::testing::run_rule(c.rule, c.input, ostrel::testing::kTreeText);
+    ostrel::parser::version_stack() = saved;
+    std::cout << "=== " << c.file << ":" << c.line << " " << c.name << "\n" << run.output << run.report;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -72,6 +90,8 @@ int main(int argc, char** argv) {
       trace = true;
     } else if (a == "--list") {
       list = true;
+    } else if (a == "--corpus" && i + 1 < argc) {
+      return run_corpus(argv[i + 1]);
     } else if (a.size() > 1 && a[0] == '-') {
       return usage();
     } else {

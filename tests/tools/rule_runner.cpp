@@ -160,6 +160,14 @@ RuleRun run_rule(std::string_view rule, std::string_view text, unsigned parts) {
   } else {
     run.output = "failed at " + std::to_string(r.failure().report.first_offset()) + "\n";
     run.types = run.output;
+    const parser::Failure& f = r.failure();
+    run.report = "status " + std::to_string(static_cast<int>(f.status)) + ", " +
+                 std::to_string(f.report.size()) + " entries:";
+    for (const parser::ErrorEntry& e : f.report.entries()) {
+      run.report += " " + std::to_string(e.span.offset) + ":" + std::to_string(e.span.line) + " " +
+                    parser::entry_kind_name(e.kind);
+    }
+    run.report += "\n";
   }
   return run;
 }

@@ -14,6 +14,7 @@ struct RuleRun {
   std::string output;    // the tree text and "consumed N", or "failed at OFFSET"
   std::string types;     // the types form and "consumed N", or "failed at OFFSET"
   std::string lossless;  // after a success: empty when the leaves give back the consumed input, else why not
+  std::string report;    // after a failure: its status, entry count and the entries kept, innermost first
 };
 
 // What of a successful run is rendered.

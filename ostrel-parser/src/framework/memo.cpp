@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -54,32 +55,74 @@ std::string_view rule_key_text(RuleId id) {
   return id < r.names.size() ? std::string_view(*r.names[id]) : std::string_view();
 }
 
-MemoTable::MemoTable() {
-  for (uint16_t& h : heads_) h = kNil;
+MemoTable::MemoTable(uint32_t bound) : bound_(bound) {
+  if (bound == 0 || bound > kMaxBound || (bound & (bound - 1)) != 0) {
+    std::fprintf(stderr, "ostrel: memo bound %u is not a power of two from 1 to %u\n", bound, kMaxBound);
+    std::abort();
+  }
+  // Four buckets a place for the largest bounds, and never fewer than 16384: chains stay about one long.
+  uint32_t bits = 14;
+  while ((uint32_t{1} << bits) < 2 * bound) ++bits;
+  bucket_shift_ = 64 - bits;
+  heads_ = std::make_unique<uint32_t[]>(size_t{1} << bits);
+  std::fill_n(heads_.get(), size_t{1} << bits, kNil);
+  keys_ = std::make_unique<uint64_t[]>(bound);
+  next_ = std::make_unique<uint32_t[]>(bound);
+  entries_ = std::make_unique<Entry[]>(bound);
 }
 
-void MemoTable::evict(uint16_t i) noexcept {
+void MemoTable::evict(uint32_t i) noexcept {
   // The oldest place is the last of its chain but for keys that stored again since: walk to it.
-  uint16_t* link = &heads_[bucket(keys_[i])];
+  uint32_t* link = &heads_[bucket(keys_[i])];
   while (*link != i) link = &next_[*link];
   *link = next_[i];
   release(entries_[i]);
 }
 
-void MemoTable::store_any(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines) {
-  Entry& e = insert(key);
+void MemoTable::store_any(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines,
+                          const GuardDependence& guards) {
+  Entry& e = insert(key, guards);
   ::new (static_cast<void*>(e.node)) AnyNode(std::move(node));
   e.destroy = [](void* p) { static_cast<AnyNode*>(p)->~AnyNode(); };
   e.boxed = true;
+  e.failure = false;
   e.kind = reinterpret_cast<const AnyNode*>(e.node)->kind();
   e.consumed = consumed;
   e.lines = lines;
 }
 
+static_assert(sizeof(MemoTable::HeldFailure) <= MemoTable::kInline);
+
+void MemoTable::store_failure(uint64_t key, const Failure& f, const GuardDependence& guards) {
+  Entry& e = insert(key, guards);
+  const ErrorEntry& first = f.report.front();
+  std::vector<ErrorEntry>* outer =
+      f.report.outer() ? new std::vector<ErrorEntry>(*f.report.outer()) : nullptr;
+  ::new (static_cast<void*>(e.node)) HeldFailure{f.report.empty() ? 0 : first.span.offset,
+                                                 first.span.line,
+                                                 f.report.size(),
+                                                 first.kind,
+                                                 first.expected,
+                                                 f.status,
+                                                 outer};
+  if (outer) e.destroy = [](void* p) { delete static_cast<HeldFailure*>(p)->outer; };
+}
+
+Failure MemoTable::Entry::held_failure() const {
+  const auto& h = *reinterpret_cast<const HeldFailure*>(node);
+  ErrorEntry first{};
+  first.span.offset = h.offset;
+  first.span.line = h.line;
+  first.kind = h.kind;
+  first.expected = h.expected;
+  return Failure{h.status,
+                 ErrorReport(first, h.size, h.outer ? new std::vector<ErrorEntry>(*h.outer) : nullptr)};
+}
+
 void MemoTable::clear() {
   // Only the places in use hold entries: clearing costs what was stored, not the table's size.
   for (uint32_t k = 0; k < live_; ++k) {
-    const uint32_t i = (next_place_ - 1 - k) & (kBound - 1);
+    const uint32_t i = (next_place_ - 1 - k) & (bound_ - 1);
     heads_[bucket(keys_[i])] = kNil;
     release(entries_[i]);
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -17,26 +18,56 @@ using RuleId = uint32_t;
 RuleId intern_rule(std::string_view key);
 std::string_view rule_key_text(RuleId id);
 
-// The memo table: at most kBound entries, the oldest insertion forgotten first. A key is one word:
-// rule id, byte offset and directive flag. Entries live in a ring of kBound places filled in turn, so
-// the place of the oldest is always the next one to fill; buckets chain the places of the keys that
+// The bound of every memo table the program makes: a power of two from 1 to 2^20, fixed when it is
+// built (OSTREL_MEMO_BOUND).
+uint32_t memo_bound() noexcept;
+
+// What a stored result depends on beyond its key: the guard slots that its evaluation tested at its
+// own position (`reads`), and the flags it found there (`flags`, within reads). It serves exactly the
+// calls whose flags agree on reads; most results test none and serve every call.
+struct GuardDependence {
+  GuardSet reads;
+  GuardSet flags;
+
+  bool serves(const GuardSet& active) const noexcept { return (active & reads) == flags; }
+};
+
+// The memo table: at most bound() entries, the oldest insertion forgotten first. A key is one word:
+// rule id, byte offset and directive flag; an entry serves a lookup when its key is equal and its
+// guard dependence serves the lookup's flags. Entries live in a ring of bound() places filled in turn,
+// so the place of the oldest is always the next one to fill; buckets chain the places of the keys that
 // hash alike, the newest first, so a lookup sees a key's latest store and evicting the oldest unlinks
 // it from a chain of about one. A node of up to kInline bytes is held in its entry itself, so that a
-// store allocates nothing; a larger one is held through an AnyNode.
+// store allocates nothing; a larger one is held through an AnyNode. A failure is held with its
+// report's innermost entry, count and status, so that reading it back gives what the body gave.
 class MemoTable {
  public:
-  static constexpr uint32_t kBound = 4096;
+  static constexpr uint32_t kMaxBound = uint32_t{1} << 20;
   static constexpr size_t kInline = 32;
 
+  // A failure as it is held: its report but for the outer entries, which only a reader of whole
+  // reports keeps (then in a list of their own).
+  struct HeldFailure {
+    uint64_t offset;
+    uint32_t line;
+    uint32_t size;
+    EntryKind kind;
+    char expected;
+    Status status;
+    std::vector<ErrorEntry>* outer;
+  };
+
   struct Entry {
-    alignas(8) unsigned char node[kInline];  // the node, or an AnyNode holding it
-    void (*destroy)(void*) = nullptr;        // destroys what node holds; null: a failure marker
+    alignas(8) unsigned char node[kInline];  // the node, an AnyNode holding it, or a HeldFailure
+    void (*destroy)(void*) = nullptr;        // destroys what node holds, where that needs it
+    GuardDependence guards;
     NodeKind kind = NodeKind::Locate;
     bool boxed = false;  // node holds an AnyNode
+    bool failure = true;
     uint32_t lines = 0;
     uint64_t consumed = 0;
 
-    bool failed() const noexcept { return destroy == nullptr; }
+    bool failed() const noexcept { return failure; }
     // The node held when it is a T, else null.
     template <class T>
     const T* get_if() const noexcept {
@@ -44,28 +75,33 @@ class MemoTable {
       if (boxed) return reinterpret_cast<const AnyNode*>(node)->get_if<T>();
       return reinterpret_cast<const T*>(node);
     }
+    // The failure held, as the body gave it.
+    Failure held_failure() const;
   };
 
-  MemoTable();
+  explicit MemoTable(uint32_t bound = memo_bound());
   MemoTable(const MemoTable&) = delete;
   MemoTable& operator=(const MemoTable&) = delete;
   ~MemoTable() { clear(); }
+
+  uint32_t bound() const noexcept { return bound_; }
 
   // in_cut: parsing a text cut short of the whole (a pragma's line), whose results must not meet those
   // made on the whole text at the same offsets.
   static uint64_t key(RuleId id, uint64_t offset, bool in_directive, bool in_cut = false) noexcept {
     return (uint64_t{id} << 48) | (offset << 2) | (uint64_t{in_cut} << 1) | uint64_t{in_directive};
   }
-  // The entry of key, or null.
-  const Entry* lookup(uint64_t key) const noexcept {
-    for (uint16_t i = heads_[bucket(key)]; i != kNil; i = next_[i]) {
-      if (keys_[i] == key) return &entries_[i];
+  // The latest entry of key that serves a call with the flags active, or null.
+  const Entry* lookup(uint64_t key, const GuardSet& active = {}) const noexcept {
+    for (uint32_t i = heads_[bucket(key)]; i != kNil; i = next_[i]) {
+      if (keys_[i] == key && entries_[i].guards.serves(active)) return &entries_[i];
     }
     return nullptr;
   }
   template <class T>
-  void store_node(uint64_t key, const T& node, uint64_t consumed, uint32_t lines) {
-    Entry& e = insert(key);
+  void store_node(uint64_t key, const T& node, uint64_t consumed, uint32_t lines,
+                  const GuardDependence& guards = {}) {
+    Entry& e = insert(key, guards);
     if constexpr (sizeof(T) <= kInline && alignof(T) <= 8) {
       ::new (static_cast<void*>(e.node)) T(node);
       e.destroy = [](void* p) { static_cast<T*>(p)->~T(); };
@@ -75,40 +111,45 @@ class MemoTable {
       e.destroy = [](void* p) { static_cast<AnyNode*>(p)->~AnyNode(); };
       e.boxed = true;
     }
+    e.failure = false;
     e.kind = kind_of_v<T>;
     e.consumed = consumed;
     e.lines = lines;
   }
   // A node of any type, held through the AnyNode.
-  void store_any(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines);
-  void store_failure(uint64_t key) { insert(key); }
+  void store_any(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines,
+                 const GuardDependence& guards = {});
+  void store_failure(uint64_t key, const Failure& f = fail(Span{}, EntryKind::Refused),
+                     const GuardDependence& guards = {});
   void clear();
   // The places holding an entry (a key stored again holds one place per store until the older goes).
   uint32_t size() const noexcept { return live_; }
 
  private:
-  static constexpr uint32_t kBuckets = 16384;  // a power of two, well above kBound
-  static constexpr uint16_t kNil = 0xFFFF;
-  static uint32_t bucket(uint64_t key) noexcept {
-    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 50) & (kBuckets - 1);
+  static constexpr uint32_t kNil = 0xFFFFFFFF;
+  uint32_t bucket(uint64_t key) const noexcept {
+    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> bucket_shift_);
   }
-  // The place for a new entry of key, linked first in its bucket and holding nothing (a failure
-  // marker); the oldest entry goes when the ring is full.
-  Entry& insert(uint64_t key) {
-    const uint16_t i = static_cast<uint16_t>(next_place_);
-    next_place_ = (next_place_ + 1) & (kBound - 1);
-    if (live_ == kBound) {
+  // The place for a new entry of key, linked first in its bucket and holding an empty failure; the
+  // oldest entry goes when the ring is full.
+  Entry& insert(uint64_t key, const GuardDependence& guards) {
+    const uint32_t i = next_place_;
+    next_place_ = (next_place_ + 1) & (bound_ - 1);
+    if (live_ == bound_) {
       evict(i);
     } else {
       ++live_;
     }
-    uint16_t& head = heads_[bucket(key)];
+    uint32_t& head = heads_[bucket(key)];
     keys_[i] = key;
     next_[i] = head;
     head = i;
-    return entries_[i];
+    Entry& e = entries_[i];
+    e.guards = guards;
+    e.failure = true;
+    return e;
   }
-  void evict(uint16_t i) noexcept;
+  void evict(uint32_t i) noexcept;
   static void release(Entry& e) noexcept {
     if (e.destroy) {
       e.destroy(e.node);
@@ -116,10 +157,12 @@ class MemoTable {
     }
   }
 
-  uint16_t heads_[kBuckets];
-  uint64_t keys_[kBound];
-  uint16_t next_[kBound];
-  Entry entries_[kBound];
+  uint32_t bound_;
+  uint32_t bucket_shift_;  // 64 less the bits of the bucket count, a power of two well above the bound
+  std::unique_ptr<uint32_t[]> heads_;
+  std::unique_ptr<uint64_t[]> keys_;
+  std::unique_ptr<uint32_t[]> next_;
+  std::unique_ptr<Entry[]> entries_;
   uint32_t next_place_ = 0;  // the ring place the next insertion takes
   uint32_t live_ = 0;        // places in use: [next_place_ - live_, next_place_) in ring order
 };
@@ -132,6 +175,10 @@ struct ParserState {
   std::vector<int> versions;   // CURRENT_VERSION: keyword versions, the innermost last
   uintptr_t stack_limit = 0;   // deeper frames than this fail with TooDeep
   TraceSink* trace = nullptr;  // told of every rule entered, left or found in the memo
+  // The guard slots tested at reads_at so far by the innermost memoised rule running and what it
+  // called there: what its result depends on besides its key.
+  GuardSet reads;
+  const char* reads_at = nullptr;
 };
 
 ParserState& init_parser_state();
@@ -175,31 +222,69 @@ inline bool stack_exhausted(const ParserState& st) {
 void trace_lookup(ParserState& st, RuleId id, const Span& s, const MemoTable::Entry* hit);
 void trace_leave(ParserState& st, RuleId id, const Span& s, uint64_t end, const Failure* failure);
 
-// The memo protocol around a rule body, once its first byte has been admitted.
+// While it lives, the guard slots tested are those of a rule body running at position at; when it
+// ends, they count for the enclosing body too where that runs at the same position.
+class GuardReads {
+ public:
+  GuardReads(ParserState& st, const char* at) noexcept : st_(st), outer_(st.reads), outer_at_(st.reads_at) {
+    st.reads = {};
+    st.reads_at = at;
+  }
+  ~GuardReads() {
+    if (outer_at_ == st_.reads_at) outer_ |= st_.reads;
+    st_.reads = outer_;
+    st_.reads_at = outer_at_;
+  }
+  GuardReads(const GuardReads&) = delete;
+  GuardReads& operator=(const GuardReads&) = delete;
+  // The slots tested so far.
+  const GuardSet& reads() const noexcept { return st_.reads; }
+
+ private:
+  ParserState& st_;
+  GuardSet outer_;
+  const char* outer_at_;
+};
+
+// The memo protocol around a rule body, once its first byte has been admitted. The result depends on
+// the span's position, the directive and cut flags, and the guard flags active there that the body
+// tests, itself or through what it calls at that position: the entry keeps that dependence, and serves
+// only calls that agree with it. So the table's size, or what it still holds, never changes a result:
+// a hit gives what the body would give, a failure with its report, the remaining span with the
+// caller's guard record.
 template <class T, class F>
 PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
   ParserState& st = parser_state();
   if (stack_exhausted(st)) return too_deep(s);
-  const MemoTable::Entry* hit = st.memo.lookup(memo_key(st, id, s.offset));
+  const GuardSet active = s.active_flags();
+  const MemoTable::Entry* hit = st.memo.lookup(memo_key(st, id, s.offset), active);
   if (hit && !hit->failed() && hit->consumed > s.rest.size()) hit = nullptr;  // stored for another text
   if (st.trace) [[unlikely]]
     trace_lookup(st, id, s, hit);
   if (hit) {
-    if (hit->failed()) return fail(s, EntryKind::Refused);
+    if (st.reads_at == s.position()) st.reads |= hit->guards.reads;
+    if (hit->failed()) return hit->held_failure();
     Span r = s.after(hit->consumed, hit->lines);
     if (const T* n = hit->get_if<T>()) return PResult<T>(r, *n);
     return fail(r, EntryKind::Refused);
   }
-  PResult<T> q = body(s);
+  GuardDependence guards;
+  PResult<T> q = [&] {
+    GuardReads reads(st, s.position());
+    PResult<T> r = body(s);
+    guards.reads = reads.reads();
+    return r;
+  }();
+  guards.flags = active & guards.reads;
   if (st.trace) [[unlikely]]
     trace_leave(st, id, s, q.ok() ? q.rest().offset : 0, q.ok() ? nullptr : &q.failure());
   if (q.ok()) {
+    q.set_rest_info(s.info);
     st.memo.store_node(memo_key(st, id, s.offset), q.node(), q.rest().offset - s.offset,
-                       q.rest().line - s.line);
+                       q.rest().line - s.line, guards);
   } else if (q.failure().status != Status::Unrecoverable) {
-    // The depth limit is never stored: read back, it would come back recoverable and the parse would
-    // go on elsewhere.
-    st.memo.store_failure(memo_key(st, id, s.offset));
+    // The depth limit is never stored: it depends on the stack the call was made on, not on the input.
+    st.memo.store_failure(memo_key(st, id, s.offset), q.failure(), guards);
   }
   return q;
 }
@@ -218,8 +303,11 @@ PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSe
   if (!first.admits(s)) {
 #ifdef OSTREL_CHECK_FIRST
     // The body alone, without the rule's own lookup and store, so that the check changes no entry of
-    // this rule (the rules it calls store as they always do).
-    PResult<T> full = body(s);
+    // this rule (the rules it calls store as they always do), nor what the caller's result depends on.
+    PResult<T> full = [&] {
+      GuardReads reads(parser_state(), nullptr);
+      return body(s);
+    }();
     check_first_byte_refusal(id, s, full.ok(), full.ok() ? nullptr : &full.failure());
 #endif
     return first_byte_refusal(s);
@@ -228,7 +316,7 @@ PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSe
 }
 
 // The memo protocol with the left-recursion guard (flag `slot` of the span's record) between lookup
-// and body.
+// and body. The test of the flag is a read the rule's result depends on.
 template <class T, class F>
 PResult<T> guarded(RuleId id, uint32_t slot, Span s, F&& body, const FirstSet& first = FirstSet::any()) {
   return memoized<T>(
@@ -239,6 +327,7 @@ PResult<T> guarded(RuleId id, uint32_t slot, Span s, F&& body, const FirstSet& f
           t.info.clear();
           t.info.position = in.position();
         }
+        parser_state().reads.set(slot);
         if (t.info.test(slot)) return fail(in, EntryKind::Refused);
         t.info.set(slot);
         return body(t);

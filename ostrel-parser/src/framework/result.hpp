@@ -73,6 +73,10 @@ class ErrorReport {
  public:
   ErrorReport() noexcept = default;
   explicit ErrorReport(const ErrorEntry& e) noexcept : size_(1), first_(e) {}
+  // A report as the memo table gives it back: the innermost entry, the count of all, and the outer
+  // entries where they were kept (owned from then on; null otherwise).
+  ErrorReport(const ErrorEntry& first, uint32_t size, std::vector<ErrorEntry>* outer) noexcept
+      : size_(size), first_(first), more_(outer) {}
   ErrorReport(ErrorReport&& o) noexcept
       : size_(o.size_), first_(o.first_), more_(std::exchange(o.more_, nullptr)) {}
   ErrorReport& operator=(ErrorReport&& o) noexcept {
@@ -117,6 +121,8 @@ class ErrorReport {
   }
   // The entries kept (all of them under FullReportsScope).
   std::vector<ErrorEntry> entries() const;
+  // The outer entries kept, or null.
+  const std::vector<ErrorEntry>* outer() const noexcept { return more_; }
 
  private:
   uint32_t size_ = 0;
@@ -185,6 +191,8 @@ class [[nodiscard]] PResult {
   bool recoverable() const noexcept { return !ok_ && failure_.recoverable(); }
 
   const Span& rest() const noexcept { return success_.rest; }
+  // Gives the remaining span the guard record of another (the memo protocol's caller's).
+  void set_rest_info(const SpanInfo& info) noexcept { success_.rest.info = info; }
   T& node() noexcept { return success_.node; }
   const T& node() const noexcept { return success_.node; }
   T take_node() noexcept { return std::move(success_.node); }

@@ -9,17 +9,33 @@
 
 namespace ostrel::parser {
 
+// A set of guard slots, one bit per guarded function.
+struct GuardSet {
+  uint64_t bits[2] = {0, 0};
+
+  bool test(uint32_t i) const noexcept { return bits[i / 64] >> (i % 64) & 1; }
+  void set(uint32_t i) noexcept { bits[i / 64] |= uint64_t{1} << (i % 64); }
+  bool none() const noexcept { return (bits[0] | bits[1]) == 0; }
+  GuardSet operator&(const GuardSet& o) const noexcept {
+    return {{bits[0] & o.bits[0], bits[1] & o.bits[1]}};
+  }
+  GuardSet& operator|=(const GuardSet& o) noexcept {
+    bits[0] |= o.bits[0];
+    bits[1] |= o.bits[1];
+    return *this;
+  }
+  bool operator==(const GuardSet& o) const noexcept { return bits[0] == o.bits[0] && bits[1] == o.bits[1]; }
+};
+
 // 128 flags, one per guarded function, and the text position they belong to (null: none).
 struct SpanInfo {
-  uint64_t flags[2] = {0, 0};
+  GuardSet flags;
   const char* position = nullptr;
 
-  bool test(uint32_t i) const noexcept { return flags[i / 64] >> (i % 64) & 1; }
-  void set(uint32_t i) noexcept { flags[i / 64] |= uint64_t{1} << (i % 64); }
-  void clear() noexcept { flags[0] = flags[1] = 0; }
-  bool operator==(const SpanInfo& o) const noexcept {
-    return flags[0] == o.flags[0] && flags[1] == o.flags[1] && position == o.position;
-  }
+  bool test(uint32_t i) const noexcept { return flags.test(i); }
+  void set(uint32_t i) noexcept { flags.set(i); }
+  void clear() noexcept { flags = {}; }
+  bool operator==(const SpanInfo& o) const noexcept { return flags == o.flags && position == o.position; }
 };
 
 // Counts the line feeds in a piece of text; carriage returns start no line.
@@ -46,6 +62,8 @@ struct Span {
 
   // Two spans of one text are at the same position when their rest begins at the same byte.
   const char* position() const noexcept { return rest.data(); }
+  // The guard flags in force here: those of the record when it belongs to this position, else none.
+  GuardSet active_flags() const noexcept { return info.position == position() ? info.flags : GuardSet{}; }
   bool empty() const noexcept { return rest.empty(); }
 
   // The first n bytes, as a span of their own.
