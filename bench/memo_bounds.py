@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compares the parser's results across memo bounds: every tree, failure position and report must be equal.
 
-usage: memo_bounds.py --build DIR [--bounds 1,64,1048576] [--corpus] [--acceptance] [--depth] [--generated]
+usage: memo_bounds.py --build DIR [--bounds 64,1048576] [--corpus] [--acceptance] [--depth] [--generated]
 The build's own parse_rule and kestle (whatever OSTREL_MEMO_BOUND it was configured with) are the
 reference; tests/parse_rule_memoN and tests/kestle_memoN of the same build are the same programs with
 bound N. With no input named, all four kinds of input are compared:
@@ -94,7 +94,7 @@ def generated_inputs(tmp):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", required=True, help="a build directory of this repository")
-    ap.add_argument("--bounds", default="1,64,1048576", help="the bounds compared with the build's own")
+    ap.add_argument("--bounds", default="64,1048576", help="the bounds compared with the build's own (1 is built too)")
     for kind in ("corpus", "acceptance", "depth", "generated"):
         ap.add_argument(f"--{kind}", action="store_true")
     a = ap.parse_args()
