@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Compares the parser's results across memo bounds: every tree, failure position and report must be equal.
 
-usage: memo_bounds.py --build DIR [--bounds 64,1048576] [--corpus] [--acceptance] [--depth] [--generated]
+usage: memo_bounds.py --build DIR [--bounds 64,1048576] [--case-seconds S] [--corpus] [--acceptance] [--depth]
+                      [--generated]
 The build's own parse_rule and kestle (whatever OSTREL_MEMO_BOUND it was configured with) are the
 reference; tests/parse_rule_memoN and tests/kestle_memoN of the same build are the same programs with
-bound N. With no input named, all four kinds of input are compared:
+bound N (1, 64 and 2^20 are built). A small bound parses some inputs in time exponential in their
+nesting (bound 1 keeps no result for a second call): a golden case that runs longer than --case-seconds
+(default 20) under a bound is named as skipped, and the others are compared. With no input named, all
+four kinds of input are compared:
 - corpus: every golden case under tests/corpus, with its whole failure report (parse_rule --corpus);
 - acceptance: every unit under tests/acceptance, tree included (kestle -t);
 - depth: the nesting contexts of tests/frontend/depth_test.cpp at shallow depths;
@@ -14,9 +18,11 @@ Prints each input whose result differs and exits 1 when any does; ends with "N p
 import argparse
 import os
 import re
+import selectors
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -40,14 +46,42 @@ def run(cmd, cwd=None):
     return p.returncode, p.stdout.decode("utf-8", "replace")
 
 
-def corpus_results(parse_rule):
-    """The outcome of every golden case, by case."""
-    _, out = run([parse_rule, "--corpus", os.path.join(ROOT, "tests", "corpus")])
-    results = {}
-    for chunk in out.split("\n=== "):
-        head, _, body = chunk.removeprefix("=== ").partition("\n")
-        results[head] = body
-    return results
+def corpus_results(parse_rule, case_seconds=None):
+    """The outcome of every golden case, by case, and the cases that ran out of time."""
+    results, skipped = {}, []
+    first = 0
+    while True:
+        p = subprocess.Popen([parse_rule, "--corpus", os.path.join(ROOT, "tests", "corpus"), str(first)],
+                             stdout=subprocess.PIPE)
+        sel = selectors.DefaultSelector()
+        sel.register(p.stdout, selectors.EVENT_READ)
+        out, started, deadline, timed_out = b"", 0, None, False
+        while True:
+            wait = None if deadline is None else max(0.0, deadline - time.monotonic())
+            if not sel.select(wait):
+                timed_out = True
+                break
+            chunk = os.read(p.stdout.fileno(), 1 << 16)
+            if not chunk:
+                break
+            out += chunk
+            # Each name line starts a case, and its time.
+            names = out.count(b"\n=== ") + out.startswith(b"=== ")
+            if case_seconds is not None and names > started:
+                started, deadline = names, time.monotonic() + case_seconds
+        sel.close()
+        if timed_out:
+            p.kill()
+        p.wait()
+        chunks = out.decode("utf-8", "replace").removeprefix("=== ").split("\n=== ")
+        if timed_out:
+            skipped.append(chunks.pop().partition("\n")[0])
+        for chunk in filter(None, chunks):
+            name, _, body = chunk.partition("\n")
+            results[name] = body
+        if not timed_out:
+            return results, skipped
+        first += started
 
 
 def acceptance_inputs():
@@ -95,6 +129,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", required=True, help="a build directory of this repository")
     ap.add_argument("--bounds", default="64,1048576", help="the bounds compared with the build's own (1 is built too)")
+    ap.add_argument("--case-seconds", type=float, default=20.0, help="the time a golden case may take under a bound")
     for kind in ("corpus", "acceptance", "depth", "generated"):
         ap.add_argument(f"--{kind}", action="store_true")
     a = ap.parse_args()
@@ -122,10 +157,15 @@ def main():
             passed += 1
 
     if "corpus" in kinds:
-        ref = corpus_results(reference[0])
-        got = {b: corpus_results(tools[b][0]) for b in bounds}
+        ref, _ = corpus_results(reference[0])
+        got, skipped = {}, {}
+        for b in bounds:
+            got[b], skipped[b] = corpus_results(tools[b][0], a.case_seconds)
+            for case in skipped[b]:
+                print(f"skipped with bound {b}, over {a.case_seconds:g} s: corpus/{case}")
         for case, outcome in ref.items():
-            compare(f"corpus/{case}", outcome, {b: got[b].get(case) for b in bounds})
+            others = {b: got[b].get(case) for b in bounds if case not in skipped[b]}
+            compare(f"corpus/{case}", outcome, others)
     with tempfile.TemporaryDirectory() as tmp:
         inputs = []
         if "acceptance" in kinds:

@@ -1,8 +1,9 @@
 // parse_rule [--types] [--trace] RULE FILE: parses a file with one grammar rule and prints the tree text
 // (or with --types the types form) and the bytes consumed, or the offset of the failure; --trace also
 // writes every rule entered, left or found in the memo table to standard error. parse_rule --list prints
-// the name of every rule; parse_rule --corpus DIR runs every golden case below DIR and prints, for each,
-// its name, its outcome and, after a failure, the whole report.
+// the name of every rule; parse_rule --corpus DIR [FIRST] runs every golden case below DIR (from the
+// FIRST-th, counting from 0) and prints, for each, its name before it runs, then its outcome and, after
+// a failure, the whole report.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -59,20 +60,24 @@ class PrintedTrace : public ostrel::parser::TraceSink {
 
 int usage() {
   std::cerr << "usage: parse_rule [--types] [--trace] RULE FILE\n       parse_rule --list\n"
-               "       parse_rule --corpus DIR\n";
+               "       parse_rule --corpus DIR [FIRST]\n";
   return 2;
 }
 
 // Every golden case below dir, run as the corpus test runs it, with whole reports.
-int run_corpus(const std::string& dir) {
+int run_corpus(const std::string& dir, size_t first) {
   ostrel::parser::FullReportsScope full;
-  for (const ostrel::testing::Case& c : ostrel::testing::load_cases(dir)) {
+  const std::vector<ostrel::testing::Case> cases = ostrel::testing::load_cases(dir);
+  for (size_t i = first; i < cases.size(); ++i) {
+    const ostrel::testing::Case& c = cases[i];
+    // The name goes out first, so that a reader timing the cases knows which one runs.
+    std::cout << "=== " << c.file << ":" << c.line << " " << c.name << std::endl;
     const std::vector<int> saved = ostrel::parser::version_stack();
     if (!c.version.empty()) ostrel::parser::push_version(c.version);
     const ostrel::testing::RuleRun run =
         ostrel::testing::run_rule(c.rule, c.input, ostrel::testing::kTreeText);
     ostrel::parser::version_stack() = saved;
-    std::cout << "=== " << c.file << ":" << c.line << " " << c.name << "\n" << run.output << run.report;
+    std::cout << run.output << run.report;
   }
   return 0;
 }
@@ -91,7 +96,7 @@ int main(int argc, char** argv) {
     } else if (a == "--list") {
       list = true;
     } else if (a == "--corpus" && i + 1 < argc) {
-      return run_corpus(argv[i + 1]);
+      return run_corpus(argv[i + 1], i + 2 < argc ? std::stoul(argv[i + 2]) : 0);
     } else if (a.size() > 1 && a[0] == '-') {
       return usage();
     } else {

@@ -55,13 +55,13 @@ std::string_view rule_key_text(RuleId id) {
   return id < r.names.size() ? std::string_view(*r.names[id]) : std::string_view();
 }
 
-MemoTable::MemoTable(uint32_t bound) : bound_(bound) {
+MemoTable::MemoTable(uint32_t bound) : bound_(bound), dependences_(1), dependence_slots_(256) {
   if (bound == 0 || bound > kMaxBound || (bound & (bound - 1)) != 0) {
     std::fprintf(stderr, "ostrel: memo bound %u is not a power of two from 1 to %u\n", bound, kMaxBound);
     std::abort();
   }
-  // Four buckets a place for the largest bounds, and never fewer than 16384: chains stay about one long.
-  uint32_t bits = 14;
+  // Two buckets a place, and never fewer than 8192: chains stay about one long.
+  uint32_t bits = 13;
   while ((uint32_t{1} << bits) < 2 * bound) ++bits;
   bucket_shift_ = 64 - bits;
   heads_ = std::make_unique<uint32_t[]>(size_t{1} << bits);
@@ -79,44 +79,51 @@ void MemoTable::evict(uint32_t i) noexcept {
   release(entries_[i]);
 }
 
-void MemoTable::store_any(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines,
-                          const GuardDependence& guards) {
-  Entry& e = insert(key, guards);
+static_assert(sizeof(MemoTable::Entry) <= 56, "an entry stays as small as one without guard dependence");
+
+uint16_t MemoTable::new_dependence(const GuardDependence& d) {
+  if (dependences_.size() > kMaxDependences) {
+    // Every id is taken: forget the entries that name them, then the ids.
+    clear();
+    dependences_.resize(1);
+    std::fill(dependence_slots_.begin(), dependence_slots_.end(), uint16_t{0});
+  }
+  const auto id = static_cast<uint16_t>(dependences_.size());
+  dependences_.push_back(d);
+  auto place = [&](uint16_t i) {
+    const size_t m = dependence_slots_.size() - 1;
+    size_t k = hash_dependence(dependences_[i]) & m;
+    while (dependence_slots_[k] != 0) k = (k + 1) & m;
+    dependence_slots_[k] = i;
+  };
+  if (2 * dependences_.size() <= dependence_slots_.size()) {
+    place(id);
+  } else {
+    // Keep the slots at most half full.
+    dependence_slots_.assign(2 * dependence_slots_.size(), 0);
+    for (size_t i = 1; i < dependences_.size(); ++i) place(static_cast<uint16_t>(i));
+  }
+  return id;
+}
+
+void MemoTable::store_any(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines, uint16_t guard) {
+  Entry& e = insert(key, guard);
   ::new (static_cast<void*>(e.node)) AnyNode(std::move(node));
   e.destroy = [](void* p) { static_cast<AnyNode*>(p)->~AnyNode(); };
-  e.boxed = true;
-  e.failure = false;
-  e.kind = reinterpret_cast<const AnyNode*>(e.node)->kind();
+  e.tag = static_cast<uint16_t>(reinterpret_cast<const AnyNode*>(e.node)->kind()) | Entry::kBoxed;
   e.consumed = consumed;
   e.lines = lines;
 }
 
 static_assert(sizeof(MemoTable::HeldFailure) <= MemoTable::kInline);
 
-void MemoTable::store_failure(uint64_t key, const Failure& f, const GuardDependence& guards) {
-  Entry& e = insert(key, guards);
-  const ErrorEntry& first = f.report.front();
-  std::vector<ErrorEntry>* outer =
-      f.report.outer() ? new std::vector<ErrorEntry>(*f.report.outer()) : nullptr;
-  ::new (static_cast<void*>(e.node)) HeldFailure{f.report.empty() ? 0 : first.span.offset,
-                                                 first.span.line,
-                                                 f.report.size(),
-                                                 first.kind,
-                                                 first.expected,
-                                                 f.status,
-                                                 outer};
-  if (outer) e.destroy = [](void* p) { delete static_cast<HeldFailure*>(p)->outer; };
+std::vector<ErrorEntry>* MemoTable::copy_outer(const std::vector<ErrorEntry>& outer) {
+  return new std::vector<ErrorEntry>(outer);
 }
 
-Failure MemoTable::Entry::held_failure() const {
-  const auto& h = *reinterpret_cast<const HeldFailure*>(node);
-  ErrorEntry first{};
-  first.span.offset = h.offset;
-  first.span.line = h.line;
-  first.kind = h.kind;
-  first.expected = h.expected;
-  return Failure{h.status,
-                 ErrorReport(first, h.size, h.outer ? new std::vector<ErrorEntry>(*h.outer) : nullptr)};
+void MemoTable::hold_outer(Entry& e, const std::vector<ErrorEntry>& outer) {
+  reinterpret_cast<HeldFailure*>(e.node)->outer = copy_outer(outer);
+  e.destroy = [](void* p) { delete static_cast<HeldFailure*>(p)->outer; };
 }
 
 void MemoTable::clear() {

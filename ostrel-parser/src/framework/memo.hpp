@@ -30,6 +30,7 @@ struct GuardDependence {
   GuardSet flags;
 
   bool serves(const GuardSet& active) const noexcept { return (active & reads) == flags; }
+  bool operator==(const GuardDependence& o) const noexcept { return reads == o.reads && flags == o.flags; }
 };
 
 // The memo table: at most bound() entries, the oldest insertion forgotten first. A key is one word:
@@ -39,11 +40,15 @@ struct GuardDependence {
 // hash alike, the newest first, so a lookup sees a key's latest store and evicting the oldest unlinks
 // it from a chain of about one. A node of up to kInline bytes is held in its entry itself, so that a
 // store allocates nothing; a larger one is held through an AnyNode. A failure is held with its
-// report's innermost entry, count and status, so that reading it back gives what the body gave.
+// report's innermost entry, count and status, so that reading it back gives what the body gave. An
+// entry names its guard dependence by a 16-bit id into the table's own list of them (0: none, the
+// common case), which keeps entries small.
 class MemoTable {
  public:
   static constexpr uint32_t kMaxBound = uint32_t{1} << 20;
   static constexpr size_t kInline = 32;
+  // The ids of guard dependences: 0 is the empty one, which serves every call.
+  static constexpr uint32_t kMaxDependences = 0xFFFF;
 
   // A failure as it is held: its report but for the outer entries, which only a reader of whole
   // reports keeps (then in a list of their own).
@@ -58,25 +63,36 @@ class MemoTable {
   };
 
   struct Entry {
+    // The tag's low bits are the node's kind, its top bit says node holds an AnyNode; kFailure: a
+    // failure.
+    static constexpr uint16_t kBoxed = 0x8000;
+    static constexpr uint16_t kFailure = 0xFFFF;
+
     alignas(8) unsigned char node[kInline];  // the node, an AnyNode holding it, or a HeldFailure
     void (*destroy)(void*) = nullptr;        // destroys what node holds, where that needs it
-    GuardDependence guards;
-    NodeKind kind = NodeKind::Locate;
-    bool boxed = false;  // node holds an AnyNode
-    bool failure = true;
-    uint32_t lines = 0;
     uint64_t consumed = 0;
+    uint32_t lines = 0;
+    uint16_t tag = kFailure;
+    uint16_t guard = 0;  // the id of the guard dependence
 
-    bool failed() const noexcept { return failure; }
+    bool failed() const noexcept { return tag == kFailure; }
     // The node held when it is a T, else null.
     template <class T>
     const T* get_if() const noexcept {
-      if (kind != kind_of_v<T> || failed()) return nullptr;
-      if (boxed) return reinterpret_cast<const AnyNode*>(node)->get_if<T>();
+      if ((tag & ~kBoxed) != static_cast<uint16_t>(kind_of_v<T>)) return nullptr;
+      if (tag & kBoxed) return reinterpret_cast<const AnyNode*>(node)->get_if<T>();
       return reinterpret_cast<const T*>(node);
     }
     // The failure held, as the body gave it.
-    Failure held_failure() const;
+    Failure held_failure() const {
+      const auto& h = *reinterpret_cast<const HeldFailure*>(node);
+      ErrorEntry first{};
+      first.span.offset = h.offset;
+      first.span.line = h.line;
+      first.kind = h.kind;
+      first.expected = h.expected;
+      return Failure{h.status, ErrorReport(first, h.size, h.outer ? copy_outer(*h.outer) : nullptr)};
+    }
   };
 
   explicit MemoTable(uint32_t bound = memo_bound());
@@ -94,33 +110,51 @@ class MemoTable {
   // The latest entry of key that serves a call with the flags active, or null.
   const Entry* lookup(uint64_t key, const GuardSet& active = {}) const noexcept {
     for (uint32_t i = heads_[bucket(key)]; i != kNil; i = next_[i]) {
-      if (keys_[i] == key && entries_[i].guards.serves(active)) return &entries_[i];
+      if (keys_[i] == key && (entries_[i].guard == 0 || dependences_[entries_[i].guard].serves(active))) {
+        return &entries_[i];
+      }
     }
     return nullptr;
   }
+  // The guard dependence of id, and the id of d (made when new). Running out of ids forgets every
+  // entry: the table is a cache, so that changes no result.
+  const GuardDependence& dependence(uint16_t id) const noexcept { return dependences_[id]; }
+  uint16_t dependence_id(const GuardDependence& d) {
+    const size_t mask = dependence_slots_.size() - 1;
+    for (size_t k = hash_dependence(d) & mask;; k = (k + 1) & mask) {
+      const uint16_t id = dependence_slots_[k];
+      if (id == 0) return new_dependence(d);
+      if (dependences_[id] == d) return id;
+    }
+  }
+
   template <class T>
-  void store_node(uint64_t key, const T& node, uint64_t consumed, uint32_t lines,
-                  const GuardDependence& guards = {}) {
-    Entry& e = insert(key, guards);
+  void store_node(uint64_t key, const T& node, uint64_t consumed, uint32_t lines, uint16_t guard = 0) {
+    static_assert(static_cast<uint16_t>(kind_of_v<T>) < (Entry::kFailure & ~Entry::kBoxed));
+    Entry& e = insert(key, guard);
     if constexpr (sizeof(T) <= kInline && alignof(T) <= 8) {
       ::new (static_cast<void*>(e.node)) T(node);
       e.destroy = [](void* p) { static_cast<T*>(p)->~T(); };
-      e.boxed = false;
+      e.tag = static_cast<uint16_t>(kind_of_v<T>);
     } else {
       ::new (static_cast<void*>(e.node)) AnyNode(node);
       e.destroy = [](void* p) { static_cast<AnyNode*>(p)->~AnyNode(); };
-      e.boxed = true;
+      e.tag = static_cast<uint16_t>(kind_of_v<T>) | Entry::kBoxed;
     }
-    e.failure = false;
-    e.kind = kind_of_v<T>;
     e.consumed = consumed;
     e.lines = lines;
   }
   // A node of any type, held through the AnyNode.
-  void store_any(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines,
-                 const GuardDependence& guards = {});
-  void store_failure(uint64_t key, const Failure& f = fail(Span{}, EntryKind::Refused),
-                     const GuardDependence& guards = {});
+  void store_any(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines, uint16_t guard = 0);
+  void store_failure(uint64_t key, const Failure& f = fail(Span{}, EntryKind::Refused), uint16_t guard = 0) {
+    Entry& e = insert(key, guard);
+    const ErrorEntry& first = f.report.front();
+    ::new (static_cast<void*>(e.node))
+        HeldFailure{f.report.first_offset(), first.span.line, f.report.size(), first.kind,
+                    first.expected,          f.status,        nullptr};
+    if (f.report.outer()) [[unlikely]]
+      hold_outer(e, *f.report.outer());
+  }
   void clear();
   // The places holding an entry (a key stored again holds one place per store until the older goes).
   uint32_t size() const noexcept { return live_; }
@@ -130,9 +164,18 @@ class MemoTable {
   uint32_t bucket(uint64_t key) const noexcept {
     return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> bucket_shift_);
   }
+  static size_t hash_dependence(const GuardDependence& d) noexcept {
+    const uint64_t x = d.reads.bits[0] ^ d.reads.bits[1] * 0xC2B2AE3D27D4EB4Full ^
+                       d.flags.bits[0] * 0x165667B19E3779F9ull ^ d.flags.bits[1] * 0x27D4EB2F165667C5ull;
+    return static_cast<size_t>((x * 0x9E3779B97F4A7C15ull) >> 40);
+  }
+  uint16_t new_dependence(const GuardDependence& d);
+  static std::vector<ErrorEntry>* copy_outer(const std::vector<ErrorEntry>& outer);
+  // Gives a held failure a copy of its report's outer entries.
+  static void hold_outer(Entry& e, const std::vector<ErrorEntry>& outer);
   // The place for a new entry of key, linked first in its bucket and holding an empty failure; the
   // oldest entry goes when the ring is full.
-  Entry& insert(uint64_t key, const GuardDependence& guards) {
+  Entry& insert(uint64_t key, uint16_t guard) {
     const uint32_t i = next_place_;
     next_place_ = (next_place_ + 1) & (bound_ - 1);
     if (live_ == bound_) {
@@ -145,8 +188,8 @@ class MemoTable {
     next_[i] = head;
     head = i;
     Entry& e = entries_[i];
-    e.guards = guards;
-    e.failure = true;
+    e.guard = guard;
+    e.tag = Entry::kFailure;
     return e;
   }
   void evict(uint32_t i) noexcept;
@@ -158,13 +201,15 @@ class MemoTable {
   }
 
   uint32_t bound_;
-  uint32_t bucket_shift_;  // 64 less the bits of the bucket count, a power of two well above the bound
+  uint32_t bucket_shift_;  // 64 less the bits of the bucket count, a power of two above the bound
   std::unique_ptr<uint32_t[]> heads_;
   std::unique_ptr<uint64_t[]> keys_;
   std::unique_ptr<uint32_t[]> next_;
   std::unique_ptr<Entry[]> entries_;
   uint32_t next_place_ = 0;  // the ring place the next insertion takes
   uint32_t live_ = 0;        // places in use: [next_place_ - live_, next_place_) in ring order
+  std::vector<GuardDependence> dependences_;  // by id; [0] is the empty one
+  std::vector<uint16_t> dependence_slots_;    // open addressing over dependences_: ids, 0 for none
 };
 
 // Everything a parse keeps per thread, reached through parser_state().
@@ -262,29 +307,29 @@ PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
   if (st.trace) [[unlikely]]
     trace_lookup(st, id, s, hit);
   if (hit) {
-    if (st.reads_at == s.position()) st.reads |= hit->guards.reads;
+    if (hit->guard && st.reads_at == s.position()) st.reads |= st.memo.dependence(hit->guard).reads;
     if (hit->failed()) return hit->held_failure();
     Span r = s.after(hit->consumed, hit->lines);
     if (const T* n = hit->get_if<T>()) return PResult<T>(r, *n);
     return fail(r, EntryKind::Refused);
   }
-  GuardDependence guards;
+  GuardSet reads;
   PResult<T> q = [&] {
-    GuardReads reads(st, s.position());
+    GuardReads scope(st, s.position());
     PResult<T> r = body(s);
-    guards.reads = reads.reads();
+    reads = scope.reads();
     return r;
   }();
-  guards.flags = active & guards.reads;
+  const uint16_t guard = reads.none() ? 0 : st.memo.dependence_id(GuardDependence{reads, active & reads});
   if (st.trace) [[unlikely]]
     trace_leave(st, id, s, q.ok() ? q.rest().offset : 0, q.ok() ? nullptr : &q.failure());
   if (q.ok()) {
     q.set_rest_info(s.info);
     st.memo.store_node(memo_key(st, id, s.offset), q.node(), q.rest().offset - s.offset,
-                       q.rest().line - s.line, guards);
+                       q.rest().line - s.line, guard);
   } else if (q.failure().status != Status::Unrecoverable) {
     // The depth limit is never stored: it depends on the stack the call was made on, not on the input.
-    st.memo.store_failure(memo_key(st, id, s.offset), q.failure(), guards);
+    st.memo.store_failure(memo_key(st, id, s.offset), q.failure(), guard);
   }
   return q;
 }
@@ -319,6 +364,14 @@ PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSe
 // and body. The test of the flag is a read the rule's result depends on.
 template <class T, class F>
 PResult<T> guarded(RuleId id, uint32_t slot, Span s, F&& body, const FirstSet& first = FirstSet::any()) {
+  // A call the guard refuses fails at once, as its body would: no lookup, nothing stored.
+  if (s.info.position == s.position() && s.info.test(slot) && first.admits(s)) {
+    ParserState& st = parser_state();
+    if (!stack_exhausted(st)) {
+      if (st.reads_at == s.position()) st.reads.set(slot);
+      return fail(s, EntryKind::Refused);
+    }
+  }
   return memoized<T>(
       id, s,
       [&](Span in) -> PResult<T> {
