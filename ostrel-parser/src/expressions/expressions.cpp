@@ -3,6 +3,9 @@
 // There is no precedence: a binary form is an operand, an operator and a whole expression, and the
 // left-recursion guard refuses a binary form as the left operand of one at the same position, so
 // chains nest to the right whatever the operators are.
+#include <vector>
+
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -102,9 +105,132 @@ OSTREL_CASE_RULE(Expression, ExpressionUnary, expression_unary, kFirstUnaryOpera
   return ok(s, ExpressionUnary(std::move(op), std::move(attrs), std::move(operand)));
 }
 
-// expression binary_operator { attribute_instance } expression
+namespace {
+
+// Where a conditional, inside or pattern form could go on after an operand ending at s.
+bool operand_may_go_on(const Span& s) {
+  const std::string_view r = s.rest;
+  return r.starts_with('?') || r.starts_with("&&&") || r.starts_with("inside") || r.starts_with("matches");
+}
+
+// The left operand of a binary form at s, whose record refuses the binary form there, taken without
+// the conditional and inside forms: where no "?", "&&&", "inside" or "matches" follows the primary
+// at s nor the first of the unary, increment, assignment, tagged and primary forms that matches, no
+// conditional, inside or pattern form can match at s under any guard flags, so the expression there
+// is the primary before a "," ")" ... (the fast path's), or else that first form. Absent where that
+// does not hold or nothing matches: the generic path decides then.
+Opt<PResult<Expression>> binary_operand(Span s) {
+  using U = Expression;
+  if (auto fast = expression_fast_path(s); fast.ok() || !fast.recoverable()) {
+    if (!fast.ok()) return PResult<U>(fast.take_failure());
+    return PResult<U>(fast.rest(), U(U::Primary{}, fast.take_node()));
+  }
+  Choice<U> c(s);
+  const bool decided = c.alt_union(&expression_unary) || c.alt<U::IncOrDecExpression>(&inc_or_dec_expression) ||
+                       c.alt_union(&expression_operator_assignment) ||
+                       c.alt<U::TaggedUnionExpression>(&tagged_union_expression) || c.alt<U::Primary>(&primary);
+  if (!decided) return {};
+  PResult<U> r = c.done();
+  if (!r.ok()) return r;
+  if (operand_may_go_on(r.rest())) return {};
+  if (r.node().index() != U::Primary::index) {
+    if (auto p = primary(s); p.ok() && operand_may_go_on(p.rest())) return {};
+  }
+  return r;
+}
+
+// The stack that a link of a binary chain takes in the generic body (expression, expression_binary and
+// their memo frames): the loop meets the depth limit about where that recursion does.
+constexpr uintptr_t kBinaryLinkBytes = 512;
+
+// expression binary_operator { attribute_instance } expression, as the generic body gives it: a chain
+// operand op operand op ... nests to the right. The loop takes a link at a time: the first operand
+// under the rule's record (the binary form refused), each later place first as the fast path's primary,
+// then as the operand of a further link under a record refusing the binary form there. Where a link's
+// operator is missing, its operand is the whole right side: no conditional or inside form can take it
+// further (binary_operand), so the expression there gives that operand too. Where the generic path is
+// needed for a right side it is called there; a failure of the first link is left to the generic body,
+// whose report it is.
+PResult<ExpressionBinary> binary_chain(Span s) {
+  using U = Expression;
+  auto generic = [&] { return binary_form<ExpressionBinary>(s, &expression, &binary_operator, &expression); };
+  struct Link {
+    U left;
+    Span after_left;
+    BinaryOperator op;
+    Vec<AttributeInstance> attrs;
+  };
+  std::vector<Link> links;
+  const ParserState& st = parser_state();
+  Span at = s;
+  Opt<U> right;
+  for (;;) {
+    Span here = at;
+    if (!links.empty()) {
+      if (loop_exhausted(st, links.size(), kBinaryLinkBytes)) return too_deep(at);
+      if (auto fast = expression_fast_path(at); fast.ok() || !fast.recoverable()) {
+        if (!fast.ok()) return fast.take_failure();
+        right.emplace(U::Primary{}, fast.take_node());
+        at = fast.rest();
+        break;
+      }
+      here.info.clear();
+      here.info.position = here.position();
+      here.info.set(guard_slot::expression_binary);
+    }
+    Opt<PResult<U>> operand = binary_operand(here);
+    if (!operand) {
+      if (links.empty()) return generic();
+      PResult<U> r = expression(at);
+      if (r.ok()) {
+        at = r.rest();
+        right.emplace(r.take_node());
+        break;
+      }
+      if (!r.recoverable()) return r.take_failure();
+      // No expression here: the link before has no right side, so its operand is the right side of the
+      // one before it.
+      if (links.size() == 1) return generic();
+      right.emplace(std::move(links.back().left));
+      at = links.back().after_left;
+      links.pop_back();
+      break;
+    }
+    if (!operand->ok()) return operand->take_failure();
+    Span after_left = operand->rest();
+    auto op = binary_operator(after_left);
+    if (!op.ok()) {
+      if (!op.recoverable()) return op.take_failure();
+      if (links.empty()) return generic();
+      right.emplace(operand->take_node());
+      at = after_left;
+      break;
+    }
+    Span next = op.rest();
+    Vec<AttributeInstance> attrs;
+    if (Failure f; !many_part(next, attrs, &attribute_instance, f)) return f;
+    links.push_back(Link{operand->take_node(), after_left, op.take_node(), std::move(attrs)});
+    at = next;
+  }
+  while (links.size() > 1) {
+    Link& l = links.back();
+    U joined(U::ExpressionBinary{},
+             ExpressionBinary(std::move(l.left), std::move(l.op), std::move(l.attrs), std::move(*right)));
+    right.emplace(std::move(joined));
+    links.pop_back();
+  }
+  Link& first = links.front();
+  return ok(at, ExpressionBinary(std::move(first.left), std::move(first.op), std::move(first.attrs),
+                                 std::move(*right)));
+}
+
+}  // namespace
+
+// expression binary_operator { attribute_instance } expression, by the loop of binary_chain.
 OSTREL_GUARDED_CASE_RULE(Expression, ExpressionBinary, expression_binary, kFirstExpression) {
-  return binary_form<ExpressionBinary>(s, &expression, &binary_operator, &expression);
+  return with_fast_path<ExpressionBinary>("expression_binary", s, &binary_chain, [](Span s) {
+    return binary_form<ExpressionBinary>(s, &expression, &binary_operator, &expression);
+  });
 }
 
 // ( operator_assignment )

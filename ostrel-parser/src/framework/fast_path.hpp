@@ -1,0 +1,63 @@
+// Fast paths of rule bodies and their checking mode, which runs the generic body beside each one.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/memo.hpp"
+#include "framework/result.hpp"
+
+namespace ostrel::parser {
+
+// True while a checking build runs a generic body as the reference of a fast path: the fast paths
+// that body reaches then run their generic bodies alone, so that a chain is checked once at its top
+// and not again at every link.
+inline thread_local bool in_fast_path_reference = false;
+
+// In the checking build: stops the program, naming the rule and the position, where a fast path's
+// result differs from the generic body's.
+[[noreturn]] void fast_path_differs(const char* rule, const Span& s, const char* what);
+
+// The result of a rule body with a fast path: fast(s), which must give what generic(s) gives. The
+// checking build (OSTREL_CHECK_FAST) runs both and compares node, remaining span and failure position;
+// where either met the depth limit, which follows the stack each used, they are not compared.
+template <class T, class Fast, class Generic>
+PResult<T> with_fast_path(const char* rule, Span s, Fast&& fast, Generic&& generic) {
+#ifdef OSTREL_CHECK_FAST
+  if (in_fast_path_reference) return generic(s);
+  PResult<T> f = fast(s);
+  PResult<T> g = [&] {
+    in_fast_path_reference = true;
+    PResult<T> r = generic(s);
+    in_fast_path_reference = false;
+    return r;
+  }();
+  auto deep = [](const PResult<T>& r) { return !r.ok() && r.failure().status == Status::Unrecoverable; };
+  if (deep(f) || deep(g)) return f;
+  if (f.ok() != g.ok()) fast_path_differs(rule, s, f.ok() ? "succeeds where the generic body fails"
+                                                           : "fails where the generic body succeeds");
+  if (f.ok()) {
+    if (f.rest().offset != g.rest().offset || f.rest().line != g.rest().line) {
+      fast_path_differs(rule, s, "ends elsewhere than the generic body");
+    }
+    if (!(f.node() == g.node())) fast_path_differs(rule, s, "builds another tree than the generic body");
+  } else if (f.failure().report.first_offset() != g.failure().report.first_offset() ||
+             f.failure().status != g.failure().status) {
+    fast_path_differs(rule, s, "fails at another position than the generic body");
+  }
+  return f;
+#else
+  (void)rule;
+  (void)generic;
+  return fast(s);
+#endif
+}
+
+// The depth limit of a loop that stands for a recursion: `levels` levels of it count as that many
+// frames of `level_bytes` below the loop's own, so that the loop meets the limit about where the
+// recursion would and builds no deeper tree than the recursion could.
+inline bool loop_exhausted(const ParserState& st, size_t levels, uintptr_t level_bytes) {
+  const auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  return frame < st.stack_limit + levels * level_bytes;
+}
+
+}  // namespace ostrel::parser
