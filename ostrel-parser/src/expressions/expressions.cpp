@@ -126,9 +126,10 @@ Opt<PResult<Expression>> binary_operand(Span s) {
     return PResult<U>(fast.rest(), U(U::Primary{}, fast.take_node()));
   }
   Choice<U> c(s);
-  const bool decided = c.alt_union(&expression_unary) || c.alt<U::IncOrDecExpression>(&inc_or_dec_expression) ||
-                       c.alt_union(&expression_operator_assignment) ||
-                       c.alt<U::TaggedUnionExpression>(&tagged_union_expression) || c.alt<U::Primary>(&primary);
+  const bool decided =
+      c.alt_union(&expression_unary) || c.alt<U::IncOrDecExpression>(&inc_or_dec_expression) ||
+      c.alt_union(&expression_operator_assignment) ||
+      c.alt<U::TaggedUnionExpression>(&tagged_union_expression) || c.alt<U::Primary>(&primary);
   if (!decided) return {};
   PResult<U> r = c.done();
   if (!r.ok()) return r;

@@ -23,18 +23,22 @@ inline thread_local bool in_fast_path_reference = false;
 template <class T, class Fast, class Generic>
 PResult<T> with_fast_path(const char* rule, Span s, Fast&& fast, Generic&& generic) {
 #ifdef OSTREL_CHECK_FAST
+  auto deep = [](const PResult<T>& r) { return !r.ok() && r.failure().status == Status::Unrecoverable; };
   if (in_fast_path_reference) return generic(s);
   PResult<T> f = fast(s);
+  // Past the depth limit the generic body, deeper still, would only meet it again, at a cost that grows
+  // with the nesting.
+  if (deep(f)) return f;
   PResult<T> g = [&] {
     in_fast_path_reference = true;
     PResult<T> r = generic(s);
     in_fast_path_reference = false;
     return r;
   }();
-  auto deep = [](const PResult<T>& r) { return !r.ok() && r.failure().status == Status::Unrecoverable; };
-  if (deep(f) || deep(g)) return f;
-  if (f.ok() != g.ok()) fast_path_differs(rule, s, f.ok() ? "succeeds where the generic body fails"
-                                                           : "fails where the generic body succeeds");
+  if (deep(g)) return f;
+  if (f.ok() != g.ok())
+    fast_path_differs(
+        rule, s, f.ok() ? "succeeds where the generic body fails" : "fails where the generic body succeeds");
   if (f.ok()) {
     if (f.rest().offset != g.rest().offset || f.rest().line != g.rest().line) {
       fast_path_differs(rule, s, "ends elsewhere than the generic body");
