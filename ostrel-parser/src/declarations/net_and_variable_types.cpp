@@ -90,17 +90,23 @@ PResult<None> class_scope_can_start(Span s) {
 // Data types
 
 // casting_type ::= simple_type | constant_primary | signing | string | const
-// constant_primary comes last, so that a name, a parameter's included, is always a simple type. The
-// guard refuses the constant cast that constant_primary tries at this same position, which then goes
-// on with its other forms.
+// A cast needs the "'" after its type, and the name forms are first tried only where it follows: so that
+// a name is a simple type, a parameter's included, while a name that reads on (a member, a select, a
+// call: "cfg.W'(x)", "p::c.W'(x)") is the constant primary, read without its cast form. Then the forms
+// are taken as they read, in the order simple type, signing, keywords, constant primary. The guard
+// refuses a casting type that a cast inside that primary (the root of a method call) would start at this
+// same position.
 OSTREL_GUARDED_RULE(CastingType, casting_type, kFirstPrimary) {
   using U = CastingType;
+  constexpr auto apostrophe = sym("'");
   Choice<U> c(s);
+  if (c.alt<U::SimpleType>(followed_by(&simple_type, apostrophe))) return c.done();
+  if (c.alt<U::ConstantPrimary>(followed_by(&casting_type_constant_primary, apostrophe))) return c.done();
   if (c.alt<U::SimpleType>(&simple_type)) return c.done();
   if (c.alt<U::Signing>(&signing)) return c.done();
   if (c.alt<U::String>(kw("string"))) return c.done();
   if (c.alt<U::Const>(kw("const"))) return c.done();
-  if (c.alt<U::ConstantPrimary>(&constant_primary)) return c.done();
+  if (c.alt<U::ConstantPrimary>(&casting_type_constant_primary)) return c.done();
   return c.fail();
 }
 

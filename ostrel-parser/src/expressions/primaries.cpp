@@ -164,6 +164,28 @@ PResult<R> select_form(Span s, PResult<Bits> (*bits)(Span), P&& part) {
   return ok(s, R(std::move(members), std::move(indices), std::move(range)));
 }
 
+// The choice of constant_primary, its cast form tried only where `with_cast` is set.
+PResult<ConstantPrimary> constant_primary_form(Span s, bool with_cast) {
+  using U = ConstantPrimary;
+  Choice<U> c(s);
+  if (c.alt<U::Null>(kw("null"))) return c.done();
+  if (c.alt<U::ConstantAssignmentPatternExpression>(&constant_assignment_pattern_expression)) return c.done();
+  if (with_cast && c.alt<U::ConstantCast>(&constant_cast)) return c.done();
+  if (c.alt<U::PrimaryLiteral>(&primary_literal)) return c.done();
+  if (c.alt_union(&constant_primary_mintypmax_expression)) return c.done();
+  if (c.alt<U::ConstantFunctionCall>(&constant_call_operand)) return c.done();
+  if (c.alt_union(&constant_primary_ps_parameter)) return c.done();
+  if (c.alt_union(&constant_primary_specparam)) return c.done();
+  if (c.alt<U::GenvarIdentifier>(&identifier_as<GenvarIdentifier>)) return c.done();
+  if (c.alt_union(&constant_primary_formal_port)) return c.done();
+  if (c.alt_union(&constant_primary_enum)) return c.done();
+  if (c.alt_union(&constant_primary_concatenation)) return c.done();
+  if (c.alt_union(&constant_primary_multiple_concatenation)) return c.done();
+  if (c.alt<U::ConstantLetExpression>(&constant_let_expression)) return c.done();
+  if (c.alt<U::TypeReference>(&type_reference)) return c.done();
+  return c.fail();
+}
+
 }  // namespace
 
 // primary ::= primary_literal | [ class_qualifier | package_scope ] hierarchical_identifier select
@@ -238,25 +260,14 @@ OSTREL_RULE(RangeExpression, range_expression, kFirstExpression) {
 //   | constant_assignment_pattern_expression | type_reference | null
 // A name is a call unless "[" follows it, and then a parameter with its selects; the name forms after
 // the parameter form never get a name it has not taken.
-OSTREL_RULE(ConstantPrimary, constant_primary, kFirstPrimary) {
-  using U = ConstantPrimary;
-  Choice<U> c(s);
-  if (c.alt<U::Null>(kw("null"))) return c.done();
-  if (c.alt<U::ConstantAssignmentPatternExpression>(&constant_assignment_pattern_expression)) return c.done();
-  if (c.alt<U::ConstantCast>(&constant_cast)) return c.done();
-  if (c.alt<U::PrimaryLiteral>(&primary_literal)) return c.done();
-  if (c.alt_union(&constant_primary_mintypmax_expression)) return c.done();
-  if (c.alt<U::ConstantFunctionCall>(&constant_call_operand)) return c.done();
-  if (c.alt_union(&constant_primary_ps_parameter)) return c.done();
-  if (c.alt_union(&constant_primary_specparam)) return c.done();
-  if (c.alt<U::GenvarIdentifier>(&identifier_as<GenvarIdentifier>)) return c.done();
-  if (c.alt_union(&constant_primary_formal_port)) return c.done();
-  if (c.alt_union(&constant_primary_enum)) return c.done();
-  if (c.alt_union(&constant_primary_concatenation)) return c.done();
-  if (c.alt_union(&constant_primary_multiple_concatenation)) return c.done();
-  if (c.alt<U::ConstantLetExpression>(&constant_let_expression)) return c.done();
-  if (c.alt<U::TypeReference>(&type_reference)) return c.done();
-  return c.fail();
+OSTREL_RULE(ConstantPrimary, constant_primary, kFirstPrimary) { return constant_primary_form(s, true); }
+
+// constant_primary without its cast form: the constant primary of a casting type, which is never a cast
+// that starts at the same position. Apart from the memo entries of constant_primary and constant_cast,
+// so that what the casting type reads there, under the guards of the cast around it, is never served
+// to a constant primary elsewhere.
+OSTREL_RULE(ConstantPrimary, casting_type_constant_primary, kFirstPrimary) {
+  return constant_primary_form(s, false);
 }
 
 // ps_parameter_identifier constant_select
