@@ -88,8 +88,11 @@ class Substitution {
         out.append(body.substr(i, e - i));
         i = e;
       } else {
-        dst.push_back(c);
-        ++i;
+        // A run of characters that start nothing goes in at once.
+        size_t e = i + 1;
+        while (e < n && !is_word_char(body[e]) && !is_special(body[e])) ++e;
+        dst.append(body.substr(i, e - i));
+        i = e;
       }
       if (out.size() + quote_.size() + escaped_bytes_ > kMaxExpansionBytes) return false;
     }
@@ -100,6 +103,8 @@ class Substitution {
   }
 
  private:
+  static bool is_special(char c) { return c == '`' || c == '\\' || c == '"' || c == '/'; }
+
   bool toggle_quote(std::string& out) {
     if (!in_quote_) {
       out.push_back('"');
