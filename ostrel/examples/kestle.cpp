@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,16 +28,37 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "0.2.0");
   std::vector<std::string> files;
   std::vector<std::string> includes;
+  std::vector<std::string> includes_upper;
+  std::vector<std::string> macros;
   bool tree = false;
   bool quiet = false;
   app.add_option("files", files);
-  app.add_option("-i,--include", includes, "Include path")->allow_extra_args(false)->take_all();
+  CLI::Option* lower =
+      app.add_option("-i,--include", includes, "Include path")->allow_extra_args(false)->take_all();
+  CLI::Option* upper =
+      app.add_option("-I", includes_upper, "Include path (-i)")->allow_extra_args(false)->take_all();
+  app.add_option("-D,--define", macros, "Define a macro: NAME or NAME=VALUE")
+      ->allow_extra_args(false)
+      ->take_all();
   app.add_flag("-t,--tree", tree, "Show syntax tree");
   app.add_flag("-q,--quiet", quiet, "Quiet");
   CLI11_PARSE(app, argc, argv);
 
-  const std::vector<std::filesystem::path> include_paths(includes.begin(), includes.end());
+  // -i and -I are one list, in the order given.
+  std::vector<std::filesystem::path> include_paths;
+  size_t next_lower = 0, next_upper = 0;
+  for (const CLI::Option* o : app.parse_order()) {
+    if (o == lower && next_lower < includes.size()) include_paths.emplace_back(includes[next_lower++]);
+    if (o == upper && next_upper < includes_upper.size())
+      include_paths.emplace_back(includes_upper[next_upper++]);
+  }
   ostrel::Defines defines;
+  for (const std::string& m : macros) {
+    if (std::optional<std::string> why = ostrel::add_command_line_define(defines, m)) {
+      std::cerr << "kestle: -D " << ostrel::quoted_path(m) << ": " << *why << "\n";
+      return 2;
+    }
+  }
   int status = 0;
   for (const std::string& file : files) {
     ostrel::Expected<ostrel::Parsed> parsed = ostrel::kestle(file, defines, include_paths);
@@ -49,7 +71,11 @@ int main(int argc, char** argv) {
     status = 1;
     const ostrel::ErrorKind& kind = parsed.error().kind();
     const auto* parse = kind.get_if<ostrel::ErrorKind::Parse>();
-    if (parse && parse->position) {
+    if (kind.is<ostrel::ErrorKind::Include>()) {
+      std::cout << "parse failed: " << ostrel::quoted_path(file) << "\n";
+      std::cout << ostrel::include_failure(parsed.error(),
+                                           [](const auto& p) { return read_file(p.string()); });
+    } else if (parse && parse->position) {
       std::cout << "parse failed: " << ostrel::quoted_path(file) << "\n";
       const std::string path = parse->position->path.string();
       std::cout << ostrel::location_block(path, read_file(path), parse->position->offset);

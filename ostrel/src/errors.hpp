@@ -42,7 +42,14 @@ class ErrorKind {
     std::filesystem::path path;
     bool operator==(const File&) const = default;
   };
+  // An included file failed; the Error it wraps says how. Where the directive stands is kept for the
+  // report: the file holding it and its line.
   struct Include {
+    std::filesystem::path file;  // the file read, or the name as written when it was found nowhere
+    std::filesystem::path from;  // the file holding the directive
+    uint32_t line = 0;           // the directive's line in `from`
+    bool found = true;           // false when no directory held the name
+    std::vector<std::filesystem::path> searched;  // the include directories searched, in order
     bool operator==(const Include&) const = default;
   };
   struct Parse {

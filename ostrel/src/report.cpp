@@ -1,5 +1,7 @@
-// The location block of a failure.
+// The location block of a failure and the report of a failed include.
 #include "report.hpp"
+
+#include <vector>
 
 namespace ostrel {
 
@@ -66,6 +68,45 @@ std::string location_block(std::string_view path, std::string_view text, uint64_
   out += bar + "|\n";
   out += number + " | " + valid_utf8(text.substr(begin, end - begin)) + "\n";
   out += bar + "| " + std::string(p - begin, ' ') + (p < end ? "^" : "") + "\n";
+  return out;
+}
+
+std::string include_failure(const Error& error,
+                            const std::function<std::string(const std::filesystem::path&)>& read) {
+  std::vector<const ErrorKind::Include*> levels;  // outermost first
+  const Error* inner = &error;
+  while (const auto* level = inner->kind().get_if<ErrorKind::Include>()) {
+    levels.push_back(level);
+    const Error* cause = inner->error_cause();
+    if (cause == nullptr) break;
+    inner = cause;
+  }
+  if (levels.empty()) return {};
+  const ErrorKind::Include& last = *levels.back();
+  const auto place = [](const ErrorKind::Include& l) {
+    return valid_utf8(l.from.string()) + ":" + std::to_string(l.line);
+  };
+  std::string out;
+  size_t shown = levels.size();  // the levels that get an "included from" line
+  if (inner->kind().is<ErrorKind::File>() && inner->kind().get_if<ErrorKind::File>()->path == last.file) {
+    // The include itself failed: the message stands at its directive.
+    shown -= 1;
+    out += " " + place(last) + ": ";
+    if (!last.found) {
+      out += "include file " + quoted_path(last.file) + " not found; searched the current directory";
+      for (const std::filesystem::path& dir : last.searched) out += ", " + quoted_path(dir);
+    } else {
+      out += "cannot read include file " + quoted_path(last.file);
+      if (const std::error_code* code = inner->system_cause()) out += ": " + code->message();
+    }
+    out += "\n";
+  } else if (const auto* parse = inner->kind().get_if<ErrorKind::Parse>(); parse && parse->position) {
+    const std::string path = parse->position->path.string();
+    out += location_block(path, read(parse->position->path), parse->position->offset);
+  } else {
+    out += " " + valid_utf8(last.file.string()) + ": " + to_string(inner->kind()) + "\n";
+  }
+  for (size_t i = shown; i-- > 0;) out += " included from " + place(*levels[i]) + "\n";
   return out;
 }
 

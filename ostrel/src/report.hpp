@@ -2,8 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "errors.hpp"
 
 namespace ostrel {
 
@@ -13,5 +17,13 @@ std::string valid_utf8(std::string_view text);
 // The four lines that show where position p of a file lies: the path with line and column, the
 // offending line and a caret under p. Nothing when p lies beyond the end of the text.
 std::string location_block(std::string_view path, std::string_view text, uint64_t p);
+
+// The lines that say why an included file failed, for an Error of kind Include: the innermost failure
+// (an include file found nowhere, with the name as written and the directories searched; the location
+// block of a parse failure; the file and the display text of any other error), then one
+// "included from FILE:LINE" line per level, innermost first. `read` gives a file's text, for the
+// location block. Nothing for an Error of another kind.
+std::string include_failure(const Error& error,
+                            const std::function<std::string(const std::filesystem::path&)>& read);
 
 }  // namespace ostrel

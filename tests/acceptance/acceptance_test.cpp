@@ -1,5 +1,6 @@
 // Whole files through kestle: every directory under tests/acceptance holds a top.sv (or top.v), an
-// optional include/ directory passed with -i, and expected.txt, kestle's exact output for the file.
+// optional include/ directory passed with -i, an optional args file with more arguments on one line,
+// and expected.txt, kestle's exact output for the file.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -49,6 +50,12 @@ struct KestleRun {
 KestleRun run_kestle(const AcceptanceCase& c) {
   std::string cmd = "cd '" + c.dir.string() + "' && '" OSTREL_KESTLE "'";
   if (fs::is_directory(c.dir / "include")) cmd += " -i include";
+  // A case may give more arguments, on the one line of its file args.
+  if (fs::exists(c.dir / "args")) {
+    std::string args = read_file(c.dir / "args");
+    while (!args.empty() && (args.back() == '\n' || args.back() == '\r')) args.pop_back();
+    cmd += " " + args;
+  }
   cmd += " " + c.file;
   KestleRun run;
   FILE* pipe = popen(cmd.c_str(), "r");
@@ -68,7 +75,7 @@ TEST_P(Acceptance, File) {
   ASSERT_FALSE(expected.empty()) << c.dir << " has no expected.txt";
   const KestleRun run = run_kestle(c);
   EXPECT_EQ(run.out, expected);
-  EXPECT_EQ(run.status, expected.starts_with("parse succeeded") ? 0 : 1);
+  EXPECT_EQ(run.status, expected.find("parse failed: ") == std::string::npos ? 0 : 1);
 }
 
 std::string case_name(const ::testing::TestParamInfo<AcceptanceCase>& info) {
