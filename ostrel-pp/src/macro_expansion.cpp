@@ -205,7 +205,6 @@ Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
       return Error(ErrorKind::DefineArgNotFound{formal});
     }
   }
-  if (!def.text) return Error(ErrorKind::DefineTextNotFound{name});
   // A macro that uses itself, directly or through others, ends here.
   if (ctx.expansion_depth >= kMaxExpansionDepth) return Error(ErrorKind::Preprocess{});
 
@@ -233,7 +232,9 @@ Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
     return true;
   };
   std::string result;
-  if (!Substitution(bindings, quoted).run(def.text->text, result)) {
+  // A macro defined without a body (`define NAME, -D NAME) expands to nothing.
+  const std::string_view body = def.text ? std::string_view(def.text->text) : std::string_view();
+  if (!Substitution(bindings, quoted).run(body, result)) {
     if (quoted_error) return std::move(*quoted_error);
     return Error(ErrorKind::Preprocess{});
   }

@@ -158,6 +158,8 @@ TEST(MacroExpansion, Arguments) {
           {"macro use in an actual expands after substitution", "`define I 5\n`define M(a) (a)\n`M(`I)",
            "\n\n ( 5 ) "},
           {"default with a group", "`define G(x, y = f(p, q)) y\n`G(1)", "\n f(p, q) "},
+          {"a macro without a body expands to nothing", "`define E\na`E b", "\na  b"},
+          {"with formals and no body", "`define E(x)\na`E(1)b", "\na b"},
           {"predefined body", "`P", " p "},
           {"body defining a macro", "`define OUTER `define INNER 5\n`OUTER\n`INNER", "\n \n 5  "},
       },
@@ -262,7 +264,6 @@ TEST(PreprocessErrors, EveryKindWhereItArises) {
       {
           {"not defined", "x `nope y", "error: Define text not found: nope"},
           {"defined without definition", "`EMPTY", "error: Define text not found: EMPTY"},
-          {"defined without body", "`define B\n`B", "error: Define text not found: B"},
           {"missing argument", "`define M(a, b) a+b\n`M(1)", "error: Define argument not found: b"},
           {"the first missing argument", "`define M(a, b, c) a\n`M", "error: Define argument not found: a"},
           {"argument before body", "`define BA(x)\n`BA", "error: Define argument not found: x"},

@@ -59,7 +59,7 @@ TEST(CommandLineDefines, MacrosBeforeTheFirstFile) {
   ostrel::testing::TempDir dir;
   dir.write("uses.sv", "module m;\n`ifdef FLAG\n  localparam int W = `WIDTH;\n`endif\nendmodule\n");
   dir.write("second.sv", "module n; localparam int V = `WIDTH; endmodule\n");
-  dir.write("needs_body.sv", "module k; localparam int V = `FLAG; endmodule\n");
+  dir.write("empty_use.sv", "module k; `FLAG endmodule\n");
   const std::string ok = "parse succeeded: \"uses.sv\"\n";
   check(dir.path(), {
                         {"name and name=value", {"-D", "FLAG", "-D", "WIDTH=8", "uses.sv"}, ok, 0},
@@ -71,10 +71,10 @@ TEST(CommandLineDefines, MacrosBeforeTheFirstFile) {
                          "parse failed: \"uses.sv\" (Define text not found: WIDTH)\n",
                          1},
                         {"kept for the next file", {"-q", "-D", "WIDTH=3", "uses.sv", "second.sv"}, "", 0},
-                        {"a name alone has no body, as a `define of it",
-                         {"-D", "FLAG", "needs_body.sv"},
-                         "parse failed: \"needs_body.sv\" (Define text not found: FLAG)\n",
-                         1},
+                        {"a name alone has an empty body, as a `define of it",
+                         {"-D", "FLAG", "empty_use.sv"},
+                         "parse succeeded: \"empty_use.sv\"\n",
+                         0},
                         {"the value may hold =", {"-q", "-D", "WIDTH=(1==1)", "second.sv"}, "", 0},
                     });
 }
