@@ -1,8 +1,12 @@
 // The library's entry function: preprocess, parse, and map a failure back to its source.
 #include "facade.hpp"
 
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "framework/memo.hpp"
 #include "framework/top.hpp"
 #include "large_stack.hpp"
 #include "nodes.hpp"
@@ -32,14 +36,16 @@ std::optional<SourcePosition> source_position(const PreprocessedText& text, uint
 
 // The Parse kind of a failed parse: placed at the furthest token refusal, where the text stops matching,
 // with what was tried there. The depth limit keeps its own place, where the stack ran out.
-ErrorKind::Parse parse_failure(const parser::Failure& failure, const PreprocessedText& text) {
+// `rerun` runs the failed parse again, for the set of what was tried.
+ErrorKind::Parse parse_failure(const parser::Failure& failure, const PreprocessedText& text,
+                               const std::function<void()>& rerun) {
   ErrorKind::Parse parse;
   if (failure.status == parser::Status::Incomplete) return parse;
   std::optional<uint64_t> offset;
   if (!failure.report.empty() && failure.report.front().kind == parser::EntryKind::TooDeep) {
     offset = failure.report.front().span.offset;
     parse.too_deep = true;
-  } else if (std::optional<parser::FurthestRefusal> furthest = parser::furthest_refusal()) {
+  } else if (std::optional<parser::FurthestRefusal> furthest = parser::furthest_refusal(rerun)) {
     offset = furthest->offset;
     parse.expected = std::move(furthest->expected);
   } else if (!failure.report.empty()) {
@@ -60,11 +66,19 @@ Expected<Parsed> preprocess_and_parse(const std::filesystem::path& path, const D
   Expected<Preprocessed> pre = preprocess(path, defines, include_paths);
   if (!pre) return std::move(pre).error();
   Preprocessed& p = pre.value();
-  parser::PResult<SourceText> r = parser::ostrel(parser::Span::of(p.text.text()));
+  const parser::Span start = parser::Span::of(p.text.text());
+  // The keyword versions the parse starts from, for running it again; the ones it leaves stay.
+  const std::vector<int> versions = parser::parser_state().versions;
+  parser::PResult<SourceText> r = parser::ostrel(start);
   if (r.ok()) {
     return Parsed{SyntaxTree(AnyNode(r.take_node()), std::move(p.text)), std::move(p.defines)};
   }
-  return Error(ErrorKind(parse_failure(r.failure(), p.text)));
+  const auto rerun = [&] {
+    std::vector<int> left = std::exchange(parser::parser_state().versions, versions);
+    (void)parser::ostrel(start);
+    parser::parser_state().versions = std::move(left);
+  };
+  return Error(ErrorKind(parse_failure(r.failure(), p.text, rerun)));
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ struct FailureCase {
 TEST(ParseFailure, ThePlaceWhereTheTextStopsMatchingAndWhatWasTried) {
   const std::vector<FailureCase> cases = {
       {"a bad statement deep in a long always_comb",
-       "module m;\n  always_comb begin\n" + repeat("    y = a & b;\n", 40) + "    y = a + ;\n  end\nendmodule\n",
+       "module m;\n  always_comb begin\n" + repeat("    y = a & b;\n", 40) +
+           "    y = a + ;\n  end\nendmodule\n",
        "",
        {"top.sv", 43, 13},
        {"expression"},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "framework/memo.hpp"
@@ -162,7 +163,15 @@ RuleRun run_rule(std::string_view rule, std::string_view text, unsigned parts) {
   } else {
     run.output = "failed at " + std::to_string(r.failure().report.first_offset()) + "\n";
     run.types = run.output;
-    if (std::optional<parser::FurthestRefusal> f = parser::furthest_refusal()) {
+    // The second run is not traced: the trace shows the parse once.
+    const auto rerun = [&] {
+      parser::ParserState& st = parser::parser_state();
+      parser::TraceSink* trace = std::exchange(st.trace, nullptr);
+      st.memo.clear();
+      (void)entry->parse(start);
+      st.trace = trace;
+    };
+    if (std::optional<parser::FurthestRefusal> f = parser::furthest_refusal(rerun)) {
       run.furthest = "stopped at " + std::to_string(f->offset) + ", expected";
       for (size_t i = 0; i < f->expected.size(); ++i) run.furthest += (i ? ", " : " ") + f->expected[i];
       run.furthest += "\n";

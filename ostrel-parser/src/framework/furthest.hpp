@@ -28,24 +28,37 @@ struct TriedItem {
   bool operator==(const TriedItem&) const = default;
 };
 
-// The furthest byte offset at which a token was refused during the current top-level parse and a
-// small set of what was tried there. Noting a refusal behind the furthest offset is one compare; a
-// further one starts the set again. Items past the set's room are dropped (a position where this many
-// different tokens are tried gives a long list anyway).
+// The furthest byte offset at which a token was refused during the current top-level parse, and what
+// was tried there. A parse only finds the offset: noting a refusal that lies behind it, or at it, is one
+// compare, and a refusal further on moves it. Only when the parse has failed is it run again to collect
+// the set of what was tried at that offset (collect_at): the second run gives the same refusals, since
+// a parse's results depend on its input alone. Items past the set's room are dropped (a position where
+// this many different things are tried gives a long list anyway).
 class FurthestFailure {
  public:
   static constexpr uint32_t kRoom = 32;
 
-  void reset() noexcept {
-    offset_ = 0;
-    count_ = 0;
-    noted_ = false;
+  // A new top-level parse: forgets the offset, unless the parse is a run that collects.
+  void start() noexcept {
+    if (collecting_) {
+      count_ = 0;
+    } else {
+      *this = FurthestFailure();
+    }
   }
   void note(uint64_t offset, const TriedItem& item) noexcept {
-    if (offset < offset_) [[likely]]
+    if (offset < bar_) [[likely]]
       return;
     note_here(offset, item);
   }
+  // Makes the next run of the parse collect what it tries at target, the furthest offset of its last
+  // run; stop() ends that.
+  void collect_at(uint64_t target) noexcept {
+    *this = FurthestFailure();
+    offset_ = bar_ = target;
+    noted_ = collecting_ = true;
+  }
+  void stop() noexcept { collecting_ = false; }
 
   bool noted() const noexcept { return noted_; }
   uint64_t offset() const noexcept { return offset_; }
@@ -54,11 +67,13 @@ class FurthestFailure {
 
  private:
   void note_here(uint64_t offset, const TriedItem& item) noexcept {
-    if (offset > offset_ || !noted_) {
+    if (!collecting_) {
       offset_ = offset;
-      count_ = 0;
+      bar_ = offset + 1;
       noted_ = true;
+      return;
     }
+    if (offset != offset_) return;  // past the target: not the same parse
     for (uint32_t i = 0; i < count_; ++i) {
       if (items_[i] == item) return;
     }
@@ -66,8 +81,10 @@ class FurthestFailure {
   }
 
   uint64_t offset_ = 0;
+  uint64_t bar_ = 0;  // the least offset that note_here must see
   uint32_t count_ = 0;
   bool noted_ = false;
+  bool collecting_ = false;
   TriedItem items_[kRoom];
 };
 

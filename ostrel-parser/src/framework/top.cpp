@@ -2,6 +2,7 @@
 #include "framework/top.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "framework/rule.hpp"
 #include "framework/tokens.hpp"
@@ -56,22 +57,25 @@ std::string item_text(const TriedItem& item) {
 PResult<SourceText> ostrel(Span s) {
   ParserState& st = parser_state();
   st.memo.clear();
-  st.furthest.reset();
+  st.furthest.start();
   return source_text(s);
 }
 
 PResult<PreprocessorText> pp_parser(Span s) {
   ParserState& st = parser_state();
   st.memo.clear();
-  st.furthest.reset();
+  st.furthest.start();
   return preprocessor_text(s);
 }
 
-void reset_furthest_refusal() { parser_state().furthest.reset(); }
+void reset_furthest_refusal() { parser_state().furthest = FurthestFailure(); }
 
-std::optional<FurthestRefusal> furthest_refusal() {
-  const FurthestFailure& f = parser_state().furthest;
+std::optional<FurthestRefusal> furthest_refusal(const std::function<void()>& rerun) {
+  FurthestFailure& f = parser_state().furthest;
   if (!f.noted()) return std::nullopt;
+  f.collect_at(f.offset());
+  rerun();
+  f.stop();
   FurthestRefusal out{f.offset(), {}};
   for (uint32_t i = 0; i < f.size(); ++i) {
     std::string t = item_text(f[i]);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,12 +23,13 @@ void reset_furthest_refusal();
 
 // The furthest place where the parse that last ran on this thread refused a token, and what was tried
 // there: symbols quoted, keywords as they are written, the other token kinds and the rules refused by
-// their first byte by a short name; sorted, without repeats.
+// their first byte by a short name; sorted, without repeats. The set is collected by running the parse
+// once more: `rerun` runs it again exactly as before (the same rule on the same span, from the same
+// keyword versions). Nothing when that parse refused no token.
 struct FurthestRefusal {
   uint64_t offset = 0;
   std::vector<std::string> expected;
 };
-// Nothing when that parse refused no token.
-std::optional<FurthestRefusal> furthest_refusal();
+std::optional<FurthestRefusal> furthest_refusal(const std::function<void()>& rerun);
 
 }  // namespace ostrel::parser
