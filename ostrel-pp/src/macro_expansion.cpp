@@ -249,7 +249,11 @@ Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
   }
   Expected<Walked> r = run(result, path, std::move(defines), inner);
   if (!r) return std::move(r).error();
-  return Expanded{std::move(r.value().plain), std::move(r.value().defines)};
+  std::vector<ExpansionEntry> expansions;
+  expansions.push_back(ExpansionEntry{Range(0, r.value().plain.size()), name, def.text->origin.first,
+                                      def.text->origin.second.begin()});
+  for (ExpansionEntry& e : r.value().plain_expansions) expansions.push_back(std::move(e));
+  return Expanded{std::move(r.value().plain), std::move(r.value().defines), std::move(expansions)};
 }
 
 }  // namespace engine

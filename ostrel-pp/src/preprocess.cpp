@@ -206,7 +206,7 @@ class Walker {
       }
       if (std::optional<Error> e = act(n)) return std::move(*e);
     }
-    return Walked{std::move(out_), std::move(plain_), std::move(defines_)};
+    return Walked{std::move(out_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
   }
 
  private:
@@ -307,6 +307,15 @@ class Walker {
     Expected<Expanded> r = expand(u, text_, path_, std::move(defines_), ctx_, with_args);
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
+    const uint64_t at = keep_origins_ ? out_.text().size() : plain_.size();
+    for (ExpansionEntry& e : r.value().expansions) {
+      e.range = Range(e.range.begin() + at, e.range.end() + at);
+      if (keep_origins_) {
+        out_.add_expansion(std::move(e));
+      } else {
+        plain_expansions_.push_back(std::move(e));
+      }
+    }
     if (!keep_origins_ && plain_.empty()) {
       // The first text of an expansion's expansion is taken over rather than copied.
       plain_ = std::move(r.value().text);
@@ -429,6 +438,7 @@ class Walker {
   Defines defines_;
   PreprocessedText out_;
   std::string plain_;
+  std::vector<ExpansionEntry> plain_expansions_;
   std::vector<RefNode> skip_;
   std::optional<RefNode> skipping_;
 };

@@ -38,6 +38,7 @@ struct Walked {
   PreprocessedText text;
   std::string plain;
   Defines defines;
+  std::vector<ExpansionEntry> plain_expansions;  // the expansions in plain, by offsets into it
 };
 
 // Parses `text` with the directive grammar and walks the tree. `defines` is the table to work on; the
@@ -57,6 +58,8 @@ Expected<Walked> run_file(const std::filesystem::path& path, Defines defines, co
 struct Expanded {
   std::string text;
   Defines defines;
+  // This expansion over the whole text, then the ones nested in it, by offsets into text.
+  std::vector<ExpansionEntry> expansions;
 };
 
 // Expands `usage`, a node of a tree parsed from `text`, which is the text that `ctx` belongs to. Without

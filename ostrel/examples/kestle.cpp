@@ -78,7 +78,16 @@ int main(int argc, char** argv) {
     } else if (parse && parse->position) {
       std::cout << "parse failed: " << ostrel::quoted_path(file) << "\n";
       const std::string path = parse->position->path.string();
-      std::cout << ostrel::location_block(path, read_file(path), parse->position->offset);
+      const std::string text = read_file(path);
+      if (parse->too_deep || !parse->expected.empty()) {
+        std::cout << ostrel::message_line(path, text, parse->position->offset, ostrel::parse_message(*parse));
+      }
+      std::cout << ostrel::location_block(path, text, parse->position->offset);
+      for (const ostrel::ErrorKind::Expansion& e : parse->expansions) {
+        const std::string def = e.definition.path.string();
+        std::cout << "in expansion of macro " << e.name << " defined at " << ostrel::valid_utf8(def) << ":"
+                  << ostrel::line_of(read_file(def), e.definition.offset) << "\n";
+      }
     } else {
       std::cout << "parse failed: " << ostrel::quoted_path(file) << " (" << ostrel::to_string(kind) << ")\n";
     }

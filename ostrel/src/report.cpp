@@ -2,6 +2,7 @@
 #include "report.hpp"
 
 #include <vector>
+#include <algorithm>
 
 namespace ostrel {
 
@@ -52,11 +53,42 @@ std::string valid_utf8(std::string_view text) {
   return out;
 }
 
+uint64_t line_of(std::string_view text, uint64_t p) {
+  uint64_t line = 1;
+  for (char c : text.substr(0, p)) line += c == '\n';
+  return line;
+}
+
+std::string expected_message(const std::vector<std::string>& items) {
+  constexpr size_t kShown = 8;
+  const size_t shown = std::min(items.size(), kShown);
+  std::string out = "expected";
+  for (size_t i = 0; i < shown; ++i) {
+    out += i == 0 ? " " : (i + 1 == shown && items.size() <= kShown ? " or " : ", ");
+    out += items[i];
+  }
+  if (items.size() > kShown) out += " or " + std::to_string(items.size() - kShown) + " more";
+  return out;
+}
+
+std::string parse_message(const ErrorKind::Parse& parse) {
+  if (parse.too_deep) return "nesting too deep to parse";
+  if (parse.expected.empty()) return "the text does not fit here";
+  return expected_message(parse.expected);
+}
+
+std::string message_line(std::string_view path, std::string_view text, uint64_t p, std::string_view message) {
+  if (p > text.size()) return {};
+  const size_t last_lf = text.substr(0, p).rfind('\n');
+  const uint64_t begin = last_lf == std::string_view::npos ? 0 : last_lf + 1;
+  return valid_utf8(path) + ":" + std::to_string(line_of(text, p)) + ":" + std::to_string(p - begin + 1) +
+         ": " + std::string(message) + "\n";
+}
+
 std::string location_block(std::string_view path, std::string_view text, uint64_t p) {
   if (p > text.size()) return {};
   const std::string_view before = text.substr(0, p);
-  uint64_t line = 1;
-  for (char c : before) line += c == '\n';
+  const uint64_t line = line_of(text, p);
   const size_t last_lf = before.rfind('\n');
   const uint64_t begin = last_lf == std::string_view::npos ? 0 : last_lf + 1;
   const size_t stop = text.find_first_of("\r\n", p);

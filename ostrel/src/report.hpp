@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "errors.hpp"
 
@@ -25,5 +26,18 @@ std::string location_block(std::string_view path, std::string_view text, uint64_
 // location block. Nothing for an Error of another kind.
 std::string include_failure(const Error& error,
                             const std::function<std::string(const std::filesystem::path&)>& read);
+// The line of position p of a text, counted from 1.
+uint64_t line_of(std::string_view text, uint64_t p);
+
+// "expected " and the items joined with ", " and a last " or "; past eight items, the first eight and
+// " or N more".
+std::string expected_message(const std::vector<std::string>& items);
+
+// What a parse failure says about its position: the tried set, or that the nesting went too deep.
+std::string parse_message(const ErrorKind::Parse& parse);
+
+// The path, line and column of p as the location block counts them, ": " and the message, as one line;
+// nothing when p lies beyond the end of the text.
+std::string message_line(std::string_view path, std::string_view text, uint64_t p, std::string_view message);
 
 }  // namespace ostrel

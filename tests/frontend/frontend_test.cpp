@@ -100,6 +100,7 @@ TEST(Program, FilesAndTheirOutcomes) {
   ProgramRun then_good = kestle_program(dir.path(), {"bad.sv", "blank.sv"});
   EXPECT_EQ(then_good.out,
             "parse failed: \"bad.sv\"\n"
+            "bad.sv:2:3: expected description or timeunits_declaration\n"
             " bad.sv:2:3\n"
             "  |\n"
             "2 |   ) what\n"
@@ -188,6 +189,7 @@ TEST(Program, DesignUnitsWithEmptyBodies) {
   ProgramRun bad = kestle_program(dir.path(), {"no_semicolon.sv"});
   EXPECT_EQ(bad.out,
             "parse failed: \"no_semicolon.sv\"\n"
+            "no_semicolon.sv:2:19: expected \";\"\n"
             " no_semicolon.sv:2:19\n"
             "  |\n"
             "2 | module b(input x) endmodule\n"
@@ -247,6 +249,8 @@ TEST(Program, ModulesWithItems) {
   ProgramRun bad = kestle_program(dir.path(), {"port_item.sv"});
   EXPECT_EQ(bad.out,
             "parse failed: \"port_item.sv\"\n"
+            "port_item.sv:1:20: expected attribute_instance, byte, chandle, data_type_enum, "
+            "data_type_struct_union, data_type_vector, data_type_virtual, event or 24 more\n"
             " port_item.sv:1:20\n"
             "  |\n"
             "1 | module m(input a); input b; endmodule\n"

@@ -1,5 +1,6 @@
 // parse_rule [--types] [--trace] RULE FILE: parses a file with one grammar rule and prints the tree text
-// (or with --types the types form) and the bytes consumed, or the offset of the failure; --trace also
+// (or with --types the types form) and the bytes consumed, or the offset of the failure's report and the
+// furthest token refusal with what was tried there; --trace also
 // writes every rule entered, left or found in the memo table to standard error. parse_rule --list prints
 // the name of every rule.
 #include <fstream>
@@ -102,6 +103,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::clog.flush();
-  std::cout << (types ? run.types : run.output);
+  std::cout << (types ? run.types : run.output) << run.furthest;
   return run.parsed ? 0 : 1;
 }

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <functional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "framework/memo.hpp"
 #include "framework/rule_table.hpp"
+#include "framework/top.hpp"
 #include "tree_text.hpp"
 
 namespace ostrel::testing {
@@ -149,6 +151,7 @@ RuleRun run_rule(std::string_view rule, std::string_view text, unsigned parts) {
     return run;
   }
   parser::parser_state().memo.clear();
+  parser::reset_furthest_refusal();
   const parser::Span start = parser::Span::of(text);
   parser::PResult<AnyNode> r = entry->parse(start);
   if (r.ok()) {
@@ -160,6 +163,19 @@ RuleRun run_rule(std::string_view rule, std::string_view text, unsigned parts) {
   } else {
     run.output = "failed at " + std::to_string(r.failure().report.first_offset()) + "\n";
     run.types = run.output;
+    // The second run is not traced: the trace shows the parse once.
+    const auto rerun = [&] {
+      parser::ParserState& st = parser::parser_state();
+      parser::TraceSink* trace = std::exchange(st.trace, nullptr);
+      st.memo.clear();
+      (void)entry->parse(start);
+      st.trace = trace;
+    };
+    if (std::optional<parser::FurthestRefusal> f = parser::furthest_refusal(rerun)) {
+      run.furthest = "stopped at " + std::to_string(f->offset) + ", expected";
+      for (size_t i = 0; i < f->expected.size(); ++i) run.furthest += (i ? ", " : " ") + f->expected[i];
+      run.furthest += "\n";
+    }
   }
   return run;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/first.hpp"
+#include "framework/furthest.hpp"
 #include "framework/result.hpp"
 #include "framework/trace.hpp"
 #include "nodes.hpp"
@@ -132,6 +133,7 @@ struct ParserState {
   std::vector<int> versions;   // CURRENT_VERSION: keyword versions, the innermost last
   uintptr_t stack_limit = 0;   // deeper frames than this fail with TooDeep
   TraceSink* trace = nullptr;  // told of every rule entered, left or found in the memo
+  FurthestFailure furthest;    // the furthest refusal of the current top-level parse
 };
 
 ParserState& init_parser_state();
@@ -205,8 +207,12 @@ PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
 }
 
 // The failure of a rule whose first-byte set refuses the byte at s: at its input, where the full
-// attempt's first entry would have been.
-inline Failure first_byte_refusal(const Span& s) { return fail(s, EntryKind::NoAlternative); }
+// attempt's first entry would have been. It stands for the tokens the body would have refused there,
+// so the rule is noted as tried at s.
+inline Failure first_byte_refusal(RuleId id, const Span& s) {
+  parser_state().furthest.note(s.offset, TriedItem::rule(id));
+  return fail(s, EntryKind::NoAlternative);
+}
 // In the checking build: stops the program when a rule refused by its first-byte set would have
 // succeeded, or failed further on, at s.
 void check_first_byte_refusal(RuleId id, const Span& s, bool succeeded, const Failure* failure);
@@ -218,11 +224,13 @@ PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSe
   if (!first.admits(s)) {
 #ifdef OSTREL_CHECK_FIRST
     // The body alone, without the rule's own lookup and store, so that the check changes no entry of
-    // this rule (the rules it calls store as they always do).
+    // this rule (the rules it calls store as they always do) nor the furthest refusal.
+    const FurthestFailure furthest = parser_state().furthest;
     PResult<T> full = body(s);
+    parser_state().furthest = furthest;
     check_first_byte_refusal(id, s, full.ok(), full.ok() ? nullptr : &full.failure());
 #endif
-    return first_byte_refusal(s);
+    return first_byte_refusal(id, s);
   }
   return memo_protocol<T>(id, s, std::forward<F>(body));
 }

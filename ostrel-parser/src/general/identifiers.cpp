@@ -16,11 +16,17 @@ constexpr CharSet kEscapedEnd(" \t\r\n");
 // after it, so that a choice prefers this report to one made at the word's start.
 PResult<Locate> word_text(Span s, const CharSet& rest) {
   auto head = run_of(s, kWordStart);
-  if (!head.ok()) return head.take_failure();
+  if (!head.ok()) {
+    note_refusal(s, TriedItem::token(kIdentifierToken));
+    return head.take_failure();
+  }
   Span end = head.rest();
   if (auto tail = run_of(end, rest); tail.ok()) end = tail.rest();
   const uint64_t len = end.offset - s.offset;
-  if (is_keyword(s.rest.substr(0, len))) return fail(end, EntryKind::Refused);
+  if (is_keyword(s.rest.substr(0, len))) {
+    note_refusal(s, TriedItem::token(kIdentifierToken));
+    return fail(end, EntryKind::Refused);
+  }
   return ok(end, s.locate(len));
 }
 
@@ -29,9 +35,11 @@ PResult<Locate> simple_identifier_text(Span s) { return word_text(s, kWordRest);
 // A backslash and everything up to white space or the end of the text; never a reserved word.
 PResult<Locate> escaped_identifier_text(Span s) {
   auto backslash = exact_text(s, "\\");
-  if (!backslash.ok()) return backslash.take_failure();
-  auto name = run_outside(backslash.rest(), kEscapedEnd);
-  if (!name.ok()) return name.take_failure();
+  auto name = backslash.ok() ? run_outside(backslash.rest(), kEscapedEnd) : backslash.take_failure();
+  if (!name.ok()) {
+    note_refusal(s, TriedItem::token(kIdentifierToken));
+    return name.take_failure();
+  }
   return ok(name.rest(), s.locate(name.rest().offset - s.offset));
 }
 
