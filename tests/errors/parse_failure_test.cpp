@@ -70,7 +70,7 @@ TEST(ParseFailure, ThePlaceWhereTheTextStopsMatchingAndWhatWasTried) {
        "module m;\nendmodulex\n",
        "",
        {"top.sv", 3, 1},
-       {"hierarchical_instance"},
+       {"identifier"},
        {}},
       {"a lone closing parenthesis at the first byte", ")", "", {"top.sv", 1, 1}, {"description"}, {}},
       {"a fault inside an included file",

@@ -123,7 +123,8 @@ TEST(IncludeOptions, UpperAndLowerSpellingsMakeOneOrderedList) {
                         {"-i then -I", {"-q", "-i", "a", "-I", "b", "top.sv"}, "", 0},
                         {"-I b first",
                          {"-q", "-I", "b", "-i", "a", "top.sv"},
-                         "parse failed: \"top.sv\"\n b/x.svh:1:15\n  |\n1 | module from_b syntax error\n"
+                         "parse failed: \"top.sv\"\nb/x.svh:1:15: expected \"#\", \"(\", \";\" or import\n"
+                         " b/x.svh:1:15\n  |\n1 | module from_b syntax error\n"
                          "  |               ^\n",
                          1},
                     });

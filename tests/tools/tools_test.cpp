@@ -104,7 +104,7 @@ TEST(ParseRule, AFailurePrintsTheReportAndTheFurthestRefusal) {
   EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
   EXPECT_EQ(out,
             "failed at 29\n"
-            "stopped at 33, expected class_new, delay_or_event_control, dynamic_array_new, expression\n");
+            "stopped at 33, expected \"#\", \"@\", \"@*\", expression, identifier, new, repeat\n");
 }
 
 }  // namespace

@@ -60,7 +60,14 @@ class FurthestFailure {
   }
   void stop() noexcept { collecting_ = false; }
 
+  bool collecting() const noexcept { return collecting_; }
+  // The refusals noted at the target so far while collecting, each noted one counted.
+  uint64_t notes() const noexcept { return notes_; }
   bool noted() const noexcept { return noted_; }
+  // Forgets the items collected after the first n.
+  void truncate(uint32_t n) noexcept {
+    if (n < count_) count_ = n;
+  }
   uint64_t offset() const noexcept { return offset_; }
   uint32_t size() const noexcept { return count_; }
   const TriedItem& operator[](uint32_t i) const noexcept { return items_[i]; }
@@ -74,6 +81,7 @@ class FurthestFailure {
       return;
     }
     if (offset != offset_) return;  // past the target: not the same parse
+    ++notes_;
     for (uint32_t i = 0; i < count_; ++i) {
       if (items_[i] == item) return;
     }
@@ -82,6 +90,7 @@ class FurthestFailure {
 
   uint64_t offset_ = 0;
   uint64_t bar_ = 0;  // the least offset that note_here must see
+  uint64_t notes_ = 0;
   uint32_t count_ = 0;
   bool noted_ = false;
   bool collecting_ = false;

@@ -213,6 +213,23 @@ inline Failure first_byte_refusal(RuleId id, const Span& s) {
   parser_state().furthest.note(s.offset, TriedItem::rule(id));
   return fail(s, EntryKind::NoAlternative);
 }
+// A first-byte refusal while a failed parse runs again to collect what it tried: the body runs, so that
+// the tokens it tries stand in the set. The rule stands in for them by its name where they are many
+// (an operator, a module item) or where its body noted nothing there (a rule of character-level
+// parts). The result is the refusal all the same.
+template <class F>
+Failure collect_first_byte_refusal(RuleId id, const Span& s, F& body) {
+  constexpr uint32_t kMostTokens = 4;
+  FurthestFailure& f = parser_state().furthest;
+  const uint64_t notes = f.notes();
+  const uint32_t items = f.size();
+  (void)body(s);
+  if (f.notes() == notes || f.size() - items > kMostTokens) {
+    f.truncate(items);
+    f.note(s.offset, TriedItem::rule(id));
+  }
+  return fail(s, EntryKind::NoAlternative);
+}
 // In the checking build: stops the program when a rule refused by its first-byte set would have
 // succeeded, or failed further on, at s.
 void check_first_byte_refusal(RuleId id, const Span& s, bool succeeded, const Failure* failure);
@@ -230,6 +247,8 @@ PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSe
     parser_state().furthest = furthest;
     check_first_byte_refusal(id, s, full.ok(), full.ok() ? nullptr : &full.failure());
 #endif
+    if (parser_state().furthest.collecting()) [[unlikely]]
+      return collect_first_byte_refusal(id, s, body);
     return first_byte_refusal(id, s);
   }
   return memo_protocol<T>(id, s, std::forward<F>(body));
