@@ -1,8 +1,8 @@
 // The location block of a failure and the report of a failed include.
 #include "report.hpp"
 
-#include <vector>
 #include <algorithm>
+#include <vector>
 
 namespace ostrel {
 
