@@ -1,11 +1,14 @@
 // kestle: parses each SystemVerilog file named on the command line and reports whether it parsed.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "batch.hpp"
 #include "errors.hpp"
 #include "facade.hpp"
 #include "report.hpp"
@@ -29,34 +32,38 @@ int main(int argc, char** argv) {
   std::vector<std::string> includes;
   bool tree = false;
   bool quiet = false;
+  unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
   app.add_option("files", files);
   app.add_option("-i,--include", includes, "Include path")->allow_extra_args(false)->take_all();
   app.add_flag("-t,--tree", tree, "Show syntax tree");
   app.add_flag("-q,--quiet", quiet, "Quiet");
+  app.add_option("-j,--jobs", jobs, "Files parsed at once (default: the number of cores)")
+      ->check(CLI::PositiveNumber);
   CLI11_PARSE(app, argc, argv);
 
   const std::vector<std::filesystem::path> include_paths(includes.begin(), includes.end());
-  ostrel::Defines defines;
+  const std::vector<std::filesystem::path> paths(files.begin(), files.end());
   int status = 0;
-  for (const std::string& file : files) {
-    ostrel::Expected<ostrel::Parsed> parsed = ostrel::kestle(file, defines, include_paths);
-    if (parsed) {
-      if (tree) std::cout << parsed.value().tree << "\n";
-      defines = std::move(parsed.value().defines);
-      if (!quiet) std::cout << "parse succeeded: " << ostrel::quoted_path(file) << "\n";
-      continue;
-    }
-    status = 1;
-    const ostrel::ErrorKind& kind = parsed.error().kind();
-    const auto* parse = kind.get_if<ostrel::ErrorKind::Parse>();
-    if (parse && parse->position) {
-      std::cout << "parse failed: " << ostrel::quoted_path(file) << "\n";
-      const std::string path = parse->position->path.string();
-      std::cout << ostrel::location_block(path, read_file(path), parse->position->offset);
-    } else {
-      std::cout << "parse failed: " << ostrel::quoted_path(file) << " (" << ostrel::to_string(kind) << ")\n";
-    }
-  }
+  ostrel::kestle_files(
+      paths, {}, include_paths, jobs, [&](size_t k, const ostrel::Expected<ostrel::Parsed>& parsed) {
+        const std::string& file = files[k];
+        if (parsed) {
+          if (tree) std::cout << parsed.value().tree << "\n";
+          if (!quiet) std::cout << "parse succeeded: " << ostrel::quoted_path(file) << "\n";
+          return;
+        }
+        status = 1;
+        const ostrel::ErrorKind& kind = parsed.error().kind();
+        const auto* parse = kind.get_if<ostrel::ErrorKind::Parse>();
+        if (parse && parse->position) {
+          std::cout << "parse failed: " << ostrel::quoted_path(file) << "\n";
+          const std::string path = parse->position->path.string();
+          std::cout << ostrel::location_block(path, read_file(path), parse->position->offset);
+        } else {
+          std::cout << "parse failed: " << ostrel::quoted_path(file) << " (" << ostrel::to_string(kind)
+                    << ")\n";
+        }
+      });
   std::cout.flush();
   return status;
 }

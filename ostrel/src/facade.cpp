@@ -18,13 +18,7 @@ std::string SyntaxTree::text_form() const { return tree_text(root_.ref(), text_.
 
 std::ostream& operator<<(std::ostream& out, const SyntaxTree& tree) { return out << tree.text_form(); }
 
-namespace {
-
-Expected<Parsed> preprocess_and_parse(const std::filesystem::path& path, const Defines& defines,
-                                      const std::vector<std::filesystem::path>& include_paths) {
-  Expected<Preprocessed> pre = preprocess(path, defines, include_paths);
-  if (!pre) return std::move(pre).error();
-  Preprocessed& p = pre.value();
+Expected<Parsed> parse_preprocessed(Preprocessed p) {
   parser::PResult<SourceText> r = parser::ostrel(parser::Span::of(p.text.text()));
   if (r.ok()) {
     return Parsed{SyntaxTree(AnyNode(r.take_node()), std::move(p.text)), std::move(p.defines)};
@@ -36,6 +30,15 @@ Expected<Parsed> preprocess_and_parse(const std::filesystem::path& path, const D
     }
   }
   return Error(ErrorKind(std::move(parse)));
+}
+
+namespace {
+
+Expected<Parsed> preprocess_and_parse(const std::filesystem::path& path, const Defines& defines,
+                                      const std::vector<std::filesystem::path>& include_paths) {
+  Expected<Preprocessed> pre = preprocess(path, defines, include_paths);
+  if (!pre) return std::move(pre).error();
+  return parse_preprocessed(std::move(pre.value()));
 }
 
 }  // namespace
