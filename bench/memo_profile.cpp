@@ -38,7 +38,9 @@ class Counter : public TraceSink {
   }
   void leave_ok(RuleId, uint64_t, uint64_t) override {}
   void leave_fail(RuleId, uint64_t, uint64_t) override {}
-  void hit(RuleId id, uint64_t, bool node, uint64_t) override { ++(node ? at(id).node_hits : at(id).failure_hits); }
+  void hit(RuleId id, uint64_t, bool node, uint64_t) override {
+    ++(node ? at(id).node_hits : at(id).failure_hits);
+  }
 
   void next_file() { seen_.clear(); }
   const std::vector<Counts>& rules() const { return rules_; }
@@ -86,10 +88,11 @@ int profile(const std::vector<std::filesystem::path>& paths) {
   std::sort(ids.begin(), ids.end(),
             [&](RuleId a, RuleId b) { return counter.rules()[a].calls() > counter.rules()[b].calls(); });
   const double per_byte = bytes ? 1.0 / static_cast<double>(bytes) : 0;
-  std::printf("%" PRIu64 " bytes parsed; memoised calls %" PRIu64 " (%.2f a byte): bodies %.2f, node hits %.3f, "
+  std::printf("%" PRIu64 " bytes parsed; memoised calls %" PRIu64
+              " (%.2f a byte): bodies %.2f, node hits %.3f, "
               "failure hits %.3f, repeats %.3f a byte\n",
-              bytes, total.calls(), total.calls() * per_byte, total.bodies * per_byte, total.node_hits * per_byte,
-              total.failure_hits * per_byte, total.repeats * per_byte);
+              bytes, total.calls(), total.calls() * per_byte, total.bodies * per_byte,
+              total.node_hits * per_byte, total.failure_hits * per_byte, total.repeats * per_byte);
   uint64_t unhit_calls = 0;
   size_t unhit_rules = 0;
   for (RuleId id : ids) {
@@ -99,14 +102,15 @@ int profile(const std::vector<std::filesystem::path>& paths) {
       ++unhit_rules;
     }
   }
-  std::printf("%zu rules called; %zu of them never hit nor repeated, with %.1f%% of the calls\n\n", ids.size(),
-              unhit_rules, total.calls() ? 100.0 * unhit_calls / total.calls() : 0);
+  std::printf("%zu rules called; %zu of them never hit nor repeated, with %.1f%% of the calls\n\n",
+              ids.size(), unhit_rules, total.calls() ? 100.0 * unhit_calls / total.calls() : 0);
   std::printf("%-44s %12s %8s %9s %9s %9s\n", "rule", "calls", "a byte", "node hit", "fail hit", "repeats");
   for (RuleId id : ids) {
     const Counts& c = counter.rules()[id];
     const std::string_view key = rule_key_text(id);
-    std::printf("%-44.*s %12" PRIu64 " %8.4f %9" PRIu64 " %9" PRIu64 " %9" PRIu64 "\n", static_cast<int>(key.size()),
-                key.data(), c.calls(), c.calls() * per_byte, c.node_hits, c.failure_hits, c.repeats);
+    std::printf("%-44.*s %12" PRIu64 " %8.4f %9" PRIu64 " %9" PRIu64 " %9" PRIu64 "\n",
+                static_cast<int>(key.size()), key.data(), c.calls(), c.calls() * per_byte, c.node_hits,
+                c.failure_hits, c.repeats);
   }
   return 0;
 }

@@ -260,14 +260,14 @@ class Batch {
   std::mutex mu_;
   std::condition_variable ready_;
   std::vector<Slot> slots_;
-  const size_t window_;           // how far preprocessing runs ahead of the files reported
-  size_t next_pre_ = 0;           // the next file of the preprocessing chain
-  bool preprocessing_ = false;    // a file of the chain is being preprocessed
-  size_t confirmed_ = 0;          // the files before it have their final results
-  size_t reported_ = 0;           // the files before it went to the caller
-  SharedDefines chain_defines_;   // what the chain's next file starts from
+  const size_t window_;          // how far preprocessing runs ahead of the files reported
+  size_t next_pre_ = 0;          // the next file of the preprocessing chain
+  bool preprocessing_ = false;   // a file of the chain is being preprocessed
+  size_t confirmed_ = 0;         // the files before it have their final results
+  size_t reported_ = 0;          // the files before it went to the caller
+  SharedDefines chain_defines_;  // what the chain's next file starts from
   Versions chain_versions_;
-  Versions final_versions_;       // what the last file reported left
+  Versions final_versions_;  // what the last file reported left
   std::vector<Expected<Parsed>> parsed_garbage_;
   std::vector<Preprocessed> pre_garbage_;
   bool stopping_when_idle_ = false;  // every file is reported (or the run stops): leave once idle

@@ -1,5 +1,7 @@
 // Tests of many files through kestle on several threads: the results, their order and the state that
 // flows from file to file are those of one file after the other.
+#include "batch.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "batch.hpp"
 #include "framework/keywords.hpp"
 #include "tools/temp_dir.hpp"
 
@@ -95,7 +96,8 @@ TEST(Batch, ThreadsReportWhatOneFileAfterTheOtherReports) {
 TEST(Batch, AnExceptionOfTheReportStopsTheRun) {
   TempDir dir;
   std::vector<fs::path> paths;
-  for (int i = 0; i < 20; ++i) paths.push_back(dir.write("m" + std::to_string(i) + ".sv", "module m; endmodule\n"));
+  for (int i = 0; i < 20; ++i)
+    paths.push_back(dir.write("m" + std::to_string(i) + ".sv", "module m; endmodule\n"));
   for (unsigned threads : {1u, 4u}) {
     size_t calls = 0;
     EXPECT_THROW(kestle_files(paths, {}, {}, threads,
