@@ -110,12 +110,14 @@ class Batch {
   void work() {
     std::unique_lock lock(mu_);
     while (!stopping_) {
+      // The chain first, as every parse waits on it; then freeing, so that memory stays bounded by the
+      // window rather than growing with the files; then parsing.
       if (!preprocessing_ && next_pre_ < slots_.size() && next_pre_ < reported_ + window_) {
         preprocess_next(lock);
-      } else if (size_t k = next_to_parse(); k < next_pre_) {
-        parse(lock, k);
       } else if (!parsed_garbage_.empty() || !pre_garbage_.empty()) {
         free_garbage(lock);
+      } else if (size_t k = next_to_parse(); k < next_pre_) {
+        parse(lock, k);
       } else if (stopping_when_idle_) {
         return;
       } else {
