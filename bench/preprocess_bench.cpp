@@ -1,5 +1,4 @@
 // Benchmarks of the preprocessing engine on a generated file of 100,000 lines with macros and includes.
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench.hpp"
 #include "preprocess.hpp"
 
 namespace ostrel {
@@ -114,11 +114,11 @@ void BM_PreprocessFile(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(r.value().text.text().data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes));
+  bench::set_processed(state, s.bytes, 1);
 }
 BENCHMARK(BM_PreprocessFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ostrel
 
-BENCHMARK_MAIN();
+OSTREL_BENCH_MAIN(nullptr)

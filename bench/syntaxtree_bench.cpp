@@ -1,6 +1,5 @@
 // Benchmarks of the syntax tree core: copying nodes of any size, and walking a tree.
-#include <benchmark/benchmark.h>
-
+#include "bench.hpp"
 #include "nodes.hpp"
 
 namespace ostrel {
@@ -69,4 +68,4 @@ BENCHMARK(BM_EventWalkPerNode);
 }  // namespace
 }  // namespace ostrel
 
-BENCHMARK_MAIN();
+OSTREL_BENCH_MAIN(nullptr)

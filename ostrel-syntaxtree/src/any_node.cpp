@@ -120,9 +120,13 @@ struct ThreadRelease {
 };
 }  // namespace
 
-void* refill(size_t c) {
+void watch_thread() noexcept {
   thread_local ThreadRelease release_at_exit;
   (void)release_at_exit;
+}
+
+void* refill(size_t c) {
+  watch_thread();
   const size_t size = c * kGranule;
   {
     Depot& d = depot();

@@ -1,12 +1,15 @@
 // kestle: parses each SystemVerilog file named on the command line and reports whether it parsed.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "batch.hpp"
 #include "errors.hpp"
 #include "facade.hpp"
 #include "report.hpp"
@@ -18,6 +21,31 @@ std::string read_file(const std::string& path) {
   std::stringstream buf;
   if (in) buf << in.rdbuf();
   return buf.str();
+}
+
+// What the program prints for a file that failed.
+void print_failure(const std::string& file, const ostrel::Error& error) {
+  const ostrel::ErrorKind& kind = error.kind();
+  const auto* parse = kind.get_if<ostrel::ErrorKind::Parse>();
+  if (kind.is<ostrel::ErrorKind::Include>()) {
+    std::cout << "parse failed: " << ostrel::quoted_path(file) << "\n";
+    std::cout << ostrel::include_failure(error, [](const auto& p) { return read_file(p.string()); });
+  } else if (parse && parse->position) {
+    std::cout << "parse failed: " << ostrel::quoted_path(file) << "\n";
+    const std::string path = parse->position->path.string();
+    const std::string text = read_file(path);
+    if (parse->too_deep || !parse->expected.empty()) {
+      std::cout << ostrel::message_line(path, text, parse->position->offset, ostrel::parse_message(*parse));
+    }
+    std::cout << ostrel::location_block(path, text, parse->position->offset);
+    for (const ostrel::ErrorKind::Expansion& e : parse->expansions) {
+      const std::string def = e.definition.path.string();
+      std::cout << "in expansion of macro " << e.name << " defined at " << ostrel::valid_utf8(def) << ":"
+                << ostrel::line_of(read_file(def), e.definition.offset) << "\n";
+    }
+  } else {
+    std::cout << "parse failed: " << ostrel::quoted_path(file) << " (" << ostrel::to_string(kind) << ")\n";
+  }
 }
 
 }  // namespace
@@ -32,6 +60,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> macros;
   bool tree = false;
   bool quiet = false;
+  unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
   app.add_option("files", files);
   CLI::Option* lower =
       app.add_option("-i,--include", includes, "Include path")->allow_extra_args(false)->take_all();
@@ -42,6 +71,8 @@ int main(int argc, char** argv) {
       ->take_all();
   app.add_flag("-t,--tree", tree, "Show syntax tree");
   app.add_flag("-q,--quiet", quiet, "Quiet");
+  app.add_option("-j,--jobs", jobs, "Files parsed at once (default: the number of cores)")
+      ->check(CLI::PositiveNumber);
   CLI11_PARSE(app, argc, argv);
 
   // -i and -I are one list, in the order given.
@@ -59,39 +90,19 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  const std::vector<std::filesystem::path> paths(files.begin(), files.end());
   int status = 0;
-  for (const std::string& file : files) {
-    ostrel::Expected<ostrel::Parsed> parsed = ostrel::kestle(file, defines, include_paths);
-    if (parsed) {
-      if (tree) std::cout << parsed.value().tree << "\n";
-      defines = std::move(parsed.value().defines);
-      if (!quiet) std::cout << "parse succeeded: " << ostrel::quoted_path(file) << "\n";
-      continue;
-    }
-    status = 1;
-    const ostrel::ErrorKind& kind = parsed.error().kind();
-    const auto* parse = kind.get_if<ostrel::ErrorKind::Parse>();
-    if (kind.is<ostrel::ErrorKind::Include>()) {
-      std::cout << "parse failed: " << ostrel::quoted_path(file) << "\n";
-      std::cout << ostrel::include_failure(parsed.error(),
-                                           [](const auto& p) { return read_file(p.string()); });
-    } else if (parse && parse->position) {
-      std::cout << "parse failed: " << ostrel::quoted_path(file) << "\n";
-      const std::string path = parse->position->path.string();
-      const std::string text = read_file(path);
-      if (parse->too_deep || !parse->expected.empty()) {
-        std::cout << ostrel::message_line(path, text, parse->position->offset, ostrel::parse_message(*parse));
-      }
-      std::cout << ostrel::location_block(path, text, parse->position->offset);
-      for (const ostrel::ErrorKind::Expansion& e : parse->expansions) {
-        const std::string def = e.definition.path.string();
-        std::cout << "in expansion of macro " << e.name << " defined at " << ostrel::valid_utf8(def) << ":"
-                  << ostrel::line_of(read_file(def), e.definition.offset) << "\n";
-      }
-    } else {
-      std::cout << "parse failed: " << ostrel::quoted_path(file) << " (" << ostrel::to_string(kind) << ")\n";
-    }
-  }
+  ostrel::kestle_files(paths, defines, include_paths, jobs,
+                       [&](size_t k, const ostrel::Expected<ostrel::Parsed>& parsed) {
+                         const std::string& file = files[k];
+                         if (parsed) {
+                           if (tree) std::cout << parsed.value().tree << "\n";
+                           if (!quiet) std::cout << "parse succeeded: " << ostrel::quoted_path(file) << "\n";
+                           return;
+                         }
+                         status = 1;
+                         print_failure(file, parsed.error());
+                       });
   std::cout.flush();
   return status;
 }

@@ -61,11 +61,9 @@ ErrorKind::Parse parse_failure(const parser::Failure& failure, const Preprocesse
   return parse;
 }
 
-Expected<Parsed> preprocess_and_parse(const std::filesystem::path& path, const Defines& defines,
-                                      const std::vector<std::filesystem::path>& include_paths) {
-  Expected<Preprocessed> pre = preprocess(path, defines, include_paths);
-  if (!pre) return std::move(pre).error();
-  Preprocessed& p = pre.value();
+}  // namespace
+
+Expected<Parsed> parse_preprocessed(Preprocessed p) {
   const parser::Span start = parser::Span::of(p.text.text());
   // The keyword versions the parse starts from, for running it again; the ones it leaves stay.
   const std::vector<int> versions = parser::parser_state().versions;
@@ -79,6 +77,15 @@ Expected<Parsed> preprocess_and_parse(const std::filesystem::path& path, const D
     parser::parser_state().versions = std::move(left);
   };
   return Error(ErrorKind(parse_failure(r.failure(), p.text, rerun)));
+}
+
+namespace {
+
+Expected<Parsed> preprocess_and_parse(const std::filesystem::path& path, const Defines& defines,
+                                      const std::vector<std::filesystem::path>& include_paths) {
+  Expected<Preprocessed> pre = preprocess(path, defines, include_paths);
+  if (!pre) return std::move(pre).error();
+  return parse_preprocessed(std::move(pre.value()));
 }
 
 }  // namespace

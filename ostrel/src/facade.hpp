@@ -56,4 +56,8 @@ struct Parsed {
 Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
                         const std::vector<std::filesystem::path>& include_paths);
 
+// The second half of kestle, on the calling thread (whose stack bounds the depth that parses): parses
+// the preprocessed text and maps a failure back to its source; the Parsed takes the text's macro table.
+Expected<Parsed> parse_preprocessed(Preprocessed pre);
+
 }  // namespace ostrel

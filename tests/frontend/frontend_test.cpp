@@ -119,6 +119,30 @@ TEST(Program, FilesAndTheirOutcomes) {
   EXPECT_EQ(odd.out, "parse failed: \"a\\\"b\\\\c.sv\" (File error: \"a\\\"b\\\\c.sv\")\n");
 }
 
+TEST(Program, JobsChangeNothingButTheSpeed) {
+  TempDir dir;
+  dir.write("defines.sv", "`define GOOD\nmodule m; endmodule\n");
+  dir.write("needs.sv", "`ifndef GOOD\n  broken\n`endif\n");
+  dir.write("defines_bad.sv", "`define GOOD\nwhat\n");
+  dir.write("old.sv", "`begin_keywords \"1364-1995\"\n");
+  dir.write("pragma.sv", "`pragma logic\n");
+  const std::vector<std::string> files = {"defines_bad.sv", "needs.sv",       "nofile.sv",
+                                          "defines.sv",     "needs.sv",       "old.sv",
+                                          "pragma.sv",      "defines_bad.sv", "needs.sv"};
+  for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{{}, {"-t"}, {"-q"}}) {
+    std::vector<std::string> one = options, eight = options;
+    one.insert(one.end(), {"-j", "1"});
+    eight.insert(eight.end(), {"-j", "8"});
+    one.insert(one.end(), files.begin(), files.end());
+    eight.insert(eight.end(), files.begin(), files.end());
+    const ProgramRun a = kestle_program(dir.path(), one), b = kestle_program(dir.path(), eight);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.status, 1);
+    EXPECT_EQ(b.status, 1);
+  }
+  EXPECT_NE(kestle_program(dir.path(), {"-j", "0", "defines.sv"}).status, 0);
+}
+
 // 10,000 nested conditional groups, every one of them taken.
 std::string nested_ifdefs() {
   std::string text = "`define A\n";

@@ -1,10 +1,13 @@
 // Tests of the syntax tree core: kinds, equality, copies, children, references and walks.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <pthread.h>
 
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "children.hpp"
 #include "nodes.hpp"
@@ -479,6 +482,25 @@ TEST(Teardown, DeepTreesAreFreedInBoundedStack) {
   pthread_attr_destroy(&attr);
   EXPECT_FALSE(held.tree);
   EXPECT_FALSE(held.any);
+}
+
+TEST(CellPool, CellsFreedOnAThreadThatOnlyFreesServeLaterThreads) {
+  if (!OSTREL_CELL_POOL) GTEST_SKIP() << "every cell goes to the general allocator";
+  // A thread that frees a tree it never allocated (as one freeing a finished parse's tree does) hands
+  // the blocks to the depot when it ends; lost there, every tree freed that way would be memory gone.
+  constexpr int kCells = 200000;
+  auto make = [] {
+    std::vector<Box<uint64_t>> cells;
+    cells.reserve(kCells);
+    for (int i = 0; i < kCells; ++i) cells.emplace_back(uint64_t(i));
+    return cells;
+  };
+  auto* made = new std::vector<Box<uint64_t>>(make());
+  std::thread([made] { delete made; }).join();
+  const size_t before = mallinfo2().uordblks;
+  std::thread([&] { make(); }).join();
+  // Without the blocks of the freeing thread, the new thread takes about 3 MB of new slabs.
+  EXPECT_LT(mallinfo2().uordblks, before + 512 * 1024);
 }
 
 TEST(LocateTryFrom, JoinsDirectiveText) {
