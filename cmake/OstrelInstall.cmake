@@ -9,6 +9,7 @@ set(OSTREL_PUBLIC_HEADERS
     ${PROJECT_SOURCE_DIR}/ostrel/src/ostrel.hpp
     ${PROJECT_SOURCE_DIR}/ostrel/src/errors.hpp
     ${PROJECT_SOURCE_DIR}/ostrel/src/facade.hpp
+    ${PROJECT_SOURCE_DIR}/ostrel/src/json.hpp
     ${PROJECT_SOURCE_DIR}/ostrel/src/report.hpp
     ${PROJECT_SOURCE_DIR}/ostrel-pp/src/preprocess.hpp
     ${PROJECT_SOURCE_DIR}/ostrel-pp/src/preprocessed_text.hpp

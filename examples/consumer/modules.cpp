@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   while (ostrel::Opt<ostrel::RefNode> node = walk.next()) {
     if (const auto* header = node->get_if<ostrel::ModuleAnsiHeader>()) print_module(tree, header->id);
     if (const auto* header = node->get_if<ostrel::ModuleNonansiHeader>()) print_module(tree, header->id);
-    if (const auto* module = node->get_if<ostrel::ModuleDeclarationWildcard>()) print_module(tree, module->id);
+    if (const auto* module = node->get_if<ostrel::ModuleDeclarationWildcard>())
+      print_module(tree, module->id);
   }
   return 0;
 }

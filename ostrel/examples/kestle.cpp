@@ -8,6 +8,7 @@
 
 #include "errors.hpp"
 #include "facade.hpp"
+#include "json.hpp"
 #include "report.hpp"
 
 namespace {
@@ -29,10 +30,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> includes;
   bool tree = false;
   bool quiet = false;
+  bool json = false;
   app.add_option("files", files);
   app.add_option("-i,--include", includes, "Include path")->allow_extra_args(false)->take_all();
   app.add_flag("-t,--tree", tree, "Show syntax tree");
   app.add_flag("-q,--quiet", quiet, "Quiet");
+  app.add_flag("--json", json, "Print one JSON document per file: its tree or its failure");
   CLI11_PARSE(app, argc, argv);
 
   const std::vector<std::filesystem::path> include_paths(includes.begin(), includes.end());
@@ -40,6 +43,16 @@ int main(int argc, char** argv) {
   int status = 0;
   for (const std::string& file : files) {
     ostrel::Expected<ostrel::Parsed> parsed = ostrel::kestle(file, defines, include_paths);
+    if (json) {
+      if (parsed) {
+        ostrel::write_json(std::cout, file, parsed.value().tree);
+        defines = std::move(parsed.value().defines);
+      } else {
+        ostrel::write_json(std::cout, file, parsed.error());
+        status = 1;
+      }
+      continue;
+    }
     if (parsed) {
       if (tree) std::cout << parsed.value().tree << "\n";
       defines = std::move(parsed.value().defines);

@@ -3,6 +3,7 @@
 
 #include "errors.hpp"
 #include "facade.hpp"
+#include "json.hpp"
 #include "locate.hpp"
 #include "node.hpp"
 #include "nodes.hpp"

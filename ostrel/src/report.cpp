@@ -3,9 +3,6 @@
 
 namespace ostrel {
 
-namespace {
-
-// The length of the well-formed UTF-8 character at the start of s, or 0.
 size_t utf8_char_length(std::string_view s) {
   const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char c = b(0);
@@ -31,8 +28,6 @@ size_t utf8_char_length(std::string_view s) {
   }
   return n;
 }
-
-}  // namespace
 
 std::string valid_utf8(std::string_view text) {
   std::string out;
