@@ -23,6 +23,16 @@ set(OSTREL_PUBLIC_HEADERS
     ${PROJECT_BINARY_DIR}/ostrel-syntaxtree/gen/nodes.hpp)
 install(FILES ${OSTREL_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ostrel)
 
+# The same tree inside the build, as links to the headers, so that code built here (the API page's
+# examples) includes <ostrel/ostrel.hpp> as a caller of the installed package does.
+set(OSTREL_BUILD_INCLUDE ${PROJECT_BINARY_DIR}/include)
+file(MAKE_DIRECTORY ${OSTREL_BUILD_INCLUDE}/ostrel)
+foreach(header IN LISTS OSTREL_PUBLIC_HEADERS)
+  get_filename_component(name ${header} NAME)
+  file(CREATE_LINK ${header} ${OSTREL_BUILD_INCLUDE}/ostrel/${name} SYMBOLIC)
+endforeach()
+target_include_directories(ostrel PUBLIC $<BUILD_INTERFACE:${OSTREL_BUILD_INCLUDE}>)
+
 # ostrel links the other four; a caller names ostrel::ostrel alone.
 set(OSTREL_LIBRARIES ostrel ostrel-pp ostrel-parser ostrel-syntaxtree ostrel-errors)
 install(TARGETS ${OSTREL_LIBRARIES} EXPORT ostrelTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -20,9 +20,8 @@ std::ostream& operator<<(std::ostream& out, const SyntaxTree& tree) { return out
 
 namespace {
 
-Expected<Parsed> preprocess_and_parse(const std::filesystem::path& path, const Defines& defines,
-                                      const std::vector<std::filesystem::path>& include_paths) {
-  Expected<Preprocessed> pre = preprocess(path, defines, include_paths);
+// Parses what `pre` preprocessed.
+Expected<Parsed> parse_preprocessed(Expected<Preprocessed> pre) {
   if (!pre) return std::move(pre).error();
   Preprocessed& p = pre.value();
   parser::PResult<SourceText> r = parser::ostrel(parser::Span::of(p.text.text()));
@@ -44,7 +43,15 @@ Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& define
                         const std::vector<std::filesystem::path>& include_paths) {
   // Deep input parses as far as the large stack allows, whatever stack the calling thread has.
   std::optional<Expected<Parsed>> result;
-  run_on_large_stack([&] { result.emplace(preprocess_and_parse(path, defines, include_paths)); });
+  run_on_large_stack([&] { result.emplace(parse_preprocessed(preprocess(path, defines, include_paths))); });
+  return std::move(*result);
+}
+
+Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& path, const Defines& defines,
+                            const std::vector<std::filesystem::path>& include_paths) {
+  std::optional<Expected<Parsed>> result;
+  run_on_large_stack(
+      [&] { result.emplace(parse_preprocessed(preprocess_str(text, path, defines, include_paths))); });
   return std::move(*result);
 }
 

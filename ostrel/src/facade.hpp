@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "errors.hpp"
@@ -55,5 +56,10 @@ struct Parsed {
 // inside and are left as the file left them, as if it had run on the calling thread.
 Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
                         const std::vector<std::filesystem::path>& include_paths);
+
+// The same for `text` in place of a file's content: `path` names it in positions and origins, and
+// need not exist.
+Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& path, const Defines& defines,
+                            const std::vector<std::filesystem::path>& include_paths);
 
 }  // namespace ostrel
