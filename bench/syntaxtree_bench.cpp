@@ -1,7 +1,7 @@
 // Benchmarks of the syntax tree core: copying nodes of any size, and walking a tree.
 #include <benchmark/benchmark.h>
 
-#include "nodes.hpp"
+#include <ostrel/nodes.hpp>
 
 namespace ostrel {
 namespace {

@@ -3,35 +3,10 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# The headers a caller includes; every other header stays inside the build. They include one another
-# by file name, so they are installed side by side under include/ostrel.
-set(OSTREL_PUBLIC_HEADERS
-    ${PROJECT_SOURCE_DIR}/ostrel/src/ostrel.hpp
-    ${PROJECT_SOURCE_DIR}/ostrel/src/errors.hpp
-    ${PROJECT_SOURCE_DIR}/ostrel/src/facade.hpp
-    ${PROJECT_SOURCE_DIR}/ostrel/src/json.hpp
-    ${PROJECT_SOURCE_DIR}/ostrel/src/report.hpp
-    ${PROJECT_SOURCE_DIR}/ostrel-pp/src/preprocess.hpp
-    ${PROJECT_SOURCE_DIR}/ostrel-pp/src/preprocessed_text.hpp
-    ${PROJECT_SOURCE_DIR}/ostrel-pp/src/range.hpp
-    ${PROJECT_SOURCE_DIR}/ostrel-syntaxtree/src/locate.hpp
-    ${PROJECT_SOURCE_DIR}/ostrel-syntaxtree/src/node.hpp
-    ${PROJECT_SOURCE_DIR}/ostrel-syntaxtree/src/tree_text.hpp
-    ${PROJECT_SOURCE_DIR}/ostrel-syntaxtree/src/vocabulary.hpp
-    ${PROJECT_SOURCE_DIR}/ostrel-syntaxtree/src/wrappers.hpp
-    ${PROJECT_BINARY_DIR}/ostrel-syntaxtree/gen/node_fwd.hpp
-    ${PROJECT_BINARY_DIR}/ostrel-syntaxtree/gen/nodes.hpp)
-install(FILES ${OSTREL_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ostrel)
-
-# The same tree inside the build, as links to the headers, so that code built here (the API page's
-# examples) includes <ostrel/ostrel.hpp> as a caller of the installed package does.
-set(OSTREL_BUILD_INCLUDE ${PROJECT_BINARY_DIR}/include)
-file(MAKE_DIRECTORY ${OSTREL_BUILD_INCLUDE}/ostrel)
-foreach(header IN LISTS OSTREL_PUBLIC_HEADERS)
-  get_filename_component(name ${header} NAME)
-  file(CREATE_LINK ${header} ${OSTREL_BUILD_INCLUDE}/ostrel/${name} SYMBOLIC)
-endforeach()
-target_include_directories(ostrel PUBLIC $<BUILD_INTERFACE:${OSTREL_BUILD_INCLUDE}>)
+# The headers a caller includes: include/ostrel and the generated node headers. Every other header
+# stays inside the build.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ostrel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${OSTREL_GEN_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ostrel)
 
 # ostrel links the other four; a caller names ostrel::ostrel alone.
 set(OSTREL_LIBRARIES ostrel ostrel-pp ostrel-parser ostrel-syntaxtree ostrel-errors)

@@ -1,5 +1,6 @@
 // modules: parses a SystemVerilog file and prints the name of each module in it with its line.
 #include <iostream>
+
 #include <ostrel/ostrel.hpp>
 
 namespace {

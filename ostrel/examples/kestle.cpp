@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "errors.hpp"
-#include "facade.hpp"
-#include "json.hpp"
-#include "report.hpp"
+#include <ostrel/errors.hpp>
+#include <ostrel/facade.hpp>
+#include <ostrel/json.hpp>
+#include <ostrel/report.hpp>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The library's entry function: preprocess, parse, and map a failure back to its source.
-#include "facade.hpp"
-
 #include <optional>
+
+#include <ostrel/facade.hpp>
+#include <ostrel/nodes.hpp>
+#include <ostrel/tree_text.hpp>
 
 #include "framework/top.hpp"
 #include "large_stack.hpp"
-#include "nodes.hpp"
-#include "tree_text.hpp"
 
 namespace ostrel {
 

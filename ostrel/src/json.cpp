@@ -1,6 +1,4 @@
 // The JSON form of a tree and of a failure, written as the walk goes through a buffer of bounded size.
-#include "json.hpp"
-
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -10,8 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "nodes.hpp"
-#include "report.hpp"
+#include <ostrel/json.hpp>
+#include <ostrel/nodes.hpp>
+#include <ostrel/report.hpp>
 
 namespace ostrel {
 

@@ -1,5 +1,5 @@
 // The location block of a failure.
-#include "report.hpp"
+#include <ostrel/report.hpp>
 
 namespace ostrel {
 

@@ -1,7 +1,5 @@
 // The JSON form: string escaping, and kestle --json read back over the acceptance files, whose token
 // texts and white space must give back the preprocessed text.
-#include "json.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include <ostrel/facade.hpp>
+#include <ostrel/json.hpp>
+#include <ostrel/preprocess.hpp>
+
 #include "acceptance/acceptance_cases.hpp"
-#include "facade.hpp"
-#include "preprocess.hpp"
 #include "tools/temp_dir.hpp"
 
 namespace ostrel {

@@ -6,9 +6,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include <ostrel/tree_text.hpp>
+
 #include "framework/memo.hpp"
 #include "framework/rule_table.hpp"
-#include "tree_text.hpp"
 
 namespace ostrel::testing {
 

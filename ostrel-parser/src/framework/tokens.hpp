@@ -3,8 +3,9 @@
 
 #include <string_view>
 
+#include <ostrel/nodes.hpp>
+
 #include "framework/result.hpp"
-#include "nodes.hpp"
 
 namespace ostrel::parser {
 

@@ -1,8 +1,9 @@
 // The ways into the grammar: the main grammar's and the directive grammar's top rules.
 #pragma once
 
+#include <ostrel/nodes.hpp>
+
 #include "framework/result.hpp"
-#include "nodes.hpp"
 
 namespace ostrel::parser {
 

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string_view>
 
-#include "errors.hpp"
-#include "facade.hpp"
+#include <ostrel/errors.hpp>
+#include <ostrel/facade.hpp>
 
 namespace ostrel {
 

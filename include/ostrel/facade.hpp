@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "errors.hpp"
-#include "node.hpp"
-#include "preprocess.hpp"
-#include "preprocessed_text.hpp"
+#include <ostrel/errors.hpp>
+#include <ostrel/node.hpp>
+#include <ostrel/preprocess.hpp>
+#include <ostrel/preprocessed_text.hpp>
 
 namespace ostrel {
 
