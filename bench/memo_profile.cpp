@@ -15,11 +15,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include <ostrel/preprocess.hpp>
+
 #include "framework/memo.hpp"
 #include "framework/top.hpp"
 #include "framework/trace.hpp"
 #include "large_stack.hpp"
-#include "preprocess.hpp"
 
 namespace ostrel::parser {
 namespace {

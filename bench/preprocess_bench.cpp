@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <ostrel/preprocess.hpp>
+
 #include "bench.hpp"
-#include "preprocess.hpp"
 
 namespace ostrel {
 namespace {

@@ -1,6 +1,7 @@
 // Benchmarks of the syntax tree core: copying nodes of any size, and walking a tree.
+#include <ostrel/nodes.hpp>
+
 #include "bench.hpp"
-#include "nodes.hpp"
 
 namespace ostrel {
 namespace {

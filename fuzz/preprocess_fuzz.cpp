@@ -5,8 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include <ostrel/preprocess.hpp>
+
 #include "framework/keywords.hpp"
-#include "preprocess.hpp"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "nodes.hpp"
-#include "preprocess.hpp"
+#include <ostrel/nodes.hpp>
+#include <ostrel/preprocess.hpp>
+
 #include "preprocess_engine.hpp"
 
 namespace ostrel {

@@ -1,6 +1,4 @@
 // The preprocessing engine: reading source files, the walk over the directive tree, includes.
-#include "preprocess.hpp"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +10,11 @@
 #include <system_error>
 #include <utility>
 
+#include <ostrel/nodes.hpp>
+#include <ostrel/preprocess.hpp>
+
 #include "framework/keywords.hpp"
 #include "framework/top.hpp"
-#include "nodes.hpp"
 #include "preprocess_engine.hpp"
 
 namespace ostrel {

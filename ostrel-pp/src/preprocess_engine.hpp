@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "preprocess.hpp"
+#include <ostrel/preprocess.hpp>
 
 namespace ostrel::engine {
 

@@ -1,8 +1,8 @@
 // PreprocessedText: appending pieces, merging included texts and mapping offsets back to sources.
-#include "preprocessed_text.hpp"
-
 #include <algorithm>
 #include <utility>
+
+#include <ostrel/preprocessed_text.hpp>
 
 namespace ostrel {
 

@@ -9,10 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "batch.hpp"
-#include "errors.hpp"
-#include "facade.hpp"
-#include "report.hpp"
+#include <ostrel/batch.hpp>
+#include <ostrel/errors.hpp>
+#include <ostrel/facade.hpp>
+#include <ostrel/json.hpp>
+#include <ostrel/report.hpp>
 
 namespace {
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   bool tree = false;
   bool quiet = false;
   unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+  bool json = false;
   app.add_option("files", files);
   CLI::Option* lower =
       app.add_option("-i,--include", includes, "Include path")->allow_extra_args(false)->take_all();
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
   app.add_flag("-q,--quiet", quiet, "Quiet");
   app.add_option("-j,--jobs", jobs, "Files parsed at once (default: the number of cores)")
       ->check(CLI::PositiveNumber);
+  app.add_flag("--json", json, "Print one JSON document per file: its tree or its failure");
   CLI11_PARSE(app, argc, argv);
 
   // -i and -I are one list, in the order given.
@@ -95,6 +98,15 @@ int main(int argc, char** argv) {
   ostrel::kestle_files(paths, defines, include_paths, jobs,
                        [&](size_t k, const ostrel::Expected<ostrel::Parsed>& parsed) {
                          const std::string& file = files[k];
+                         if (json) {
+                           if (parsed) {
+                             ostrel::write_json(std::cout, file, parsed.value().tree);
+                           } else {
+                             ostrel::write_json(std::cout, file, parsed.error());
+                             status = 1;
+                           }
+                           return;
+                         }
                          if (parsed) {
                            if (tree) std::cout << parsed.value().tree << "\n";
                            if (!quiet) std::cout << "parse succeeded: " << ostrel::quoted_path(file) << "\n";

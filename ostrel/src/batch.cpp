@@ -1,6 +1,4 @@
 // Many files through kestle: preprocessing chained in file order, parsing on a pool of large-stack threads.
-#include "batch.hpp"
-
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -9,6 +7,8 @@
 #include <optional>
 #include <thread>
 #include <utility>
+
+#include <ostrel/batch.hpp>
 
 #include "framework/keywords.hpp"
 #include "large_stack.hpp"

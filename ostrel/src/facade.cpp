@@ -1,16 +1,16 @@
 // The library's entry function: preprocess, parse, and map a failure back to its source.
-#include "facade.hpp"
-
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include <ostrel/facade.hpp>
+#include <ostrel/nodes.hpp>
+#include <ostrel/tree_text.hpp>
+
 #include "framework/memo.hpp"
 #include "framework/top.hpp"
 #include "large_stack.hpp"
-#include "nodes.hpp"
-#include "tree_text.hpp"
 
 namespace ostrel {
 
@@ -81,9 +81,8 @@ Expected<Parsed> parse_preprocessed(Preprocessed p) {
 
 namespace {
 
-Expected<Parsed> preprocess_and_parse(const std::filesystem::path& path, const Defines& defines,
-                                      const std::vector<std::filesystem::path>& include_paths) {
-  Expected<Preprocessed> pre = preprocess(path, defines, include_paths);
+// Parses what preprocessing gave, or passes its failure on.
+Expected<Parsed> parse_or_fail(Expected<Preprocessed> pre) {
   if (!pre) return std::move(pre).error();
   return parse_preprocessed(std::move(pre.value()));
 }
@@ -94,7 +93,15 @@ Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& define
                         const std::vector<std::filesystem::path>& include_paths) {
   // Deep input parses as far as the large stack allows, whatever stack the calling thread has.
   std::optional<Expected<Parsed>> result;
-  run_on_large_stack([&] { result.emplace(preprocess_and_parse(path, defines, include_paths)); });
+  run_on_large_stack([&] { result.emplace(parse_or_fail(preprocess(path, defines, include_paths))); });
+  return std::move(*result);
+}
+
+Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& path, const Defines& defines,
+                            const std::vector<std::filesystem::path>& include_paths) {
+  std::optional<Expected<Parsed>> result;
+  run_on_large_stack(
+      [&] { result.emplace(parse_or_fail(preprocess_str(text, path, defines, include_paths))); });
   return std::move(*result);
 }
 

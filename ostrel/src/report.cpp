@@ -1,14 +1,11 @@
 // The location block of a failure and the report of a failed include.
-#include "report.hpp"
-
 #include <algorithm>
 #include <vector>
 
+#include <ostrel/report.hpp>
+
 namespace ostrel {
 
-namespace {
-
-// The length of the well-formed UTF-8 character at the start of s, or 0.
 size_t utf8_char_length(std::string_view s) {
   const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char c = b(0);
@@ -34,8 +31,6 @@ size_t utf8_char_length(std::string_view s) {
   }
   return n;
 }
-
-}  // namespace
 
 std::string valid_utf8(std::string_view text) {
   std::string out;

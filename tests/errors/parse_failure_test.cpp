@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "errors.hpp"
-#include "facade.hpp"
-#include "report.hpp"
+#include <ostrel/errors.hpp>
+#include <ostrel/facade.hpp>
+#include <ostrel/report.hpp>
+
 #include "tools/temp_dir.hpp"
 
 namespace ostrel {

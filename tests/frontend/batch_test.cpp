@@ -1,7 +1,5 @@
 // Tests of many files through kestle on several threads: the results, their order and the state that
 // flows from file to file are those of one file after the other.
-#include "batch.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <ostrel/batch.hpp>
 
 #include "framework/keywords.hpp"
 #include "tools/temp_dir.hpp"

@@ -11,12 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "facade.hpp"
+#include <ostrel/facade.hpp>
+#include <ostrel/report.hpp>
+
 #include "framework/keywords.hpp"
 #include "framework/memo.hpp"
 #include "framework/top.hpp"
 #include "large_stack.hpp"
-#include "report.hpp"
 #include "rules.hpp"
 #include "tools/temp_dir.hpp"
 

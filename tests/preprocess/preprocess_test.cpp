@@ -1,6 +1,4 @@
 // Tests of the preprocessing engine: directives, includes, macro expansion, errors, origins and bounds.
-#include "preprocess.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +12,11 @@
 #include <system_error>
 #include <vector>
 
+#include <ostrel/nodes.hpp>
+#include <ostrel/preprocess.hpp>
+
 #include "framework/keywords.hpp"
 #include "framework/top.hpp"
-#include "nodes.hpp"
 #include "tools/temp_dir.hpp"
 
 namespace ostrel {

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "preprocess.hpp"
+#include <ostrel/preprocess.hpp>
+
 #include "tools/temp_dir.hpp"
 
 namespace ostrel {

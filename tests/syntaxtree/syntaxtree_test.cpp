@@ -9,8 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include <ostrel/nodes.hpp>
+
 #include "children.hpp"
-#include "nodes.hpp"
 
 namespace ostrel {
 namespace {
@@ -210,7 +211,7 @@ struct SchemaRange {
 };
 constexpr SchemaRange kSchemaRanges[] = {
 #define OSTREL_NODE_RANGE(first, last, declared, name) {first, last, declared, name},
-#include "node_ranges.def"
+#include <ostrel/node_ranges.def>
 #undef OSTREL_NODE_RANGE
 };
 
@@ -246,7 +247,7 @@ TEST(NodeKinds, EveryRangeIsExactlyFull) {
   // Every kind from Locate at 0 to the last one, and none above.
   constexpr uint32_t kKinds[] = {
 #define OSTREL_NODE(kind, Name, Type) kind,
-#include "node_kinds.def"
+#include <ostrel/node_kinds.def>
 #undef OSTREL_NODE
   };
   for (uint32_t i = 0; i < std::size(kKinds); ++i) EXPECT_EQ(kKinds[i], i);

@@ -7,10 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include <ostrel/tree_text.hpp>
+
 #include "framework/memo.hpp"
 #include "framework/rule_table.hpp"
 #include "framework/top.hpp"
-#include "tree_text.hpp"
 
 namespace ostrel::testing {
 

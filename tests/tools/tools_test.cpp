@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "nodes.hpp"
+#include <ostrel/nodes.hpp>
+
 #include "tools/rule_runner.hpp"
 #include "tools/temp_dir.hpp"
 

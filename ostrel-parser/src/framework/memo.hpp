@@ -5,11 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include <ostrel/nodes.hpp>
+
 #include "framework/first.hpp"
 #include "framework/furthest.hpp"
 #include "framework/result.hpp"
 #include "framework/trace.hpp"
-#include "nodes.hpp"
 
 namespace ostrel::parser {
 

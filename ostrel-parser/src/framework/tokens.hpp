@@ -3,9 +3,10 @@
 
 #include <string_view>
 
+#include <ostrel/nodes.hpp>
+
 #include "framework/memo.hpp"
 #include "framework/result.hpp"
-#include "nodes.hpp"
 
 namespace ostrel::parser {
 

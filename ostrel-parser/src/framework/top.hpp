@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <ostrel/nodes.hpp>
+
 #include "framework/result.hpp"
-#include "nodes.hpp"
 
 namespace ostrel::parser {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "facade.hpp"
+#include <ostrel/facade.hpp>
 
 namespace ostrel {
 

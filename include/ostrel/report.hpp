@@ -1,6 +1,7 @@
 // What the program kestle prints about a file: the failure's location block.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -8,9 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "errors.hpp"
+#include <ostrel/errors.hpp>
 
 namespace ostrel {
+
+// The length of the well-formed UTF-8 character at the start of `s`, or 0 when there is none.
+size_t utf8_char_length(std::string_view s);
 
 // Text with every byte sequence that is not UTF-8 replaced by U+FFFD.
 std::string valid_utf8(std::string_view text);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "range.hpp"
+#include <ostrel/range.hpp>
 
 namespace ostrel {
 

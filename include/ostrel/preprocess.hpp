@@ -12,10 +12,10 @@
 #include <variant>
 #include <vector>
 
-#include "errors.hpp"
-#include "node.hpp"
-#include "preprocessed_text.hpp"
-#include "range.hpp"
+#include <ostrel/errors.hpp>
+#include <ostrel/node.hpp>
+#include <ostrel/preprocessed_text.hpp>
+#include <ostrel/range.hpp>
 
 namespace ostrel {
 
