@@ -200,6 +200,8 @@ class Refusals:
         self.entries = {}  # production -> (section, reason)
         self.derive = {}  # production -> expression used in its place
         self.skip = {}  # production -> compiled pattern of sentences not made
+        self.follow = {}  # production -> the text put after its sentences, which its rule must leave
+        self.constrained = set()  # productions whose entry names a constraint that avoids the refusal
         section, cur = "deliberate", None
         if not path or not os.path.exists(path):
             return
@@ -229,6 +231,8 @@ class Refusals:
                 key, _, val = line.strip().partition(" ")
                 if cur is None:
                     raise BnfError(f"{where}: a constraint before any production")
+                if key in ("derive", "skip", "follow"):
+                    self.constrained.add(cur)
                 if key == "derive":
                     target, sep, body = val.partition("::=")
                     target = target.strip()
@@ -237,6 +241,8 @@ class Refusals:
                     self.derive[target] = parse_expr(tokenize(body, where), where)
                 elif key == "skip":
                     self.skip[cur] = re.compile(val)
+                elif key == "follow":
+                    self.follow[cur] = val
                 else:
                     self.entries[cur] = (self.entries[cur][0], self.entries[cur][1] + " " + line.strip())
 
@@ -354,7 +360,7 @@ def join(tokens, rng):
             if not tight:
                 out.append(rng.choice(SPACE))
         out.append(t)
-    if rng.random() < 0.2:
+    if tokens and rng.random() < 0.2:
         out.append(rng.choice([" ", "\n", " // end\n"]))
     return "".join(out)
 
@@ -439,16 +445,22 @@ def main(argv):
         rule = start if start not in g.inline else None
         if rule is None:
             continue
-        results = run_batch(parse_rule, rule, [t for t, _ in made], args.version)
+        follow = ref.follow.get(start)
+        texts = [t + " " + follow if follow else t for t, _ in made]
+        results = run_batch(parse_rule, rule, texts, args.version)
         counts = {"whole": 0, "fault": 0, "deliberate": 0, "known": 0}
         kinds = {}
         for (text, used), res in zip(made, results):
-            whole = res == f"consumed {len(text.encode())}"
+            whole = res == f"consumed {len((text + ' ' if follow else text).encode())}"
             if whole:
                 counts["whole"] += 1
                 continue
-            listed = [u for u in used if u in ref.entries]
-            sections = {ref.entries[u][0] for u in listed}
+            # A deliberate refusal that no constraint avoids covers every sentence that derives its
+            # production; a known fault covers the sentences of its own production only.
+            listed = [u for u in used if u in ref.entries and u not in ref.constrained]
+            sections = {ref.entries[u][0] for u in listed if ref.entries[u][0] == "deliberate"}
+            if start in ref.entries and ref.entries[start][0] != "deliberate":
+                sections.add(ref.entries[start][0])
             if "deliberate" in sections:
                 counts["deliberate"] += 1
                 continue

@@ -12,9 +12,9 @@ struct RuleRun {
   bool known = true;  // false when no rule has that name
   bool parsed = false;
   uint64_t consumed = 0;  // after a success: the bytes consumed
-  std::string output;    // the tree text and "consumed N", or "failed at OFFSET"
-  std::string types;     // the types form and "consumed N", or "failed at OFFSET"
-  std::string lossless;  // after a success: empty when the leaves give back the consumed input, else why not
+  std::string output;     // the tree text and "consumed N", or "failed at OFFSET"
+  std::string types;      // the types form and "consumed N", or "failed at OFFSET"
+  std::string lossless;   // after a success: empty when the leaves give back the consumed input, else why not
 };
 
 // What of a successful run is rendered.
