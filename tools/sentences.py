@@ -197,7 +197,8 @@ class Refusals:
     productions the generator derives instead to avoid it."""
 
     def __init__(self, path, grammar):
-        self.entries = {}  # production -> (section, reason)
+        self.entries = {}  # production -> (section, reason), the deliberate ones
+        self.known = {}  # production -> reason: the known faults, to be fixed
         self.derive = {}  # production -> expression used in its place
         self.skip = {}  # production -> compiled pattern of sentences not made
         self.follow = {}  # production -> the text put after its sentences, which its rule must leave
@@ -221,10 +222,16 @@ class Refusals:
                     name = name.strip()
                     if name not in grammar.rules:
                         raise BnfError(f"{where}: {name} is no production")
-                    if name in self.entries:
-                        raise BnfError(f"{where}: {name} listed twice")
                     if not reason.strip():
                         raise BnfError(f"{where}: {name} has no reason")
+                    if section != "deliberate":
+                        if name in self.known:
+                            raise BnfError(f"{where}: {name} listed twice")
+                        self.known[name] = reason.strip()
+                        cur = None
+                        continue
+                    if name in self.entries:
+                        raise BnfError(f"{where}: {name} listed twice")
                     self.entries[name] = (section, reason.strip())
                     cur = name
                     continue
@@ -446,21 +453,23 @@ def main(argv):
         if rule is None:
             continue
         follow = ref.follow.get(start)
-        texts = [t + " " + follow if follow else t for t, _ in made]
+        # The follower goes after a blank; an empty sentence is the follower alone.
+        lead = [(t + " " if t else "") if follow else t for t, _ in made]
+        texts = [s + follow if follow else s for s in lead]
         results = run_batch(parse_rule, rule, texts, args.version)
         counts = {"whole": 0, "fault": 0, "deliberate": 0, "known": 0}
         kinds = {}
-        for (text, used), res in zip(made, results):
-            whole = res == f"consumed {len((text + ' ' if follow else text).encode())}"
+        for (text, used), prefix, res in zip(made, lead, results):
+            whole = res == f"consumed {len(prefix.encode())}"
             if whole:
                 counts["whole"] += 1
                 continue
             # A deliberate refusal that no constraint avoids covers every sentence that derives its
             # production; a known fault covers the sentences of its own production only.
             listed = [u for u in used if u in ref.entries and u not in ref.constrained]
-            sections = {ref.entries[u][0] for u in listed if ref.entries[u][0] == "deliberate"}
-            if start in ref.entries and ref.entries[start][0] != "deliberate":
-                sections.add(ref.entries[start][0])
+            sections = {ref.entries[u][0] for u in listed}
+            if start in ref.known:
+                sections.add("known")
             if "deliberate" in sections:
                 counts["deliberate"] += 1
                 continue
