@@ -6,12 +6,15 @@ usage: sentences.py [--all | START...] [--count N] [--seed S] [--depth D] [--tok
 For each start production, makes COUNT random derivations (bounded by D nested productions and about
 T tokens), with concrete terminals: identifiers that are not reserved words of the keyword version in
 force, numbers of every base and size form, strings with escapes, and random white space and comments
-between tokens. Every sentence is parsed by `parse_rule --batch START`, and the report gives per
-production the sentences made, parsed whole and refused, with the shortest refused sentence of each kind
-(a kind is where the parse stops: the failure or the end of what was consumed, and the text there).
-Refusals of a production that the refusals file lists as deliberate, or as a known fault, are counted
-apart. The exit status is 1 when a refusal is outside the list, 0 otherwise (2 on a usage error).
---print writes the sentences instead of parsing them.
+between tokens (nothing inside the productions the productions file marks %lexical, blanks only inside
+those it marks %directive). Every sentence is parsed by `parse_rule --batch START`. A refused sentence
+is put on the production at fault: the text of every production derived inside it is parsed again by
+that production's own rule, and the innermost one refused is at fault (the start itself when none is).
+The report gives per production the sentences made, parsed whole and refused, then the refusals outside
+the refusals file by the production at fault, with the shortest text of each kind (a kind is where the
+parse stops: the failure or the end of what was consumed, and the text there). The exit status is 1
+when a refusal is outside the list, 0 otherwise (2 on a usage error). --print writes the sentences
+instead of parsing them.
 """
 import argparse
 import os
@@ -33,6 +36,7 @@ class BnfError(Exception):
 
 # The expression forms: ("alt", [seq...]), ("seq", [item...]), ("opt", alt), ("rep", alt),
 # ("term", text), ("ref", name).
+ESCAPES = {"n": "\n", "t": "\t"}
 TOKEN = re.compile(r'\s*(?:("(?:[^"\\]|\\.)*")|(::=|[|\[\]{}()])|([A-Za-z_][A-Za-z0-9_]*))')
 
 
@@ -45,7 +49,8 @@ def tokenize(text, where):
             raise BnfError(f"{where}: cannot read {text[i:i + 20]!r}")
         i = m.end()
         if m.group(1):
-            out.append(("term", re.sub(r"\\(.)", r"\1", m.group(1)[1:-1])))
+            out.append(("term", re.sub(r"\\(.)", lambda e: ESCAPES.get(e.group(1), e.group(1)),
+                                       m.group(1)[1:-1])))
         elif m.group(2):
             out.append(("meta", m.group(2)))
         else:
@@ -99,6 +104,8 @@ class Grammar:
         self.inline = set()  # productions that no rule of their own implements
         self.helpers = {}  # rule -> the production it serves
         self.tokens = set()  # productions whose sentences the generator makes itself
+        self.lexical = set()  # productions whose sentences are one token: nothing between their parts
+        self.directive = set()  # productions read on one line: only blanks between their tokens
         self.order = []
         with open(path, encoding="utf-8") as f:
             lines = f.read().split("\n")
@@ -126,6 +133,12 @@ class Grammar:
             if text.startswith("%tokens "):
                 self.tokens.update(text.split()[1:])
                 continue
+            if text.startswith("%lexical "):
+                self.lexical.update(text.split()[1:])
+                continue
+            if text.startswith("%directive "):
+                self.directive.update(text.split()[1:])
+                continue
             inline = text.startswith("%inline ")
             if inline:
                 text = text[len("%inline "):]
@@ -140,9 +153,9 @@ class Grammar:
             self.order.append(name)
             if inline:
                 self.inline.add(name)
-        for name in self.tokens:
+        for name in self.tokens | self.lexical | self.directive:
             if name not in self.rules:
-                raise BnfError(f"{path}: token {name} has no production")
+                raise BnfError(f"{path}: {name} is named in a % line but has no production")
         for name, e in self.rules.items():
             for r in refs(e):
                 if r not in self.rules:
@@ -202,6 +215,7 @@ class Refusals:
         self.derive = {}  # production -> expression used in its place
         self.skip = {}  # production -> compiled pattern of sentences not made
         self.follow = {}  # production -> the text put after its sentences, which its rule must leave
+        self.glue = {}  # production -> a terminal of its own that touches the token before it
         self.constrained = set()  # productions whose entry names a constraint that avoids the refusal
         section, cur = "deliberate", None
         if not path or not os.path.exists(path):
@@ -238,7 +252,7 @@ class Refusals:
                 key, _, val = line.strip().partition(" ")
                 if cur is None:
                     raise BnfError(f"{where}: a constraint before any production")
-                if key in ("derive", "skip", "follow"):
+                if key in ("derive", "skip", "follow", "glue"):
                     self.constrained.add(cur)
                 if key == "derive":
                     target, sep, body = val.partition("::=")
@@ -250,6 +264,8 @@ class Refusals:
                     self.skip[cur] = re.compile(val)
                 elif key == "follow":
                     self.follow[cur] = val
+                elif key == "glue":
+                    self.glue[cur] = val
                 else:
                     self.entries[cur] = (self.entries[cur][0], self.entries[cur][1] + " " + line.strip())
 
@@ -270,9 +286,11 @@ class Maker:
         return pool
 
     def sentence(self, start):
-        self.toks, self.used = [], set()
+        """The tokens of one derivation of start, the separator kind before each, the productions
+        used, and the spans (name, first token, end token) of the productions derived."""
+        self.toks, self.modes, self.used, self.spans, self.line = [], [], set(), [], 0
         self.expand_ref(start, 0)
-        return self.toks, self.used
+        return Sentence(self.toks, self.modes, self.used, self.spans)
 
     def expr_of(self, name):
         return self.r.derive.get(name, self.g.rules[name])
@@ -280,35 +298,49 @@ class Maker:
     def tight(self, depth):
         return depth >= self.max_depth or len(self.toks) >= self.max_tokens
 
+    def emit(self, text, glued=False):
+        # A backtick and the name after it are one directive token; a directive's tokens share a line.
+        glued = glued or (self.toks and self.toks[-1] == "`")
+        self.modes.append("glue" if glued else "line" if self.line else "any")
+        self.toks.append(text)
+
     def expand_ref(self, name, depth):
         self.used.add(name)
+        first = len(self.toks)
+        self.line += name in self.g.directive
         if name in self.g.tokens:
-            self.toks.append(self.token(name))
-            return
-        self.expand(self.expr_of(name), depth + 1)
+            self.emit(self.token(name))
+        else:
+            self.expand(self.expr_of(name), depth + 1, name)
+        self.line -= name in self.g.directive
+        if name in self.g.lexical and len(self.toks) > first + 1:
+            self.toks[first:] = ["".join(self.toks[first:])]
+            self.modes[first + 1:] = []
+            self.spans = [sp for sp in self.spans if sp[1] < first]
+        self.spans.append((name, first, len(self.toks)))
 
-    def expand(self, e, depth):
+    def expand(self, e, depth, owner):
         kind = e[0]
         if kind == "alt":
             seqs = e[1]
             if self.tight(depth):
                 best = min(self.g._eh(s) for s in seqs)
                 seqs = [s for s in seqs if self.g._eh(s) == best]
-            self.expand(self.rng.choice(seqs), depth)
+            self.expand(self.rng.choice(seqs), depth, owner)
         elif kind == "seq":
             for item in e[1]:
-                self.expand(item, depth)
+                self.expand(item, depth, owner)
         elif kind == "group":
-            self.expand(e[1], depth)
+            self.expand(e[1], depth, owner)
         elif kind == "opt":
             if not self.tight(depth) and self.rng.random() < 0.5:
-                self.expand(e[1], depth)
+                self.expand(e[1], depth, owner)
         elif kind == "rep":
             if not self.tight(depth):
                 for _ in range(self.rng.choice((0, 0, 1, 1, 2, 3))):
-                    self.expand(e[1], depth)
+                    self.expand(e[1], depth, owner)
         elif kind == "term":
-            self.toks.append(e[1])
+            self.emit(e[1], self.r.glue.get(owner) == e[1])
         else:
             self.expand_ref(e[1], depth)
 
@@ -353,23 +385,40 @@ class Maker:
 
 
 SPACE = [" "] * 8 + ["  ", "\n", "\t", " /* c */ ", " // c\n", "\n  "]
+LINE_SPACE = [" "] * 6 + ["  ", "\t"]
 OPEN_CLOSE = set("()[]{},;")
 
 
-def join(tokens, rng):
-    """The tokens with random white space and comments between them; none at the start."""
-    out = []
-    for i, t in enumerate(tokens):
-        if i:
-            prev = out[-1]
-            tight = ((prev[-1] in OPEN_CLOSE) != (t[0] in OPEN_CLOSE) and "*" not in (prev[-1], t[0])
-                     and prev[-1] not in "'\\ \n" and rng.random() < 0.3)
-            if not tight:
-                out.append(rng.choice(SPACE))
-        out.append(t)
-    if tokens and rng.random() < 0.2:
-        out.append(rng.choice([" ", "\n", " // end\n"]))
-    return "".join(out)
+class Sentence:
+    """One derivation: its tokens, the separator chosen before each, and its productions' spans."""
+
+    def __init__(self, toks, modes, used, spans):
+        self.toks, self.modes, self.used, self.spans = toks, modes, used, spans
+        self.seps = [""] * len(toks)
+        self.text = ""
+
+    def join(self, rng, trail=True):
+        """Puts random white space and comments between the tokens (blanks only inside a directive,
+        none after a backtick); none at the start, some at the end at times."""
+        out = []
+        for i, t in enumerate(self.toks):
+            sep = ""
+            if i and self.modes[i] != "glue":
+                prev = self.toks[i - 1]
+                tight = ((prev[-1] in OPEN_CLOSE) != (t[0] in OPEN_CLOSE) and "*" not in (prev[-1], t[0])
+                         and prev[-1] not in "'\\ \n" and rng.random() < 0.3)
+                if not tight:
+                    sep = rng.choice(LINE_SPACE if self.modes[i] == "line" else SPACE)
+            self.seps[i] = sep
+            out.append(sep + t)
+        if self.toks and trail and rng.random() < 0.2:
+            out.append(rng.choice([" ", "\n", " // end\n"]))
+        self.text = "".join(out)
+        return self.text
+
+    def part(self, first, end):
+        """The text of tokens first..end, with the separators between them as in the sentence."""
+        return "".join((self.seps[i] if i > first else "") + self.toks[i] for i in range(first, end))
 
 
 def kind_of(text, result):
@@ -432,76 +481,119 @@ def main(argv):
         return 2
     kws = keywords_of(parse_rule, args.version) if parse_rule else set()
     began = time.time()
-    totals = {"made": 0, "whole": 0, "fault": 0, "deliberate": 0, "known": 0}
-    faulty = []
+    run = Run(g, ref, parse_rule, args.version)
     for start in starts:
         rng = random.Random(f"{args.seed}:{start}")
         mk = Maker(g, ref, kws, rng, args.depth, args.tokens)
-        made, seen = [], set()
+        made = []
         skip = ref.skip.get(start)
         for _ in range(args.count):
-            toks, used = mk.sentence(start)
-            text = join(toks, rng)
-            if skip and skip.search(text):
+            sent = mk.sentence(start)
+            sent.join(rng, trail=start not in g.lexical and start not in g.directive)
+            if skip and skip.search(sent.text):
                 continue
-            made.append((text, used))
+            made.append(sent)
         if args.print:
-            for text, _ in made:
-                print(text + "\n" + DELIMITER)
-            continue
-        rule = start if start not in g.inline else None
-        if rule is None:
-            continue
-        follow = ref.follow.get(start)
-        # The follower goes after a blank; an empty sentence is the follower alone.
-        lead = [(t + " " if t else "") if follow else t for t, _ in made]
-        texts = [s + follow if follow else s for s in lead]
-        results = run_batch(parse_rule, rule, texts, args.version)
-        counts = {"whole": 0, "fault": 0, "deliberate": 0, "known": 0}
-        kinds = {}
-        for (text, used), prefix, res in zip(made, lead, results):
-            whole = res == f"consumed {len(prefix.encode())}"
-            if whole:
-                counts["whole"] += 1
-                continue
-            # A deliberate refusal that no constraint avoids covers every sentence that derives its
-            # production; a known fault covers the sentences of its own production only.
-            listed = [u for u in used if u in ref.entries and u not in ref.constrained]
-            sections = {ref.entries[u][0] for u in listed}
-            if start in ref.known:
-                sections.add("known")
-            if "deliberate" in sections:
-                counts["deliberate"] += 1
-                continue
-            if sections:
-                counts["known"] += 1
-                continue
-            counts["fault"] += 1
-            k = kind_of(text, res) if "not lossless" not in res else "not lossless"
-            kinds.setdefault(k, []).append(text)
-        totals["made"] += len(made)
-        for k, v in counts.items():
-            totals[k] += v
-        line = (f"{start}: made {len(made)}, whole {counts['whole']}, refused {len(made) - counts['whole']}")
-        if counts["deliberate"] or counts["known"]:
-            line += f" (deliberate {counts['deliberate']}, known faults {counts['known']})"
-        print(line)
-        for k, texts in sorted(kinds.items()):
-            texts.sort(key=lambda t: (len(t), t))
-            for t in texts[:args.show]:
-                print(f"  {k} ({len(texts)}): {t!r}")
-        if counts["fault"]:
-            faulty.append(start)
-        sys.stdout.flush()
+            for sent in made:
+                print(sent.text + "\n" + DELIMITER)
+        elif start not in g.inline:
+            run.parse_start(start, made)
     if args.print:
         return 0
-    print(f"all: made {totals['made']}, whole {totals['whole']}, "
-          f"refused {totals['made'] - totals['whole']} (deliberate {totals['deliberate']}, known faults "
-          f"{totals['known']}, outside the list {totals['fault']}) in {time.time() - began:.1f} s")
-    if faulty:
-        print("refused outside the list: " + " ".join(faulty))
-        return 1
-    return 0
+    run.blame()
+    return run.report(args.show, time.time() - began)
+
+
+def whole(result, text):
+    return result == f"consumed {len(text.encode())}"
+
+
+class Run:
+    """The sentences of every start production parsed, and each refusal put on the production at fault:
+    the innermost derived production whose own text its rule refuses."""
+
+    def __init__(self, grammar, refusals, parse_rule, version):
+        self.g, self.r, self.parse_rule, self.version = grammar, refusals, parse_rule, version
+        self.lines = []  # (start, made, whole, deliberate, known)
+        self.refused = []  # (start, sentence, result) of the refusals no deliberate entry covers
+
+    def with_follow(self, name, text):
+        # The follower goes after a blank; an empty text is the follower alone.
+        follow = self.r.follow.get(name)
+        return (text + " " if text else "") + follow if follow else text
+
+    def parse_start(self, start, made):
+        results = run_batch(self.parse_rule, start, [self.with_follow(start, s.text) for s in made],
+                            self.version)
+        n_whole = n_deliberate = 0
+        for sent, res in zip(made, results):
+            if whole(res, self.with_follow(start, sent.text)):
+                n_whole += 1
+            elif any(u in self.r.entries and u not in self.r.constrained for u in sent.used):
+                # A deliberate refusal that no constraint avoids covers every sentence deriving it.
+                n_deliberate += 1
+            else:
+                self.refused.append((start, sent, res))
+        self.lines.append([start, len(made), n_whole, n_deliberate, 0])
+
+    def blame(self):
+        """Parses the text of every production derived inside a refused sentence by its own rule; the
+        shortest refused one is the refusal's production at fault, else the start itself."""
+        asks = {}  # rule -> [(refusal index, first, end, text)]
+        for n, (start, sent, _) in enumerate(self.refused):
+            for name, first, end in sent.spans:
+                if end == first or (first, end) == (0, len(sent.toks)) or name in self.g.inline:
+                    continue
+                if name in self.g.tokens and name not in self.g.rules:
+                    continue
+                asks.setdefault(name, []).append((n, first, end, self.with_follow(name, sent.part(first, end))))
+        self.fault = [(start, start, sent.text, res) for start, sent, res in self.refused]
+        best = {}
+        for rule, items in sorted(asks.items()):
+            results = run_batch(self.parse_rule, rule, [t for _, _, _, t in items], self.version)
+            for (n, first, end, text), res in zip(items, results):
+                if whole(res, text):
+                    continue
+                size = end - first
+                if n not in best or size < best[n][0]:
+                    best[n] = (size, rule, text, res)
+        for n, (_, rule, text, res) in best.items():
+            self.fault[n] = (self.refused[n][0], rule, text, res)
+
+    def report(self, show, seconds):
+        by_start = {line[0]: line for line in self.lines}
+        kinds = {}  # production at fault -> kind -> [texts]
+        outside = 0
+        for start, culprit, text, res in self.fault:
+            if culprit in self.r.entries:
+                by_start[start][3] += 1
+                continue
+            if culprit in self.r.known:
+                by_start[start][4] += 1
+                continue
+            outside += 1
+            k = kind_of(text, res) if "not lossless" not in res else "not lossless"
+            kinds.setdefault(culprit, {}).setdefault(k, []).append(text)
+        totals = [sum(line[i] for line in self.lines) for i in range(1, 5)]
+        for start, made, n_whole, deliberate, known in self.lines:
+            line = f"{start}: made {made}, whole {n_whole}, refused {made - n_whole}"
+            if deliberate or known:
+                line += f" (deliberate {deliberate}, known faults {known})"
+            print(line)
+        if kinds:
+            print("refused outside the list, by the production at fault:")
+        for culprit, ks in sorted(kinds.items()):
+            print(f"{culprit}: {sum(len(t) for t in ks.values())}")
+            for k, texts in sorted(ks.items()):
+                texts.sort(key=lambda t: (len(t), t))
+                for t in texts[:show]:
+                    print(f"  {k} ({len(texts)}): {t!r}")
+        print(f"all: made {totals[0]}, whole {totals[1]}, refused {totals[0] - totals[1]} (deliberate "
+              f"{totals[2]}, known faults {totals[3]}, outside the list {outside}) in {seconds:.1f} s")
+        if kinds:
+            print("refused outside the list: " + " ".join(sorted(kinds)))
+            return 1
+        return 0
 
 
 if __name__ == "__main__":
