@@ -190,7 +190,16 @@ class Grammar:
                 v = 1 + eh(e)
                 if v < h[n]:
                     h[n], changed = v, True
-        self._eh = eh
+        # Once the heights are settled, the height of an expression is fixed: keep it.
+        memo = {}
+
+        def settled(e):
+            key = id(e)
+            if key not in memo:
+                memo[key] = (eh(e), e)
+            return memo[key][0]
+
+        self._eh = settled
         return h
 
 
@@ -431,15 +440,21 @@ def kind_of(text, result):
     return f"{word} {tok.group(0) if tok else 'the end'}"
 
 
-def run_batch(parse_rule, rule, texts, version=None):
-    cmd = [parse_rule, "--batch"] + (["--version", version] if version else []) + [rule]
-    data = "".join(t + "\n" + DELIMITER + "\n" for t in texts)
-    p = subprocess.run(cmd, input=data.encode(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+def run_batch(parse_rule, jobs, version=None):
+    """The results of parse_rule on the (rule, text) pairs, in one process."""
+    out, rule = [], None
+    for r, t in jobs:
+        if r != rule:
+            out.append(f"{DELIMITER} {r}\n")
+            rule = r
+        out.append(t + "\n" + DELIMITER + "\n")
+    cmd = [parse_rule, "--batch"] + (["--version", version] if version else []) + [jobs[0][0] if jobs else "source_text"]
+    p = subprocess.run(cmd, input="".join(out).encode(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if p.returncode != 0:
-        raise BnfError(f"parse_rule {rule}: {p.stderr.decode().strip()}")
+        raise BnfError(f"parse_rule: {p.stderr.decode().strip()}")
     lines = p.stdout.decode().splitlines()
-    if len(lines) != len(texts):
-        raise BnfError(f"parse_rule {rule}: {len(lines)} results for {len(texts)} sentences")
+    if len(lines) != len(jobs):
+        raise BnfError(f"parse_rule: {len(lines)} results for {len(jobs)} sentences")
     return lines
 
 
@@ -482,6 +497,7 @@ def main(argv):
     kws = keywords_of(parse_rule, args.version) if parse_rule else set()
     began = time.time()
     run = Run(g, ref, parse_rule, args.version)
+    todo = []
     for start in starts:
         rng = random.Random(f"{args.seed}:{start}")
         mk = Maker(g, ref, kws, rng, args.depth, args.tokens)
@@ -497,9 +513,10 @@ def main(argv):
             for sent in made:
                 print(sent.text + "\n" + DELIMITER)
         elif start not in g.inline:
-            run.parse_start(start, made)
+            todo.append((start, made))
     if args.print:
         return 0
+    run.parse(todo)
     run.blame()
     return run.report(args.show, time.time() - began)
 
@@ -522,19 +539,22 @@ class Run:
         follow = self.r.follow.get(name)
         return (text + " " if text else "") + follow if follow else text
 
-    def parse_start(self, start, made):
-        results = run_batch(self.parse_rule, start, [self.with_follow(start, s.text) for s in made],
-                            self.version)
-        n_whole = n_deliberate = 0
-        for sent, res in zip(made, results):
-            if whole(res, self.with_follow(start, sent.text)):
-                n_whole += 1
-            elif any(u in self.r.entries and u not in self.r.constrained for u in sent.used):
-                # A deliberate refusal that no constraint avoids covers every sentence deriving it.
-                n_deliberate += 1
-            else:
-                self.refused.append((start, sent, res))
-        self.lines.append([start, len(made), n_whole, n_deliberate, 0])
+    def parse(self, starts):
+        """Parses the sentences of every (start, sentences) pair; a deliberate refusal that no constraint
+        avoids covers every sentence deriving its production."""
+        jobs = [(start, self.with_follow(start, s.text)) for start, made in starts for s in made]
+        results = iter(run_batch(self.parse_rule, jobs, self.version))
+        for start, made in starts:
+            n_whole = n_deliberate = 0
+            for sent in made:
+                res = next(results)
+                if whole(res, self.with_follow(start, sent.text)):
+                    n_whole += 1
+                elif any(u in self.r.entries and u not in self.r.constrained for u in sent.used):
+                    n_deliberate += 1
+                else:
+                    self.refused.append((start, sent, res))
+            self.lines.append([start, len(made), n_whole, n_deliberate, 0])
 
     def blame(self):
         """Parses the text of every production derived inside a refused sentence by its own rule; the
@@ -549,14 +569,14 @@ class Run:
                 asks.setdefault(name, []).append((n, first, end, self.with_follow(name, sent.part(first, end))))
         self.fault = [(start, start, sent.text, res) for start, sent, res in self.refused]
         best = {}
-        for rule, items in sorted(asks.items()):
-            results = run_batch(self.parse_rule, rule, [t for _, _, _, t in items], self.version)
-            for (n, first, end, text), res in zip(items, results):
-                if whole(res, text):
-                    continue
-                size = end - first
-                if n not in best or size < best[n][0]:
-                    best[n] = (size, rule, text, res)
+        items = [(rule, item) for rule, its in sorted(asks.items()) for item in its]
+        results = run_batch(self.parse_rule, [(rule, it[3]) for rule, it in items], self.version)
+        for (rule, (n, first, end, text)), res in zip(items, results):
+            if whole(res, text):
+                continue
+            size = end - first
+            if n not in best or size < best[n][0]:
+                best[n] = (size, rule, text, res)
         for n, (_, rule, text, res) in best.items():
             self.fault[n] = (self.refused[n][0], rule, text, res)
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the productions file against the rule table: every production has its rule, every rule is a
-production or a helper that names the production it serves, and no name is both.
+production or a helper that names the production it serves, and no name is both; and the batch mode of
+parse_rule that the sentence generator runs.
 
 usage: productions_test.py PARSE_RULE [PRODUCTIONS]
 """
@@ -35,6 +36,27 @@ def problems(grammar, rules):
     return out
 
 
+# (input, output) of parse_rule --batch identifier: texts ended by "%%" lines or the end of the input,
+# "%% NAME" lines that change the rule, and a keyword version that each text starts from afresh.
+BATCH_CASES = [
+    ("a\n%%\nb c\n%%\n", ["consumed 1", "consumed 2"]),
+    ("a\n%%\n%% expression\na +\nb\n%%\n1 +\n", ["consumed 1", "consumed 5", "consumed 2"]),
+    ("\n%%\n%%\n", ["failed at 0", "failed at 0"]),
+    ('%% compiler_directive\n`begin_keywords "1364-1995"\n%%\n%% identifier\nlogic\n%%\n',
+     ["consumed 27", "failed at 5"]),
+]
+
+
+def batch_problems(parse_rule):
+    out = []
+    for given, want in BATCH_CASES:
+        p = subprocess.run([parse_rule, "--batch", "identifier"], input=given.encode(), stdout=subprocess.PIPE)
+        got = p.stdout.decode().splitlines()
+        if p.returncode != 0 or got != want:
+            out.append(f"batch {given!r}: {got} (status {p.returncode}), wanted {want}")
+    return out
+
+
 def main(argv):
     parse_rule = argv[0]
     path = argv[1] if len(argv) > 1 else sentences.DEFAULT_PRODUCTIONS
@@ -44,7 +66,7 @@ def main(argv):
         print(f"FAIL: {e}")
         return 1
     rules = set(subprocess.run([parse_rule, "--list"], stdout=subprocess.PIPE, check=True).stdout.decode().split())
-    found = problems(grammar, rules)
+    found = problems(grammar, rules) + batch_problems(parse_rule)
     for p in found:
         print(f"FAIL: {p}")
     print(f"{len(grammar.order)} productions, {len(grammar.helpers)} helpers, {len(rules)} rules")

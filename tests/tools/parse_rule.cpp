@@ -3,7 +3,8 @@
 // writes every rule entered, left or found in the memo table to standard error. parse_rule --list prints
 // the name of every rule, parse_rule --keywords [VERSION] the reserved words of a keyword version, and
 // parse_rule --batch [--version VERSION] RULE parses many texts read from standard input, each ended by a
-// line "%%" (or by the end of the input), and prints one line for each.
+// line "%%" (or by the end of the input), and prints one line for each; a line "%% NAME" between texts
+// makes NAME the rule of the texts after it.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -63,38 +64,56 @@ int usage() {
   return 2;
 }
 
+// A text of the batch and the rule that parses it.
+struct BatchText {
+  std::string rule;
+  std::string text;
+};
+
 // The texts of standard input, each ended by a line that holds "%%" alone or by the end of the input
 // (where an empty last text is no text). The line feed before a "%%" line ends the line, not the text.
-std::vector<std::string> batch_texts(std::istream& in) {
-  std::vector<std::string> texts;
-  std::string text, line;
+// A line "%% NAME" where no text is open sets the rule of the texts after it.
+std::vector<BatchText> batch_texts(std::istream& in, std::string_view first_rule) {
+  std::vector<BatchText> texts;
+  std::string rule(first_rule), text, line;
   bool open = false;
   while (std::getline(in, line)) {
     const bool last = in.eof();  // the line had no line feed after it
     if (line == "%%") {
       if (!text.empty()) text.pop_back();  // the line feed that ends the last line
-      texts.push_back(std::move(text));
+      texts.push_back({rule, std::move(text)});
       text.clear();
       open = false;
+      continue;
+    }
+    if (!open && line.starts_with("%% ")) {
+      rule = line.substr(3);
       continue;
     }
     text += line;
     if (!last) text += '\n';
     open = true;
   }
-  if (open) texts.push_back(std::move(text));
+  if (open) texts.push_back({rule, std::move(text)});
   return texts;
 }
 
 // One line for each text: "consumed N" or "failed at N", and after a success whose leaves do not give
 // back the input consumed, " not lossless: " and why.
 int run_batch(std::string_view rule, std::istream& in) {
-  if (!ostrel::parser::find_rule(rule)) {
-    std::cerr << "parse_rule: no rule named " << rule << "\n";
-    return 2;
+  const std::vector<BatchText> texts = batch_texts(in, rule);
+  for (const BatchText& t : texts) {
+    if (!ostrel::parser::find_rule(t.rule)) {
+      std::cerr << "parse_rule: no rule named " << t.rule << "\n";
+      return 2;
+    }
   }
-  for (const std::string& text : batch_texts(in)) {
-    const ostrel::testing::RuleRun run = ostrel::testing::run_rule(rule, text, ostrel::testing::kLossless);
+  // A text's keywords directives change the version in force; each text starts from the same one.
+  const std::vector<int> versions = ostrel::parser::version_stack();
+  for (const BatchText& t : texts) {
+    const ostrel::testing::RuleRun run =
+        ostrel::testing::run_rule(t.rule, t.text, ostrel::testing::kLossless);
+    ostrel::parser::version_stack() = versions;
     if (!run.parsed) {
       std::cout << run.output;
       continue;
