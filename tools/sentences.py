@@ -221,6 +221,7 @@ class Refusals:
     def __init__(self, path, grammar):
         self.entries = {}  # production -> (section, reason), the deliberate ones
         self.known = {}  # production -> reason: the known faults, to be fixed
+        self.known_text = []  # (production, pattern): a known fault's refusals, by their text
         self.derive = {}  # production -> expression used in its place
         self.skip = {}  # production -> compiled pattern of sentences not made
         self.follow = {}  # production -> the text put after its sentences, which its rule must leave
@@ -251,7 +252,7 @@ class Refusals:
                         if name in self.known:
                             raise BnfError(f"{where}: {name} listed twice")
                         self.known[name] = reason.strip()
-                        cur = None
+                        cur = ("known", name)
                         continue
                     if name in self.entries:
                         raise BnfError(f"{where}: {name} listed twice")
@@ -261,6 +262,12 @@ class Refusals:
                 key, _, val = line.strip().partition(" ")
                 if cur is None:
                     raise BnfError(f"{where}: a constraint before any production")
+                if isinstance(cur, tuple):
+                    # A known fault may name its family by the text of its refusals, wherever they fall.
+                    if key != "text":
+                        raise BnfError(f"{where}: a known fault takes only text REGEX")
+                    self.known_text.append((cur[1], re.compile(val)))
+                    continue
                 if key in ("derive", "skip", "follow", "glue"):
                     self.constrained.add(cur)
                 if key == "derive":
@@ -588,7 +595,7 @@ class Run:
             if culprit in self.r.entries:
                 by_start[start][3] += 1
                 continue
-            if culprit in self.r.known:
+            if culprit in self.r.known or any(p.search(text) for _, p in self.r.known_text):
                 by_start[start][4] += 1
                 continue
             outside += 1
