@@ -455,7 +455,8 @@ def run_batch(parse_rule, jobs, version=None):
             out.append(f"{DELIMITER} {r}\n")
             rule = r
         out.append(t + "\n" + DELIMITER + "\n")
-    cmd = [parse_rule, "--batch"] + (["--version", version] if version else []) + [jobs[0][0] if jobs else "source_text"]
+    first = jobs[0][0] if jobs else "source_text"
+    cmd = [parse_rule, "--batch"] + (["--version", version] if version else []) + [first]
     p = subprocess.run(cmd, input="".join(out).encode(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if p.returncode != 0:
         raise BnfError(f"parse_rule: {p.stderr.decode().strip()}")
@@ -569,7 +570,7 @@ class Run:
         asks = {}  # rule -> [(refusal index, first, end, text)]
         for n, (start, sent, _) in enumerate(self.refused):
             for name, first, end in sent.spans:
-                if end == first or (first, end) == (0, len(sent.toks)) or name in self.g.inline:
+                if end == first or ((first, end) == (0, len(sent.toks)) and name == start) or name in self.g.inline:
                     continue
                 if name in self.g.tokens and name not in self.g.rules:
                     continue
