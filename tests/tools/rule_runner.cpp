@@ -157,6 +157,7 @@ RuleRun run_rule(std::string_view rule, std::string_view text, unsigned parts) {
   parser::PResult<AnyNode> r = entry->parse(start);
   if (r.ok()) {
     run.parsed = true;
+    run.consumed = r.rest().offset;
     const std::string consumed = "consumed " + std::to_string(r.rest().offset) + "\n";
     if (parts & kTreeText) run.output = tree_text(r.node().ref(), text) + consumed;
     if (parts & kTypes) run.types = types_text(r.node().ref(), text) + consumed;

@@ -84,6 +84,12 @@ PResult<None> class_scope_can_start(Span s) {
   return ok(s, None{});
 }
 
+// The package scope of a class scope's class name: "$unit::", or a package that a name and "::" follow.
+PResult<PackageScope> class_scope_package(Span s) {
+  if (s.rest.starts_with("$unit")) return package_scope(s);
+  return followed_by(&package_scope, &name_and_colons)(s);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -301,9 +307,10 @@ OSTREL_RULE(ClassType, class_type_class_scope, kFirstHierarchical) {
 }
 
 // The class name of a class scope: a package scope is taken only where a name and "::" follow it, so
-// that in a::b:: the scope is a:: and in a::b#(2):: the class is a.
+// that in a::b:: the scope is a:: and in a::b#(2):: the class is a; "$unit::", which names no class,
+// is always the scope.
 OSTREL_RULE(PsClassIdentifier, ps_class_identifier_class_type_class_scope, kFirstHierarchical) {
-  OSTREL_OPT(scope, followed_by(&package_scope, &name_and_colons));
+  OSTREL_OPT(scope, &class_scope_package);
   OSTREL_TRY(id, identifier_as<ClassIdentifier>(s));
   return ok(s, PsClassIdentifier(std::move(scope), std::move(id)));
 }

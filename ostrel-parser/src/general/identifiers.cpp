@@ -61,6 +61,31 @@ PResult<U> scoped_or_hierarchical(Span s, PResult<U> (*scoped)(Span)) {
   return c.fail();
 }
 
+// A hierarchical name that goes further than its first name ("a.b", "a[1].b"), as Name.
+template <class Name>
+PResult<Name> dotted_past_name(Span s) {
+  // Where no name stands, the forms after this one report the failure.
+  PResult<Identifier> name = identifier(s);
+  if (!name.ok()) return fail(s, EntryKind::TextMismatch);
+  const Span after = name.rest();
+  if (!after.rest.starts_with('.') && !after.rest.starts_with('['))
+    return fail(after, EntryKind::TextMismatch);
+  PResult<Name> r = identifier_as<Name, &hierarchical_identifier>(s);
+  if (r.ok() && r.rest().offset <= after.offset) return fail(after, EntryKind::TextMismatch);
+  return r;
+}
+
+// A class scope that reads more than a package scope at the same place; else no class scope here.
+PResult<ClassScope> class_scope_past_package(Span s) {
+  PResult<ClassScope> scope = class_scope(s);
+  if (!scope.ok()) return scope;
+  if (PResult<PackageScope> package = package_scope(s);
+      package.ok() && scope.rest().offset <= package.rest().offset) {
+    return fail(s, EntryKind::TextMismatch);
+  }
+  return scope;
+}
+
 // An implicit class handle and the "." after it; without the ".", no handle is taken.
 PResult<Tuple<ImplicitClassHandle, Symbol>> handle_dot(Span s) {
   return sequence(s, &implicit_class_handle, sym("."));
@@ -202,10 +227,13 @@ OSTREL_RULE(PsTypeIdentifier, ps_type_identifier, kFirstHierarchical) {
   return ok(s, PsTypeIdentifier(std::move(scope), std::move(id)));
 }
 
+// A scope before a name is a package scope where both read the same text (p::x), and a class scope
+// where that goes further (p::C::x, $unit::C#(1)::x).
 OSTREL_RULE(LocalOrPackageScopeOrClassScope, local_or_package_scope_or_class_scope, kFirstHierarchical) {
   using U = LocalOrPackageScopeOrClassScope;
   Choice<U> c(s);
   if (c.alt<U::Local>(&local)) return c.done();
+  if (c.alt<U::ClassScope>(&class_scope_past_package)) return c.done();
   if (c.alt<U::PackageScope>(&package_scope)) return c.done();
   if (c.alt<U::ClassScope>(&class_scope)) return c.done();
   return c.fail();
@@ -214,6 +242,7 @@ OSTREL_RULE(LocalOrPackageScopeOrClassScope, local_or_package_scope_or_class_sco
 OSTREL_RULE(PackageScopeOrClassScope, package_scope_or_class_scope, kFirstHierarchical) {
   using U = PackageScopeOrClassScope;
   Choice<U> c(s);
+  if (c.alt<U::ClassScope>(&class_scope_past_package)) return c.done();
   if (c.alt<U::PackageScope>(&package_scope)) return c.done();
   if (c.alt<U::ClassScope>(&class_scope)) return c.done();
   return c.fail();
@@ -272,12 +301,18 @@ OSTREL_RULE(PsOrHierarchicalArrayIdentifier, ps_or_hierarchical_array_identifier
 }
 
 // ps_or_hierarchical_net_identifier ::= [ package_scope ] net_identifier | hierarchical_net_identifier
-// The package-scope form takes any plain name and stops after it ("a.b" gives "a"); the dotted form
-// is reached only for "$root" and for a package scope with no name after it.
+// The dotted form first where it goes past the first name ("a.b", "a[1].b"), so that a net of a
+// generate block's instance is one name; else the package-scope form, and the dotted form for "$root".
 OSTREL_RULE(PsOrHierarchicalNetIdentifier, ps_or_hierarchical_net_identifier, kFirstHierarchical) {
   using U = PsOrHierarchicalNetIdentifier;
-  return scoped_or_hierarchical<U, U::HierarchicalNetIdentifier>(
-      s, &ps_or_hierarchical_net_identifier_package_scope);
+  Choice<U> c(s);
+  if (c.alt<U::HierarchicalNetIdentifier>(&dotted_past_name<HierarchicalNetIdentifier>)) return c.done();
+  if (c.alt_union(&ps_or_hierarchical_net_identifier_package_scope)) return c.done();
+  if (c.alt<U::HierarchicalNetIdentifier>(
+          &identifier_as<HierarchicalNetIdentifier, &hierarchical_identifier>)) {
+    return c.done();
+  }
+  return c.fail();
 }
 
 // [ package_scope ] net_identifier
