@@ -175,6 +175,12 @@ OSTREL_GUARDED_RULE(InsideExpression, inside_expression, kFirstExpression) {
   return ok(s, InsideExpression(std::move(operand), std::move(inside), std::move(ranges)));
 }
 
+// An expression that is not a type reference alone, which is a data type where one may stand.
+OSTREL_PLAIN_RULE(Expression, expression_not_bare_type) {
+  if (auto bare = not_ahead(s, &bare_type_reference); !bare.ok()) return bare.take_failure();
+  return expression(s);
+}
+
 // mintypmax_expression ::= expression | expression : expression : expression
 OSTREL_RULE(MintypmaxExpression, mintypmax_expression, kFirstExpression) {
   using U = MintypmaxExpression;
@@ -185,12 +191,14 @@ OSTREL_RULE(MintypmaxExpression, mintypmax_expression, kFirstExpression) {
 }
 
 // param_expression ::= mintypmax_expression | data_type | $
+// A type reference alone is the data type.
 // An expression that "," or ")" follows is taken as one, type names included. Elsewhere it may be the
 // name of a parameterised class type cut short (the "C" of "C #(8)"): then the data type at the same
 // place is taken where it reads further, and the expression kept where it does not.
 OSTREL_RULE(ParamExpression, param_expression, kFirstExpression) {
   using U = ParamExpression;
   Choice<U> c(s);
+  if (c.alt<U::DataType>(&bare_type_reference)) return c.done();
   if (c.alt<U::MintypmaxExpression>(&parameter_value_expression)) return c.done();
   if (c.alt<U::DataType>(&data_type_past_expression)) return c.done();
   if (c.alt<U::MintypmaxExpression>(&mintypmax_expression)) return c.done();

@@ -231,7 +231,8 @@ PResult<ConstantPrimary> constant_primary_form(Span s, bool with_cast) {
 //   | sequence_method_call | this | $ | null
 // The order decides between names, calls, casts and patterns: a name is the hierarchical form unless
 // "(", ".", "'" or "with" follows it; the call form after it takes every name that form refuses, and the
-// selects on a call's result.
+// selects on a call's result. A type reference is an operand too, of a type comparison
+// (type(T) == type(logic [12:0])) or a case over types.
 OSTREL_RULE(Primary, primary, kFirstPrimary) {
   using U = Primary;
   Choice<U> c(s);
@@ -250,6 +251,7 @@ OSTREL_RULE(Primary, primary, kFirstPrimary) {
   if (c.alt<U::This>(kw("this"))) return c.done();
   if (c.alt<U::Dollar>(kw("$"))) return c.done();
   if (c.alt<U::Null>(kw("null"))) return c.done();
+  if (c.alt<U::TypeReference>(&type_reference)) return c.done();
   return c.fail();
 }
 
