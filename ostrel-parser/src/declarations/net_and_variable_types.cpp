@@ -404,9 +404,23 @@ OSTREL_RULE(TypeReference, type_reference, FirstSet("t")) {
   return c.fail();
 }
 
+// A type reference that "," or ")" or the end of the text follows, as a data type. A type reference is an
+// expression too (the operand of a type comparison), but where a data type may stand instead (a parameter
+// value, a system call's argument, a type reference's operand) one standing alone is the data type.
+OSTREL_PLAIN_RULE(DataType, bare_type_reference) {
+  OSTREL_TRY(ref, type_reference(s));
+  if (!s.rest.empty()) {
+    if (auto next = look_ahead(s, [](Span s) { return char_of(s, CharSet(",)")); }); !next.ok()) {
+      return next.take_failure();
+    }
+  }
+  return ok(s, DataType(DataType::TypeReference{}, std::move(ref)));
+}
+
+// The expression is not a type reference alone: that is the data type form.
 OSTREL_CASE_RULE(TypeReference, TypeReferenceExpression, type_reference_expression, FirstSet("t")) {
   OSTREL_TRY(kw_type, keyword(s, "type"));
-  OSTREL_TRY(expr, paren(s, &expression));
+  OSTREL_TRY(expr, paren(s, &expression_not_bare_type));
   return ok(s, TypeReferenceExpression(std::move(kw_type), std::move(expr)));
 }
 
