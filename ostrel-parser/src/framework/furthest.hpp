@@ -1,6 +1,7 @@
 // The furthest failure of a parse: where a token was last tried and refused, and what was tried there.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string_view>
 
@@ -37,6 +38,7 @@ struct TriedItem {
 class FurthestFailure {
  public:
   static constexpr uint32_t kRoom = 32;
+  static constexpr uint32_t kRules = 4096;  // rule ids above this are noted by name, not expanded
 
   // A new top-level parse: forgets the offset, unless the parse is a run that collects.
   void start() noexcept {
@@ -57,6 +59,14 @@ class FurthestFailure {
     *this = FurthestFailure();
     offset_ = bar_ = target;
     noted_ = collecting_ = true;
+  }
+  // While collecting: true the first time a rule refused by its first byte at the target is to run its
+  // body there, false after (what it tries there is noted already). Without this a refusal would unfold
+  // every rule below it again at each call, since such refusals are not stored.
+  bool first_expansion(uint64_t offset, uint32_t rule) noexcept {
+    if (offset != offset_ || rule >= kRules || expanded_[rule]) return false;
+    expanded_[rule] = true;
+    return true;
   }
   void stop() noexcept { collecting_ = false; }
 
@@ -95,6 +105,7 @@ class FurthestFailure {
   bool noted_ = false;
   bool collecting_ = false;
   TriedItem items_[kRoom];
+  std::bitset<kRules> expanded_;  // the rules whose bodies ran at the target while collecting
 };
 
 }  // namespace ostrel::parser

@@ -222,6 +222,12 @@ template <class F>
 Failure collect_first_byte_refusal(RuleId id, const Span& s, F& body) {
   constexpr uint32_t kMostTokens = 4;
   FurthestFailure& f = parser_state().furthest;
+  if (!f.first_expansion(s.offset, id)) {
+    // Elsewhere than the target nothing it tries counts; at the target it was noted already, or its id
+    // lies past the record's room and it stands by its name.
+    if (id >= FurthestFailure::kRules) f.note(s.offset, TriedItem::rule(id));
+    return fail(s, EntryKind::NoAlternative);
+  }
   const uint64_t notes = f.notes();
   const uint32_t items = f.size();
   (void)body(s);
