@@ -233,8 +233,11 @@ Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
     return true;
   };
   std::string result;
-  // A macro defined without a body (`define NAME, -D NAME) expands to nothing.
-  const std::string_view body = def.text ? std::string_view(def.text->text) : std::string_view();
+  // A macro defined without a body (`define NAME, -D NAME) expands to nothing. The body and its origin
+  // are copied: the expansions below take the macro table, and one may change this definition.
+  const std::string body = def.text ? def.text->text : std::string();
+  const std::optional<std::pair<std::filesystem::path, Range>> origin =
+      def.text ? std::optional(def.text->origin) : std::nullopt;
   if (!Substitution(bindings, quoted).run(body, result)) {
     if (quoted_error) return std::move(*quoted_error);
     return Error(ErrorKind::Preprocess{});
@@ -251,8 +254,10 @@ Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
   Expected<Walked> r = run(result, path, std::move(defines), inner);
   if (!r) return std::move(r).error();
   std::vector<ExpansionEntry> expansions;
-  expansions.push_back(ExpansionEntry{Range(0, r.value().plain.size()), name, def.text->origin.first,
-                                      def.text->origin.second.begin()});
+  if (origin) {
+    expansions.push_back(
+        ExpansionEntry{Range(0, r.value().plain.size()), name, origin->first, origin->second.begin()});
+  }
   for (ExpansionEntry& e : r.value().plain_expansions) expansions.push_back(std::move(e));
   return Expanded{std::move(r.value().plain), std::move(r.value().defines), std::move(expansions)};
 }
