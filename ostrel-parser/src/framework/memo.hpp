@@ -246,6 +246,9 @@ void check_first_byte_refusal(RuleId id, const Span& s, bool succeeded, const Fa
 template <class T, class F>
 PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSet::any()) {
   if (!first.admits(s)) {
+    // A failed parse run again to collect what it tried: the first run has checked this refusal.
+    if (parser_state().furthest.collecting()) [[unlikely]]
+      return collect_first_byte_refusal(id, s, body);
 #ifdef OSTREL_CHECK_FIRST
     // The body alone, without the rule's own lookup and store, so that the check changes no entry of
     // this rule (the rules it calls store as they always do) nor the furthest refusal.
@@ -254,8 +257,6 @@ PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSe
     parser_state().furthest = furthest;
     check_first_byte_refusal(id, s, full.ok(), full.ok() ? nullptr : &full.failure());
 #endif
-    if (parser_state().furthest.collecting()) [[unlikely]]
-      return collect_first_byte_refusal(id, s, body);
     return first_byte_refusal(id, s);
   }
   return memo_protocol<T>(id, s, std::forward<F>(body));
