@@ -3,15 +3,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/run_program.hpp"
 
 namespace ostrel::testing {
 
@@ -48,10 +48,7 @@ inline std::string read_file(const std::filesystem::path& path) {
   return text.str();
 }
 
-struct KestleRun {
-  std::string out;
-  int status;
-};
+using KestleRun = ProgramRun;
 
 // Runs the program at `kestle` inside the case's directory, so that the names it prints are the case's
 // own, with `options` (words for the shell) before the file.
@@ -66,14 +63,7 @@ inline KestleRun run_kestle(const std::string& kestle, const AcceptanceCase& c,
     cmd += " " + args;
   }
   cmd += " " + c.file;
-  KestleRun run;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
-  const int st = pclose(pipe);
-  run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return run;
+  return run_command(cmd);
 }
 
 }  // namespace ostrel::testing

@@ -19,6 +19,7 @@
 #include "framework/top.hpp"
 #include "large_stack.hpp"
 #include "rules.hpp"
+#include "tools/run_program.hpp"
 #include "tools/temp_dir.hpp"
 
 namespace ostrel {
@@ -54,27 +55,11 @@ TEST(LocationBlock, LinesColumnsAndCaret) {
 
 using ostrel::testing::TempDir;
 
-struct ProgramRun {
-  std::string out;
-  int status;
-};
+using ostrel::testing::ProgramRun;
 
-// Runs kestle in dir with the arguments, each quoted for the shell.
+// Runs kestle in dir with the arguments.
 ProgramRun kestle_program(const fs::path& dir, const std::vector<std::string>& args) {
-  std::string cmd = "cd '" + dir.string() + "' && '" OSTREL_KESTLE "'";
-  for (const std::string& a : args) {
-    std::string quoted = "'";
-    for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    cmd += " " + quoted + "'";
-  }
-  ProgramRun run;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
-  const int st = pclose(pipe);
-  run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return run;
+  return ostrel::testing::run_program_in(OSTREL_KESTLE, dir, args);
 }
 
 TEST(Program, FilesAndTheirOutcomes) {
