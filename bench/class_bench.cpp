@@ -7,16 +7,9 @@
 // the growth of the resident set over one parse (the tree and the memo table), measured before any
 // benchmark runs, each in a child process of its own, so that no memory kept from an earlier parse
 // serves it.
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <map>
 #include <string>
-#include <utility>
 
-#include "framework/parser.hpp"
-#include "resident_memory.hpp"
+#include "bench.hpp"
 
 namespace ostrel::parser {
 namespace {
@@ -58,54 +51,32 @@ std::string class_text(size_t count) {
 enum Kind { kChain, kClass };
 std::string text_of(Kind kind, size_t n) { return kind == kChain ? chain_text(n) : class_text(n); }
 
-bool parses_whole(Kind kind, const std::string& text) {
-  parser_state().memo.clear();
-  bool whole = false;
-  {
-    const Span s = Span::of(text);
-    if (kind == kChain) {
-      auto r = constraint_declaration(s);
-      whole = r.ok() && r.rest().offset == text.size();
-    } else {
-      auto r = class_declaration(s);
-      whole = r.ok() && r.rest().offset == text.size();
-    }
-  }
-  parser_state().memo.clear();
-  return whole;
-}
-
 void run(Kind kind, const std::string& text) {
-  if (!parses_whole(kind, text)) {
-    std::fprintf(stderr, "class_bench: the text did not parse\n");
-    std::abort();
+  if (kind == kChain) {
+    bench::parse_whole(&constraint_declaration, text);
+  } else {
+    bench::parse_whole(&class_declaration, text);
   }
 }
 
 constexpr size_t kArms[] = {50, 100, 200};
 constexpr size_t kItems[] = {2500, 5000, 10000};
 
-std::map<std::pair<Kind, size_t>, double>& growth_table() {
-  static std::map<std::pair<Kind, size_t>, double> table;
-  return table;
-}
-
 void measure_memory() {
   for (size_t n : kArms)
-    growth_table()[{kChain, n}] =
-        bench::resident_growth_mb([&] { run(kChain, chain_text(4)); }, [&] { run(kChain, chain_text(n)); });
+    bench::growth().measure(
+        kChain, n, [&] { run(kChain, chain_text(4)); }, [&] { run(kChain, chain_text(n)); });
   for (size_t n : kItems)
-    growth_table()[{kClass, n}] =
-        bench::resident_growth_mb([&] { run(kClass, class_text(6)); }, [&] { run(kClass, class_text(n)); });
+    bench::growth().measure(
+        kClass, n, [&] { run(kClass, class_text(6)); }, [&] { run(kClass, class_text(n)); });
 }
 
 void time_runs(benchmark::State& state, Kind kind) {
   const size_t n = static_cast<size_t>(state.range(0));
   const std::string text = text_of(kind, n);
   for (auto _ : state) run(kind, text);
-  state.counters["resident_MB"] = growth_table()[{kind, n}];
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+  bench::growth().show(state, kind, n);
+  bench::set_processed(state, text.size(), n);
 }
 
 void BM_ConstraintElseIfArms(benchmark::State& state) { time_runs(state, kChain); }
@@ -121,11 +92,4 @@ BENCHMARK(BM_ClassItems)->Arg(kItems[0])->Arg(kItems[1])->Arg(kItems[2])->Unit(b
 }  // namespace
 }  // namespace ostrel::parser
 
-int main(int argc, char** argv) {
-  ostrel::parser::measure_memory();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+OSTREL_BENCH_MAIN(&ostrel::parser::measure_memory)

@@ -5,16 +5,9 @@
 // more stack at ten thousand of them than at ten. The memory counter is the growth of the resident set over
 // one parse (the tree and the memo table), measured before any benchmark runs, each in a child process of
 // its own, so that no memory kept from an earlier parse serves it.
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <map>
 #include <string>
-#include <utility>
 
-#include "framework/parser.hpp"
-#include "resident_memory.hpp"
+#include "bench.hpp"
 
 namespace ostrel::parser {
 namespace {
@@ -77,27 +70,11 @@ std::string clocking_text(size_t count) {
 
 enum Kind { kRandsequence, kClocking };
 
-bool parses_whole(Kind kind, const std::string& text) {
-  parser_state().memo.clear();
-  bool whole = false;
-  {
-    const Span s = Span::of(text);
-    if (kind == kRandsequence) {
-      auto r = randsequence_statement(s);
-      whole = r.ok() && r.rest().offset == text.size();
-    } else {
-      auto r = clocking_declaration(s);
-      whole = r.ok() && r.rest().offset == text.size();
-    }
-  }
-  parser_state().memo.clear();
-  return whole;
-}
-
 void run(Kind kind, const std::string& text) {
-  if (!parses_whole(kind, text)) {
-    std::fprintf(stderr, "clocking_randsequence_bench: the text did not parse\n");
-    std::abort();
+  if (kind == kRandsequence) {
+    bench::parse_whole(&randsequence_statement, text);
+  } else {
+    bench::parse_whole(&clocking_declaration, text);
   }
 }
 
@@ -105,18 +82,13 @@ std::string text_of(Kind kind, size_t n) {
   return kind == kRandsequence ? randsequence_text(n) : clocking_text(n);
 }
 
-std::map<std::pair<Kind, size_t>, double>& growth_table() {
-  static std::map<std::pair<Kind, size_t>, double> table;
-  return table;
-}
-
 constexpr size_t kSizes[] = {2500, 5000, 10000};
 
 void measure_memory() {
   for (Kind kind : {kRandsequence, kClocking}) {
     for (size_t n : kSizes)
-      growth_table()[{kind, n}] = bench::resident_growth_mb([&] { run(kind, text_of(kind, 8)); },
-                                                            [&] { run(kind, text_of(kind, n)); });
+      bench::growth().measure(
+          kind, n, [&] { run(kind, text_of(kind, 8)); }, [&] { run(kind, text_of(kind, n)); });
   }
 }
 
@@ -124,9 +96,8 @@ void time_runs(benchmark::State& state, Kind kind) {
   const size_t items = static_cast<size_t>(state.range(0));
   const std::string text = text_of(kind, items);
   for (auto _ : state) run(kind, text);
-  state.counters["resident_MB"] = growth_table()[{kind, items}];
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * items));
+  bench::growth().show(state, kind, items);
+  bench::set_processed(state, text.size(), items);
 }
 
 // Items are productions.
@@ -144,11 +115,4 @@ BENCHMARK(BM_ClockingSignals)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->U
 }  // namespace
 }  // namespace ostrel::parser
 
-int main(int argc, char** argv) {
-  ostrel::parser::measure_memory();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+OSTREL_BENCH_MAIN(&ostrel::parser::measure_memory)

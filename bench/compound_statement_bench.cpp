@@ -5,16 +5,9 @@
 // more stack at ten thousand items than at ten. The memory counter is the growth of the resident set
 // over one parse (the tree and the memo table), measured before any benchmark runs, each in a child
 // process of its own, so that no memory kept from an earlier parse serves it.
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <map>
 #include <string>
-#include <utility>
 
-#include "framework/parser.hpp"
-#include "resident_memory.hpp"
+#include "bench.hpp"
 
 namespace ostrel::parser {
 namespace {
@@ -55,31 +48,10 @@ std::string chain_text(size_t arms) {
   return text + "else a = 0;";
 }
 
-bool parses_whole(const std::string& text) {
-  parser_state().memo.clear();
-  bool whole = false;
-  {
-    auto r = statement(Span::of(text));
-    whole = r.ok() && r.rest().offset == text.size();
-  }
-  parser_state().memo.clear();
-  return whole;
-}
-
-void run(const std::string& text) {
-  if (!parses_whole(text)) {
-    std::fprintf(stderr, "compound_statement_bench: the text did not parse\n");
-    std::abort();
-  }
-}
+void run(const std::string& text) { bench::parse_whole(&statement, text); }
 
 enum Kind { kCase, kChain };
 std::string text_of(Kind kind, size_t n) { return kind == kCase ? case_text(n) : chain_text(n); }
-
-std::map<std::pair<Kind, size_t>, double>& growth_table() {
-  static std::map<std::pair<Kind, size_t>, double> table;
-  return table;
-}
 
 constexpr size_t kSizes[] = {10000, 20000, 40000};
 
@@ -87,7 +59,8 @@ void measure_memory() {
   for (Kind kind : {kCase, kChain}) {
     for (size_t n : kSizes) {
       const std::string text = text_of(kind, n), warm_up = text_of(kind, 8);
-      growth_table()[{kind, n}] = bench::resident_growth_mb([&] { run(warm_up); }, [&] { run(text); });
+      bench::growth().measure(
+          kind, n, [&] { run(warm_up); }, [&] { run(text); });
     }
   }
 }
@@ -96,9 +69,8 @@ void time_runs(benchmark::State& state, Kind kind) {
   const size_t items = static_cast<size_t>(state.range(0));
   const std::string text = text_of(kind, items);
   for (auto _ : state) run(text);
-  state.counters["resident_MB"] = growth_table()[{kind, items}];
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * items));
+  bench::growth().show(state, kind, items);
+  bench::set_processed(state, text.size(), items);
 }
 
 void BM_CaseItems(benchmark::State& state) { time_runs(state, kCase); }
@@ -110,11 +82,4 @@ BENCHMARK(BM_ElseIfArms)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(b
 }  // namespace
 }  // namespace ostrel::parser
 
-int main(int argc, char** argv) {
-  ostrel::parser::measure_memory();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+OSTREL_BENCH_MAIN(&ostrel::parser::measure_memory)

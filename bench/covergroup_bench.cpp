@@ -5,29 +5,13 @@
 // process so far (run one benchmark per process, with --benchmark_filter, to read it for that benchmark
 // alone). The long filter is parsed on the large stack of a parse, as the library's entry runs it: its
 // terms nest as deep; fifty parentheses fit the stack of the benchmark's own thread.
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "framework/parser.hpp"
+#include "bench.hpp"
 #include "large_stack.hpp"
 
 namespace ostrel::parser {
 namespace {
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
-[[noreturn]] void wrong(const char* what) {
-  std::fprintf(stderr, "covergroup_bench: %s\n", what);
-  std::abort();
-}
 
 // ((...(binsof(a) && binsof(b))...)), the and form nested `depth` parentheses deep.
 std::string nested_text(size_t depth) {
@@ -48,7 +32,7 @@ std::string wide_with_text(size_t n) {
 SelectExpression parse(const std::string& text) {
   parser_state().memo.clear();
   auto r = select_expression(Span::of(text));
-  if (!r.ok() || r.rest().offset != text.size()) wrong("the text did not parse whole");
+  if (!r.ok() || r.rest().offset != text.size()) bench::wrong("the text did not parse whole");
   return r.take_node();
 }
 
@@ -58,15 +42,16 @@ void BM_NestedParenSelect(benchmark::State& state) {
   for (auto _ : state) {
     SelectExpression e = parse(text);
     for (size_t i = 0; i < depth; ++i) {
-      if (e.index() != SelectExpression::SelectExpressionParen::index) wrong("a level is no paren form");
+      if (e.index() != SelectExpression::SelectExpressionParen::index)
+        bench::wrong("a level is no paren form");
       SelectExpression inner = e.get<SelectExpression::SelectExpressionParen>().expr.inner;
       e = std::move(inner);
     }
-    if (e.index() != SelectExpression::SelectExpressionAnd::index) wrong("the innermost is no and form");
+    if (e.index() != SelectExpression::SelectExpressionAnd::index)
+      bench::wrong("the innermost is no and form");
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * depth));
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  bench::set_processed(state, text.size(), depth);
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_NestedParenSelect)->DenseRange(10, 50, 10)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -76,16 +61,16 @@ void BM_WideWithAnd(benchmark::State& state) {
   for (auto _ : state) {
     run_on_large_stack([&] {
       const SelectExpression e = parse(text);
-      if (e.index() != SelectExpression::SelectExpressionAnd::index) wrong("the root is no and form");
+      if (e.index() != SelectExpression::SelectExpressionAnd::index) bench::wrong("the root is no and form");
       const auto& both = e.get<SelectExpression::SelectExpressionAnd>();
       if (both.left.index() != SelectExpression::SelectExpressionWith::index)
-        wrong("the left is no with form");
-      if (both.right.index() != SelectExpression::SelectCondition::index) wrong("the right is no condition");
+        bench::wrong("the left is no with form");
+      if (both.right.index() != SelectExpression::SelectCondition::index)
+        bench::wrong("the right is no condition");
     });
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  bench::set_processed(state, text.size(), n);
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_WideWithAnd)
     ->Arg(1000)
@@ -98,4 +83,4 @@ BENCHMARK(BM_WideWithAnd)
 }  // namespace
 }  // namespace ostrel::parser
 
-BENCHMARK_MAIN();
+OSTREL_BENCH_MAIN(nullptr)

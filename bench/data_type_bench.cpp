@@ -1,12 +1,8 @@
 // Benchmark of the data type rule: a text of many typical declarations' types (vectors with dimensions,
 // scoped class types, enums, type names), each followed by a name and ";".
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "framework/parser.hpp"
+#include "bench.hpp"
 
 namespace ostrel::parser {
 namespace {
@@ -45,30 +41,22 @@ std::string typical_text(size_t count) {
 void BM_TypicalDataTypes(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
   const std::string text = typical_text(count);
-  for (auto _ : state) {
-    parser_state().memo.clear();
-    Span s = Span::of(text);
-    while (!s.empty()) {
-      auto type = data_type(s);
-      if (!type.ok()) break;
-      auto name = variable_identifier(type.rest());
-      if (!name.ok()) break;
-      auto semi = symbol(name.rest(), ";");
-      if (!semi.ok()) break;
-      s = semi.rest();
-    }
-    if (!s.empty()) {
-      std::fprintf(stderr, "data_type_bench: the text stopped at %llu\n",
-                   static_cast<unsigned long long>(s.offset));
-      std::abort();
-    }
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+  const auto step = [](Span& s) {
+    auto type = data_type(s);
+    if (!type.ok()) return false;
+    auto name = variable_identifier(type.rest());
+    if (!name.ok()) return false;
+    auto semi = symbol(name.rest(), ";");
+    if (!semi.ok()) return false;
+    s = semi.rest();
+    return true;
+  };
+  for (auto _ : state) bench::parse_items(text, step);
+  bench::set_processed(state, text.size(), count);
 }
 BENCHMARK(BM_TypicalDataTypes)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ostrel::parser
 
-BENCHMARK_MAIN();
+OSTREL_BENCH_MAIN(nullptr)

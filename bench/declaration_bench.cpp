@@ -1,14 +1,9 @@
 // Benchmarks of data declarations: one declaration with a long initialiser, and a text of many typical
 // declarations. Each reports the peak resident set of the process so far (run one benchmark per process,
 // with --benchmark_filter, to read it for that benchmark alone).
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "framework/parser.hpp"
-#include "resident_memory.hpp"
+#include "bench.hpp"
 
 namespace ostrel::parser {
 namespace {
@@ -57,16 +52,8 @@ std::string typical_text(size_t count) {
 void BM_LongInitialiser(benchmark::State& state) {
   const size_t n = static_cast<size_t>(state.range(0));
   const std::string text = initialiser_text(n);
-  for (auto _ : state) {
-    parser_state().memo.clear();
-    auto r = data_declaration(Span::of(text));
-    if (!r.ok() || r.rest().offset != text.size()) {
-      std::fprintf(stderr, "declaration_bench: the declaration did not parse\n");
-      std::abort();
-    }
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+  for (auto _ : state) bench::parse_whole(&data_declaration, text);
+  bench::set_processed(state, text.size(), n);
   state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_LongInitialiser)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -74,22 +61,8 @@ BENCHMARK(BM_LongInitialiser)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Uni
 void BM_TypicalDeclarations(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
   const std::string text = typical_text(count);
-  for (auto _ : state) {
-    parser_state().memo.clear();
-    Span s = Span::of(text);
-    while (!s.empty()) {
-      auto d = data_declaration(s);
-      if (!d.ok()) break;
-      s = d.rest();
-    }
-    if (!s.empty()) {
-      std::fprintf(stderr, "declaration_bench: the text stopped at %llu\n",
-                   static_cast<unsigned long long>(s.offset));
-      std::abort();
-    }
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+  for (auto _ : state) bench::parse_items(text, bench::item(&data_declaration));
+  bench::set_processed(state, text.size(), count);
   state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_TypicalDeclarations)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -97,4 +70,4 @@ BENCHMARK(BM_TypicalDeclarations)->Arg(10000)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace ostrel::parser
 
-BENCHMARK_MAIN();
+OSTREL_BENCH_MAIN(nullptr)

@@ -1,8 +1,7 @@
 // Benchmarks of the parser framework: tokens, white space, and memo hits and misses.
-#include <benchmark/benchmark.h>
-
 #include <string>
 
+#include "bench.hpp"
 #include "framework/parser.hpp"
 
 namespace ostrel::parser {
@@ -80,4 +79,4 @@ BENCHMARK(BM_MemoClearFull);
 }  // namespace
 }  // namespace ostrel::parser
 
-BENCHMARK_MAIN();
+OSTREL_BENCH_MAIN(nullptr)

@@ -1,5 +1,4 @@
 // Benchmarks of the preprocessing engine on a generated file of 100,000 lines with macros and includes.
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -8,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "preprocess.hpp"
+#include <ostrel/preprocess.hpp>
+
+#include "bench.hpp"
 
 namespace ostrel {
 namespace {
@@ -114,11 +115,11 @@ void BM_PreprocessFile(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(r.value().text.text().data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes));
+  bench::set_processed(state, s.bytes, 1);
 }
 BENCHMARK(BM_PreprocessFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ostrel
 
-BENCHMARK_MAIN();
+OSTREL_BENCH_MAIN(nullptr)

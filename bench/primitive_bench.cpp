@@ -2,15 +2,10 @@
 // and the gate and primitive instances of cell bodies. Each reports the peak resident set of the process
 // so far (run one benchmark per process, with --benchmark_filter, to read it for that benchmark alone).
 // bench/whole_runs.py cells times whole runs of kestle on a library of the same kind.
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 
-#include "framework/parser.hpp"
-#include "resident_memory.hpp"
+#include "bench.hpp"
 
 namespace ostrel::parser {
 namespace {
@@ -54,22 +49,8 @@ std::string udp_library(size_t count, size_t rows) {
 void BM_UdpLibrary(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
   const std::string text = udp_library(count, 50);
-  for (auto _ : state) {
-    parser_state().memo.clear();
-    Span s = Span::of(text);
-    while (!s.empty()) {
-      auto d = udp_declaration(s);
-      if (!d.ok()) break;
-      s = d.rest();
-    }
-    if (!s.empty()) {
-      std::fprintf(stderr, "primitive_bench: the library stopped at %llu\n",
-                   static_cast<unsigned long long>(s.offset));
-      std::abort();
-    }
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+  for (auto _ : state) bench::parse_items(text, bench::item(&udp_declaration));
+  bench::set_processed(state, text.size(), count);
   state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_UdpLibrary)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -101,27 +82,12 @@ std::string cell_instances(size_t count) {
 void BM_CellInstances(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
   const std::string text = cell_instances(count);
-  for (auto _ : state) {
-    parser_state().memo.clear();
-    Span s = Span::of(text);
-    while (!s.empty()) {
-      // As module items try them: a gate first, then a primitive instance.
-      if (auto g = gate_instantiation(s); g.ok()) {
-        s = g.rest();
-      } else if (auto u = udp_instantiation(s); u.ok()) {
-        s = u.rest();
-      } else {
-        break;
-      }
-    }
-    if (!s.empty()) {
-      std::fprintf(stderr, "primitive_bench: the instances stopped at %llu\n",
-                   static_cast<unsigned long long>(s.offset));
-      std::abort();
-    }
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+  // As module items try them: a gate first, then a primitive instance.
+  const auto step = [](Span& s) {
+    return bench::item(&gate_instantiation)(s) || bench::item(&udp_instantiation)(s);
+  };
+  for (auto _ : state) bench::parse_items(text, step);
+  bench::set_processed(state, text.size(), count);
   state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_CellInstances)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -129,4 +95,4 @@ BENCHMARK(BM_CellInstances)->Arg(1000)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace ostrel::parser
 
-BENCHMARK_MAIN();
+OSTREL_BENCH_MAIN(nullptr)

@@ -3,25 +3,13 @@
 // benchmark per process, with --benchmark_filter, to read it for that benchmark alone). The parses run
 // on the large stack of a parse, as the library's entry runs them (a chain of thousands of operands
 // nests as deep); the time is that of the parse alone.
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "framework/parser.hpp"
+#include "bench.hpp"
 #include "large_stack.hpp"
 
 namespace ostrel::parser {
 namespace {
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
 
 // a0 ##1 a1 ##1 ... ##1 a<n-1>
 std::string delay_chain_text(size_t n) {
@@ -37,32 +25,16 @@ std::string nested_text(size_t depth) {
   return text;
 }
 
-// One sequence expression over the whole text, with the memo table emptied first.
-void parse_whole(const std::string& text) {
-  parser_state().memo.clear();
-  auto r = sequence_expr(Span::of(text));
-  if (!r.ok() || r.rest().offset != text.size()) {
-    std::fprintf(
-        stderr, "sequence_bench: the text stopped at %llu\n",
-        static_cast<unsigned long long>(r.ok() ? r.rest().offset : r.failure().report.first_offset()));
-    std::abort();
-  }
-}
-
 // The time of each parse is taken on the parse's own thread, so that making that thread is not counted.
 void run(benchmark::State& state, const std::string& text, size_t items) {
   for (auto _ : state) {
     double seconds = 0;
-    run_on_large_stack([&] {
-      const auto start = std::chrono::steady_clock::now();
-      parse_whole(text);
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    });
+    run_on_large_stack(
+        [&] { seconds = bench::seconds_of([&] { bench::parse_whole(&sequence_expr, text); }); });
     state.SetIterationTime(seconds);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * items));
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  bench::set_processed(state, text.size(), items);
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 
 void BM_DelayChain(benchmark::State& state) {
@@ -92,4 +64,4 @@ BENCHMARK(BM_NestedParentheses)
 }  // namespace
 }  // namespace ostrel::parser
 
-BENCHMARK_MAIN();
+OSTREL_BENCH_MAIN(nullptr)

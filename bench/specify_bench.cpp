@@ -2,14 +2,10 @@
 // them, parsed one after the other in one text with one memo table, as a file is. It reports the peak
 // resident set of the process so far (run it alone, with --benchmark_filter, to read it for itself).
 // The whole-file figures through kestle come from bench/whole_runs.py specify_cells.
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <iterator>
 #include <string>
 
-#include "framework/parser.hpp"
-#include "resident_memory.hpp"
+#include "bench.hpp"
 
 namespace ostrel::parser {
 namespace {
@@ -83,24 +79,8 @@ std::string blocks_text(size_t count) {
 void BM_SpecifyBlocks(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
   const std::string text = blocks_text(count);
-  for (auto _ : state) {
-    parser_state().memo.clear();
-    Span s = Span::of(text);
-    for (size_t b = 0; b < count; ++b) {
-      auto r = specify_block(s);
-      if (!r.ok()) {
-        std::fprintf(stderr, "specify_bench: block %zu did not parse\n", b);
-        std::abort();
-      }
-      s = r.rest();
-    }
-    if (s.offset != text.size()) {
-      std::fprintf(stderr, "specify_bench: the blocks were not read to the end\n");
-      std::abort();
-    }
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count * std::size(kItems)));
+  for (auto _ : state) bench::parse_items(text, bench::item(&specify_block));
+  bench::set_processed(state, text.size(), count * std::size(kItems));
   state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_SpecifyBlocks)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -108,4 +88,4 @@ BENCHMARK(BM_SpecifyBlocks)->Arg(1000)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace ostrel::parser
 
-BENCHMARK_MAIN();
+OSTREL_BENCH_MAIN(nullptr)

@@ -6,42 +6,12 @@
 // resident set over one parse (the tree, the memo table and the parse's stack), measured before any
 // benchmark runs, each in a child process of its own, so that no memory kept from an earlier parse
 // serves it.
-#include <benchmark/benchmark.h>
-#include <pthread.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <map>
 #include <string>
-#include <utility>
 
-#include "framework/parser.hpp"
-#include "resident_memory.hpp"
+#include "bench.hpp"
 
 namespace ostrel::parser {
 namespace {
-
-// Runs fn on a new thread with a stack of the given size and waits for it.
-void run_with_stack(size_t bytes, const std::function<void()>& fn) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, bytes);
-  pthread_t thread;
-  auto trampoline = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  if (pthread_create(&thread, &attr, trampoline, const_cast<std::function<void()>*>(&fn)) != 0) {
-    std::fprintf(stderr, "statement_bench: cannot start a thread with %zu bytes of stack\n", bytes);
-    std::abort();
-  }
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
-// Stack for n nested levels: generous per level, plus the framework's reserve.
-size_t stack_for_levels(size_t n) { return n * 8192 + (64u << 20); }
 
 // "begin", count statements of the usual kinds (assignments, calls, timing controls, increments, a
 // nested block), "end".
@@ -88,41 +58,24 @@ std::string chain_text(size_t operands) {
 struct Workload {
   std::string text;
   size_t stack;
-  bool (*parse)(const std::string&);
+  void (*parse)(const std::string&);
 };
 
 template <class T, PResult<T> (*Rule)(Span)>
-bool parses_whole(const std::string& text) {
-  parser_state().memo.clear();
-  bool whole = false;
-  {
-    auto r = Rule(Span::of(text));
-    whole = r.ok() && r.rest().offset == text.size();
-  }
-  parser_state().memo.clear();
-  return whole;
+void parse_whole(const std::string& text) {
+  bench::parse_whole(Rule, text);
 }
 
 void run(const Workload& w) {
-  run_with_stack(w.stack, [&] {
-    if (!w.parse(w.text)) {
-      std::fprintf(stderr, "statement_bench: the text did not parse\n");
-      std::abort();
-    }
-  });
+  bench::run_with_stack(w.stack, [&] { w.parse(w.text); });
 }
 
 Workload block_workload(size_t count) {
-  return {block_text(count), stack_for_levels(64), &parses_whole<Statement, &statement>};
+  return {block_text(count), bench::stack_for_levels(64, 8192), &parse_whole<Statement, &statement>};
 }
 Workload chain_workload(size_t operands) {
-  return {chain_text(operands), stack_for_levels(operands),
-          &parses_whole<EventExpression, &event_expression>};
-}
-
-std::map<std::pair<int, size_t>, double>& growth_table() {
-  static std::map<std::pair<int, size_t>, double> table;
-  return table;
+  return {chain_text(operands), bench::stack_for_levels(operands, 8192),
+          &parse_whole<EventExpression, &event_expression>};
 }
 
 constexpr size_t kSizes[] = {10000, 20000};
@@ -131,16 +84,17 @@ void measure_memory() {
   for (size_t n : kSizes) {
     const Workload block = block_workload(n), block_warm_up = block_workload(12);
     const Workload chain = chain_workload(n), chain_warm_up = chain_workload(4);
-    growth_table()[{0, n}] = bench::resident_growth_mb([&] { run(block_warm_up); }, [&] { run(block); });
-    growth_table()[{1, n}] = bench::resident_growth_mb([&] { run(chain_warm_up); }, [&] { run(chain); });
+    bench::growth().measure(
+        0, n, [&] { run(block_warm_up); }, [&] { run(block); });
+    bench::growth().measure(
+        1, n, [&] { run(chain_warm_up); }, [&] { run(chain); });
   }
 }
 
 void time_runs(benchmark::State& state, int kind, const Workload& w, size_t items) {
   for (auto _ : state) run(w);
-  state.counters["resident_MB"] = growth_table()[{kind, items}];
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * w.text.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * items));
+  bench::growth().show(state, kind, items);
+  bench::set_processed(state, w.text.size(), items);
 }
 
 void BM_BlockOfStatements(benchmark::State& state) {
@@ -158,11 +112,4 @@ BENCHMARK(BM_EventOrChain)->Arg(kSizes[0])->Arg(kSizes[1])->UseRealTime()->Unit(
 }  // namespace
 }  // namespace ostrel::parser
 
-int main(int argc, char** argv) {
-  ostrel::parser::measure_memory();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+OSTREL_BENCH_MAIN(&ostrel::parser::measure_memory)

@@ -4,15 +4,10 @@
 // set of the process so far (run one benchmark per process, with --benchmark_filter, to read it for that
 // benchmark alone). The parses run on the large stack of a parse, as the library's entry runs them: a
 // default of thousands of terms nests as deep.
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "framework/parser.hpp"
+#include "bench.hpp"
 #include "large_stack.hpp"
-#include "resident_memory.hpp"
 
 namespace ostrel::parser {
 namespace {
@@ -60,31 +55,16 @@ std::string typical_text(size_t count, size_t long_default) {
 // The subroutines of the text one after another, as the items of a package take them, with the memo
 // table emptied first.
 void parse_all(const std::string& text) {
-  parser_state().memo.clear();
-  Span s = Span::of(text);
-  while (!s.empty()) {
-    auto f = function_declaration(s);
-    if (f.ok()) {
-      s = f.rest();
-      continue;
-    }
-    auto t = task_declaration(s);
-    if (!t.ok()) break;
-    s = t.rest();
-  }
-  if (!s.empty()) {
-    std::fprintf(stderr, "subroutine_bench: the text stopped at %llu\n",
-                 static_cast<unsigned long long>(s.offset));
-    std::abort();
-  }
+  bench::parse_items(text, [](Span& s) {
+    return bench::item(&function_declaration)(s) || bench::item(&task_declaration)(s);
+  });
 }
 
 void BM_TypicalSubroutines(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
   const std::string text = typical_text(count, 5000);
   for (auto _ : state) run_on_large_stack([&] { parse_all(text); });
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+  bench::set_processed(state, text.size(), count);
   state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_TypicalSubroutines)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -93,8 +73,7 @@ void BM_LongPortDefault(benchmark::State& state) {
   const size_t n = static_cast<size_t>(state.range(0));
   const std::string text = long_default_text(n);
   for (auto _ : state) run_on_large_stack([&] { parse_all(text); });
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+  bench::set_processed(state, text.size(), n);
   state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_LongPortDefault)
@@ -106,4 +85,4 @@ BENCHMARK(BM_LongPortDefault)
 }  // namespace
 }  // namespace ostrel::parser
 
-BENCHMARK_MAIN();
+OSTREL_BENCH_MAIN(nullptr)

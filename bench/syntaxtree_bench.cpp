@@ -1,7 +1,7 @@
 // Benchmarks of the syntax tree core: copying nodes of any size, and walking a tree.
-#include <benchmark/benchmark.h>
+#include <ostrel/nodes.hpp>
 
-#include "nodes.hpp"
+#include "bench.hpp"
 
 namespace ostrel {
 namespace {
@@ -69,4 +69,4 @@ BENCHMARK(BM_EventWalkPerNode);
 }  // namespace
 }  // namespace ostrel
 
-BENCHMARK_MAIN();
+OSTREL_BENCH_MAIN(nullptr)

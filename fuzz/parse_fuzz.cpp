@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "facade.hpp"
+#include <ostrel/facade.hpp>
+
 #include "framework/keywords.hpp"
 
 namespace {

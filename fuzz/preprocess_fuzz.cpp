@@ -5,8 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include <ostrel/preprocess.hpp>
+
 #include "framework/keywords.hpp"
-#include "preprocess.hpp"
 
 namespace {
 
@@ -29,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d.emplace(
         "PAIR",
         Define{"PAIR", {{"a", std::nullopt}, {"b", " 0"}}, DefineText{" a+b", {"pre.sv", Range(0, 4)}}});
+    // Quoted macro text: a formal and a macro use inside `"...`", and an escaped quotation mark.
+    d.emplace(
+        "STR",
+        Define{"STR", {{"x", std::nullopt}}, DefineText{" `\"x `ONE`\\`\"`\"", {"pre.sv", Range(0, 15)}}});
     return d;
   }();
 

@@ -370,7 +370,7 @@ def record_decl(d):
 def gen_header(types, order):
     out = [HEADER, "// Every node type: the unions first (they hold their cases through pointers), then the\n",
            "// records, each after the records it holds by value.\n",
-           "#pragma once\n#include \"node_fwd.hpp\"\n#include \"node.hpp\"\n#include \"vocabulary.hpp\"\n\n",
+           "#pragma once\n#include <ostrel/node_fwd.hpp>\n#include <ostrel/node.hpp>\n#include <ostrel/vocabulary.hpp>\n\n",
            "namespace ostrel {\n\n"]
     for d in pending(types):
         out.append(f"// Declared by a later part of the grammar; holds nothing yet.\n"
@@ -382,7 +382,7 @@ def gen_header(types, order):
     first = [d for d in order if d.name in ("Symbol", "Keyword")]
     rest = [d for d in order if d.name not in ("Symbol", "Keyword")]
     out += [record_decl(d) for d in first]
-    out.append("}  // namespace ostrel\n\n#include \"wrappers.hpp\"\n\nnamespace ostrel {\n\n")
+    out.append("}  // namespace ostrel\n\n#include <ostrel/wrappers.hpp>\n\nnamespace ostrel {\n\n")
     out += [record_decl(d) for d in rest]
     out.append("}  // namespace ostrel\n")
     return "".join(out)
@@ -434,7 +434,7 @@ def union_def(d):
 
 def gen_cpp(decls, schema_name):
     out = [HEADER, f"// Special members, equality and children of the node types of {schema_name}.\n",
-           "#include \"children.hpp\"\n#include \"nodes.hpp\"\n\nnamespace ostrel {\n\n"]
+           "#include \"children.hpp\"\n#include <ostrel/nodes.hpp>\n\nnamespace ostrel {\n\n"]
     for d in decls:
         if d.what != "pending":
             out.append(record_def(d) if d.what == "record" else union_def(d))

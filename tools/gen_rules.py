@@ -167,7 +167,7 @@ def declaration(rule):
 
 def rules_header(rules):
     out = [HEAD, "// Every grammar rule.\n#pragma once\n\n",
-           "#include \"framework/result.hpp\"\n#include \"nodes.hpp\"\n\nnamespace ostrel::parser {\n\n"]
+           "#include \"framework/result.hpp\"\n#include <ostrel/nodes.hpp>\n\nnamespace ostrel::parser {\n\n"]
     out += [declaration(r) for r in sorted(rules, key=lambda r: r.name)]
     out.append("\n}  // namespace ostrel::parser\n")
     return "".join(out)

@@ -1,10 +1,13 @@
 // Macro expansion: binding arguments, substituting them into the body, preprocessing the result again.
+#include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
-#include "nodes.hpp"
-#include "preprocess.hpp"
+#include <ostrel/nodes.hpp>
+#include <ostrel/preprocess.hpp>
+
 #include "preprocess_engine.hpp"
 
 namespace ostrel {
@@ -29,57 +32,127 @@ void for_each_run(std::string_view text, F&& f) {
   f(text.substr(start), word);
 }
 
-// The body without its one-line comments. A comment ends at a line continuation, which stays and joins
-// the lines; left in, it would swallow every later line of the body once the continuations are gone.
-// Block comments stay for the nested preprocessing to drop, and a "//" inside one starts nothing.
-std::string without_line_comments(std::string_view body) {
-  std::string out;
-  out.reserve(body.size());
-  size_t i = 0;
-  for (;;) {
-    const size_t slash = body.find('/', i);
-    if (slash == std::string_view::npos || slash + 1 == body.size()) break;
-    if (body[slash + 1] == '*') {
-      const size_t close = body.find("*/", slash + 2);
-      const size_t end = close == std::string_view::npos ? body.size() : close + 2;
-      out.append(body.substr(i, end - i));
-      i = end;
-    } else if (body[slash + 1] == '/') {
-      out.append(body.substr(i, slash - i));
-      const size_t cont = body.find("\\\n", slash + 2);
-      i = cont == std::string_view::npos ? body.size() : cont;
-    } else {
-      out.append(body.substr(i, slash + 1 - i));
-      i = slash + 1;
-    }
-  }
-  out.append(body.substr(i));
-  return out;
-}
+// The substitution of one body: formals replaced by whole words, double backticks and line continuations
+// removed, one-line comments dropped (a comment ends at a line continuation, which joins the lines; left
+// in, it would swallow every later line of the body once the continuations are gone). An ordinary string
+// literal is copied as written, continuations aside: nothing inside it is substituted and nothing starts
+// a comment. `" opens and closes a string whose text takes part in substitution; its text is kept apart
+// until it closes, so that the macros used inside it can be expanded first. `\`" stands for \".
+// Block comments stay for the nested preprocessing to drop.
+class Substitution {
+ public:
+  // Called with the text of each `"...`" string, appended to `out` between its quotation marks.
+  using Quoted = std::function<bool(std::string_view text, std::string& out)>;
 
-// Appends `s` without each occurrence of `pattern`, scanning once from the left.
-void append_without(std::string& out, std::string_view s, std::string_view pattern) {
-  for (size_t i = 0;;) {
-    const size_t at = s.find(pattern, i);
-    if (at == std::string_view::npos) {
-      out.append(s.substr(i));
-      return;
-    }
-    out.append(s.substr(i, at - i));
-    i = at + pattern.size();
-  }
-}
+  Substitution(const std::unordered_map<std::string_view, std::string_view>& bindings, Quoted quoted)
+      : bindings_(bindings), quoted_(std::move(quoted)) {}
 
-// Appends `run` without its double backticks, and then without its line continuations.
-void append_cleaned(std::string& out, std::string_view run, std::string& scratch) {
-  if (run.find_first_of("`\\") == std::string_view::npos) {
-    out.append(run);
-    return;
+  // False when the result grows past kMaxExpansionBytes or a quoted string fails.
+  bool run(std::string_view body, std::string& out) {
+    size_t i = 0;
+    const size_t n = body.size();
+    const auto next_is = [&](size_t k, std::string_view t) { return body.substr(k, t.size()) == t; };
+    while (i < n) {
+      std::string& dst = in_quote_ ? quote_ : out;
+      const char c = body[i];
+      if (is_word_char(c)) {
+        size_t e = i + 1;
+        while (e < n && is_word_char(body[e])) ++e;
+        const std::string_view word = body.substr(i, e - i);
+        const auto b = bindings_.find(word);
+        dst.append(b == bindings_.end() ? word : b->second);
+        i = e;
+      } else if (c == '\\' && next_is(i + 1, "\n")) {
+        i += 2;
+      } else if (c == '`' && next_is(i + 1, "`")) {
+        i += 2;
+      } else if (c == '`' && next_is(i + 1, "\"")) {
+        i += 2;
+        if (!toggle_quote(out)) return false;
+      } else if (c == '`' && next_is(i + 1, "\\`\"")) {
+        if (in_quote_) {
+          escaped_bytes_ += quote_.size() + 2;
+          escaped_.push_back(std::move(quote_));
+          quote_.clear();
+        } else {
+          out.append("\\\"");
+        }
+        i += 4;
+      } else if (c == '"' && !in_quote_) {
+        i = copy_string(body, i, out);
+      } else if (c == '/' && !in_quote_ && next_is(i + 1, "/")) {
+        const size_t cont = body.find("\\\n", i + 2);
+        i = cont == std::string_view::npos ? n : cont;
+      } else if (c == '/' && !in_quote_ && next_is(i + 1, "*")) {
+        const size_t close = body.find("*/", i + 2);
+        const size_t e = close == std::string_view::npos ? n : close + 2;
+        out.append(body.substr(i, e - i));
+        i = e;
+      } else {
+        // A run of characters that start nothing goes in at once.
+        size_t e = i + 1;
+        while (e < n && !is_word_char(body[e]) && !is_special(body[e])) ++e;
+        dst.append(body.substr(i, e - i));
+        i = e;
+      }
+      if (out.size() + quote_.size() + escaped_bytes_ > kMaxExpansionBytes) return false;
+    }
+    // A `" never closed keeps its text, after its quotation mark, as it is.
+    for (size_t k = 0; in_quote_ && k < escaped_.size(); ++k) out.append(escaped_[k]).append("\\\"");
+    if (in_quote_) out.append(quote_);
+    return out.size() <= kMaxExpansionBytes;
   }
-  scratch.clear();
-  append_without(scratch, run, "``");
-  append_without(out, scratch, "\\\n");
-}
+
+ private:
+  static bool is_special(char c) { return c == '`' || c == '\\' || c == '"' || c == '/'; }
+
+  bool toggle_quote(std::string& out) {
+    if (!in_quote_) {
+      out.push_back('"');
+      in_quote_ = true;
+      return true;
+    }
+    in_quote_ = false;
+    // Each stretch between two \" is expanded on its own, so that the nested preprocessing never takes
+    // the escaped quotation mark for the start of a string.
+    escaped_.push_back(std::move(quote_));
+    quote_.clear();
+    for (size_t k = 0; k < escaped_.size(); ++k) {
+      if (k > 0) out.append("\\\"");
+      if (!quoted_(escaped_[k], out)) return false;
+    }
+    escaped_.clear();
+    escaped_bytes_ = 0;
+    out.push_back('"');
+    return true;
+  }
+
+  // Copies the string literal that starts at `i` up to its closing quotation mark (or the end of the
+  // body), backslash escapes included, line continuations removed. Returns where the copy stopped.
+  static size_t copy_string(std::string_view body, size_t i, std::string& out) {
+    out.push_back('"');
+    ++i;
+    while (i < body.size()) {
+      const char c = body[i];
+      if (c == '\\' && i + 1 < body.size()) {
+        if (body[i + 1] != '\n') out.append(body.substr(i, 2));
+        i += 2;
+        continue;
+      }
+      out.push_back(c);
+      ++i;
+      if (c == '"') break;
+    }
+    return i;
+  }
+
+  const std::unordered_map<std::string_view, std::string_view>& bindings_;
+  Quoted quoted_;
+  bool in_quote_ = false;
+  std::string quote_;                 // the text of the open `" string since its last \"
+  std::vector<std::string> escaped_;  // its stretches before that
+  size_t escaped_bytes_ = 0;
+};
 
 }  // namespace
 
@@ -91,17 +164,23 @@ std::vector<std::string> split_text(std::string_view text) {
 
 namespace engine {
 
-UseSite use_site(const TextMacroUsage& usage) {
+UseSite use_site(const TextMacroUsage& usage, bool with_args) {
   const Locate& start = usage.backtick.loc;
-  const Locate last = usage.args ? usage.args->close.loc : name_locate(usage.id);
+  const Locate last = usage.args && with_args ? usage.args->close.loc : name_locate(usage.id);
   return UseSite{start.offset, last.offset + last.len, start.line};
 }
 
+bool takes_arguments(const TextMacroUsage& usage, std::string_view text, const Defines& defines) {
+  const auto found = defines.find(std::string(name_locate(usage.id).str(text)));
+  return found == defines.end() || !found->second || !found->second->arguments.empty();
+}
+
 Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
-                          const std::filesystem::path& path, Defines defines, const Context& ctx) {
+                          const std::filesystem::path& path, Defines defines, const Context& ctx,
+                          bool with_args) {
   const std::string name(name_locate(usage.id).str(text));
   std::vector<std::string_view> actuals;
-  if (usage.args) {
+  if (usage.args && with_args) {
     const List<Symbol, ActualArgument>& list = usage.args->inner.args;
     actuals.push_back(list.first.loc.str(text));
     for (const auto& t : list.rest) actuals.push_back(t._1.loc.str(text));
@@ -127,37 +206,60 @@ Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
       return Error(ErrorKind::DefineArgNotFound{formal});
     }
   }
-  if (!def.text) return Error(ErrorKind::DefineTextNotFound{name});
   // A macro that uses itself, directly or through others, ends here.
   if (ctx.expansion_depth >= kMaxExpansionDepth) return Error(ErrorKind::Preprocess{});
 
-  // Only whole word runs can be formals; replacements are not scanned again.
-  const std::string body = without_line_comments(def.text->text);
-  std::string result;
-  std::string scratch;
-  bool too_large = false;
-  for_each_run(body, [&](std::string_view run, bool word) {
-    if (too_large) return;
-    if (word && !bindings.empty()) {
-      if (const auto b = bindings.find(run); b != bindings.end()) {
-        result.append(b->second);
-        too_large = result.size() > kMaxExpansionBytes;
-        return;
-      }
-    }
-    append_cleaned(result, run, scratch);
-    too_large = result.size() > kMaxExpansionBytes;
-  });
-  if (too_large) return Error(ErrorKind::Preprocess{});
-  // Keeps the expansion apart from a word that follows the use.
-  result += ' ';
-
   Context inner = ctx;
   inner.expansion_depth += 1;
-  if (!inner.use) inner.use = use_site(usage);
+  if (!inner.use) inner.use = use_site(usage, with_args);
+
+  // Replacements are not scanned again. The macros used inside a `" string are expanded there, with
+  // nothing put after each expansion: a blank would change the string.
+  std::optional<Error> quoted_error;
+  const auto quoted = [&](std::string_view q, std::string& out) {
+    if (q.find('`') == std::string_view::npos) {
+      out.append(q);
+      return true;
+    }
+    Context in_string = inner;
+    in_string.in_string = true;
+    Expected<Walked> r = run(q, path, std::move(defines), in_string);
+    if (!r) {
+      quoted_error = std::move(r).error();
+      return false;
+    }
+    defines = std::move(r.value().defines);
+    out.append(r.value().plain);
+    return true;
+  };
+  std::string result;
+  // A macro defined without a body (`define NAME, -D NAME) expands to nothing. The body and its origin
+  // are copied: the expansions below take the macro table, and one may change this definition.
+  const std::string body = def.text ? def.text->text : std::string();
+  const std::optional<std::pair<std::filesystem::path, Range>> origin =
+      def.text ? std::optional(def.text->origin) : std::nullopt;
+  if (!Substitution(bindings, quoted).run(body, result)) {
+    if (quoted_error) return std::move(*quoted_error);
+    return Error(ErrorKind::Preprocess{});
+  }
+  if (ctx.in_string) {
+    // Inside a string the blanks around the body would become part of it.
+    const size_t b = result.find_first_not_of(" \t");
+    result.erase(0, b == std::string::npos ? result.size() : b);
+    result.erase(result.find_last_not_of(" \t") + 1);
+  } else {
+    // Keeps the expansion apart from a word that follows the use.
+    result += ' ';
+  }
   Expected<Walked> r = run(result, path, std::move(defines), inner);
   if (!r) return std::move(r).error();
-  return Expanded{std::move(r.value().plain), std::move(r.value().defines)};
+  std::vector<ExpansionEntry> expansions;
+  if (origin) {
+    expansions.push_back(
+        ExpansionEntry{Range(0, r.value().plain.size()), name, origin->first, origin->second.begin()});
+  }
+  for (ExpansionEntry& e : r.value().plain_expansions) expansions.push_back(std::move(e));
+  return Expanded{std::move(r.value().plain), std::move(r.value().defines), std::move(expansions)};
 }
 
 }  // namespace engine
@@ -169,7 +271,7 @@ Expected<Expansion> resolve_text_macro_usage(const TextMacroUsage& usage, std::s
   const engine::Context ctx(include_paths);
   Expected<engine::Expanded> r = engine::expand(usage, text, path, Defines(defines), ctx);
   if (!r) return std::move(r).error();
-  const engine::UseSite site = engine::use_site(usage);
+  const engine::UseSite site = engine::use_site(usage, true);
   return Expansion{std::move(r.value().text), path, Range(site.begin, site.end),
                    std::move(r.value().defines)};
 }

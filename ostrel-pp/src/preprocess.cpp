@@ -1,6 +1,4 @@
 // The preprocessing engine: reading source files, the walk over the directive tree, includes.
-#include "preprocess.hpp"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +10,11 @@
 #include <system_error>
 #include <utility>
 
+#include <ostrel/nodes.hpp>
+#include <ostrel/preprocess.hpp>
+
 #include "framework/keywords.hpp"
 #include "framework/top.hpp"
-#include "nodes.hpp"
 #include "preprocess_engine.hpp"
 
 namespace ostrel {
@@ -111,14 +111,23 @@ bool regular_file(const fs::path& p) {
 }
 
 // The file an include names: the name itself when it is absolute or a file relative to the current
-// directory, else the first include directory holding it, else the name as written.
-fs::path find_include(const fs::path& name, const std::vector<fs::path>& include_paths) {
+// directory, else the first include directory holding it; nothing when none does.
+std::optional<fs::path> find_include(const fs::path& name, const std::vector<fs::path>& include_paths) {
   if (name.is_absolute() || regular_file(name)) return name;
   for (const fs::path& dir : include_paths) {
     fs::path candidate = dir / name;
     if (regular_file(candidate)) return candidate;
   }
-  return name;
+  return std::nullopt;
+}
+
+// The line of the first leaf under `node`.
+uint32_t first_line(RefNode node) {
+  Iter it(node);
+  while (Opt<RefNode> n = it.next()) {
+    if (const Locate* l = n->get_if<Locate>()) return l->line;
+  }
+  return 0;
 }
 
 std::string_view trim_blanks(std::string_view s) {
@@ -197,7 +206,7 @@ class Walker {
       }
       if (std::optional<Error> e = act(n)) return std::move(*e);
     }
-    return Walked{std::move(out_), std::move(plain_), std::move(defines_)};
+    return Walked{std::move(out_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
   }
 
  private:
@@ -293,16 +302,45 @@ class Walker {
   }
 
   std::optional<Error> use(const TextMacroUsage& u) {
-    Expected<Expanded> r = expand(u, text_, path_, std::move(defines_), ctx_);
+    // The "(" after a macro defined without formal arguments, and all up to its ")", is text.
+    const bool with_args = !u.args || takes_arguments(u, text_, defines_);
+    Expected<Expanded> r = expand(u, text_, path_, std::move(defines_), ctx_, with_args);
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
+    const uint64_t at = keep_origins_ ? out_.text().size() : plain_.size();
+    for (ExpansionEntry& e : r.value().expansions) {
+      e.range = Range(e.range.begin() + at, e.range.end() + at);
+      if (keep_origins_) {
+        out_.add_expansion(std::move(e));
+      } else {
+        plain_expansions_.push_back(std::move(e));
+      }
+    }
     if (!keep_origins_ && plain_.empty()) {
       // The first text of an expansion's expansion is taken over rather than copied.
       plain_ = std::move(r.value().text);
-      return plain_.size() > kMaxExpansionBytes ? std::optional<Error>(too_large()) : std::nullopt;
+      if (plain_.size() > kMaxExpansionBytes) return too_large();
+    } else {
+      const UseSite site = use_site(u, with_args);
+      if (std::optional<Error> e = emit_at_use(r.value().text, site.begin, site.end)) return e;
     }
-    const UseSite site = use_site(u);
-    return emit_at_use(r.value().text, site.begin, site.end);
+    return with_args ? std::nullopt : walk_after_name(u);
+  }
+
+  // Preprocesses the text of a use from the end of its name to its end, argument list included, as
+  // text of its own.
+  std::optional<Error> walk_after_name(const TextMacroUsage& u) {
+    const Locate name = name_locate(u.id);
+    const uint64_t begin = name.offset + name.len;
+    const uint64_t end = end_of(RefNode(u));
+    Expected<Walked> r = run_part(text_, begin, end, name.line, path_, std::move(defines_), ctx_);
+    if (!r) return std::move(r).error();
+    defines_ = std::move(r.value().defines);
+    if (keep_origins_) {
+      out_.merge(std::move(r.value().text));
+      return std::nullopt;
+    }
+    return append_plain(r.value().plain);
   }
 
   std::optional<Error> include(const IncludeCompilerDirective& d) {
@@ -326,8 +364,15 @@ class Walker {
     Context inner = ctx_;
     inner.include_depth += 1;
     inner.use.reset();  // an included file is a file of its own
-    Expected<Walked> r = run_file(find_include(name, *ctx_.include_paths), std::move(defines_), inner, true);
-    if (!r) return Error(ErrorKind::Include{}, std::move(r).error());
+    std::optional<fs::path> file = find_include(name, *ctx_.include_paths);
+    // A name found nowhere is read as written, for the error of the file that is not there.
+    Expected<Walked> r = run_file(file ? *file : fs::path(name), std::move(defines_), inner, true);
+    if (!r) {
+      ErrorKind::Include at{file ? *file : fs::path(name), path_,
+                            ctx_.use ? ctx_.use->line : first_line(RefNode(d)), file.has_value(),
+                            file ? std::vector<fs::path>{} : *ctx_.include_paths};
+      return Error(std::move(at), std::move(r).error());
+    }
     defines_ = std::move(r.value().defines);
     if (keep_origins_) {
       out_.merge(std::move(r.value().text));
@@ -393,6 +438,7 @@ class Walker {
   Defines defines_;
   PreprocessedText out_;
   std::string plain_;
+  std::vector<ExpansionEntry> plain_expansions_;
   std::vector<RefNode> skip_;
   std::optional<RefNode> skipping_;
 };
@@ -408,6 +454,11 @@ VersionStackGuard::VersionStackGuard() : saved_(parser::version_stack()) {}
 VersionStackGuard::~VersionStackGuard() { parser::version_stack() = std::move(saved_); }
 
 Expected<Walked> run(std::string_view text, const fs::path& path, Defines defines, const Context& ctx) {
+  return run_part(text, 0, text.size(), 1, path, std::move(defines), ctx);
+}
+
+Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
+                          const fs::path& path, Defines defines, const Context& ctx) {
   // In an expansion every position stands for the use it came from.
   const auto parse_error = [&](std::optional<uint64_t> offset) {
     if (ctx.use) offset = ctx.use->begin;
@@ -420,7 +471,7 @@ Expected<Walked> run(std::string_view text, const fs::path& path, Defines define
     // The keyword versions the parse meets act inside it only; the walk applies those of the groups it
     // keeps, and the main parse meets the copied directives itself.
     VersionStackGuard versions;
-    parsed.emplace(parser::pp_parser(parser::Span::of(text)));
+    parsed.emplace(parser::pp_parser(parser::Span{text.substr(begin, end - begin), begin, line, {}}));
   }
   parser::PResult<PreprocessorText>& r = *parsed;
   if (!r.ok()) {
@@ -463,6 +514,24 @@ Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesyst
   engine::VersionStackGuard versions;
   const engine::Context ctx(include_paths);
   return finish(engine::run(text, path, Defines(pre_defines), ctx));
+}
+
+std::optional<std::string> add_command_line_define(Defines& defines, std::string_view spec) {
+  const size_t eq = spec.find('=');
+  const std::string_view name = spec.substr(0, eq);
+  if (name.empty()) return "the macro name is empty";
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  const auto rest = [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '$'; };
+  if (!letter(name[0]) || !std::all_of(name.begin() + 1, name.end(), rest)) {
+    return "the macro name " + quoted_path(std::string(name)) + " is not an identifier";
+  }
+  Define def{std::string(name), {}, std::nullopt};
+  if (eq != std::string_view::npos) {
+    const std::string_view value = spec.substr(eq + 1);
+    def.text = DefineText{std::string(value), {"<command line>", Range(0, value.size())}};
+  }
+  defines.insert_or_assign(std::string(name), std::move(def));
+  return std::nullopt;
 }
 
 std::optional<std::string> identifier(RefNode node, std::string_view text) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "preprocess.hpp"
+#include <ostrel/preprocess.hpp>
 
 namespace ostrel::engine {
 
@@ -29,6 +29,7 @@ struct Context {
   // Set while the text is the text of an expansion: the outermost use in the file, which stands for
   // every position of the expansion in errors and origins.
   std::optional<UseSite> use;
+  bool in_string = false;  // the text is that of a `" string: expansions get no blank after them
 };
 
 // The outcome of one text. A file's text keeps its origins; an expansion's only its plain text, since
@@ -37,12 +38,17 @@ struct Walked {
   PreprocessedText text;
   std::string plain;
   Defines defines;
+  std::vector<ExpansionEntry> plain_expansions;  // the expansions in plain, by offsets into it
 };
 
 // Parses `text` with the directive grammar and walks the tree. `defines` is the table to work on; the
 // one it leaves is returned.
 Expected<Walked> run(std::string_view text, const std::filesystem::path& path, Defines defines,
                      const Context& ctx);
+
+// The same for the bytes [begin, end) of `text`, which start on `line`: positions stay those of `text`.
+Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
+                          const std::filesystem::path& path, Defines defines, const Context& ctx);
 
 // Reads a file and runs it. Included files must be regular files (a pipe or device could block or
 // never end).
@@ -52,18 +58,25 @@ Expected<Walked> run_file(const std::filesystem::path& path, Defines defines, co
 struct Expanded {
   std::string text;
   Defines defines;
+  // This expansion over the whole text, then the ones nested in it, by offsets into text.
+  std::vector<ExpansionEntry> expansions;
 };
 
-// Expands `usage`, a node of a tree parsed from `text`, which is the text that `ctx` belongs to.
+// Expands `usage`, a node of a tree parsed from `text`, which is the text that `ctx` belongs to. Without
+// `with_args` the use's argument list is not bound: it is text of its own after the use.
 Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
-                          const std::filesystem::path& path, Defines defines, const Context& ctx);
+                          const std::filesystem::path& path, Defines defines, const Context& ctx,
+                          bool with_args = true);
+
+// False when `usage` names a macro defined without formal arguments: a "(" after such a use is text.
+bool takes_arguments(const TextMacroUsage& usage, std::string_view text, const Defines& defines);
 
 // The place of the name a macro directive or use holds, without the white space after it.
 Locate name_locate(const TextMacroIdentifier& id);
 
-// Where `usage` lies in `text`: from its backtick to the end of its name or of its ")", without the
-// white space that follows.
-UseSite use_site(const TextMacroUsage& usage);
+// Where `usage` lies in `text`: from its backtick to the end of its name or, `with_args`, of its ")",
+// without the white space that follows.
+UseSite use_site(const TextMacroUsage& usage, bool with_args);
 
 // Restores this thread's keyword-version stack when it goes out of scope.
 class VersionStackGuard {

@@ -1,8 +1,8 @@
 // PreprocessedText: appending pieces, merging included texts and mapping offsets back to sources.
-#include "preprocessed_text.hpp"
-
 #include <algorithm>
 #include <utility>
+
+#include <ostrel/preprocessed_text.hpp>
 
 namespace ostrel {
 
@@ -26,6 +26,22 @@ void PreprocessedText::merge(PreprocessedText other) {
     origins_.push_back(
         OriginEntry{Range(e.range.begin() + n, e.range.end() + n), std::move(e.source_path), e.source_range});
   }
+  for (ExpansionEntry& e : other.expansions_) {
+    e.range = Range(e.range.begin() + n, e.range.end() + n);
+    expansions_.push_back(std::move(e));
+  }
+}
+
+std::vector<const ExpansionEntry*> PreprocessedText::expansions_at(uint64_t offset) const {
+  std::vector<const ExpansionEntry*> out;
+  for (const ExpansionEntry& e : expansions_) {
+    if (e.range.begin() <= offset && offset < e.range.end()) out.push_back(&e);
+  }
+  // Nested expansions lie inside the ones around them: the shortest is the innermost.
+  std::stable_sort(out.begin(), out.end(), [](const ExpansionEntry* a, const ExpansionEntry* b) {
+    return a->range.end() - a->range.begin() < b->range.end() - b->range.begin();
+  });
+  return out;
 }
 
 std::optional<Origin> PreprocessedText::origin(uint64_t offset) const {

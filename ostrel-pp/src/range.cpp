@@ -1,8 +1,8 @@
 // Range: the checked constructor and the overlap ordering.
-#include "range.hpp"
-
 #include <cstdio>
 #include <cstdlib>
+
+#include <ostrel/range.hpp>
 
 namespace ostrel {
 

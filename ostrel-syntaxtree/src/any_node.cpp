@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <ostrel/nodes.hpp>
+
 #include "children.hpp"
-#include "nodes.hpp"
 
 namespace ostrel {
 namespace {
@@ -30,7 +31,7 @@ const std::array<NodeOps, kNodeKindLimit> kOps = [] {
   std::array<NodeOps, kNodeKindLimit> ops{};
 #define OSTREL_NODE(kind, Name, Type) \
   ops[kind] = {#Name, &destroy_node<Type>, &node_value<Type>, &equal_nodes<Type>, &node_children<Type>};
-#include "node_kinds.def"
+#include <ostrel/node_kinds.def>
 #undef OSTREL_NODE
   return ops;
 }();
@@ -120,9 +121,13 @@ struct ThreadRelease {
 };
 }  // namespace
 
-void* refill(size_t c) {
+void watch_thread() noexcept {
   thread_local ThreadRelease release_at_exit;
   (void)release_at_exit;
+}
+
+void* refill(size_t c) {
+  watch_thread();
   const size_t size = c * kGranule;
   {
     Depot& d = depot();

@@ -1,7 +1,7 @@
 // Child entries of the values a node holds: nodes are entries, everything else dissolves into its parts.
 #pragma once
 
-#include "nodes.hpp"
+#include <ostrel/nodes.hpp>
 
 namespace ostrel {
 

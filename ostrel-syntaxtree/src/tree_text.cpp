@@ -1,7 +1,6 @@
 // The text form of a tree.
-#include "tree_text.hpp"
-
-#include "nodes.hpp"
+#include <ostrel/nodes.hpp>
+#include <ostrel/tree_text.hpp>
 
 namespace ostrel {
 

@@ -1,14 +1,19 @@
 // kestle: parses each SystemVerilog file named on the command line and reports whether it parsed.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "errors.hpp"
-#include "facade.hpp"
-#include "report.hpp"
+#include <ostrel/batch.hpp>
+#include <ostrel/errors.hpp>
+#include <ostrel/facade.hpp>
+#include <ostrel/json.hpp>
+#include <ostrel/report.hpp>
 
 namespace {
 
@@ -19,6 +24,31 @@ std::string read_file(const std::string& path) {
   return buf.str();
 }
 
+// What the program prints for a file that failed.
+void print_failure(const std::string& file, const ostrel::Error& error) {
+  const ostrel::ErrorKind& kind = error.kind();
+  const auto* parse = kind.get_if<ostrel::ErrorKind::Parse>();
+  if (kind.is<ostrel::ErrorKind::Include>()) {
+    std::cout << "parse failed: " << ostrel::quoted_path(file) << "\n";
+    std::cout << ostrel::include_failure(error, [](const auto& p) { return read_file(p.string()); });
+  } else if (parse && parse->position) {
+    std::cout << "parse failed: " << ostrel::quoted_path(file) << "\n";
+    const std::string path = parse->position->path.string();
+    const std::string text = read_file(path);
+    if (parse->too_deep || !parse->expected.empty()) {
+      std::cout << ostrel::message_line(path, text, parse->position->offset, ostrel::parse_message(*parse));
+    }
+    std::cout << ostrel::location_block(path, text, parse->position->offset);
+    for (const ostrel::ErrorKind::Expansion& e : parse->expansions) {
+      const std::string def = e.definition.path.string();
+      std::cout << "in expansion of macro " << e.name << " defined at " << ostrel::valid_utf8(def) << ":"
+                << ostrel::line_of(read_file(def), e.definition.offset) << "\n";
+    }
+  } else {
+    std::cout << "parse failed: " << ostrel::quoted_path(file) << " (" << ostrel::to_string(kind) << ")\n";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,36 +57,64 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "0.2.0");
   std::vector<std::string> files;
   std::vector<std::string> includes;
+  std::vector<std::string> includes_upper;
+  std::vector<std::string> macros;
   bool tree = false;
   bool quiet = false;
+  unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+  bool json = false;
   app.add_option("files", files);
-  app.add_option("-i,--include", includes, "Include path")->allow_extra_args(false)->take_all();
+  CLI::Option* lower =
+      app.add_option("-i,--include", includes, "Include path")->allow_extra_args(false)->take_all();
+  CLI::Option* upper =
+      app.add_option("-I", includes_upper, "Include path (-i)")->allow_extra_args(false)->take_all();
+  app.add_option("-D,--define", macros, "Define a macro: NAME or NAME=VALUE")
+      ->allow_extra_args(false)
+      ->take_all();
   app.add_flag("-t,--tree", tree, "Show syntax tree");
   app.add_flag("-q,--quiet", quiet, "Quiet");
+  app.add_option("-j,--jobs", jobs, "Files parsed at once (default: the number of cores)")
+      ->check(CLI::PositiveNumber);
+  app.add_flag("--json", json, "Print one JSON document per file: its tree or its failure");
   CLI11_PARSE(app, argc, argv);
 
-  const std::vector<std::filesystem::path> include_paths(includes.begin(), includes.end());
+  // -i and -I are one list, in the order given.
+  std::vector<std::filesystem::path> include_paths;
+  size_t next_lower = 0, next_upper = 0;
+  for (const CLI::Option* o : app.parse_order()) {
+    if (o == lower && next_lower < includes.size()) include_paths.emplace_back(includes[next_lower++]);
+    if (o == upper && next_upper < includes_upper.size())
+      include_paths.emplace_back(includes_upper[next_upper++]);
+  }
   ostrel::Defines defines;
-  int status = 0;
-  for (const std::string& file : files) {
-    ostrel::Expected<ostrel::Parsed> parsed = ostrel::kestle(file, defines, include_paths);
-    if (parsed) {
-      if (tree) std::cout << parsed.value().tree << "\n";
-      defines = std::move(parsed.value().defines);
-      if (!quiet) std::cout << "parse succeeded: " << ostrel::quoted_path(file) << "\n";
-      continue;
-    }
-    status = 1;
-    const ostrel::ErrorKind& kind = parsed.error().kind();
-    const auto* parse = kind.get_if<ostrel::ErrorKind::Parse>();
-    if (parse && parse->position) {
-      std::cout << "parse failed: " << ostrel::quoted_path(file) << "\n";
-      const std::string path = parse->position->path.string();
-      std::cout << ostrel::location_block(path, read_file(path), parse->position->offset);
-    } else {
-      std::cout << "parse failed: " << ostrel::quoted_path(file) << " (" << ostrel::to_string(kind) << ")\n";
+  for (const std::string& m : macros) {
+    if (std::optional<std::string> why = ostrel::add_command_line_define(defines, m)) {
+      std::cerr << "kestle: -D " << ostrel::quoted_path(m) << ": " << *why << "\n";
+      return 2;
     }
   }
+  const std::vector<std::filesystem::path> paths(files.begin(), files.end());
+  int status = 0;
+  ostrel::kestle_files(paths, defines, include_paths, jobs,
+                       [&](size_t k, const ostrel::Expected<ostrel::Parsed>& parsed) {
+                         const std::string& file = files[k];
+                         if (json) {
+                           if (parsed) {
+                             ostrel::write_json(std::cout, file, parsed.value().tree);
+                           } else {
+                             ostrel::write_json(std::cout, file, parsed.error());
+                             status = 1;
+                           }
+                           return;
+                         }
+                         if (parsed) {
+                           if (tree) std::cout << parsed.value().tree << "\n";
+                           if (!quiet) std::cout << "parse succeeded: " << ostrel::quoted_path(file) << "\n";
+                           return;
+                         }
+                         status = 1;
+                         print_failure(file, parsed.error());
+                       });
   std::cout.flush();
   return status;
 }

@@ -1,11 +1,11 @@
 // Error and ErrorKind: construction, causes, backtraces and the display and debug texts.
-#include "errors.hpp"
-
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <string_view>
+
+#include <ostrel/errors.hpp>
 
 #if __has_include(<execinfo.h>)
 #include <execinfo.h>

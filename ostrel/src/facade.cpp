@@ -1,12 +1,16 @@
 // The library's entry function: preprocess, parse, and map a failure back to its source.
-#include "facade.hpp"
-
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include <ostrel/facade.hpp>
+#include <ostrel/nodes.hpp>
+#include <ostrel/tree_text.hpp>
+
+#include "framework/memo.hpp"
 #include "framework/top.hpp"
 #include "large_stack.hpp"
-#include "nodes.hpp"
-#include "tree_text.hpp"
 
 namespace ostrel {
 
@@ -20,22 +24,67 @@ std::ostream& operator<<(std::ostream& out, const SyntaxTree& tree) { return out
 
 namespace {
 
-Expected<Parsed> preprocess_and_parse(const std::filesystem::path& path, const Defines& defines,
-                                      const std::vector<std::filesystem::path>& include_paths) {
-  Expected<Preprocessed> pre = preprocess(path, defines, include_paths);
-  if (!pre) return std::move(pre).error();
-  Preprocessed& p = pre.value();
-  parser::PResult<SourceText> r = parser::ostrel(parser::Span::of(p.text.text()));
+// The source file and offset of byte `offset` of the text; the end of the text maps to the byte after
+// the last one's origin, so that a failure at the end points at the end of the file.
+std::optional<SourcePosition> source_position(const PreprocessedText& text, uint64_t offset) {
+  if (auto at = text.origin(offset)) return SourcePosition{at->path, at->offset};
+  if (offset == text.text().size() && offset > 0) {
+    if (auto last = text.origin(offset - 1)) return SourcePosition{last->path, last->offset + 1};
+  }
+  return std::nullopt;
+}
+
+// The Parse kind of a failed parse: placed at the furthest token refusal, where the text stops matching,
+// with what was tried there. The depth limit keeps its own place, where the stack ran out.
+// `rerun` runs the failed parse again, for the set of what was tried.
+ErrorKind::Parse parse_failure(const parser::Failure& failure, const PreprocessedText& text,
+                               const std::function<void()>& rerun) {
+  ErrorKind::Parse parse;
+  if (failure.status == parser::Status::Incomplete) return parse;
+  std::optional<uint64_t> offset;
+  if (!failure.report.empty() && failure.report.front().kind == parser::EntryKind::TooDeep) {
+    offset = failure.report.front().span.offset;
+    parse.too_deep = true;
+  } else if (std::optional<parser::FurthestRefusal> furthest = parser::furthest_refusal(rerun)) {
+    offset = furthest->offset;
+    parse.expected = std::move(furthest->expected);
+  } else if (!failure.report.empty()) {
+    offset = failure.report.front().span.offset;
+  }
+  if (!offset) return parse;
+  parse.position = source_position(text, *offset);
+  if (!parse.position) return parse;
+  for (const ExpansionEntry* e : text.expansions_at(*offset)) {
+    parse.expansions.push_back(
+        ErrorKind::Expansion{e->name, SourcePosition{e->definition_path, e->definition_offset}});
+  }
+  return parse;
+}
+
+}  // namespace
+
+Expected<Parsed> parse_preprocessed(Preprocessed p) {
+  const parser::Span start = parser::Span::of(p.text.text());
+  // The keyword versions the parse starts from, for running it again; the ones it leaves stay.
+  const std::vector<int> versions = parser::parser_state().versions;
+  parser::PResult<SourceText> r = parser::ostrel(start);
   if (r.ok()) {
     return Parsed{SyntaxTree(AnyNode(r.take_node()), std::move(p.text)), std::move(p.defines)};
   }
-  ErrorKind::Parse parse;
-  if (r.failure().status != parser::Status::Incomplete && !r.failure().report.empty()) {
-    if (auto at = p.text.origin(r.failure().report.front().span.offset)) {
-      parse.position = SourcePosition{at->path, at->offset};
-    }
-  }
-  return Error(ErrorKind(std::move(parse)));
+  const auto rerun = [&] {
+    std::vector<int> left = std::exchange(parser::parser_state().versions, versions);
+    (void)parser::ostrel(start);
+    parser::parser_state().versions = std::move(left);
+  };
+  return Error(ErrorKind(parse_failure(r.failure(), p.text, rerun)));
+}
+
+namespace {
+
+// Parses what preprocessing gave, or passes its failure on.
+Expected<Parsed> parse_or_fail(Expected<Preprocessed> pre) {
+  if (!pre) return std::move(pre).error();
+  return parse_preprocessed(std::move(pre.value()));
 }
 
 }  // namespace
@@ -44,7 +93,15 @@ Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& define
                         const std::vector<std::filesystem::path>& include_paths) {
   // Deep input parses as far as the large stack allows, whatever stack the calling thread has.
   std::optional<Expected<Parsed>> result;
-  run_on_large_stack([&] { result.emplace(preprocess_and_parse(path, defines, include_paths)); });
+  run_on_large_stack([&] { result.emplace(parse_or_fail(preprocess(path, defines, include_paths))); });
+  return std::move(*result);
+}
+
+Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& path, const Defines& defines,
+                            const std::vector<std::filesystem::path>& include_paths) {
+  std::optional<Expected<Parsed>> result;
+  run_on_large_stack(
+      [&] { result.emplace(parse_or_fail(preprocess_str(text, path, defines, include_paths))); });
   return std::move(*result);
 }
 

@@ -1,11 +1,11 @@
-// The location block of a failure.
-#include "report.hpp"
+// The location block of a failure and the report of a failed include.
+#include <algorithm>
+#include <vector>
+
+#include <ostrel/report.hpp>
 
 namespace ostrel {
 
-namespace {
-
-// The length of the well-formed UTF-8 character at the start of s, or 0.
 size_t utf8_char_length(std::string_view s) {
   const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char c = b(0);
@@ -32,8 +32,6 @@ size_t utf8_char_length(std::string_view s) {
   return n;
 }
 
-}  // namespace
-
 std::string valid_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -50,11 +48,42 @@ std::string valid_utf8(std::string_view text) {
   return out;
 }
 
+uint64_t line_of(std::string_view text, uint64_t p) {
+  uint64_t line = 1;
+  for (char c : text.substr(0, p)) line += c == '\n';
+  return line;
+}
+
+std::string expected_message(const std::vector<std::string>& items) {
+  constexpr size_t kShown = 8;
+  const size_t shown = std::min(items.size(), kShown);
+  std::string out = "expected";
+  for (size_t i = 0; i < shown; ++i) {
+    out += i == 0 ? " " : (i + 1 == shown && items.size() <= kShown ? " or " : ", ");
+    out += items[i];
+  }
+  if (items.size() > kShown) out += " or " + std::to_string(items.size() - kShown) + " more";
+  return out;
+}
+
+std::string parse_message(const ErrorKind::Parse& parse) {
+  if (parse.too_deep) return "nesting too deep to parse";
+  if (parse.expected.empty()) return "the text does not fit here";
+  return expected_message(parse.expected);
+}
+
+std::string message_line(std::string_view path, std::string_view text, uint64_t p, std::string_view message) {
+  if (p > text.size()) return {};
+  const size_t last_lf = text.substr(0, p).rfind('\n');
+  const uint64_t begin = last_lf == std::string_view::npos ? 0 : last_lf + 1;
+  return valid_utf8(path) + ":" + std::to_string(line_of(text, p)) + ":" + std::to_string(p - begin + 1) +
+         ": " + std::string(message) + "\n";
+}
+
 std::string location_block(std::string_view path, std::string_view text, uint64_t p) {
   if (p > text.size()) return {};
   const std::string_view before = text.substr(0, p);
-  uint64_t line = 1;
-  for (char c : before) line += c == '\n';
+  const uint64_t line = line_of(text, p);
   const size_t last_lf = before.rfind('\n');
   const uint64_t begin = last_lf == std::string_view::npos ? 0 : last_lf + 1;
   const size_t stop = text.find_first_of("\r\n", p);
@@ -66,6 +95,45 @@ std::string location_block(std::string_view path, std::string_view text, uint64_
   out += bar + "|\n";
   out += number + " | " + valid_utf8(text.substr(begin, end - begin)) + "\n";
   out += bar + "| " + std::string(p - begin, ' ') + (p < end ? "^" : "") + "\n";
+  return out;
+}
+
+std::string include_failure(const Error& error,
+                            const std::function<std::string(const std::filesystem::path&)>& read) {
+  std::vector<const ErrorKind::Include*> levels;  // outermost first
+  const Error* inner = &error;
+  while (const auto* level = inner->kind().get_if<ErrorKind::Include>()) {
+    levels.push_back(level);
+    const Error* cause = inner->error_cause();
+    if (cause == nullptr) break;
+    inner = cause;
+  }
+  if (levels.empty()) return {};
+  const ErrorKind::Include& last = *levels.back();
+  const auto place = [](const ErrorKind::Include& l) {
+    return valid_utf8(l.from.string()) + ":" + std::to_string(l.line);
+  };
+  std::string out;
+  size_t shown = levels.size();  // the levels that get an "included from" line
+  if (inner->kind().is<ErrorKind::File>() && inner->kind().get_if<ErrorKind::File>()->path == last.file) {
+    // The include itself failed: the message stands at its directive.
+    shown -= 1;
+    out += " " + place(last) + ": ";
+    if (!last.found) {
+      out += "include file " + quoted_path(last.file) + " not found; searched the current directory";
+      for (const std::filesystem::path& dir : last.searched) out += ", " + quoted_path(dir);
+    } else {
+      out += "cannot read include file " + quoted_path(last.file);
+      if (const std::error_code* code = inner->system_cause()) out += ": " + code->message();
+    }
+    out += "\n";
+  } else if (const auto* parse = inner->kind().get_if<ErrorKind::Parse>(); parse && parse->position) {
+    const std::string path = parse->position->path.string();
+    out += location_block(path, read(parse->position->path), parse->position->offset);
+  } else {
+    out += " " + valid_utf8(last.file.string()) + ": " + to_string(inner->kind()) + "\n";
+  }
+  for (size_t i = shown; i-- > 0;) out += " included from " + place(*levels[i]) + "\n";
   return out;
 }
 

@@ -1,6 +1,4 @@
 // Tests of Error and ErrorKind: display texts, quoted paths, the Parse debug form, causes and copies.
-#include "errors.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +7,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <ostrel/errors.hpp>
 
 namespace ostrel {
 namespace {

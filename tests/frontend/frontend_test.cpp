@@ -11,13 +11,15 @@
 #include <thread>
 #include <vector>
 
-#include "facade.hpp"
+#include <ostrel/facade.hpp>
+#include <ostrel/report.hpp>
+
 #include "framework/keywords.hpp"
 #include "framework/memo.hpp"
 #include "framework/top.hpp"
 #include "large_stack.hpp"
-#include "report.hpp"
 #include "rules.hpp"
+#include "tools/run_program.hpp"
 #include "tools/temp_dir.hpp"
 
 namespace ostrel {
@@ -53,27 +55,11 @@ TEST(LocationBlock, LinesColumnsAndCaret) {
 
 using ostrel::testing::TempDir;
 
-struct ProgramRun {
-  std::string out;
-  int status;
-};
+using ostrel::testing::ProgramRun;
 
-// Runs kestle in dir with the arguments, each quoted for the shell.
+// Runs kestle in dir with the arguments.
 ProgramRun kestle_program(const fs::path& dir, const std::vector<std::string>& args) {
-  std::string cmd = "cd '" + dir.string() + "' && '" OSTREL_KESTLE "'";
-  for (const std::string& a : args) {
-    std::string quoted = "'";
-    for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    cmd += " " + quoted + "'";
-  }
-  ProgramRun run;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
-  const int st = pclose(pipe);
-  run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return run;
+  return ostrel::testing::run_program_in(OSTREL_KESTLE, dir, args);
 }
 
 TEST(Program, FilesAndTheirOutcomes) {
@@ -100,6 +86,7 @@ TEST(Program, FilesAndTheirOutcomes) {
   ProgramRun then_good = kestle_program(dir.path(), {"bad.sv", "blank.sv"});
   EXPECT_EQ(then_good.out,
             "parse failed: \"bad.sv\"\n"
+            "bad.sv:2:3: expected description, timeprecision or timeunit\n"
             " bad.sv:2:3\n"
             "  |\n"
             "2 |   ) what\n"
@@ -116,6 +103,30 @@ TEST(Program, FilesAndTheirOutcomes) {
   // Paths are printed in their quoted form.
   ProgramRun odd = kestle_program(dir.path(), {"a\"b\\c.sv"});
   EXPECT_EQ(odd.out, "parse failed: \"a\\\"b\\\\c.sv\" (File error: \"a\\\"b\\\\c.sv\")\n");
+}
+
+TEST(Program, JobsChangeNothingButTheSpeed) {
+  TempDir dir;
+  dir.write("defines.sv", "`define GOOD\nmodule m; endmodule\n");
+  dir.write("needs.sv", "`ifndef GOOD\n  broken\n`endif\n");
+  dir.write("defines_bad.sv", "`define GOOD\nwhat\n");
+  dir.write("old.sv", "`begin_keywords \"1364-1995\"\n");
+  dir.write("pragma.sv", "`pragma logic\n");
+  const std::vector<std::string> files = {"defines_bad.sv", "needs.sv",       "nofile.sv",
+                                          "defines.sv",     "needs.sv",       "old.sv",
+                                          "pragma.sv",      "defines_bad.sv", "needs.sv"};
+  for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{{}, {"-t"}, {"-q"}}) {
+    std::vector<std::string> one = options, eight = options;
+    one.insert(one.end(), {"-j", "1"});
+    eight.insert(eight.end(), {"-j", "8"});
+    one.insert(one.end(), files.begin(), files.end());
+    eight.insert(eight.end(), files.begin(), files.end());
+    const ProgramRun a = kestle_program(dir.path(), one), b = kestle_program(dir.path(), eight);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.status, 1);
+    EXPECT_EQ(b.status, 1);
+  }
+  EXPECT_NE(kestle_program(dir.path(), {"-j", "0", "defines.sv"}).status, 0);
 }
 
 // 10,000 nested conditional groups, every one of them taken.
@@ -188,6 +199,7 @@ TEST(Program, DesignUnitsWithEmptyBodies) {
   ProgramRun bad = kestle_program(dir.path(), {"no_semicolon.sv"});
   EXPECT_EQ(bad.out,
             "parse failed: \"no_semicolon.sv\"\n"
+            "no_semicolon.sv:2:19: expected \";\"\n"
             " no_semicolon.sv:2:19\n"
             "  |\n"
             "2 | module b(input x) endmodule\n"
@@ -247,6 +259,8 @@ TEST(Program, ModulesWithItems) {
   ProgramRun bad = kestle_program(dir.path(), {"port_item.sv"});
   EXPECT_EQ(bad.out,
             "parse failed: \"port_item.sv\"\n"
+            "port_item.sv:1:20: expected \"(*\", $unit, automatic, bit, byte, chandle, const, defparam or 24 "
+            "more\n"
             " port_item.sv:1:20\n"
             "  |\n"
             "1 | module m(input a); input b; endmodule\n"

@@ -1,6 +1,4 @@
 // Tests of the preprocessing engine: directives, includes, macro expansion, errors, origins and bounds.
-#include "preprocess.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +12,11 @@
 #include <system_error>
 #include <vector>
 
+#include <ostrel/nodes.hpp>
+#include <ostrel/preprocess.hpp>
+
 #include "framework/keywords.hpp"
 #include "framework/top.hpp"
-#include "nodes.hpp"
 #include "tools/temp_dir.hpp"
 
 namespace ostrel {
@@ -149,15 +149,17 @@ TEST(MacroExpansion, Arguments) {
           {"actual and default", "`define F(a, b=7) [a|b]\n`F(3)", "\n [3|7] "},
           {"actual overrides default", "`define F(a, b=7) [a|b]\n`F(3,4)", "\n [3|4] "},
           {"extra actuals are dropped", "`define M(a) a\n`M(1, 2, 3)", "\n 1 "},
-          {"no formals, the list goes", "`define N body\n`N(x)y", "\n body y"},
+          {"no formals, the list stays text", "`define N body\n`N(x)y", "\n body (x)y"},
           {"actuals as written", "`define M(a, b) <a|b>\n`M( p , f(q, r) )", "\n <p |f(q, r) > "},
           {"formal inside a longer word stays", "`define W(x) xy x _x x1\n`W(1)", "\n xy 1 _x x1 "},
-          {"formal inside quotes is replaced", "`define S(x) \"x\"\n`S(1)", "\n \"1\" "},
+          {"formal inside a string literal stays", "`define S(x) \"x\" x\n`S(1)", "\n \"x\" 1 "},
           {"replacement is not scanned again", "`define R(a, b) a b\n`R(b, a)", "\n b a "},
           {"a repeated formal takes the later actual", "`define D(x, x) x\n`D(1, 2)", "\n 2 "},
           {"macro use in an actual expands after substitution", "`define I 5\n`define M(a) (a)\n`M(`I)",
            "\n\n ( 5 ) "},
           {"default with a group", "`define G(x, y = f(p, q)) y\n`G(1)", "\n f(p, q) "},
+          {"a macro without a body expands to nothing", "`define E\na`E b", "\na  b"},
+          {"with formals and no body", "`define E(x)\na`E(1)b", "\na b"},
           {"predefined body", "`P", " p "},
           {"body defining a macro", "`define OUTER `define INNER 5\n`OUTER\n`INNER", "\n \n 5  "},
       },
@@ -176,6 +178,50 @@ TEST(MacroExpansion, PastingAndContinuations) {
       {"one-line comment at the end goes", "`define C x // tail\n`C y", "\n x   y"},
       {"formal in a comment is not substituted", "`define C(v) v // v \\\n v\n`C(1)", "\n 1  1 "},
       {"// inside a block comment starts nothing", "`define C a /* // */ b\n`C", "\n a  b "},
+  });
+}
+
+TEST(MacroExpansion, QuotedStringsAndStringLiterals) {
+  check_cases({
+      {"`\" with arguments and `\\`\"",
+       "`define msg(x,y) `\"x: `\\`\"y`\\`\"`\"\n$display(`msg(left side,right side));",
+       "\n$display( \"left side: \\\"right side\\\"\" );"},
+      {"a macro used inside `\"", "`define W world\n`define H(x) `\"x `W`\"\n`H(hello)",
+       "\n\n \"hello world\" "},
+      {"a macro with arguments inside `\"", "`define P(a) <a>\n`define H(x) `\"`P(x)!`\"\n`H(1)",
+       "\n\n \"<1>!\" "},
+      {"a macro between `\\`\" inside `\"", "`define W w\n`define Q `\"`\\`\"`W`\\`\"`\"\n`Q",
+       "\n\n \"\\\"w\\\"\" "},
+      {"`\" next to ``", "`define T(n) `\"n``_t`\"\n`T(pkt)", "\n \"pkt_t\" "},
+      {"`\" as a type name", "`define U(T) typedef r#(T,`\"T`\") id;\n`U(obj)",
+       "\n typedef r#(obj,\"obj\") id; "},
+      {"`\\`\" outside `\"", "`define E a`\\`\"b\n`E", "\n a\\\"b "},
+      {"`\" never closed", "`define O(a) `\"a\n`O(1)", "\n \"1 "},
+      {"// inside `\" is text", "`define L `\"a//b`\"\n`L", "\n \"a//b\" "},
+      {"a string literal is copied as written", "`define S(a) \"a``b `a \\\"a\\\"\" a\n`S(1)",
+       "\n \"a``b `a \\\"a\\\"\" 1 "},
+      {"// inside a string literal starts no comment", "`define U \"http://x\" y\n`U", "\n \"http://x\" y "},
+      {"a string literal never closed", "`define V(a) a \"a\n`V(1)", "\n 1 \"a "},
+      {"a `\" string as an actual", "`define P(a, b = 0) [a|b]\n`define R `P(`\"a,b`\")\n`R",
+       "\n\n  [\"a,b\"|0] "},
+  });
+}
+
+TEST(MacroExpansion, ArgumentsAfterWhiteSpace) {
+  const std::string f = "`define F(a, b) [a|b]\n";
+  const std::string n = "`define N body\n";
+  check_cases({
+      {"after a blank", f + "`F (1, 2)", "\n [1|2] "},
+      {"after a newline", f + "`F\n  (1, 2);", "\n [1|2] ;"},
+      {"after a block comment", f + "`F /* c */ (1, 2)", "\n [1|2] "},
+      {"after a line comment", f + "`F // c\n(1, 2)", "\n [1|2] "},
+      {"inside an expansion", f + "`define G `F (3, 4)\n`G", "\n\n  [3|4] "},
+      {"no formals: a ( after a blank stays text", n + "`N (x)y", "\n body  (x)y"},
+      {"no formals: a ( after a newline stays text", n + "`N\n(x)", "\n body \n(x)"},
+      {"no formals: a use inside the list expands", n + "`define M m\n`N(`M, /* c */ 2)",
+       "\n\n body ( m ,  2)"},
+      {"formals with defaults and no list", "`define D(a = 1) a\n`D x", "\n 1  x"},
+      {"no ( after the blank", f + "`define E(a = 1) a\n`E + (2)", "\n\n 1  + (2)"},
   });
 }
 
@@ -218,7 +264,6 @@ TEST(PreprocessErrors, EveryKindWhereItArises) {
       {
           {"not defined", "x `nope y", "error: Define text not found: nope"},
           {"defined without definition", "`EMPTY", "error: Define text not found: EMPTY"},
-          {"defined without body", "`define B\n`B", "error: Define text not found: B"},
           {"missing argument", "`define M(a, b) a+b\n`M(1)", "error: Define argument not found: b"},
           {"the first missing argument", "`define M(a, b, c) a\n`M", "error: Define argument not found: a"},
           {"argument before body", "`define BA(x)\n`BA", "error: Define argument not found: x"},
@@ -228,8 +273,8 @@ TEST(PreprocessErrors, EveryKindWhereItArises) {
           // Inside an expansion the error stands at the use in the file.
           {"parse failure of an expansion", "`define BAD `1\nxx `BAD",
            "error: Parse error: Some((\"t.sv\", 18))"},
-          {"backtick and double quote in a body", "`define Q `\"x`\"\n`Q",
-           "error: Parse error: Some((\"t.sv\", 16))"},
+          {"parse failure in the list after a macro without formals", "`define N n\n`N(`1)",
+           "error: Parse error: Some((\"t.sv\", 15))"},
           {"nested expansion, outermost use", "`define IN `1\n`define OUT `IN\nx`OUT",
            "error: Parse error: Some((\"t.sv\", 31))"},
       },
@@ -453,13 +498,20 @@ TEST_F(PreprocessFiles, IncludeFailuresCarryTheirCause) {
   EXPECT_EQ(r.error().kind().index(), kInclude);
   ASSERT_TRUE(r.error().error_cause());
   EXPECT_EQ(r.error().error_cause()->kind(), ErrorKind(ErrorKind::File{"missing.svh"}));
+  // The include says where it stands and, found nowhere, where it was looked for.
+  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::Include{"missing.svh", "t.sv", 1, false, {dir_ / "d1"}}));
 
   // A failure inside the included file names that file and the offset in it.
   write("broken.svh", "ok\n`");
   r = preprocess_str("x\n`include \"broken.svh\"\n", "t.sv", {}, {});
   ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::Include{"broken.svh", "t.sv", 2, true, {}}));
   ASSERT_TRUE(r.error().error_cause());
   EXPECT_EQ(r.error().error_cause()->kind(), ErrorKind(ErrorKind::Parse{SourcePosition{"broken.svh", 3}}));
+  // An include inside an expansion stands at the use of the macro.
+  r = preprocess_str("`define I `include \"broken.svh\"\n\n`I\n", "t.sv", {}, {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::Include{"broken.svh", "t.sv", 3, true, {}}));
 
   // A directory, a pipe and a name holding a NUL are refused without reading anything.
   fs::create_directories(dir_ / "sub");

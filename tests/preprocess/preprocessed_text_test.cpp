@@ -1,6 +1,4 @@
 // Tests of Range ordering and of PreprocessedText: push, merge and mapping offsets back to sources.
-#include "preprocessed_text.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "range.hpp"
+#include <ostrel/preprocessed_text.hpp>
+#include <ostrel/range.hpp>
 
 namespace ostrel {
 namespace {

@@ -89,7 +89,7 @@ TEST(EveryKind, ConvertsCopiesComparesAndListsItsChildren) {
 #define OSTREL_NODE(kind, Name, Type)          \
   check_kind(kind, #Name, samples_of<Type>()); \
   ++kinds;
-#include "node_kinds.def"
+#include <ostrel/node_kinds.def>
 #undef OSTREL_NODE
   EXPECT_GT(kinds, 0u);
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "nodes.hpp"
+#include <ostrel/nodes.hpp>
 
 namespace ostrel::samples {
 

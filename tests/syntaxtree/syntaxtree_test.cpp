@@ -1,13 +1,17 @@
 // Tests of the syntax tree core: kinds, equality, copies, children, references and walks.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <pthread.h>
 
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
+
+#include <ostrel/nodes.hpp>
 
 #include "children.hpp"
-#include "nodes.hpp"
 
 namespace ostrel {
 namespace {
@@ -207,7 +211,7 @@ struct SchemaRange {
 };
 constexpr SchemaRange kSchemaRanges[] = {
 #define OSTREL_NODE_RANGE(first, last, declared, name) {first, last, declared, name},
-#include "node_ranges.def"
+#include <ostrel/node_ranges.def>
 #undef OSTREL_NODE_RANGE
 };
 
@@ -243,7 +247,7 @@ TEST(NodeKinds, EveryRangeIsExactlyFull) {
   // Every kind from Locate at 0 to the last one, and none above.
   constexpr uint32_t kKinds[] = {
 #define OSTREL_NODE(kind, Name, Type) kind,
-#include "node_kinds.def"
+#include <ostrel/node_kinds.def>
 #undef OSTREL_NODE
   };
   for (uint32_t i = 0; i < std::size(kKinds); ++i) EXPECT_EQ(kKinds[i], i);
@@ -479,6 +483,25 @@ TEST(Teardown, DeepTreesAreFreedInBoundedStack) {
   pthread_attr_destroy(&attr);
   EXPECT_FALSE(held.tree);
   EXPECT_FALSE(held.any);
+}
+
+TEST(CellPool, CellsFreedOnAThreadThatOnlyFreesServeLaterThreads) {
+  if (!OSTREL_CELL_POOL) GTEST_SKIP() << "every cell goes to the general allocator";
+  // A thread that frees a tree it never allocated (as one freeing a finished parse's tree does) hands
+  // the blocks to the depot when it ends; lost there, every tree freed that way would be memory gone.
+  constexpr int kCells = 200000;
+  auto make = [] {
+    std::vector<Box<uint64_t>> cells;
+    cells.reserve(kCells);
+    for (int i = 0; i < kCells; ++i) cells.emplace_back(uint64_t(i));
+    return cells;
+  };
+  auto* made = new std::vector<Box<uint64_t>>(make());
+  std::thread([made] { delete made; }).join();
+  const size_t before = mallinfo2().uordblks;
+  std::thread([&] { make(); }).join();
+  // Without the blocks of the freeing thread, the new thread takes about 3 MB of new slabs.
+  EXPECT_LT(mallinfo2().uordblks, before + 512 * 1024);
 }
 
 TEST(LocateTryFrom, JoinsDirectiveText) {

@@ -1,9 +1,13 @@
 // parse_rule [--types] [--trace] RULE FILE: parses a file with one grammar rule and prints the tree text
-// (or with --types the types form) and the bytes consumed, or the offset of the failure; --trace also
+// (or with --types the types form) and the bytes consumed, or the offset of the failure's report and the
+// furthest token refusal with what was tried there; --trace also
 // writes every rule entered, left or found in the memo table to standard error. parse_rule --list prints
-// the name of every rule; parse_rule --corpus DIR [FIRST] runs every golden case below DIR (from the
-// FIRST-th, counting from 0) and prints, for each, its name before it runs, then its outcome and, after
-// a failure, the whole report.
+// the name of every rule, parse_rule --keywords [VERSION] the reserved words of a keyword version,
+// parse_rule --batch [--version VERSION] RULE parses many texts read from standard input, each ended by a
+// line "%%" (or by the end of the input), and prints one line for each; a line "%% NAME" between texts
+// makes NAME the rule of the texts after it. parse_rule --corpus DIR [FIRST] runs every golden case below
+// DIR (from the FIRST-th, counting from 0) and prints, for each, its name before it runs, then its outcome
+// and, after a failure, the whole report.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -60,8 +64,70 @@ class PrintedTrace : public ostrel::parser::TraceSink {
 
 int usage() {
   std::cerr << "usage: parse_rule [--types] [--trace] RULE FILE\n       parse_rule --list\n"
+               "       parse_rule --keywords [VERSION]\n       parse_rule --batch [--version VERSION] RULE\n"
                "       parse_rule --corpus DIR [FIRST]\n";
   return 2;
+}
+
+// A text of the batch and the rule that parses it.
+struct BatchText {
+  std::string rule;
+  std::string text;
+};
+
+// The texts of standard input, each ended by a line that holds "%%" alone or by the end of the input
+// (where an empty last text is no text). The line feed before a "%%" line ends the line, not the text.
+// A line "%% NAME" where no text is open sets the rule of the texts after it.
+std::vector<BatchText> batch_texts(std::istream& in, std::string_view first_rule) {
+  std::vector<BatchText> texts;
+  std::string rule(first_rule), text, line;
+  bool open = false;
+  while (std::getline(in, line)) {
+    const bool last = in.eof();  // the line had no line feed after it
+    if (line == "%%") {
+      if (!text.empty()) text.pop_back();  // the line feed that ends the last line
+      texts.push_back({rule, std::move(text)});
+      text.clear();
+      open = false;
+      continue;
+    }
+    if (!open && line.starts_with("%% ")) {
+      rule = line.substr(3);
+      continue;
+    }
+    text += line;
+    if (!last) text += '\n';
+    open = true;
+  }
+  if (open) texts.push_back({rule, std::move(text)});
+  return texts;
+}
+
+// One line for each text: "consumed N" or "failed at N", and after a success whose leaves do not give
+// back the input consumed, " not lossless: " and why.
+int run_batch(std::string_view rule, std::istream& in) {
+  const std::vector<BatchText> texts = batch_texts(in, rule);
+  for (const BatchText& t : texts) {
+    if (!ostrel::parser::find_rule(t.rule)) {
+      std::cerr << "parse_rule: no rule named " << t.rule << "\n";
+      return 2;
+    }
+  }
+  // A text's keywords directives change the version in force; each text starts from the same one.
+  const std::vector<int> versions = ostrel::parser::version_stack();
+  for (const BatchText& t : texts) {
+    const ostrel::testing::RuleRun run =
+        ostrel::testing::run_rule(t.rule, t.text, ostrel::testing::kLossless);
+    ostrel::parser::version_stack() = versions;
+    if (!run.parsed) {
+      std::cout << run.output;
+      continue;
+    }
+    std::cout << "consumed " << run.consumed;
+    if (!run.lossless.empty()) std::cout << " not lossless: " << run.lossless;
+    std::cout << "\n";
+  }
+  return 0;
 }
 
 // Every golden case below dir, run as the corpus test runs it, with whole reports.
@@ -82,14 +148,37 @@ int run_corpus(const std::string& dir, size_t first) {
   return 0;
 }
 
+int print_keywords(std::string_view version) {
+  int number = ostrel::parser::kDefaultVersion;
+  if (!version.empty()) {
+    number = -1;
+    for (int v = 0; v < ostrel::parser::kVersionCount; ++v) {
+      if (ostrel::parser::kVersionTexts[v] == version) number = v;
+    }
+    if (number < 0) {
+      std::cerr << "parse_rule: no keyword version " << version << "\n";
+      return 2;
+    }
+  }
+  for (std::string_view w : ostrel::parser::keyword_table(number)) std::cout << w << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool types = false, trace = false, list = false;
+  bool types = false, trace = false, list = false, batch = false, keywords = false;
+  std::string_view version;
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (a == "--types") {
+    if (a == "--version" && i + 1 < argc) {
+      version = argv[++i];
+    } else if (a == "--batch") {
+      batch = true;
+    } else if (a == "--keywords") {
+      keywords = true;
+    } else if (a == "--types") {
       types = true;
     } else if (a == "--trace") {
       trace = true;
@@ -103,6 +192,23 @@ int main(int argc, char** argv) {
       args.push_back(a);
     }
   }
+  if (keywords) {
+    if (args.size() > 1 || types || trace || list || batch || !version.empty()) return usage();
+    return print_keywords(args.empty() ? std::string_view() : args[0]);
+  }
+  if (batch) {
+    if (args.size() != 1 || types || trace || list) return usage();
+    if (!version.empty()) {
+      const size_t pushed = ostrel::parser::version_stack().size();
+      ostrel::parser::push_version(version);
+      if (ostrel::parser::version_stack().size() == pushed) {
+        std::cerr << "parse_rule: no keyword version " << version << "\n";
+        return 2;
+      }
+    }
+    return run_batch(args[0], std::cin);
+  }
+  if (!version.empty()) return usage();
   if (list) {
     if (!args.empty() || types || trace) return usage();
     for (const ostrel::parser::RuleEntry& e : ostrel::parser::rule_table()) std::cout << e.name << "\n";
@@ -127,6 +233,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::clog.flush();
-  std::cout << (types ? run.types : run.output);
+  std::cout << (types ? run.types : run.output) << run.furthest;
   return run.parsed ? 0 : 1;
 }

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <functional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include <ostrel/tree_text.hpp>
 
 #include "framework/memo.hpp"
 #include "framework/rule_table.hpp"
-#include "tree_text.hpp"
+#include "framework/top.hpp"
 
 namespace ostrel::testing {
 
@@ -149,10 +152,12 @@ RuleRun run_rule(std::string_view rule, std::string_view text, unsigned parts) {
     return run;
   }
   parser::parser_state().memo.clear();
+  parser::reset_furthest_refusal();
   const parser::Span start = parser::Span::of(text);
   parser::PResult<AnyNode> r = entry->parse(start);
   if (r.ok()) {
     run.parsed = true;
+    run.consumed = r.rest().offset;
     const std::string consumed = "consumed " + std::to_string(r.rest().offset) + "\n";
     if (parts & kTreeText) run.output = tree_text(r.node().ref(), text) + consumed;
     if (parts & kTypes) run.types = types_text(r.node().ref(), text) + consumed;
@@ -168,6 +173,19 @@ RuleRun run_rule(std::string_view rule, std::string_view text, unsigned parts) {
                     parser::entry_kind_name(e.kind);
     }
     run.report += "\n";
+    // The second run is not traced: the trace shows the parse once.
+    const auto rerun = [&] {
+      parser::ParserState& st = parser::parser_state();
+      parser::TraceSink* trace = std::exchange(st.trace, nullptr);
+      st.memo.clear();
+      (void)entry->parse(start);
+      st.trace = trace;
+    };
+    if (std::optional<parser::FurthestRefusal> f = parser::furthest_refusal(rerun)) {
+      run.furthest = "stopped at " + std::to_string(f->offset) + ", expected";
+      for (size_t i = 0; i < f->expected.size(); ++i) run.furthest += (i ? ", " : " ") + f->expected[i];
+      run.furthest += "\n";
+    }
   }
   return run;
 }

@@ -4,15 +4,19 @@
 #include <string>
 #include <string_view>
 
-#include "node.hpp"
+#include <ostrel/node.hpp>
 
 namespace ostrel::testing {
 
 struct RuleRun {
   bool known = true;  // false when no rule has that name
   bool parsed = false;
-  std::string output;    // the tree text and "consumed N", or "failed at OFFSET"
-  std::string types;     // the types form and "consumed N", or "failed at OFFSET"
+  uint64_t consumed = 0;  // after a success: the bytes consumed
+  std::string output;     // the tree text and "consumed N", or "failed at OFFSET"
+  std::string types;      // the types form and "consumed N", or "failed at OFFSET"
+  // After a failure: "stopped at OFFSET, expected" and the tried set of the furthest token refusal
+  // (the place a whole-file parse reports), or empty when no token was refused.
+  std::string furthest;
   std::string lossless;  // after a success: empty when the leaves give back the consumed input, else why not
   std::string report;    // after a failure: its status, entry count and the entries kept, innermost first
 };

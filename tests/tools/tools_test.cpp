@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "nodes.hpp"
+#include <ostrel/nodes.hpp>
+
 #include "tools/rule_runner.hpp"
 #include "tools/temp_dir.hpp"
 
@@ -86,6 +87,25 @@ TEST(Trace, EveryRuleEnteredLeftOrFound) {
             "  root @0\n"
             "  root @0 fail @5\n"
             "hierarchical_identifier @0 fail @0\n");
+}
+
+// A failure prints the offset of its report, which the rule cases compare, and the furthest token
+// refusal with what was tried there: here the report names the statement's start, the refusal the ";"
+// where an expression was wanted.
+TEST(ParseRule, AFailurePrintsTheReportAndTheFurthestRefusal) {
+  TempDir dir;
+  const std::string file = dir.write("input.sv", "always_comb begin\n  a = 1;\n  b = ;\nend\n").string();
+  const std::string cmd = "'" OSTREL_PARSE_RULE "' always_construct '" + file + "'";
+  std::string out;
+  FILE* pipe = popen(cmd.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  const int st = pclose(pipe);
+  EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
+  EXPECT_EQ(out,
+            "failed at 29\n"
+            "stopped at 33, expected \"#\", \"@\", \"@*\", expression, identifier, new, repeat\n");
 }
 
 }  // namespace

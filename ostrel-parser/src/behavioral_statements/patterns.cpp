@@ -73,7 +73,8 @@ OSTREL_CASE_RULE(Pattern, PatternIdentifierList, pattern_identifier_list, FirstS
 //   | '{ array_pattern_key : expression { , array_pattern_key : expression } }
 //   | '{ constant_expression { expression { , expression } } }
 // Plain items are the list; keyed items the structure where every key reads as a member name, a simple
-// type or "default", else the array; the replication is what is left.
+// type or "default", else the array; the replication is what is left. Last, "'{" "}" without items is
+// the empty pattern (the empty array or queue: "x = '{};").
 OSTREL_RULE(AssignmentPattern, assignment_pattern, FirstSet("'")) {
   using U = AssignmentPattern;
   Choice<U> c(s);
@@ -81,6 +82,7 @@ OSTREL_RULE(AssignmentPattern, assignment_pattern, FirstSet("'")) {
   if (c.alt_union(&assignment_pattern_structure)) return c.done();
   if (c.alt_union(&assignment_pattern_array)) return c.done();
   if (c.alt_union(&assignment_pattern_repeat)) return c.done();
+  if (c.alt<U::Empty>(sequence_of(sym("'{"), sym("}")))) return c.done();
   return c.fail();
 }
 

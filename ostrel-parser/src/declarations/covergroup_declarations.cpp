@@ -164,18 +164,27 @@ OSTREL_CASE_RULE(BlockEventExpression, BlockEventExpressionEnd, block_event_expr
   return ok(s, BlockEventExpressionEnd(std::move(kw_end), std::move(name)));
 }
 
+namespace {
+
+// A hierarchical task or function name that no class scope's "::" or "#" continues.
+PResult<HierarchicalTfIdentifier> tf_name_not_scope(Span s) {
+  OSTREL_TRY(id, (identifier_as<HierarchicalTfIdentifier, &hierarchical_identifier>(s)));
+  if (auto scope = not_ahead(s, sym("::")); !scope.ok()) return scope.take_failure();
+  if (auto params = not_ahead(s, sym("#")); !params.ok()) return params.take_failure();
+  return ok(s, std::move(id));
+}
+
+}  // namespace
+
 // hierarchical_btf_identifier ::= hierarchical_tf_identifier | hierarchical_block_identifier
 //   | [ hierarchical_identifier . | class_scope ] method_identifier
 // A block name reads as a task or function name, so the block case is never built. Whatever starts
-// with a name is read as far as the hierarchical name goes (of C::m only C); the method form is left
-// for a class scope that starts with "$unit".
+// with a name is read as far as the hierarchical name goes, unless a class scope's "::" or "#" follows
+// it: C::m and C#(T)::m are the method form.
 OSTREL_RULE(HierarchicalBtfIdentifier, hierarchical_btf_identifier, kFirstHierarchical) {
   using U = HierarchicalBtfIdentifier;
   Choice<U> c(s);
-  if (c.alt<U::HierarchicalTfIdentifier>(
-          &identifier_as<HierarchicalTfIdentifier, &hierarchical_identifier>)) {
-    return c.done();
-  }
+  if (c.alt<U::HierarchicalTfIdentifier>(&tf_name_not_scope)) return c.done();
   if (c.alt_union(&hierarchical_btf_identifier_method)) return c.done();
   return c.fail();
 }

@@ -33,6 +33,16 @@ PResult<Paren<ListOfArguments>> arguments(Span s) { return paren(s, &list_of_arg
   return ok(s, ClassNewArgument(std::move(scope), std::move(kw_new), std::move(args)));
 }
 PResult<Bracket<Expression>> array_size(Span s) { return bracket(s, &expression); }
+
+// An unpacked dimension of a parameter, or "[]": a parameter array whose size its value gives
+// (parameter string LIST[] = { "a", "b" }).
+PResult<UnpackedDimension> parameter_dimension(Span s) {
+  using U = UnpackedDimension;
+  Choice<U> c(s);
+  if (c.alt_union(&unpacked_dimension)) return c.done();
+  if (c.alt<U::Unsized>(&unsized_dimension)) return c.done();
+  return c.fail();
+}
 PResult<Paren<Expression>> initial_array(Span s) { return paren(s, &expression); }
 
 }  // namespace
@@ -55,10 +65,11 @@ OSTREL_RULE(NetDeclAssignment, net_decl_assignment, kFirstIdentifier) {
 }
 
 // param_assignment ::= parameter_identifier { unpacked_dimension } [ = constant_param_expression ]
-// The value may be left out wherever the rule is used, not only in a parameter port list.
+// The value may be left out wherever the rule is used, not only in a parameter port list. A dimension
+// may be unsized, the value giving the size.
 OSTREL_RULE(ParamAssignment, param_assignment, kFirstIdentifier) {
   OSTREL_TRY(id, identifier_as<ParameterIdentifier>(s));
-  OSTREL_MANY(dims, &unpacked_dimension);
+  OSTREL_MANY(dims, &parameter_dimension);
   OSTREL_OPT(value, equals_value(&constant_param_expression));
   return ok(s, ParamAssignment(std::move(id), std::move(dims), std::move(value)));
 }

@@ -7,6 +7,13 @@ namespace ostrel::parser {
 
 namespace {
 
+// A hierarchical name whose first name "." follows.
+PResult<HierarchicalIdentifier> dotted_delay_name(Span s) {
+  if (auto dotted = look_ahead(s, sequence_of(&identifier, sym("."))); !dotted.ok())
+    return dotted.take_failure();
+  return hierarchical_identifier(s);
+}
+
 using SecondValue = Tuple<Symbol, MintypmaxExpression>;
 using ThreeValues = Tuple<MintypmaxExpression, Opt<Tuple<Symbol, MintypmaxExpression, Opt<SecondValue>>>>;
 using TwoValues = Tuple<MintypmaxExpression, Opt<SecondValue>>;
@@ -80,7 +87,9 @@ OSTREL_CASE_RULE(Delay2, Delay2Mintypmax, delay2_mintypmax, FirstSet("#")) {
 
 // delay_value ::= unsigned_number | real_number | ps_identifier | time_literal | 1step
 // Tried from "1step", then the time literal, so that a unit stays with its number (#1 ns included: the
-// blank goes with the number), then the real number, so that no fraction or exponent is cut off.
+// blank goes with the number), then the real number, so that no fraction or exponent is cut off. A name
+// that "." follows is the whole dotted name, a member of a variable (#cfg.delay): a form simulators
+// accept.
 OSTREL_RULE(DelayValue, delay_value, kFirstHierarchical | kFirstDigit) {
   using U = DelayValue;
   Choice<U> c(s);
@@ -88,6 +97,7 @@ OSTREL_RULE(DelayValue, delay_value, kFirstHierarchical | kFirstDigit) {
   if (c.alt<U::TimeLiteral>(&time_literal)) return c.done();
   if (c.alt<U::RealNumber>(&real_number)) return c.done();
   if (c.alt<U::UnsignedNumber>(&unsigned_number)) return c.done();
+  if (c.alt<U::HierarchicalIdentifier>(&dotted_delay_name)) return c.done();
   if (c.alt<U::PsIdentifier>(&ps_identifier)) return c.done();
   return c.fail();
 }

@@ -107,14 +107,17 @@ OSTREL_RULE(InterfaceIdentifierOrClassScope, interface_identifier_or_class_scope
 }
 
 // function_prototype ::= function data_type_or_void function_identifier [ ( [ tf_port_list ] ) ]
-// No lifetime, no qualifier and no implicit type: whatever data type is read is the return type. A port
-// list that does not close is left to the caller, which meets its "(".
+// No qualifier and no implicit type: whatever data type is read is the return type. A lifetime after
+// "function" is a form simulators accept. A port list that does not close is left to the caller, which
+// meets its "(".
 OSTREL_RULE(FunctionPrototype, function_prototype, FirstSet("f")) {
   OSTREL_TRY(kw_function, keyword(s, "function"));
+  OSTREL_OPT(life, &lifetime);
   OSTREL_TRY(type, data_type_or_void(s));
   OSTREL_TRY(id, function_name(s));
   OSTREL_OPT(ports, in_paren_optional(&tf_port_list));
-  return ok(s, FunctionPrototype(std::move(kw_function), std::move(type), std::move(id), std::move(ports)));
+  return ok(s, FunctionPrototype(std::move(kw_function), std::move(life), std::move(type), std::move(id),
+                                 std::move(ports)));
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -26,6 +26,13 @@ PResult<TrailingNamedArgument> trailing_named_argument(Span s) {
             TrailingNamedArgument{std::move(comma), std::move(arg._0), std::move(arg._1), std::move(arg._2)});
 }
 
+// A "," of the positional arguments: the one before a named argument belongs to that argument.
+PResult<Symbol> positional_comma(Span s) {
+  OSTREL_TRY(comma, symbol(s, ","));
+  if (auto dot = not_ahead(s, sym(".")); !dot.ok()) return dot.take_failure();
+  return ok(s, std::move(comma));
+}
+
 // [ let_actual_arg ]: a positional argument, absent where no expression stands.
 PResult<Opt<LetActualArg>> positional_argument(Span s) { return optional(s, &let_actual_arg); }
 
@@ -115,10 +122,10 @@ OSTREL_CASE_RULE(LetListOfArguments, LetListOfArgumentsNamed, let_list_of_argume
   return ok(s, LetListOfArgumentsNamed(std::move(items)));
 }
 
-// The positional list takes every "," (an absent argument where no expression follows it), so no named
-// argument is ever left for the tail: "f(a, .b(c))" is no argument list.
+// The positional list takes every "," but one before a "." (an absent argument where no expression
+// follows it); the named arguments after it take the rest: "f(a, .b(c))", "f(, .b(c))".
 OSTREL_GUARDED_CASE_RULE(LetListOfArguments, LetListOfArgumentsOrdered, let_list_of_arguments_ordered) {
-  OSTREL_TRY(positional, list(s, ",", &positional_argument));
+  OSTREL_TRY(positional, list(s, &positional_comma, &positional_argument));
   OSTREL_MANY(named, &trailing_named_argument);
   return ok(s, LetListOfArgumentsOrdered(std::move(positional), std::move(named)));
 }

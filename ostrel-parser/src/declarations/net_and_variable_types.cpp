@@ -84,23 +84,35 @@ PResult<None> class_scope_can_start(Span s) {
   return ok(s, None{});
 }
 
+// The package scope of a class scope's class name: "$unit::", or a package that a name and "::" follow.
+PResult<PackageScope> class_scope_package(Span s) {
+  if (s.rest.starts_with("$unit")) return package_scope(s);
+  return followed_by(&package_scope, &name_and_colons)(s);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Data types
 
 // casting_type ::= simple_type | constant_primary | signing | string | const
-// constant_primary comes last, so that a name, a parameter's included, is always a simple type. The
-// guard refuses the constant cast that constant_primary tries at this same position, which then goes
-// on with its other forms.
+// A cast needs the "'" after its type, and the name forms are first tried only where it follows: so that
+// a name is a simple type, a parameter's included, while a name that reads on (a member, a select, a
+// call: "cfg.W'(x)", "p::c.W'(x)") is the constant primary, read without its cast form. Then the forms
+// are taken as they read, in the order simple type, signing, keywords, constant primary. The guard
+// refuses a casting type that a cast inside that primary (the root of a method call) would start at this
+// same position.
 OSTREL_GUARDED_RULE(CastingType, casting_type, kFirstPrimary) {
   using U = CastingType;
+  constexpr auto apostrophe = sym("'");
   Choice<U> c(s);
+  if (c.alt<U::SimpleType>(followed_by(&simple_type, apostrophe))) return c.done();
+  if (c.alt<U::ConstantPrimary>(followed_by(&casting_type_constant_primary, apostrophe))) return c.done();
   if (c.alt<U::SimpleType>(&simple_type)) return c.done();
   if (c.alt<U::Signing>(&signing)) return c.done();
   if (c.alt<U::String>(kw("string"))) return c.done();
   if (c.alt<U::Const>(kw("const"))) return c.done();
-  if (c.alt<U::ConstantPrimary>(&constant_primary)) return c.done();
+  if (c.alt<U::ConstantPrimary>(&casting_type_constant_primary)) return c.done();
   return c.fail();
 }
 
@@ -295,9 +307,10 @@ OSTREL_RULE(ClassType, class_type_class_scope, kFirstHierarchical) {
 }
 
 // The class name of a class scope: a package scope is taken only where a name and "::" follow it, so
-// that in a::b:: the scope is a:: and in a::b#(2):: the class is a.
+// that in a::b:: the scope is a:: and in a::b#(2):: the class is a; "$unit::", which names no class,
+// is always the scope.
 OSTREL_RULE(PsClassIdentifier, ps_class_identifier_class_type_class_scope, kFirstHierarchical) {
-  OSTREL_OPT(scope, followed_by(&package_scope, &name_and_colons));
+  OSTREL_OPT(scope, &class_scope_package);
   OSTREL_TRY(id, identifier_as<ClassIdentifier>(s));
   return ok(s, PsClassIdentifier(std::move(scope), std::move(id)));
 }
@@ -391,9 +404,23 @@ OSTREL_RULE(TypeReference, type_reference, FirstSet("t")) {
   return c.fail();
 }
 
+// A type reference that "," or ")" or the end of the text follows, as a data type. A type reference is an
+// expression too (the operand of a type comparison), but where a data type may stand instead (a parameter
+// value, a system call's argument, a type reference's operand) one standing alone is the data type.
+OSTREL_PLAIN_RULE(DataType, bare_type_reference) {
+  OSTREL_TRY(ref, type_reference(s));
+  if (!s.rest.empty()) {
+    if (auto next = look_ahead(s, [](Span s) { return char_of(s, CharSet(",)")); }); !next.ok()) {
+      return next.take_failure();
+    }
+  }
+  return ok(s, DataType(DataType::TypeReference{}, std::move(ref)));
+}
+
+// The expression is not a type reference alone: that is the data type form.
 OSTREL_CASE_RULE(TypeReference, TypeReferenceExpression, type_reference_expression, FirstSet("t")) {
   OSTREL_TRY(kw_type, keyword(s, "type"));
-  OSTREL_TRY(expr, paren(s, &expression));
+  OSTREL_TRY(expr, paren(s, &expression_not_bare_type));
   return ok(s, TypeReferenceExpression(std::move(kw_type), std::move(expr)));
 }
 

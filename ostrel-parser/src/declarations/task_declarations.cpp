@@ -100,12 +100,14 @@ OSTREL_CASE_RULE(TaskBodyDeclaration, TaskBodyDeclarationWithPort, task_body_dec
 }
 
 // task_prototype ::= task task_identifier [ ( [ tf_port_list ] ) ]
-// No lifetime and no scope. A port list that does not close is left to the caller, which meets its "(".
+// No scope. A lifetime after "task" is a form simulators accept. A port list that does not close is left
+// to the caller, which meets its "(".
 OSTREL_RULE(TaskPrototype, task_prototype, FirstSet("t")) {
   OSTREL_TRY(kw_task, keyword(s, "task"));
+  OSTREL_OPT(life, &lifetime);
   OSTREL_TRY(id, task_name(s));
   OSTREL_OPT(ports, in_paren_optional(&tf_port_list));
-  return ok(s, TaskPrototype(std::move(kw_task), std::move(id), std::move(ports)));
+  return ok(s, TaskPrototype(std::move(kw_task), std::move(life), std::move(id), std::move(ports)));
 }
 
 // ---------------------------------------------------------------------------------------------------

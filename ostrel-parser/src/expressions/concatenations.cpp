@@ -78,11 +78,12 @@ OSTREL_RULE(StreamOperator, stream_operator, FirstSet("<>")) {
 }
 
 // slice_size ::= simple_type | constant_expression
-// A slice size that starts with a name is that name alone, as a type.
+// A name that the stream's "{" follows is that name alone, as a type; one that reads on (a member, a
+// select: "cfg.W {", "N-1 {") is the constant expression.
 OSTREL_RULE(SliceSize, slice_size, kFirstExpression) {
   using U = SliceSize;
   Choice<U> c(s);
-  if (c.alt<U::SimpleType>(&simple_type)) return c.done();
+  if (c.alt<U::SimpleType>(followed_by(&simple_type, sym("{")))) return c.done();
   if (c.alt<U::ConstantExpression>(&constant_expression)) return c.done();
   return c.fail();
 }

@@ -16,6 +16,11 @@ namespace {
 // "+:" or "-:", written without white space between the two characters.
 PResult<Symbol> indexed_range_operator(Span s) { return first_symbol(s, "+:", "-:"); }
 
+// expression : expression, the bounds of a value range and of a general colon range.
+PResult<Tuple<Expression, Symbol, Expression>> expression_colon_expression(Span s) {
+  return triple(s, &expression, sym(":"), &expression);
+}
+
 // A primary that a ",", "(", ")", ";", "]", "}" or ":" or the end of the text follows, looked at and left in
 // place: the common operand of argument lists, port connections and statements, taken without trying the
 // other forms, none of which can go on after it.
@@ -113,6 +118,15 @@ bool operand_may_go_on(const Span& s) {
   return r.starts_with('?') || r.starts_with("&&&") || r.starts_with("inside") || r.starts_with("matches");
 }
 
+// Notes, at s, the tokens that the conditional, inside and pattern forms try there and that the loop
+// does not try: the report of a failure names them as the generic body's does.
+void note_operand_stops(const Span& s) {
+  note_refusal(s, TriedItem::symbol("?"));
+  note_refusal(s, TriedItem::symbol("&&&"));
+  note_refusal(s, TriedItem::keyword("inside"));
+  note_refusal(s, TriedItem::keyword("matches"));
+}
+
 // The left operand of a binary form at s, whose record refuses the binary form there, taken without
 // the conditional and inside forms: where no "?", "&&&", "inside" or "matches" follows the primary
 // at s nor the first of the unary, increment, assignment, tagged and primary forms that matches, no
@@ -137,6 +151,7 @@ Opt<PResult<Expression>> binary_operand(Span s) {
   if (r.node().index() != U::Primary::index) {
     if (auto p = primary(s); p.ok() && operand_may_go_on(p.rest())) return {};
   }
+  note_operand_stops(r.rest());
   return r;
 }
 
@@ -297,6 +312,12 @@ OSTREL_GUARDED_RULE(InsideExpression, inside_expression, kFirstExpression) {
   return ok(s, InsideExpression(std::move(operand), std::move(inside), std::move(ranges)));
 }
 
+// An expression that is not a type reference alone, which is a data type where one may stand.
+OSTREL_PLAIN_RULE(Expression, expression_not_bare_type) {
+  if (auto bare = not_ahead(s, &bare_type_reference); !bare.ok()) return bare.take_failure();
+  return expression(s);
+}
+
 // mintypmax_expression ::= expression | expression : expression : expression
 OSTREL_RULE(MintypmaxExpression, mintypmax_expression, kFirstExpression) {
   using U = MintypmaxExpression;
@@ -307,12 +328,14 @@ OSTREL_RULE(MintypmaxExpression, mintypmax_expression, kFirstExpression) {
 }
 
 // param_expression ::= mintypmax_expression | data_type | $
+// A type reference alone is the data type.
 // An expression that "," or ")" follows is taken as one, type names included. Elsewhere it may be the
 // name of a parameterised class type cut short (the "C" of "C #(8)"): then the data type at the same
 // place is taken where it reads further, and the expression kept where it does not.
 OSTREL_RULE(ParamExpression, param_expression, kFirstExpression) {
   using U = ParamExpression;
   Choice<U> c(s);
+  if (c.alt<U::DataType>(&bare_type_reference)) return c.done();
   if (c.alt<U::MintypmaxExpression>(&parameter_value_expression)) return c.done();
   if (c.alt<U::DataType>(&data_type_past_expression)) return c.done();
   if (c.alt<U::MintypmaxExpression>(&mintypmax_expression)) return c.done();
@@ -434,17 +457,20 @@ OSTREL_RULE(ValueRange, value_range, kFirstExpression | FirstSet("[")) {
 
 // [ expression : expression ]
 OSTREL_CASE_RULE(ValueRange, ValueRangeBinary, value_range_binary, FirstSet("[")) {
-  OSTREL_TRY(range, bracket(s, [](Span s) { return triple(s, &expression, sym(":"), &expression); }));
+  OSTREL_TRY(range, bracket(s, &expression_colon_expression));
   return ok(s, ValueRangeBinary(std::move(range)));
 }
 
 // part_select_range ::= constant_range | indexed_range
-// A colon range over constant expressions wins over an indexed range over a general one.
+// A colon range over constant expressions wins over an indexed range over a general one. A colon range
+// over general expressions comes last: it takes only the bounds no constant expression reads, such as
+// the "$" of a queue slice (q[1:$], q[$-1:$]).
 OSTREL_RULE(PartSelectRange, part_select_range, kFirstExpression) {
   using U = PartSelectRange;
   Choice<U> c(s);
   if (c.alt<U::ConstantRange>(&constant_range)) return c.done();
   if (c.alt<U::IndexedRange>(&indexed_range)) return c.done();
+  if (c.alt<U::ExpressionRange>(&expression_colon_expression)) return c.done();
   return c.fail();
 }
 

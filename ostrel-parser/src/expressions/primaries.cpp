@@ -33,9 +33,44 @@ PResult<Primary> hierarchical_operand(Span s) {
   return unless_followed(s, &primary_hierarchical, &call_follows);
 }
 
-// The constant function call form, refused before "[": the name is then a parameter with selects.
-PResult<ConstantFunctionCall> constant_call_operand(Span s) {
-  return unless_followed(s, &constant_function_call, [](Span s) { return char_is(s, '['); });
+// Whether the text from `from` to `to`, white space after it left out, ends with ")": a call with its
+// arguments rather than a bare name read as a call.
+bool ends_with_paren(const Span& from, const Span& to) {
+  std::string_view t = from.rest.substr(0, to.offset - from.offset);
+  while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+  return t.ends_with(')');
+}
+
+// A call, with the selects on its result where "[" follows it (f(a)[3:0], obj.get()[i]): a form that
+// simulators accept. Selects that read nothing leave the call alone ("seq(a) [*2]").
+PResult<Primary> call_operand(Span s) {
+  OSTREL_TRY(call, function_subroutine_call(s));
+  if (char_is(s, '[').ok()) {
+    auto sel = select(s);
+    if (sel.ok() && sel.rest().offset != s.offset) {
+      return ok(sel.rest(), Primary(Primary::CallSelect{},
+                                    Tuple<FunctionSubroutineCall, Select>{std::move(call), sel.take_node()}));
+    }
+  }
+  return ok(s, Primary(Primary::FunctionSubroutineCall{}, std::move(call)));
+}
+
+// The constant function call form. Before "[" a call with its arguments takes the selects on its result
+// (f(P)[3:0]); a bare name is refused there, and is then a parameter with selects.
+PResult<ConstantPrimary> constant_call_operand(Span s) {
+  const Span start = s;
+  OSTREL_TRY(call, constant_function_call(s));
+  auto next = not_ahead(s, [](Span s) { return char_is(s, '['); });
+  if (next.ok()) return ok(s, ConstantPrimary(ConstantPrimary::ConstantFunctionCall{}, std::move(call)));
+  if (ends_with_paren(start, s)) {
+    auto sel = constant_select(s);
+    if (sel.ok() && sel.rest().offset != s.offset) {
+      return ok(sel.rest(),
+                ConstantPrimary(ConstantPrimary::CallSelect{}, Tuple<ConstantFunctionCall, ConstantSelect>{
+                                                                   std::move(call), sel.take_node()}));
+    }
+  }
+  return next.take_failure();
 }
 
 // concatenation [ [ range ] ], as R: a concatenation and the one range select that may follow it.
@@ -164,6 +199,29 @@ PResult<R> select_form(Span s, PResult<Bits> (*bits)(Span), P&& part) {
   return ok(s, R(std::move(members), std::move(indices), std::move(range)));
 }
 
+// The choice of constant_primary, its cast form tried only where `with_cast` is set.
+PResult<ConstantPrimary> constant_primary_form(Span s, bool with_cast) {
+  using U = ConstantPrimary;
+  Choice<U> c(s);
+  if (c.alt<U::Null>(kw("null"))) return c.done();
+  if (c.alt<U::ConstantAssignmentPatternExpression>(&constant_assignment_pattern_expression)) return c.done();
+  if (with_cast && c.alt<U::ConstantCast>(&constant_cast)) return c.done();
+  if (c.alt<U::PrimaryLiteral>(&primary_literal)) return c.done();
+  if (c.alt_union(&constant_primary_mintypmax_expression)) return c.done();
+  if (c.alt_union(&constant_call_operand)) return c.done();
+  if (c.alt_union(&constant_primary_ps_parameter)) return c.done();
+  if (c.alt_union(&constant_primary_specparam)) return c.done();
+  if (c.alt<U::GenvarIdentifier>(&identifier_as<GenvarIdentifier>)) return c.done();
+  if (c.alt_union(&constant_primary_formal_port)) return c.done();
+  if (c.alt_union(&constant_primary_enum)) return c.done();
+  if (c.alt_union(&constant_primary_concatenation)) return c.done();
+  if (c.alt_union(&constant_primary_multiple_concatenation)) return c.done();
+  if (c.alt<U::EmptyUnpackedArrayConcatenation>(&empty_unpacked_array_concatenation)) return c.done();
+  if (c.alt<U::ConstantLetExpression>(&constant_let_expression)) return c.done();
+  if (c.alt<U::TypeReference>(&type_reference)) return c.done();
+  return c.fail();
+}
+
 }  // namespace
 
 // primary ::= primary_literal | [ class_qualifier | package_scope ] hierarchical_identifier select
@@ -172,7 +230,9 @@ PResult<R> select_form(Span s, PResult<Bits> (*bits)(Span), P&& part) {
 //   | ( mintypmax_expression ) | cast | assignment_pattern_expression | streaming_concatenation
 //   | sequence_method_call | this | $ | null
 // The order decides between names, calls, casts and patterns: a name is the hierarchical form unless
-// "(", ".", "'" or "with" follows it; the call form after it takes every name that form refuses.
+// "(", ".", "'" or "with" follows it; the call form after it takes every name that form refuses, and the
+// selects on a call's result. A type reference is an operand too, of a type comparison
+// (type(T) == type(logic [12:0])) or a case over types.
 OSTREL_RULE(Primary, primary, kFirstPrimary) {
   using U = Primary;
   Choice<U> c(s);
@@ -183,7 +243,7 @@ OSTREL_RULE(Primary, primary, kFirstPrimary) {
   if (c.alt<U::EmptyUnpackedArrayConcatenation>(&empty_unpacked_array_concatenation)) return c.done();
   if (c.alt_union(&primary_concatenation)) return c.done();
   if (c.alt_union(&primary_multiple_concatenation)) return c.done();
-  if (c.alt<U::FunctionSubroutineCall>(&function_subroutine_call)) return c.done();
+  if (c.alt_union(&call_operand)) return c.done();
   if (c.alt<U::LetExpression>(&let_expression)) return c.done();
   if (c.alt_union(&primary_mintypmax_expression)) return c.done();
   if (c.alt<U::StreamingConcatenation>(&streaming_concatenation)) return c.done();
@@ -191,6 +251,7 @@ OSTREL_RULE(Primary, primary, kFirstPrimary) {
   if (c.alt<U::This>(kw("this"))) return c.done();
   if (c.alt<U::Dollar>(kw("$"))) return c.done();
   if (c.alt<U::Null>(kw("null"))) return c.done();
+  if (c.alt<U::TypeReference>(&type_reference)) return c.done();
   return c.fail();
 }
 
@@ -236,27 +297,18 @@ OSTREL_RULE(RangeExpression, range_expression, kFirstExpression) {
 //   | constant_multiple_concatenation [ [ constant_range_expression ] ] | constant_function_call
 //   | constant_let_expression | ( constant_mintypmax_expression ) | constant_cast
 //   | constant_assignment_pattern_expression | type_reference | null
+// Empty braces are a constant value too (the empty array of a parameter: "= { }"), tried after the
+// concatenations, which need an item.
 // A name is a call unless "[" follows it, and then a parameter with its selects; the name forms after
 // the parameter form never get a name it has not taken.
-OSTREL_RULE(ConstantPrimary, constant_primary, kFirstPrimary) {
-  using U = ConstantPrimary;
-  Choice<U> c(s);
-  if (c.alt<U::Null>(kw("null"))) return c.done();
-  if (c.alt<U::ConstantAssignmentPatternExpression>(&constant_assignment_pattern_expression)) return c.done();
-  if (c.alt<U::ConstantCast>(&constant_cast)) return c.done();
-  if (c.alt<U::PrimaryLiteral>(&primary_literal)) return c.done();
-  if (c.alt_union(&constant_primary_mintypmax_expression)) return c.done();
-  if (c.alt<U::ConstantFunctionCall>(&constant_call_operand)) return c.done();
-  if (c.alt_union(&constant_primary_ps_parameter)) return c.done();
-  if (c.alt_union(&constant_primary_specparam)) return c.done();
-  if (c.alt<U::GenvarIdentifier>(&identifier_as<GenvarIdentifier>)) return c.done();
-  if (c.alt_union(&constant_primary_formal_port)) return c.done();
-  if (c.alt_union(&constant_primary_enum)) return c.done();
-  if (c.alt_union(&constant_primary_concatenation)) return c.done();
-  if (c.alt_union(&constant_primary_multiple_concatenation)) return c.done();
-  if (c.alt<U::ConstantLetExpression>(&constant_let_expression)) return c.done();
-  if (c.alt<U::TypeReference>(&type_reference)) return c.done();
-  return c.fail();
+OSTREL_RULE(ConstantPrimary, constant_primary, kFirstPrimary) { return constant_primary_form(s, true); }
+
+// constant_primary without its cast form: the constant primary of a casting type, which is never a cast
+// that starts at the same position. Apart from the memo entries of constant_primary and constant_cast,
+// so that what the casting type reads there, under the guards of the cast around it, is never served
+// to a constant primary elsewhere.
+OSTREL_RULE(ConstantPrimary, casting_type_constant_primary, kFirstPrimary) {
+  return constant_primary_form(s, false);
 }
 
 // ps_parameter_identifier constant_select

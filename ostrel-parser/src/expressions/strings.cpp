@@ -25,7 +25,10 @@ PResult<Span> string_piece(Span s) {
 // The first double quote that no backslash takes ends the literal.
 OSTREL_RULE(StringLiteral, string_literal, FirstSet("\"")) {
   auto open = exact_text(s, "\"");
-  if (!open.ok()) return open.take_failure();
+  if (!open.ok()) {
+    note_refusal(s, TriedItem::token(kStringToken));
+    return open.take_failure();
+  }
   Span end = open.rest();
   for (;;) {
     auto piece = string_piece(end);
@@ -36,7 +39,10 @@ OSTREL_RULE(StringLiteral, string_literal, FirstSet("\"")) {
     end = piece.rest();
   }
   auto close = exact_text(end, "\"");
-  if (!close.ok()) return close.take_failure();
+  if (!close.ok()) {
+    note_refusal(end, TriedItem::symbol("\""));
+    return close.take_failure();
+  }
   return token_record<StringLiteral>(close.rest(), s.locate(close.rest().offset - s.offset));
 }
 

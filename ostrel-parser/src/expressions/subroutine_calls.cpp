@@ -16,6 +16,9 @@ PResult<HierarchicalTfIdentifier> hierarchical_tf_identifier(Span s) {
 
 PResult<Opt<Expression>> optional_expression(Span s) { return optional(s, &expression); }
 
+// An optional argument of a system call, never a type reference alone: that is the data type form.
+PResult<Opt<Expression>> optional_system_argument(Span s) { return optional(s, &expression_not_bare_type); }
+
 // The package-scope form of a called name, or its class-scope form where the package-scope form leaves
 // "::" or "#" unread and the class scope reads the name further: C::type_id::create, C#(T)::f.
 PResult<PsOrHierarchicalTfIdentifier> package_or_class_scoped_tf_identifier(Span s) {
@@ -71,7 +74,7 @@ using SystemExpressions = Tuple<List<Symbol, Opt<Expression>>, Opt<Tuple<Symbol,
 
 // [ expression ] { , [ expression ] } [ , [ clocking_event ] ]
 PResult<SystemExpressions> system_expressions(Span s) {
-  OSTREL_TRY(items, list(s, &expression_comma, &optional_expression));
+  OSTREL_TRY(items, list(s, &expression_comma, &optional_system_argument));
   OSTREL_OPT(tail, &event_tail);
   return ok(s, SystemExpressions{std::move(items), std::move(tail)});
 }

@@ -92,6 +92,7 @@ PResult<Symbol> first_symbol(Span s, const char (&... texts)[N]) {
   for (std::string_view t : {std::string_view(texts, N - 1)...}) {
     if (s.rest.starts_with(t)) return symbol(s, t);
   }
+  for (std::string_view t : {std::string_view(texts, N - 1)...}) note_refusal(s, TriedItem::symbol(t));
   return fail(s, EntryKind::TextMismatch).with(s, EntryKind::NoAlternative);
 }
 

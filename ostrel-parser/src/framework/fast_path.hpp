@@ -22,13 +22,20 @@ inline thread_local bool in_fast_path_reference = false;
 // where either met the depth limit, which follows the stack each used, they are not compared.
 template <class T, class Fast, class Generic>
 PResult<T> with_fast_path(const char* rule, Span s, Fast&& fast, Generic&& generic) {
+  // A failed parse run again to collect what it tried there names what the generic body tries.
+  if (parser_state().furthest.collecting()) [[unlikely]]
+    return generic(s);
 #ifdef OSTREL_CHECK_FAST
   auto deep = [](const PResult<T>& r) { return !r.ok() && r.failure().status == Status::Unrecoverable; };
   if (in_fast_path_reference) return generic(s);
+  FurthestFailure& furthest = parser_state().furthest;
+  const FurthestFailure before = furthest;
   PResult<T> f = fast(s);
   // Past the depth limit the generic body, deeper still, would only meet it again, at a cost that grows
   // with the nesting.
   if (deep(f)) return f;
+  const FurthestFailure after_fast = furthest;
+  furthest = before;
   PResult<T> g = [&] {
     in_fast_path_reference = true;
     PResult<T> r = generic(s);
@@ -36,6 +43,9 @@ PResult<T> with_fast_path(const char* rule, Span s, Fast&& fast, Generic&& gener
     return r;
   }();
   if (deep(g)) return f;
+  if (furthest.noted() != after_fast.noted() || furthest.offset() != after_fast.offset()) {
+    fast_path_differs(rule, s, "moves the furthest refusal elsewhere than the generic body");
+  }
   if (f.ok() != g.ok())
     fast_path_differs(
         rule, s, f.ok() ? "succeeds where the generic body fails" : "fails where the generic body succeeds");

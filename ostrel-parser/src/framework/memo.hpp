@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include <ostrel/nodes.hpp>
+
 #include "framework/first.hpp"
+#include "framework/furthest.hpp"
 #include "framework/result.hpp"
 #include "framework/trace.hpp"
-#include "nodes.hpp"
 
 namespace ostrel::parser {
 
@@ -220,6 +222,7 @@ struct ParserState {
   std::vector<int> versions;   // CURRENT_VERSION: keyword versions, the innermost last
   uintptr_t stack_limit = 0;   // deeper frames than this fail with TooDeep
   TraceSink* trace = nullptr;  // told of every rule entered, left or found in the memo
+  FurthestFailure furthest;    // the furthest refusal of the current top-level parse
   // The guard slots tested at reads_at so far by the innermost memoised rule running and what it
   // called there: what its result depends on besides its key.
   GuardSet reads;
@@ -335,8 +338,39 @@ PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
 }
 
 // The failure of a rule whose first-byte set refuses the byte at s: at its input, where the full
-// attempt's first entry would have been.
-inline Failure first_byte_refusal(const Span& s) { return fail(s, EntryKind::NoAlternative); }
+// attempt's first entry would have been. It stands for the tokens the body would have refused there,
+// so the rule is noted as tried at s.
+inline Failure first_byte_refusal(RuleId id, const Span& s) {
+  parser_state().furthest.note(s.offset, TriedItem::rule(id));
+  return fail(s, EntryKind::NoAlternative);
+}
+// A first-byte refusal while a failed parse runs again to collect what it tried: the body runs, so that
+// the tokens it tries stand in the set. The rule stands in for them by its name where they are many
+// (an operator, a module item) or where its body noted nothing there (a rule of character-level
+// parts). The result is the refusal all the same.
+template <class F>
+Failure collect_first_byte_refusal(RuleId id, const Span& s, F& body) {
+  constexpr uint32_t kMostTokens = 4;
+  FurthestFailure& f = parser_state().furthest;
+  if (!f.first_expansion(s.offset, id)) {
+    // Elsewhere than the target nothing it tries counts; at the target it was noted already, or its id
+    // lies past the record's room and it stands by its name.
+    if (id >= FurthestFailure::kRules) f.note(s.offset, TriedItem::rule(id));
+    return fail(s, EntryKind::NoAlternative);
+  }
+  const uint64_t notes = f.notes();
+  const uint32_t items = f.size();
+  {
+    // What the body tests of the guard is no part of the refusal's result.
+    GuardReads reads(parser_state(), nullptr);
+    (void)body(s);
+  }
+  if (f.notes() == notes || f.size() - items > kMostTokens) {
+    f.truncate(items);
+    f.note(s.offset, TriedItem::rule(id));
+  }
+  return fail(s, EntryKind::NoAlternative);
+}
 // In the checking build: stops the program when a rule refused by its first-byte set would have
 // succeeded, or failed further on, at s.
 void check_first_byte_refusal(RuleId id, const Span& s, bool succeeded, const Failure* failure);
@@ -346,16 +380,22 @@ void check_first_byte_refusal(RuleId id, const Span& s, bool succeeded, const Fa
 template <class T, class F>
 PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSet::any()) {
   if (!first.admits(s)) {
+    // A failed parse run again to collect what it tried: the first run has checked this refusal.
+    if (parser_state().furthest.collecting()) [[unlikely]]
+      return collect_first_byte_refusal(id, s, body);
 #ifdef OSTREL_CHECK_FIRST
     // The body alone, without the rule's own lookup and store, so that the check changes no entry of
-    // this rule (the rules it calls store as they always do), nor what the caller's result depends on.
+    // this rule (the rules it calls store as they always do), nor the furthest refusal, nor what the
+    // caller's result depends on.
+    const FurthestFailure furthest = parser_state().furthest;
     PResult<T> full = [&] {
       GuardReads reads(parser_state(), nullptr);
       return body(s);
     }();
+    parser_state().furthest = furthest;
     check_first_byte_refusal(id, s, full.ok(), full.ok() ? nullptr : &full.failure());
 #endif
-    return first_byte_refusal(s);
+    return first_byte_refusal(id, s);
   }
   return memo_protocol<T>(id, s, std::forward<F>(body));
 }

@@ -1,6 +1,8 @@
 // Everything a grammar rule file uses: node types, the framework and the declarations of all rules.
 #pragma once
 
+#include <ostrel/nodes.hpp>
+
 #include "framework/brackets.hpp"
 #include "framework/combinators.hpp"
 #include "framework/first.hpp"
@@ -12,5 +14,4 @@
 #include "framework/span.hpp"
 #include "framework/tokens.hpp"
 #include "general/first_sets.hpp"
-#include "nodes.hpp"
 #include "rules.hpp"

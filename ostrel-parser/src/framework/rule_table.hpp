@@ -4,8 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include <ostrel/nodes.hpp>
+
 #include "framework/result.hpp"
-#include "nodes.hpp"
 
 namespace ostrel::parser {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "locate.hpp"
+#include <ostrel/locate.hpp>
 
 namespace ostrel::parser {
 

@@ -51,7 +51,10 @@ bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
 }
 
 PResult<Symbol> symbol(Span s, std::string_view t) {
-  if (!s.rest.starts_with(t)) return fail(s, EntryKind::TextMismatch);
+  if (!s.rest.starts_with(t)) {
+    note_refusal(s, TriedItem::symbol(t));
+    return fail(s, EntryKind::TextMismatch);
+  }
   const Locate loc = s.locate(t.size());
   Span r = s.after(t.size(), 0);
   Vec<WhiteSpace> ws;
@@ -62,12 +65,14 @@ PResult<Symbol> symbol(Span s, std::string_view t) {
 
 PResult<Keyword> keyword(Span s, std::string_view t) {
   if (!s.rest.starts_with(t)) {
+    note_refusal(s, TriedItem::keyword(t));
     return fail(s, EntryKind::TextMismatch).with(s, EntryKind::NoAlternative);
   }
   Span r = s.after(t.size(), 0);
   if (!r.rest.empty() && is_identifier_char(static_cast<unsigned char>(r.rest[0]))) {
     // Both alternatives (end of input; a non-identifier character) fail after t; the first one's
     // report wins the tie.
+    note_refusal(s, TriedItem::keyword(t));
     return fail(r, EntryKind::EndOfInput).with(s, EntryKind::NoAlternative);
   }
   Vec<WhiteSpace> ws;

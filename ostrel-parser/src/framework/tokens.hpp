@@ -3,8 +3,10 @@
 
 #include <string_view>
 
+#include <ostrel/nodes.hpp>
+
+#include "framework/memo.hpp"
 #include "framework/result.hpp"
-#include "nodes.hpp"
 
 namespace ostrel::parser {
 
@@ -12,6 +14,16 @@ namespace ostrel::parser {
 PResult<Symbol> symbol(Span s, std::string_view t);
 // The same as a Keyword, refused when t runs on into a letter, digit, "_" or "$".
 PResult<Keyword> keyword(Span s, std::string_view t);
+
+// The short names of the token kinds in the tried set of a failure.
+inline constexpr std::string_view kIdentifierToken = "identifier";
+inline constexpr std::string_view kNumberToken = "number";
+inline constexpr std::string_view kStringToken = "string";
+
+// Notes that item was tried at s and refused, for the report of a parse that fails.
+inline void note_refusal(const Span& s, const TriedItem& item) noexcept {
+  parser_state().furthest.note(s.offset, item);
+}
 
 // The keyword t and the symbol t as part functions, for choices and sequences.
 constexpr auto kw(const char* t) {

@@ -93,6 +93,8 @@ size_t macro_text_length(std::string_view t) {
   return t.size();
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // The bytes up to the end of the line, the line feed not included.
 Span up_to_line_end(const Span& s) {
   const size_t lf = s.rest.find('\n');
@@ -501,11 +503,24 @@ OSTREL_RULE(UndefineCompilerDirective, undefine_compiler_directive, kFirstDirect
 // ---- Macro usage --------------------------------------------------------------------------------
 
 // text_macro_usage ::= ` text_macro_identifier [ ( list_of_actual_arguments ) ]
-// The "(" counts only where it touches the name; a use without arguments ends right after the name.
+// White space and comments may stand before the "(", and the name then holds them; a use without
+// arguments ends right after the name. Whether a macro takes the list is for the preprocessor to say.
 OSTREL_RULE(TextMacroUsage, text_macro_usage, kFirstDirective) {
   OSTREL_TRY(tick, symbol(s, "`"));
+  const Span at_name = s;
   OSTREL_TRY(id, text_macro_identifier_exact(s));
   OSTREL_OPT(args, in_paren(&list_of_actual_arguments));
+  if (!args && !s.rest.empty() && (is_blank(s.rest[0]) || s.rest.starts_with("/"))) {
+    Span t = at_name;
+    auto spaced = text_macro_identifier(t);
+    if (spaced.ok() && spaced.rest().rest.starts_with('(')) {
+      t = spaced.rest();
+      auto list = in_paren(&list_of_actual_arguments)(t);
+      if (list.ok()) {
+        return ok(list.rest(), TextMacroUsage(std::move(tick), spaced.take_node(), list.take_node()));
+      }
+    }
+  }
   return ok(s, TextMacroUsage(std::move(tick), std::move(id), std::move(args)));
 }
 

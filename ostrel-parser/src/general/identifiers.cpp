@@ -16,11 +16,17 @@ constexpr CharSet kEscapedEnd(" \t\r\n");
 // after it, so that a choice prefers this report to one made at the word's start.
 PResult<Locate> word_text(Span s, const CharSet& rest) {
   auto head = run_of(s, kWordStart);
-  if (!head.ok()) return head.take_failure();
+  if (!head.ok()) {
+    note_refusal(s, TriedItem::token(kIdentifierToken));
+    return head.take_failure();
+  }
   Span end = head.rest();
   if (auto tail = run_of(end, rest); tail.ok()) end = tail.rest();
   const uint64_t len = end.offset - s.offset;
-  if (is_keyword(s.rest.substr(0, len))) return fail(end, EntryKind::Refused);
+  if (is_keyword(s.rest.substr(0, len))) {
+    note_refusal(s, TriedItem::token(kIdentifierToken));
+    return fail(end, EntryKind::Refused);
+  }
   return ok(end, s.locate(len));
 }
 
@@ -29,9 +35,11 @@ PResult<Locate> simple_identifier_text(Span s) { return word_text(s, kWordRest);
 // A backslash and everything up to white space or the end of the text; never a reserved word.
 PResult<Locate> escaped_identifier_text(Span s) {
   auto backslash = exact_text(s, "\\");
-  if (!backslash.ok()) return backslash.take_failure();
-  auto name = run_outside(backslash.rest(), kEscapedEnd);
-  if (!name.ok()) return name.take_failure();
+  auto name = backslash.ok() ? run_outside(backslash.rest(), kEscapedEnd) : backslash.take_failure();
+  if (!name.ok()) {
+    note_refusal(s, TriedItem::token(kIdentifierToken));
+    return name.take_failure();
+  }
   return ok(name.rest(), s.locate(name.rest().offset - s.offset));
 }
 
@@ -51,6 +59,31 @@ PResult<U> scoped_or_hierarchical(Span s, PResult<U> (*scoped)(Span)) {
   if (c.alt_union(scoped)) return c.done();
   if (c.template alt<Dotted>(dotted)) return c.done();
   return c.fail();
+}
+
+// A hierarchical name that goes further than its first name ("a.b", "a[1].b"), as Name.
+template <class Name>
+PResult<Name> dotted_past_name(Span s) {
+  // Where no name stands, the forms after this one report the failure.
+  PResult<Identifier> name = identifier(s);
+  if (!name.ok()) return fail(s, EntryKind::TextMismatch);
+  const Span after = name.rest();
+  if (!after.rest.starts_with('.') && !after.rest.starts_with('['))
+    return fail(after, EntryKind::TextMismatch);
+  PResult<Name> r = identifier_as<Name, &hierarchical_identifier>(s);
+  if (r.ok() && r.rest().offset <= after.offset) return fail(after, EntryKind::TextMismatch);
+  return r;
+}
+
+// A class scope that reads more than a package scope at the same place; else no class scope here.
+PResult<ClassScope> class_scope_past_package(Span s) {
+  PResult<ClassScope> scope = class_scope(s);
+  if (!scope.ok()) return scope;
+  if (PResult<PackageScope> package = package_scope(s);
+      package.ok() && scope.rest().offset <= package.rest().offset) {
+    return fail(s, EntryKind::TextMismatch);
+  }
+  return scope;
 }
 
 // An implicit class handle and the "." after it; without the ".", no handle is taken.
@@ -194,10 +227,13 @@ OSTREL_RULE(PsTypeIdentifier, ps_type_identifier, kFirstHierarchical) {
   return ok(s, PsTypeIdentifier(std::move(scope), std::move(id)));
 }
 
+// A scope before a name is a package scope where both read the same text (p::x), and a class scope
+// where that goes further (p::C::x, $unit::C#(1)::x).
 OSTREL_RULE(LocalOrPackageScopeOrClassScope, local_or_package_scope_or_class_scope, kFirstHierarchical) {
   using U = LocalOrPackageScopeOrClassScope;
   Choice<U> c(s);
   if (c.alt<U::Local>(&local)) return c.done();
+  if (c.alt<U::ClassScope>(&class_scope_past_package)) return c.done();
   if (c.alt<U::PackageScope>(&package_scope)) return c.done();
   if (c.alt<U::ClassScope>(&class_scope)) return c.done();
   return c.fail();
@@ -206,6 +242,7 @@ OSTREL_RULE(LocalOrPackageScopeOrClassScope, local_or_package_scope_or_class_sco
 OSTREL_RULE(PackageScopeOrClassScope, package_scope_or_class_scope, kFirstHierarchical) {
   using U = PackageScopeOrClassScope;
   Choice<U> c(s);
+  if (c.alt<U::ClassScope>(&class_scope_past_package)) return c.done();
   if (c.alt<U::PackageScope>(&package_scope)) return c.done();
   if (c.alt<U::ClassScope>(&class_scope)) return c.done();
   return c.fail();
@@ -264,12 +301,18 @@ OSTREL_RULE(PsOrHierarchicalArrayIdentifier, ps_or_hierarchical_array_identifier
 }
 
 // ps_or_hierarchical_net_identifier ::= [ package_scope ] net_identifier | hierarchical_net_identifier
-// The package-scope form takes any plain name and stops after it ("a.b" gives "a"); the dotted form
-// is reached only for "$root" and for a package scope with no name after it.
+// The dotted form first where it goes past the first name ("a.b", "a[1].b"), so that a net of a
+// generate block's instance is one name; else the package-scope form, and the dotted form for "$root".
 OSTREL_RULE(PsOrHierarchicalNetIdentifier, ps_or_hierarchical_net_identifier, kFirstHierarchical) {
   using U = PsOrHierarchicalNetIdentifier;
-  return scoped_or_hierarchical<U, U::HierarchicalNetIdentifier>(
-      s, &ps_or_hierarchical_net_identifier_package_scope);
+  Choice<U> c(s);
+  if (c.alt<U::HierarchicalNetIdentifier>(&dotted_past_name<HierarchicalNetIdentifier>)) return c.done();
+  if (c.alt_union(&ps_or_hierarchical_net_identifier_package_scope)) return c.done();
+  if (c.alt<U::HierarchicalNetIdentifier>(
+          &identifier_as<HierarchicalNetIdentifier, &hierarchical_identifier>)) {
+    return c.done();
+  }
+  return c.fail();
 }
 
 // [ package_scope ] net_identifier

@@ -76,14 +76,31 @@ OSTREL_CASE_RULE(ClassItem, ClassItemCovergroup, class_item_covergroup, FirstSet
   return ok(s, ClassItemCovergroup(std::move(attrs), std::move(covergroup)));
 }
 
+namespace {
+
+using ConstQualified = Tuple<Keyword, Vec<ClassItemQualifier>, DataDeclaration>;
+
+// const { class_item_qualifier } data_declaration
+PResult<ConstQualified> const_qualified_property(Span s) {
+  OSTREL_TRY(kw_const, keyword(s, "const"));
+  OSTREL_MANY(qualifiers, &class_item_qualifier);
+  OSTREL_TRY(declaration, data_declaration(s));
+  return ok(s, ConstQualified{std::move(kw_const), std::move(qualifiers), std::move(declaration)});
+}
+
+}  // namespace
+
 // class_property ::= { property_qualifier } data_declaration
 //   | const { class_item_qualifier } data_type const_identifier [ = constant_expression ] ;
 // The data declaration takes a leading "const" and lifetime itself, so the const form is reached only
-// where a class item qualifier follows "const".
+// where a class item qualifier follows "const". Last, "const" and its qualifiers before a whole data
+// declaration, whose value may be an object: a form simulators accept.
 OSTREL_RULE(ClassProperty, class_property, kFirstDataType) {
-  Choice<ClassProperty> c(s);
+  using U = ClassProperty;
+  Choice<U> c(s);
   if (c.alt_union(&class_property_non_const)) return c.done();
   if (c.alt_union(&class_property_const)) return c.done();
+  if (c.alt<U::ConstQualified>(&const_qualified_property)) return c.done();
   return c.fail();
 }
 

@@ -193,6 +193,16 @@ PResult<R> severity_task(Span s, const char* name) {
   return ok(s, R(std::move(task), std::move(args), std::move(semi)));
 }
 
+// $fatal whose first argument is no number ($fatal("message");), as the system call it reads as: a form
+// simulators accept, tried after the standard one. A number there is a finish number, 0, 1 or 2 only.
+PResult<Tuple<SystemTfCall, Symbol>> fatal_without_number(Span s) {
+  if (auto fatal = look_ahead(s, kw("$fatal")); !fatal.ok()) return fatal.take_failure();
+  auto number = look_ahead(
+      s, sequence_of(kw("$fatal"), sym("("), [](Span s) { return char_of(s, CharSet("0123456789")); }));
+  if (number.ok()) return fail(s, EntryKind::Unwanted);
+  return sequence(s, &system_tf_call, sym(";"));
+}
+
 }  // namespace
 
 // elaboration_system_task ::= $fatal [ ( finish_number [ , list_of_arguments ] ) ] ;
@@ -205,6 +215,7 @@ OSTREL_RULE(ElaborationSystemTask, elaboration_system_task, FirstSet("$")) {
   if (c.alt_union(&elaboration_system_task_error)) return c.done();
   if (c.alt_union(&elaboration_system_task_warning)) return c.done();
   if (c.alt_union(&elaboration_system_task_info)) return c.done();
+  if (c.alt<U::FatalWithoutNumber>(&fatal_without_number)) return c.done();
   return c.fail();
 }
 

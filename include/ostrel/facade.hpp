@@ -4,12 +4,13 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "errors.hpp"
-#include "node.hpp"
-#include "preprocess.hpp"
-#include "preprocessed_text.hpp"
+#include <ostrel/errors.hpp>
+#include <ostrel/node.hpp>
+#include <ostrel/preprocess.hpp>
+#include <ostrel/preprocessed_text.hpp>
 
 namespace ostrel {
 
@@ -55,5 +56,14 @@ struct Parsed {
 // inside and are left as the file left them, as if it had run on the calling thread.
 Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
                         const std::vector<std::filesystem::path>& include_paths);
+
+// The same for `text` in place of a file's content: `path` names it in positions and origins, and
+// need not exist.
+Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& path, const Defines& defines,
+                            const std::vector<std::filesystem::path>& include_paths);
+
+// The second half of kestle, on the calling thread (whose stack bounds the depth that parses): parses
+// the preprocessed text and maps a failure back to its source; the Parsed takes the text's macro table.
+Expected<Parsed> parse_preprocessed(Preprocessed pre);
 
 }  // namespace ostrel

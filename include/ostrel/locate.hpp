@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "node_fwd.hpp"
-#include "vocabulary.hpp"
+#include <ostrel/node_fwd.hpp>
+#include <ostrel/vocabulary.hpp>
 
 namespace ostrel {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "range.hpp"
+#include <ostrel/range.hpp>
 
 namespace ostrel {
 
@@ -17,6 +17,16 @@ struct OriginEntry {
   Range range;                        // the piece's bytes in the preprocessed text
   std::filesystem::path source_path;  // the file the piece came from
   Range source_range;                 // the bytes of that file's text the piece came from
+};
+
+// A stretch of the text that one macro expansion gave: the macro's name and the place its body was
+// defined (the file and the byte offset of the body there, or of the use that defined it). The
+// expansions nested in it hold stretches inside its own.
+struct ExpansionEntry {
+  Range range;
+  std::string name;
+  std::filesystem::path definition_path;
+  uint64_t definition_offset = 0;
 };
 
 // Where a byte of the preprocessed text came from. `path` refers into the PreprocessedText that gave
@@ -35,8 +45,13 @@ class PreprocessedText {
 
   // Appends a piece that came from `source_range` of `source_path`. An empty piece adds nothing.
   void push(std::string_view text, std::filesystem::path source_path, Range source_range);
-  // Appends another text with its own origins, shifted to where it now lies.
+  // Appends another text with its own origins and expansions, shifted to where it now lies.
   void merge(PreprocessedText other);
+  // Records an expansion whose text has been pushed; the entries need no order.
+  void add_expansion(ExpansionEntry e) { expansions_.push_back(std::move(e)); }
+  const std::vector<ExpansionEntry>& expansions() const noexcept { return expansions_; }
+  // The expansions that gave byte `offset` of the text, the innermost first.
+  std::vector<const ExpansionEntry*> expansions_at(uint64_t offset) const;
 
   std::string_view text() const noexcept { return text_; }
   // The origin map in text order.
@@ -51,6 +66,7 @@ class PreprocessedText {
  private:
   std::string text_;
   std::vector<OriginEntry> origins_;
+  std::vector<ExpansionEntry> expansions_;
 };
 
 }  // namespace ostrel

@@ -12,10 +12,10 @@
 #include <variant>
 #include <vector>
 
-#include "errors.hpp"
-#include "node.hpp"
-#include "preprocessed_text.hpp"
-#include "range.hpp"
+#include <ostrel/errors.hpp>
+#include <ostrel/node.hpp>
+#include <ostrel/preprocessed_text.hpp>
+#include <ostrel/range.hpp>
 
 namespace ostrel {
 
@@ -101,6 +101,11 @@ Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesyst
 Expected<Expansion> resolve_text_macro_usage(const TextMacroUsage& usage, std::string_view text,
                                              const std::filesystem::path& path, const Defines& defines,
                                              const std::vector<std::filesystem::path>& include_paths);
+
+// Adds the macro of a command-line definition to `defines`, as a `define at the top of the first file
+// would: "NAME" defines NAME without a body, "NAME=VALUE" with the body VALUE. Returns why `spec` is not
+// such a definition when it is not (an empty name, a name that is not a simple identifier).
+std::optional<std::string> add_command_line_define(Defines& defines, std::string_view spec);
 
 // The text of the first simple or escaped identifier in the subtree of `node` (a tree parsed from
 // `text`), without the white space after it; nothing when there is none.

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "locate.hpp"
-#include "node_fwd.hpp"
-#include "vocabulary.hpp"
+#include <ostrel/locate.hpp>
+#include <ostrel/node_fwd.hpp>
+#include <ostrel/vocabulary.hpp>
 
 namespace ostrel {
 

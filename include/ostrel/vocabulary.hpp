@@ -46,6 +46,9 @@ inline thread_local bool closed = false;
 void* refill(size_t c);
 // Gives a block of class c to the depot.
 void release_closed(void* p, size_t c) noexcept;
+// Makes sure the thread's lists go to the depot when it ends (refill does so too): a thread that frees
+// cells it never allocated, such as one that only frees a tree, would otherwise lose them.
+void watch_thread() noexcept;
 inline void* allocate(size_t n) {
   const size_t c = (n + kGranule - 1) / kGranule;
   if (!OSTREL_CELL_POOL || c > kClasses) return ::operator new(n);
@@ -68,8 +71,11 @@ inline void release(void* p, size_t n) noexcept {
     return;
   }
   auto* b = static_cast<FreeBlock*>(p);
-  b->next = free_lists[c];
-  free_lists[c] = b;
+  FreeBlock*& list = free_lists[c];
+  if (!list) [[unlikely]]
+    watch_thread();  // the first block on an empty list: rare, as refill leaves blocks on it
+  b->next = list;
+  list = b;
 }
 }  // namespace cell_pool
 

@@ -1,7 +1,7 @@
 // The generic wrappers that grammar nodes hold: bracketed parts and separated lists.
 #pragma once
 
-#include "vocabulary.hpp"
+#include <ostrel/vocabulary.hpp>
 
 namespace ostrel {
 

@@ -42,11 +42,35 @@ class ErrorKind {
     std::filesystem::path path;
     bool operator==(const File&) const = default;
   };
+  // An included file failed; the Error it wraps says how. Where the directive stands is kept for the
+  // report: the file holding it and its line.
   struct Include {
+    std::filesystem::path file;  // the file read, or the name as written when it was found nowhere
+    std::filesystem::path from;  // the file holding the directive
+    uint32_t line = 0;           // the directive's line in `from`
+    bool found = true;           // false when no directory held the name
+    std::vector<std::filesystem::path> searched;  // the include directories searched, in order
     bool operator==(const Include&) const = default;
   };
+  // A macro expansion that a parse failure lies in: the macro's name and where its body is defined.
+  struct Expansion {
+    std::string name;
+    SourcePosition definition;
+    bool operator==(const Expansion&) const = default;
+  };
   struct Parse {
+    Parse() = default;
+    Parse(std::optional<SourcePosition> at) : position(std::move(at)) {}  // NOLINT: a position is a Parse
+
     std::optional<SourcePosition> position;  // absent when the failure cannot be placed in a source file
+    // What the grammar tried and refused at the position, as printed (symbols quoted), sorted; empty
+    // when the grammar gives no such set (a failure of the preprocessor's own directive grammar, the
+    // depth limit).
+    std::vector<std::string> expected;
+    bool too_deep = false;  // the nesting depth limit stopped the parse at the position
+    // The macro expansions the position lies in, the innermost first; the position is the outermost
+    // macro use.
+    std::vector<Expansion> expansions;
     bool operator==(const Parse&) const = default;
   };
   struct Preprocess {

@@ -1,0 +1,47 @@
+// What the program kestle prints about a file: the failure's location block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <ostrel/errors.hpp>
+
+namespace ostrel {
+
+// The length of the well-formed UTF-8 character at the start of `s`, or 0 when there is none.
+size_t utf8_char_length(std::string_view s);
+
+// Text with every byte sequence that is not UTF-8 replaced by U+FFFD.
+std::string valid_utf8(std::string_view text);
+
+// The four lines that show where position p of a file lies: the path with line and column, the
+// offending line and a caret under p. Nothing when p lies beyond the end of the text.
+std::string location_block(std::string_view path, std::string_view text, uint64_t p);
+
+// The lines that say why an included file failed, for an Error of kind Include: the innermost failure
+// (an include file found nowhere, with the name as written and the directories searched; the location
+// block of a parse failure; the file and the display text of any other error), then one
+// "included from FILE:LINE" line per level, innermost first. `read` gives a file's text, for the
+// location block. Nothing for an Error of another kind.
+std::string include_failure(const Error& error,
+                            const std::function<std::string(const std::filesystem::path&)>& read);
+// The line of position p of a text, counted from 1.
+uint64_t line_of(std::string_view text, uint64_t p);
+
+// "expected " and the items joined with ", " and a last " or "; past eight items, the first eight and
+// " or N more".
+std::string expected_message(const std::vector<std::string>& items);
+
+// What a parse failure says about its position: the tried set, or that the nesting went too deep.
+std::string parse_message(const ErrorKind::Parse& parse);
+
+// The path, line and column of p as the location block counts them, ": " and the message, as one line;
+// nothing when p lies beyond the end of the text.
+std::string message_line(std::string_view path, std::string_view text, uint64_t p, std::string_view message);
+
+}  // namespace ostrel

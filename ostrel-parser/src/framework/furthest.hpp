@@ -1,0 +1,111 @@
+// The furthest failure of a parse: where a token was last tried and refused, and what was tried there.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string_view>
+
+namespace ostrel::parser {
+
+// One thing tried and refused: a symbol or keyword text, a token kind's short name, or a rule refused
+// by its first-byte set (by id; its name is looked up only when a report is built). Texts are the
+// grammar's own and live as long as the program, so an item is two words and is never copied deeply.
+struct TriedItem {
+  enum class Kind : uint8_t { Symbol, Keyword, Token, Rule };
+  const char* text = nullptr;  // the text; null for a rule
+  uint32_t len = 0;            // the text's length, or the rule's id
+  Kind kind = Kind::Symbol;
+
+  static TriedItem symbol(std::string_view t) noexcept {
+    return {t.data(), static_cast<uint32_t>(t.size()), Kind::Symbol};
+  }
+  static TriedItem keyword(std::string_view t) noexcept {
+    return {t.data(), static_cast<uint32_t>(t.size()), Kind::Keyword};
+  }
+  static TriedItem token(std::string_view name) noexcept {
+    return {name.data(), static_cast<uint32_t>(name.size()), Kind::Token};
+  }
+  static TriedItem rule(uint32_t id) noexcept { return {nullptr, id, Kind::Rule}; }
+  bool operator==(const TriedItem&) const = default;
+};
+
+// The furthest byte offset at which a token was refused during the current top-level parse, and what
+// was tried there. A parse only finds the offset: noting a refusal that lies behind it, or at it, is one
+// compare, and a refusal further on moves it. Only when the parse has failed is it run again to collect
+// the set of what was tried at that offset (collect_at): the second run gives the same refusals, since
+// a parse's results depend on its input alone. Items past the set's room are dropped (a position where
+// this many different things are tried gives a long list anyway).
+class FurthestFailure {
+ public:
+  static constexpr uint32_t kRoom = 32;
+  static constexpr uint32_t kRules = 4096;  // rule ids above this are noted by name, not expanded
+
+  // A new top-level parse: forgets the offset, unless the parse is a run that collects.
+  void start() noexcept {
+    if (collecting_) {
+      count_ = 0;
+    } else {
+      *this = FurthestFailure();
+    }
+  }
+  void note(uint64_t offset, const TriedItem& item) noexcept {
+    if (offset < bar_) [[likely]]
+      return;
+    note_here(offset, item);
+  }
+  // Makes the next run of the parse collect what it tries at target, the furthest offset of its last
+  // run; stop() ends that.
+  void collect_at(uint64_t target) noexcept {
+    *this = FurthestFailure();
+    offset_ = bar_ = target;
+    noted_ = collecting_ = true;
+  }
+  // While collecting: true the first time a rule refused by its first byte at the target is to run its
+  // body there, false after (what it tries there is noted already). Without this a refusal would unfold
+  // every rule below it again at each call, since such refusals are not stored.
+  bool first_expansion(uint64_t offset, uint32_t rule) noexcept {
+    if (offset != offset_ || rule >= kRules || expanded_[rule]) return false;
+    expanded_[rule] = true;
+    return true;
+  }
+  void stop() noexcept { collecting_ = false; }
+
+  bool collecting() const noexcept { return collecting_; }
+  // The refusals noted at the target so far while collecting, each noted one counted.
+  uint64_t notes() const noexcept { return notes_; }
+  bool noted() const noexcept { return noted_; }
+  // Forgets the items collected after the first n.
+  void truncate(uint32_t n) noexcept {
+    if (n < count_) count_ = n;
+  }
+  uint64_t offset() const noexcept { return offset_; }
+  uint32_t size() const noexcept { return count_; }
+  const TriedItem& operator[](uint32_t i) const noexcept { return items_[i]; }
+
+ private:
+  void note_here(uint64_t offset, const TriedItem& item) noexcept {
+    if (!collecting_) {
+      offset_ = offset;
+      bar_ = offset + 1;
+      noted_ = true;
+      return;
+    }
+    if (offset != offset_) return;  // past the target: not the same parse
+    ++notes_;
+    for (uint32_t i = 0; i < count_; ++i) {
+      if (items_[i] == item) return;
+    }
+    if (count_ < kRoom) items_[count_++] = item;
+  }
+
+  uint64_t offset_ = 0;
+  uint64_t bar_ = 0;  // the least offset that note_here must see
+  uint64_t notes_ = 0;
+  uint32_t count_ = 0;
+  bool noted_ = false;
+  bool collecting_ = false;
+  TriedItem items_[kRoom];
+  std::bitset<kRules> expanded_;  // the rules whose bodies ran at the target while collecting
+};
+
+}  // namespace ostrel::parser

@@ -1,0 +1,300 @@
+// Many files through kestle: preprocessing chained in file order, parsing on a pool of large-stack threads.
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include <ostrel/batch.hpp>
+
+#include "framework/keywords.hpp"
+#include "large_stack.hpp"
+
+namespace ostrel {
+
+namespace {
+
+using Versions = std::vector<int>;
+using SharedDefines = std::shared_ptr<const Defines>;
+
+// The loop that the threaded run must match result for result.
+void kestle_loop(const std::vector<std::filesystem::path>& paths, const Defines& defines,
+                 const std::vector<std::filesystem::path>& include_paths, const FileResult& report) {
+  Defines current = defines;
+  for (size_t k = 0; k < paths.size(); ++k) {
+    Expected<Parsed> r = kestle(paths[k], current, include_paths);
+    report(k, r);
+    if (r) current = std::move(r.value().defines);
+  }
+}
+
+// The work on one file, in its present attempt. Every field is read and written under the batch's lock;
+// the work itself runs outside it on copies, and a result whose attempt is no longer the slot's is
+// dropped.
+struct Slot {
+  enum class Stage { Waiting, Preprocessing, Preprocessed, Parsing, Done };
+  Stage stage = Stage::Waiting;
+  uint32_t attempt = 0;
+  SharedDefines defines_in;  // what this attempt started from
+  Versions versions_in;
+  SharedDefines defines_guess;  // what the next file was started from: the macros preprocessing left
+  bool preprocessed = false;    // false: preprocessing failed, and the result is that failure
+  std::optional<Preprocessed> pre;
+  std::optional<Expected<Parsed>> result;
+  Versions versions_out;  // the keyword versions the work left
+  std::exception_ptr error;
+
+  // Back to waiting, as a new attempt: work of an older attempt may still be running.
+  void clear() {
+    const uint32_t next = attempt + 1;
+    *this = Slot();
+    attempt = next;
+  }
+};
+
+class Batch {
+ public:
+  Batch(const std::vector<std::filesystem::path>& paths, const Defines& defines,
+        const std::vector<std::filesystem::path>& include_paths, unsigned threads)
+      : paths_(paths),
+        include_paths_(include_paths),
+        slots_(paths.size()),
+        window_(4 * size_t{threads}),
+        chain_defines_(std::make_shared<const Defines>(defines)),
+        chain_versions_(parser::version_stack()),
+        final_versions_(chain_versions_) {
+    for (unsigned t = 0; t < threads; ++t) {
+      workers_.emplace_back([this] { run_on_large_stack([this] { work(); }); });
+    }
+  }
+  ~Batch() {
+    {
+      std::lock_guard lock(mu_);
+      if (!completed_) stopping_ = true;  // an exception: leave at once, what is left is freed here
+    }
+    ready_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  void report_all(const FileResult& report) {
+    for (size_t k = 0; k < slots_.size(); ++k) {
+      std::unique_lock lock(mu_);
+      ready_.wait(lock, [&] { return confirmed_ > k; });
+      Slot& s = slots_[k];
+      if (s.error) std::rethrow_exception(s.error);
+      Expected<Parsed> r = std::move(*s.result);
+      final_versions_ = std::move(s.versions_out);
+      s.clear();
+      reported_ = k + 1;
+      lock.unlock();
+      ready_.notify_all();
+      report(k, r);
+      lock.lock();
+      parsed_garbage_.push_back(std::move(r));
+      lock.unlock();
+      ready_.notify_all();
+    }
+    std::lock_guard lock(mu_);
+    stopping_when_idle_ = completed_ = true;
+    ready_.notify_all();
+  }
+
+  const Versions& final_versions() const { return final_versions_; }
+
+ private:
+  void work() {
+    std::unique_lock lock(mu_);
+    while (!stopping_) {
+      // The chain first, as every parse waits on it; then freeing, so that memory stays bounded by the
+      // window rather than growing with the files; then parsing.
+      if (!preprocessing_ && next_pre_ < slots_.size() && next_pre_ < reported_ + window_) {
+        preprocess_next(lock);
+      } else if (!parsed_garbage_.empty() || !pre_garbage_.empty()) {
+        free_garbage(lock);
+      } else if (size_t k = next_to_parse(); k < next_pre_) {
+        parse(lock, k);
+      } else if (stopping_when_idle_) {
+        return;
+      } else {
+        ready_.wait(lock);
+      }
+    }
+  }
+
+  // Preprocesses the next file of the chain with the macros and keyword versions the chain holds.
+  void preprocess_next(std::unique_lock<std::mutex>& lock) {
+    const size_t k = next_pre_;
+    Slot& s = slots_[k];
+    s.stage = Slot::Stage::Preprocessing;
+    s.defines_in = chain_defines_;
+    s.versions_in = chain_versions_;
+    const uint32_t attempt = s.attempt;
+    const SharedDefines defines = s.defines_in;
+    const Versions versions = s.versions_in;
+    preprocessing_ = true;
+    lock.unlock();
+    std::optional<Expected<Preprocessed>> pre;
+    std::exception_ptr error;
+    try {
+      parser::version_stack() = versions;
+      pre.emplace(preprocess(paths_[k], *defines, include_paths_));
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    preprocessing_ = false;
+    if (s.attempt == attempt) {
+      next_pre_ = k + 1;
+      if (error) {
+        s.error = error;
+        s.stage = Slot::Stage::Done;
+      } else if (!*pre) {
+        s.result.emplace(std::move(*pre).error());
+        s.versions_out = versions;  // preprocessing leaves the versions as it found them
+        s.stage = Slot::Stage::Done;
+      } else {
+        s.preprocessed = true;
+        s.defines_guess = std::make_shared<const Defines>(pre->value().defines);
+        chain_defines_ = s.defines_guess;
+        s.pre.emplace(std::move(pre->value()));
+        s.stage = Slot::Stage::Preprocessed;
+      }
+      advance();
+    } else if (pre && *pre) {
+      pre_garbage_.push_back(std::move(pre->value()));
+    }
+    ready_.notify_all();
+  }
+
+  // The first preprocessed file waiting for its parse, or next_pre_ when there is none.
+  size_t next_to_parse() const {
+    for (size_t k = reported_; k < next_pre_; ++k) {
+      if (slots_[k].stage == Slot::Stage::Preprocessed) return k;
+    }
+    return next_pre_;
+  }
+
+  void parse(std::unique_lock<std::mutex>& lock, size_t k) {
+    Slot& s = slots_[k];
+    s.stage = Slot::Stage::Parsing;
+    const uint32_t attempt = s.attempt;
+    Preprocessed pre = std::move(*s.pre);
+    s.pre.reset();
+    const Versions versions = s.versions_in;
+    lock.unlock();
+    std::optional<Expected<Parsed>> result;
+    Versions left;
+    std::exception_ptr error;
+    try {
+      parser::version_stack() = versions;
+      result.emplace(parse_preprocessed(std::move(pre)));
+      left = parser::version_stack();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    if (s.attempt == attempt) {
+      s.result = std::move(result);
+      s.versions_out = std::move(left);
+      s.error = error;
+      s.stage = Slot::Stage::Done;
+      advance();
+    } else if (result) {
+      parsed_garbage_.push_back(std::move(*result));
+    }
+    ready_.notify_all();
+  }
+
+  // Confirms the finished files whose predecessors are confirmed. A file's result is final once the
+  // one before it is confirmed and left what the file was started from; where a confirmed file left
+  // something else, every file after it is started again from what it left.
+  void advance() {
+    while (confirmed_ < slots_.size() && slots_[confirmed_].stage == Slot::Stage::Done) {
+      const Slot& s = slots_[confirmed_++];
+      if (s.error) {
+        stopping_when_idle_ = true;  // the caller throws when it reaches this file
+        return;
+      }
+      const bool guess_held = !s.preprocessed || (s.result->ok() && s.versions_out == s.versions_in);
+      if (!guess_held) restart(confirmed_, s.result->ok() ? s.defines_guess : s.defines_in, s.versions_out);
+    }
+  }
+
+  void restart(size_t from, SharedDefines defines, Versions versions) {
+    // The file being preprocessed, if any, is next_pre_.
+    const size_t end = std::min(slots_.size(), next_pre_ + (preprocessing_ ? 1 : 0));
+    for (size_t k = from; k < end; ++k) {
+      Slot& s = slots_[k];
+      if (s.stage == Slot::Stage::Waiting) continue;
+      if (s.pre) pre_garbage_.push_back(std::move(*s.pre));
+      if (s.result) parsed_garbage_.push_back(std::move(*s.result));
+      s.clear();
+    }
+    next_pre_ = from;
+    chain_defines_ = std::move(defines);
+    chain_versions_ = std::move(versions);
+  }
+
+  // Frees one dropped or reported result outside the lock, so that freeing trees runs on the pool too.
+  void free_garbage(std::unique_lock<std::mutex>& lock) {
+    std::optional<Expected<Parsed>> parsed;
+    std::optional<Preprocessed> pre;
+    if (!parsed_garbage_.empty()) {
+      parsed.emplace(std::move(parsed_garbage_.back()));
+      parsed_garbage_.pop_back();
+    } else {
+      pre.emplace(std::move(pre_garbage_.back()));
+      pre_garbage_.pop_back();
+    }
+    lock.unlock();
+    parsed.reset();
+    pre.reset();
+    lock.lock();
+  }
+
+  const std::vector<std::filesystem::path>& paths_;
+  const std::vector<std::filesystem::path>& include_paths_;
+  std::mutex mu_;
+  std::condition_variable ready_;
+  std::vector<Slot> slots_;
+  const size_t window_;          // how far preprocessing runs ahead of the files reported
+  size_t next_pre_ = 0;          // the next file of the preprocessing chain
+  bool preprocessing_ = false;   // a file of the chain is being preprocessed
+  size_t confirmed_ = 0;         // the files before it have their final results
+  size_t reported_ = 0;          // the files before it went to the caller
+  SharedDefines chain_defines_;  // what the chain's next file starts from
+  Versions chain_versions_;
+  Versions final_versions_;  // what the last file reported left
+  std::vector<Expected<Parsed>> parsed_garbage_;
+  std::vector<Preprocessed> pre_garbage_;
+  bool stopping_when_idle_ = false;  // every file is reported (or the run stops): leave once idle
+  bool stopping_ = false;            // leave now
+  bool completed_ = false;           // every file went to the caller
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+void kestle_files(const std::vector<std::filesystem::path>& paths, const Defines& defines,
+                  const std::vector<std::filesystem::path>& include_paths, unsigned threads,
+                  const FileResult& report) {
+  if (threads > paths.size()) threads = static_cast<unsigned>(paths.size());
+  if (threads <= 1) {
+    kestle_loop(paths, defines, include_paths, report);
+    return;
+  }
+  Versions versions;
+  {
+    Batch batch(paths, defines, include_paths, threads);
+    batch.report_all(report);
+    versions = batch.final_versions();
+  }
+  parser::version_stack() = std::move(versions);
+}
+
+}  // namespace ostrel

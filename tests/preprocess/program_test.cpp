@@ -1,0 +1,161 @@
+// Tests of the preprocessor's side of the program kestle: macros from the command line, -I, and what it
+// prints when an included file fails.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <ostrel/preprocess.hpp>
+
+#include "tools/run_program.hpp"
+#include "tools/temp_dir.hpp"
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+using ostrel::testing::ProgramRun;
+
+// Runs kestle in dir with the arguments; standard error follows standard output.
+ProgramRun kestle_program(const fs::path& dir, const std::vector<std::string>& args) {
+  return ostrel::testing::run_program_in(OSTREL_KESTLE, dir, args, true);
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  std::string out;
+  int status;
+};
+
+void check(const fs::path& dir, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const ProgramRun run = kestle_program(dir, c.args);
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.status, c.status) << c.name;
+  }
+}
+
+TEST(CommandLineDefines, MacrosBeforeTheFirstFile) {
+  ostrel::testing::TempDir dir;
+  dir.write("uses.sv", "module m;\n`ifdef FLAG\n  localparam int W = `WIDTH;\n`endif\nendmodule\n");
+  dir.write("second.sv", "module n; localparam int V = `WIDTH; endmodule\n");
+  dir.write("empty_use.sv", "module k; `FLAG endmodule\n");
+  const std::string ok = "parse succeeded: \"uses.sv\"\n";
+  check(dir.path(), {
+                        {"name and name=value", {"-D", "FLAG", "-D", "WIDTH=8", "uses.sv"}, ok, 0},
+                        {"the long spelling", {"--define", "FLAG", "--define=WIDTH=8", "uses.sv"}, ok, 0},
+                        {"attached to -D", {"-DFLAG", "-DWIDTH=8", "uses.sv"}, ok, 0},
+                        {"ifdef false without the flag", {"uses.sv"}, ok, 0},
+                        {"a use of a missing -D",
+                         {"-D", "FLAG", "uses.sv"},
+                         "parse failed: \"uses.sv\" (Define text not found: WIDTH)\n",
+                         1},
+                        {"kept for the next file", {"-q", "-D", "WIDTH=3", "uses.sv", "second.sv"}, "", 0},
+                        {"a name alone has an empty body, as a `define of it",
+                         {"-D", "FLAG", "empty_use.sv"},
+                         "parse succeeded: \"empty_use.sv\"\n",
+                         0},
+                        {"the value may hold =", {"-q", "-D", "WIDTH=(1==1)", "second.sv"}, "", 0},
+                    });
+}
+
+TEST(CommandLineDefines, MalformedIsAUsageError) {
+  ostrel::testing::TempDir dir;
+  dir.write("a.sv", "module m; endmodule\n");
+  check(dir.path(), {
+                        {"empty", {"-D", "", "a.sv"}, "kestle: -D \"\": the macro name is empty\n", 2},
+                        {"empty name with a value",
+                         {"-D", "=1", "a.sv"},
+                         "kestle: -D \"=1\": the macro name is empty\n",
+                         2},
+                        {"starts with a digit",
+                         {"-D", "1X", "a.sv"},
+                         "kestle: -D \"1X\": the macro name \"1X\" is not an identifier\n",
+                         2},
+                        {"holds a blank",
+                         {"-D", "A B=2", "a.sv"},
+                         "kestle: -D \"A B=2\": the macro name \"A B\" is not an identifier\n",
+                         2},
+                        {"holds a backtick",
+                         {"-D", "`A", "a.sv"},
+                         "kestle: -D \"`A\": the macro name \"`A\" is not an identifier\n",
+                         2},
+                    });
+  // The table function itself: a later definition replaces an earlier one.
+  Defines d;
+  EXPECT_FALSE(add_command_line_define(d, "A=1"));
+  EXPECT_FALSE(add_command_line_define(d, "A=2"));
+  EXPECT_FALSE(add_command_line_define(d, "B$_9"));
+  ASSERT_TRUE(d.at("A") && d.at("A")->text);
+  EXPECT_EQ(d.at("A")->text->text, "2");
+  ASSERT_TRUE(d.at("B$_9"));
+  EXPECT_FALSE(d.at("B$_9")->text);
+}
+
+TEST(IncludeOptions, UpperAndLowerSpellingsMakeOneOrderedList) {
+  ostrel::testing::TempDir dir;
+  dir.write("a/x.svh", "module from_a; endmodule\n");
+  dir.write("b/x.svh", "module from_b syntax error\n");
+  dir.write("top.sv", "`include \"x.svh\"\n");
+  check(dir.path(), {
+                        {"-I", {"-q", "-I", "a", "top.sv"}, "", 0},
+                        {"-I then -i", {"-q", "-I", "a", "-i", "b", "top.sv"}, "", 0},
+                        {"-i then -I", {"-q", "-i", "a", "-I", "b", "top.sv"}, "", 0},
+                        {"-I b first",
+                         {"-q", "-I", "b", "-i", "a", "top.sv"},
+                         "parse failed: \"top.sv\"\nb/x.svh:1:15: expected \"#\", \"(\", \";\" or import\n"
+                         " b/x.svh:1:15\n  |\n1 | module from_b syntax error\n"
+                         "  |               ^\n",
+                         1},
+                    });
+}
+
+TEST(IncludeFailures, SayWhatFailedAndWhere) {
+  ostrel::testing::TempDir dir;
+  dir.write("missing.sv", "module m;\n`include \"nowhere.svh\"\nendmodule\n");
+  dir.write("deep.sv", "// top\n`include \"one.svh\"\n");
+  dir.write("inc/one.svh", "\n\n`include \"two.svh\"\n");
+  dir.write("inc/two.svh", "module two;\n  `\nendmodule\n");
+  dir.write("macro.sv", "`include \"inc/uses.svh\"\n");
+  dir.write("inc/uses.svh", "module u; `NOPE endmodule\n");
+  dir.write("dir.sv", "`include \"inc\"\n");
+  check(dir.path(),
+        {
+            {"not found: the name and the directories",
+             {"-i", "inc", "-I", "lib", "missing.sv"},
+             "parse failed: \"missing.sv\"\n missing.sv:2: include file \"nowhere.svh\" not found; searched "
+             "the "
+             "current directory, \"inc\", \"lib\"\n",
+             1},
+            {"not found, no directories",
+             {"missing.sv"},
+             "parse failed: \"missing.sv\"\n missing.sv:2: include file \"nowhere.svh\" not found; searched "
+             "the "
+             "current directory\n",
+             1},
+            {"an error two includes deep",
+             {"-i", "inc", "deep.sv"},
+             "parse failed: \"deep.sv\"\n inc/two.svh:2:3\n  |\n2 |   `\n  |   ^\n included from "
+             "inc/one.svh:3\n"
+             " included from deep.sv:2\n",
+             1},
+            {"an expansion error in an included file",
+             {"macro.sv"},
+             "parse failed: \"macro.sv\"\n inc/uses.svh: Define text not found: NOPE\n included from "
+             "macro.sv:1\n",
+             1},
+            {"a directory is no include file",
+             {"dir.sv"},
+             "parse failed: \"dir.sv\"\n dir.sv:1: include file \"inc\" not found; searched the current "
+             "directory\n",
+             1},
+        });
+}
+
+}  // namespace
+}  // namespace ostrel
