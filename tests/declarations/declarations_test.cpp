@@ -56,7 +56,9 @@ TEST_F(Declarations, TheThirdDelayValueIsHeldInTheSecondsGroup) {
   EXPECT_TRUE(d->values.inner._1->_2.has_value());
 }
 
-TEST_F(Declarations, ASecondCallAtThePositionIsAMemoHit) {
+// A second call at the position is a memo hit where the rule's results are stored, and runs the body
+// again where they are not (data_type_or_implicit_net_port_type_data_type is on the unstored list).
+TEST_F(Declarations, ASecondCallAtThePositionIsAMemoHitWhereResultsAreStored) {
   struct Row {
     const char* rule;
     const char* text;
@@ -82,6 +84,11 @@ TEST_F(Declarations, ASecondCallAtThePositionIsAMemoHit) {
     {
       TraceScope scope(&events);
       EXPECT_EQ(parse(Span::of(text)), row.parses);
+    }
+    if (!rule_results_stored(intern_rule(row.rule))) {
+      EXPECT_EQ(events.entered, 1);
+      EXPECT_EQ(events.node_hits + events.failure_hits, 0);
+      continue;
     }
     EXPECT_EQ(events.entered, 0);
     EXPECT_EQ(events.node_hits, row.parses ? 1 : 0);

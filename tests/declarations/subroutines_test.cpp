@@ -194,17 +194,28 @@ TEST_F(Subroutines, APortsDefaultIsParsedOnce) {
   EXPECT_EQ(events.entered_after_hit, 0);
 }
 
-TEST_F(Subroutines, ASecondDeclarationAtThePositionIsAMemoHit) {
-  const std::string text = "task t; input a; a = 1; endtask";
+// task_declaration is on the unstored list: a second declaration at the position runs the body again
+// and gives the same tree; its port list, stored, is a hit.
+TEST_F(Subroutines, ASecondDeclarationAtThePositionGivesTheSameTree) {
+  const std::string text = "task t(input a); a = 1; endtask";
   auto first = task_declaration(Span::of(text));
   ASSERT_TRUE(first.ok());
-  Entries events("task_declaration");
-  TraceScope scope(&events);
+  ASSERT_FALSE(rule_results_stored(intern_rule("task_declaration")));
+  ASSERT_TRUE(rule_results_stored(intern_rule("tf_port_list")));
+  Entries task("task_declaration");
+  Entries ports("tf_port_list");
+  {
+    TraceScope scope(&task);
+    ASSERT_TRUE(task_declaration(Span::of(text)).ok());
+  }
+  TraceScope scope(&ports);
   auto second = task_declaration(Span::of(text));
   ASSERT_TRUE(second.ok());
   EXPECT_EQ(second.rest().offset, first.rest().offset);
-  EXPECT_EQ(events.entered, 0);
-  EXPECT_EQ(events.hits, 1);
+  EXPECT_EQ(task.entered, 1);
+  EXPECT_EQ(task.hits, 0);
+  EXPECT_EQ(ports.entered, 0);
+  EXPECT_EQ(ports.hits, 1);
   EXPECT_EQ(second.node(), first.node());
 }
 

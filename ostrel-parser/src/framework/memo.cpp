@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace ostrel::parser {
@@ -39,13 +41,37 @@ uintptr_t stack_limit_of_this_thread() {
   return reinterpret_cast<uintptr_t>(base) + kStackReserve;
 }
 
+// The keys of unstored_rules.txt.
+constexpr std::string_view kUnstoredKeys[] = {
+    "",  // no key: keeps the array from being empty
+#include "unstored_rules.inc"
+};
+
+bool listed_unstored(std::string_view key) {
+  static const std::vector<std::string_view> sorted = [] {
+    std::vector<std::string_view> v(std::begin(kUnstoredKeys), std::end(kUnstoredKeys));
+    std::sort(v.begin(), v.end());
+    return v;
+  }();
+  return std::binary_search(sorted.begin(), sorted.end(), key);
+}
+
 }  // namespace
+
+namespace detail {
+uint8_t rule_unstored[1u << 16] = {};
+}
 
 RuleId intern_rule(std::string_view key) {
   RuleRegistry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   auto [it, inserted] = r.ids.try_emplace(std::string(key), static_cast<RuleId>(r.names.size()));
-  if (inserted) r.names.push_back(&it->first);
+  if (inserted) {
+    r.names.push_back(&it->first);
+    if (it->second < std::size(detail::rule_unstored)) {
+      detail::rule_unstored[it->second] = listed_unstored(key) ? 1 : 0;
+    }
+  }
   return it->second;
 }
 

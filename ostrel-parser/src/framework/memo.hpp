@@ -20,6 +20,15 @@ using RuleId = uint32_t;
 RuleId intern_rule(std::string_view key);
 std::string_view rule_key_text(RuleId id);
 
+// The rules listed in unstored_rules.txt: their results are not asked for again at the same position
+// in real code, so their calls run the body with no lookup and no store. The memo being a cache, that
+// changes no result. Indexed by rule id (ids stay below 2^16: they fill the top bits of a memo key);
+// an entry is written once, when its id is made, before the id is handed out.
+namespace detail {
+extern uint8_t rule_unstored[1u << 16];
+}
+inline bool rule_results_stored(RuleId id) noexcept { return detail::rule_unstored[id & 0xFFFF] == 0; }
+
 // The bound of every memo table the program makes: a power of two from 1 to 2^20, fixed when it is
 // built (OSTREL_MEMO_BOUND).
 uint32_t memo_bound() noexcept;
@@ -304,6 +313,16 @@ template <class T, class F>
 PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
   ParserState& st = parser_state();
   if (stack_exhausted(st)) return too_deep(s);
+  if (!rule_results_stored(id)) {
+    // What the body tests of the guard is read by the memoised rule around it at the same position.
+    if (st.trace) [[unlikely]]
+      trace_lookup(st, id, s, nullptr);
+    PResult<T> q = body(s);
+    if (st.trace) [[unlikely]]
+      trace_leave(st, id, s, q.ok() ? q.rest().offset : 0, q.ok() ? nullptr : &q.failure());
+    if (q.ok()) q.set_rest_info(s.info);
+    return q;
+  }
   const GuardSet active = s.active_flags();
   const MemoTable::Entry* hit = st.memo.lookup(memo_key(st, id, s.offset), active);
   if (hit && !hit->failed() && hit->consumed > s.rest.size()) hit = nullptr;  // stored for another text
