@@ -350,7 +350,9 @@ OSTREL_RULE(ParamExpression, param_expression, kFirstExpression) {
 //   | unary_operator { attribute_instance } constant_primary
 //   | constant_expression binary_operator { attribute_instance } constant_expression
 //   | constant_expression ? { attribute_instance } constant_expression : constant_expression
-OSTREL_RULE(ConstantExpression, constant_expression, kFirstExpression) {
+namespace {
+
+PResult<ConstantExpression> constant_expression_generic(Span s) {
   using U = ConstantExpression;
   Choice<U> c(s);
   if (c.alt_union(&constant_expression_binary)) return c.done();
@@ -358,6 +360,77 @@ OSTREL_RULE(ConstantExpression, constant_expression, kFirstExpression) {
   if (c.alt_union(&constant_expression_unary)) return c.done();
   if (c.alt<U::ConstantPrimary>(&constant_primary)) return c.done();
   return c.fail();
+}
+
+// The generic body at s with neither guard flag of the binary and conditional forms set there: both
+// forms' left operand is refused the form itself, so with X the unary form or else the primary at s,
+// the conditional form's left operand is X, and the binary form's is L: X ? ... : ... where that
+// follows, else X. The binary form L op R wins; where it fails, the conditional form under its own
+// flag gives L again (its left operand, X op ..., fails where "?" follows X, and is X where L is), so
+// the result is L. Where X fails, every form fails: the generic body gives that failure and its report.
+PResult<ConstantExpression> constant_expression_fast(Span s) {
+  using U = ConstantExpression;
+  // The result depends on both flags, as the generic body's does.
+  ParserState& st = parser_state();
+  st.reads.set(guard_slot::constant_expression_binary);
+  st.reads.set(guard_slot::constant_expression_ternary);
+  PResult<U> x = constant_expression_unary(s);
+  if (!x.ok() && x.recoverable()) {
+    auto p = constant_primary(s);
+    if (!p.ok()) return p.recoverable() ? constant_expression_generic(s) : p.take_failure();
+    x = PResult<U>(p.rest(), U(U::ConstantPrimary{}, p.take_node()));
+  } else if (!x.ok()) {
+    return x;
+  }
+  PResult<U> left = std::move(x);
+  if (auto question = symbol(left.rest(), "?"); question.ok()) {
+    Span t = question.rest();
+    Vec<AttributeInstance> attrs;
+    if (Failure f; !many_part(t, attrs, &attribute_instance, f)) return f;
+    auto if_true = constant_expression(t);
+    if (!if_true.ok()) {
+      if (!if_true.recoverable()) return if_true.take_failure();
+    } else if (auto colon = symbol(if_true.rest(), ":"); !colon.ok()) {
+      if (!colon.recoverable()) return colon.take_failure();
+    } else if (auto if_false = constant_expression(colon.rest()); !if_false.ok()) {
+      if (!if_false.recoverable()) return if_false.take_failure();
+    } else {
+      left = PResult<U>(if_false.rest(), U(U::ConstantExpressionTernary{},
+                                           ConstantExpressionTernary(left.take_node(), question.take_node(),
+                                                                     std::move(attrs), if_true.take_node(),
+                                                                     colon.take_node(), if_false.take_node())));
+    }
+  } else if (!question.recoverable()) {
+    return question.take_failure();
+  }
+  Span after = left.rest();
+  auto op = binary_operator(after);
+  if (!op.ok()) {
+    if (!op.recoverable()) return op.take_failure();
+    return left;
+  }
+  Span next = op.rest();
+  Vec<AttributeInstance> attrs;
+  if (Failure f; !many_part(next, attrs, &attribute_instance, f)) return f;
+  auto right = constant_expression(next);
+  if (!right.ok()) {
+    if (!right.recoverable()) return right.take_failure();
+    return left;
+  }
+  return ok(right.rest(), U(U::ConstantExpressionBinary{},
+                            ConstantExpressionBinary(left.take_node(), op.take_node(), std::move(attrs),
+                                                     right.take_node())));
+}
+
+}  // namespace
+
+OSTREL_RULE(ConstantExpression, constant_expression, kFirstExpression) {
+  if (s.info.position == s.position() && (s.info.test(guard_slot::constant_expression_binary) ||
+                                          s.info.test(guard_slot::constant_expression_ternary))) {
+    return constant_expression_generic(s);
+  }
+  return with_fast_path<ConstantExpression>("constant_expression", s, &constant_expression_fast,
+                                            &constant_expression_generic);
 }
 
 // constant_expression binary_operator { attribute_instance } constant_expression
