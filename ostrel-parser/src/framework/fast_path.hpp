@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "framework/memo.hpp"
 #include "framework/result.hpp"
@@ -42,10 +43,19 @@ PResult<T> with_fast_path(const char* rule, Span s, Fast&& fast, Generic&& gener
     in_fast_path_reference = false;
     return r;
   }();
-  if (deep(g)) return f;
-  if (furthest.noted() != after_fast.noted() || furthest.offset() != after_fast.offset()) {
-    fast_path_differs(rule, s, "moves the furthest refusal elsewhere than the generic body");
+  if (deep(g)) {
+    furthest = after_fast;
+    return f;
   }
+  // The generic body runs second and finds in the table what the fast path stored, whose refusals it
+  // then does not note again: its furthest refusal may lie short of the fast path's, never past it.
+  if (furthest.noted() && (!after_fast.noted() || furthest.offset() > after_fast.offset())) {
+    std::fprintf(stderr, "ostrel: furthest refusal: fast path %llu, generic body %llu\n",
+                 static_cast<unsigned long long>(after_fast.noted() ? after_fast.offset() : 0),
+                 static_cast<unsigned long long>(furthest.offset()));
+    fast_path_differs(rule, s, "notes a refusal short of the generic body's furthest");
+  }
+  furthest = after_fast;
   if (f.ok() != g.ok())
     fast_path_differs(
         rule, s, f.ok() ? "succeeds where the generic body fails" : "fails where the generic body succeeds");

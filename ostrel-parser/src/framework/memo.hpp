@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <ostrel/nodes.hpp>
@@ -405,14 +406,21 @@ PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSe
 #ifdef OSTREL_CHECK_FIRST
     // The body alone, without the rule's own lookup and store, so that the check changes no entry of
     // this rule (the rules it calls store as they always do), nor the furthest refusal, nor what the
-    // caller's result depends on.
-    const FurthestFailure furthest = parser_state().furthest;
-    PResult<T> full = [&] {
-      GuardReads reads(parser_state(), nullptr);
-      return body(s);
-    }();
-    parser_state().furthest = furthest;
-    check_first_byte_refusal(id, s, full.ok(), full.ok() ? nullptr : &full.failure());
+    // caller's result depends on. Refusals at the same offset inside that body are not checked again:
+    // they are checked where they are met first, and unfolding every refused rule below a refused
+    // rule at one offset grows with the product of the grammar's choices there.
+    static thread_local const char* checking_at = nullptr;
+    if (checking_at != s.position()) {
+      const char* outer = std::exchange(checking_at, s.position());
+      const FurthestFailure furthest = parser_state().furthest;
+      PResult<T> full = [&] {
+        GuardReads reads(parser_state(), nullptr);
+        return body(s);
+      }();
+      parser_state().furthest = furthest;
+      checking_at = outer;
+      check_first_byte_refusal(id, s, full.ok(), full.ok() ? nullptr : &full.failure());
+    }
 #endif
     return first_byte_refusal(id, s);
   }
