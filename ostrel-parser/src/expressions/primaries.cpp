@@ -2,6 +2,7 @@
 // module-path primaries.
 #include <cctype>
 
+#include "expressions/casts.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -124,6 +125,24 @@ size_t bracket_group_end(std::string_view t) {
   return 0;
 }
 
+// The offset of the first byte at or after j that is neither white space nor in a comment; the end of
+// the text where only those follow or a comment does not close.
+size_t skip_blanks(std::string_view t, size_t j) {
+  for (;;) {
+    while (j < t.size() && (t[j] == ' ' || t[j] == '\t' || t[j] == '\n' || t[j] == '\r')) ++j;
+    if (t.substr(j).starts_with("//")) {
+      j = t.find('\n', j);
+      if (j == std::string_view::npos) return t.size();
+    } else if (t.substr(j).starts_with("/*")) {
+      j = t.find("*/", j + 2);
+      if (j == std::string_view::npos) return t.size();
+      j += 2;
+    } else {
+      return j;
+    }
+  }
+}
+
 // Whether a cast can start at s. A casting type that opens with "(" or "{" can only be a constant
 // primary, which ends at the matching bracket (a concatenation may have a range select after it), so a
 // cast needs the "'" right there; where something else follows, the cast fails without parsing the group
@@ -134,23 +153,28 @@ bool cast_may_start(const Span& s) {
   if (open != '(' && open != '{') return true;
   const size_t end = bracket_group_end(s.rest);
   if (end == 0) return true;
-  size_t j = end;
   const std::string_view t = s.rest;
-  for (;;) {
-    while (j < t.size() && (t[j] == ' ' || t[j] == '\t' || t[j] == '\n' || t[j] == '\r')) ++j;
-    if (t.substr(j).starts_with("//")) {
-      j = t.find('\n', j);
-      if (j == std::string_view::npos) return false;
-    } else if (t.substr(j).starts_with("/*")) {
-      j = t.find("*/", j + 2);
-      if (j == std::string_view::npos) return false;
-      j += 2;
-    } else {
-      break;
-    }
-  }
+  const size_t j = skip_blanks(t, end);
   if (j >= t.size()) return false;
   return t[j] == '\'' || t[j] == '`' || (open == '{' && t[j] == '[');
+}
+
+// Bytes that no constant primary reads on to: operators and closing punctuation.
+constexpr CharSet kEndsConstantPrimary(";,)]}+-*/%&|^=<>!~?");
+
+// Whether a constant primary that starts with a name may read on past the name that ends at `after`:
+// with a select, a scope, parameters, or the arguments of a call and whatever follows them. Only text
+// that none of those can start is ruled out: the end of the text, an operator or closing punctuation,
+// directly or after a parenthesised group.
+bool may_read_on_past_name(const Span& after) {
+  const std::string_view t = after.rest;
+  size_t j = 0;
+  if (t.starts_with('(') && !t.starts_with("(*")) {
+    const size_t end = bracket_group_end(t);
+    if (end == 0) return true;
+    j = skip_blanks(t, end);
+  }
+  return j < t.size() && !kEndsConstantPrimary.has(static_cast<unsigned char>(t[j]));
 }
 
 // casting_type ' ( operand ), as R.
@@ -309,6 +333,17 @@ OSTREL_RULE(ConstantPrimary, constant_primary, kFirstPrimary) { return constant_
 // to a constant primary elsewhere.
 OSTREL_RULE(ConstantPrimary, casting_type_constant_primary, kFirstPrimary) {
   return constant_primary_form(s, false);
+}
+
+// The constant primary of a casting type that "'" follows, where a simple type reads a name there and the
+// primary may read on past that name. Where no simple type is read, the casting type's last form reads
+// the same primary; where the primary can only be the name itself, the simple type has taken it. Either
+// way the primary is not parsed here, which spares a constant parse of every call that a cast is tried
+// on.
+PResult<ConstantPrimary> constant_primary_past_simple_type(Span s) {
+  auto type = simple_type(s);
+  if (!type.ok() || !may_read_on_past_name(type.rest())) return fail(s, EntryKind::NoAlternative);
+  return followed_by(&casting_type_constant_primary, sym("'"))(s);
 }
 
 // ps_parameter_identifier constant_select
