@@ -176,8 +176,8 @@ OSTREL_RULE(ExpressionOrCondPattern, expression_or_cond_pattern_ternary, kFirstE
   OSTREL_TRY(expr, predicate_operand(s));
   if (auto match = sequence(s, kw("matches"), &predicate_pattern); match.ok()) {
     Tuple<Keyword, Pattern> parts = match.take_node();
-    return ok(match.rest(), U(U::CondPattern{}, CondPattern(std::move(expr), std::move(parts._0),
-                                                            std::move(parts._1))));
+    return ok(match.rest(),
+              U(U::CondPattern{}, CondPattern(std::move(expr), std::move(parts._0), std::move(parts._1))));
   }
   return ok(s, U(U::Expression{}, std::move(expr)));
 }
