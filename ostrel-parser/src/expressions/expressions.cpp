@@ -20,7 +20,7 @@ PResult<Tuple<Expression, Symbol, Expression>> expression_colon_expression(Span 
 
 // A primary that a ",", "(", ")", ";", "]", "}" or ":" or the end of the text follows, looked at and left in
 // place: the common operand of argument lists, port connections and statements, taken without trying the
-// other forms, none of which can go on after it.
+// other forms, none of which can go on after it. An attribute, "(*", may go on to a postfix "++".
 constexpr CharSet kAfterFastPrimary(",();]}:");
 PResult<Primary> expression_fast_path(Span s) {
   OSTREL_TRY(operand, primary(s));
@@ -28,7 +28,13 @@ PResult<Primary> expression_fast_path(Span s) {
   if (auto next = look_ahead(s, [](Span s) { return char_of(s, kAfterFastPrimary); }); !next.ok()) {
     return next.take_failure();
   }
+  if (s.rest.starts_with("(*")) return fail(s, EntryKind::Unwanted);
   return ok(s, std::move(operand));
+}
+
+// inside { open_range_list }, the part of an inside expression after its operand.
+PResult<Tuple<Keyword, Brace<OpenRangeList>>> inside_part(Span s) {
+  return sequence(s, kw("inside"), in_brace(&open_range_list));
 }
 
 // An expression that ends a parameter value in its list: "," or ")" follows it, looked at and left.
@@ -257,11 +263,25 @@ OSTREL_GUARDED_CASE_RULE(ConstantExpression, ConstantExpressionBinary, predicate
 }
 
 // inside_expression ::= expression inside { open_range_list }
+// A further "inside" takes the inside expression as its operand: "a inside {b} inside {c}" nests to the
+// left, which the guard on the operand would refuse.
 OSTREL_GUARDED_RULE(InsideExpression, inside_expression, kFirstExpression) {
   OSTREL_TRY(operand, expression(s));
   OSTREL_TRY(inside, keyword(s, "inside"));
   OSTREL_TRY(ranges, brace(s, &open_range_list));
-  return ok(s, InsideExpression(std::move(operand), std::move(inside), std::move(ranges)));
+  InsideExpression whole(std::move(operand), std::move(inside), std::move(ranges));
+  for (;;) {
+    auto more = inside_part(s);
+    if (!more.ok()) {
+      if (more.failure().status == Status::Unrecoverable) return more.take_failure();
+      break;
+    }
+    Tuple<Keyword, Brace<OpenRangeList>> part = more.take_node();
+    s = more.rest();
+    whole = InsideExpression(Expression(Expression::InsideExpression{}, std::move(whole)), std::move(part._0),
+                             std::move(part._1));
+  }
+  return ok(s, std::move(whole));
 }
 
 // An expression that is not a type reference alone, which is a data type where one may stand.
