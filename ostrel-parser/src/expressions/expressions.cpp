@@ -42,14 +42,21 @@ PResult<MintypmaxExpression> parameter_value_expression(Span s) {
   return followed_by(&mintypmax_expression, [](Span s) { return first_symbol(s, ",", ")"); })(s);
 }
 
-// A data type, where no expression reads as far at the same place.
-PResult<DataType> data_type_past_expression(Span s) {
+// A data type, where no expression of the kind Expr reads as far at the same place.
+template <auto Expr>
+PResult<DataType> data_type_past(Span s) {
   auto type = data_type(s);
   if (!type.ok()) return type;
-  if (auto expr = mintypmax_expression(s); expr.ok() && expr.rest().offset >= type.rest().offset) {
+  if (auto expr = Expr(s); expr.ok() && expr.rest().offset >= type.rest().offset) {
     return fail(type.rest(), EntryKind::Unwanted);
   }
   return type;
+}
+
+// A constant expression that ends a parameter's value: ",", ";" or ")" follows it, looked at and left.
+PResult<ConstantMintypmaxExpression> constant_parameter_value_expression(Span s) {
+  return followed_by(&constant_mintypmax_expression,
+                     [](Span s) { return first_symbol(s, ",", ";", ")"); })(s);
 }
 
 // A binary operator that is not the "&&" of "&&&": inside a predicate "&&&" separates the items.
@@ -309,7 +316,7 @@ OSTREL_RULE(ParamExpression, param_expression, kFirstExpression) {
   Choice<U> c(s);
   if (c.alt<U::DataType>(&bare_type_reference)) return c.done();
   if (c.alt<U::MintypmaxExpression>(&parameter_value_expression)) return c.done();
-  if (c.alt<U::DataType>(&data_type_past_expression)) return c.done();
+  if (c.alt<U::DataType>(&data_type_past<&mintypmax_expression>)) return c.done();
   if (c.alt<U::MintypmaxExpression>(&mintypmax_expression)) return c.done();
   if (c.alt<U::Dollar>(sym("$"))) return c.done();
   return c.fail();
@@ -371,9 +378,13 @@ OSTREL_GUARDED_CASE_RULE(ConstantMintypmaxExpression, ConstantMintypmaxExpressio
 }
 
 // constant_param_expression ::= constant_mintypmax_expression | data_type | $
+// As in param_expression: an expression that ends the value is taken as one; elsewhere a data type that
+// reads further than the expression ("t []", "c #(8)") is the data type.
 OSTREL_RULE(ConstantParamExpression, constant_param_expression) {
   using U = ConstantParamExpression;
   Choice<U> c(s);
+  if (c.alt<U::ConstantMintypmaxExpression>(&constant_parameter_value_expression)) return c.done();
+  if (c.alt<U::DataType>(&data_type_past<&constant_mintypmax_expression>)) return c.done();
   if (c.alt<U::ConstantMintypmaxExpression>(&constant_mintypmax_expression)) return c.done();
   if (c.alt<U::DataType>(&data_type)) return c.done();
   if (c.alt<U::Dollar>(sym("$"))) return c.done();

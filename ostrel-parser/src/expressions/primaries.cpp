@@ -199,12 +199,24 @@ PResult<R> select_form(Span s, PResult<Bits> (*bits)(Span), P&& part) {
   return ok(s, R(std::move(members), std::move(indices), std::move(range)));
 }
 
+// "null" and an assignment pattern, each left to the cast form where the "'" and "(" of a cast follow it
+// ("null'(x)", "'{a}'(x)").
+constexpr auto kCastOpen = sequence_of(sym("'"), sym("("));
+constexpr auto kNullNotCast = not_followed_by(kw("null"), kCastOpen);
+constexpr auto kConstantPatternNotCast = not_followed_by(&constant_assignment_pattern_expression, kCastOpen);
+
 // The choice of constant_primary, its cast form tried only where `with_cast` is set.
 PResult<ConstantPrimary> constant_primary_form(Span s, bool with_cast) {
   using U = ConstantPrimary;
   Choice<U> c(s);
-  if (c.alt<U::Null>(kw("null"))) return c.done();
-  if (c.alt<U::ConstantAssignmentPatternExpression>(&constant_assignment_pattern_expression)) return c.done();
+  if (with_cast) {
+    if (c.alt<U::Null>(kNullNotCast)) return c.done();
+    if (c.alt<U::ConstantAssignmentPatternExpression>(kConstantPatternNotCast)) return c.done();
+  } else {
+    if (c.alt<U::Null>(kw("null"))) return c.done();
+    if (c.alt<U::ConstantAssignmentPatternExpression>(&constant_assignment_pattern_expression))
+      return c.done();
+  }
   if (with_cast && c.alt<U::ConstantCast>(&constant_cast)) return c.done();
   if (c.alt<U::PrimaryLiteral>(&primary_literal)) return c.done();
   if (c.alt_union(&constant_primary_mintypmax_expression)) return c.done();
@@ -237,7 +249,9 @@ OSTREL_RULE(Primary, primary, kFirstPrimary) {
   using U = Primary;
   Choice<U> c(s);
   if (c.alt_union(&hierarchical_operand)) return c.done();
-  if (c.alt<U::AssignmentPatternExpression>(&assignment_pattern_expression)) return c.done();
+  if (c.alt<U::AssignmentPatternExpression>(not_followed_by(&assignment_pattern_expression, kCastOpen))) {
+    return c.done();
+  }
   if (c.alt<U::Cast>(&cast)) return c.done();
   if (c.alt<U::PrimaryLiteral>(&primary_literal)) return c.done();
   if (c.alt<U::EmptyUnpackedArrayConcatenation>(&empty_unpacked_array_concatenation)) return c.done();
