@@ -200,7 +200,7 @@ PResult<R> select_form(Span s, PResult<Bits> (*bits)(Span), P&& part) {
 }
 
 // fn, refused where a "." follows it: the root of a method call, left to the call form ("null.m",
-// "\"a\".len()").
+// "\"a\".len()", "(a).m").
 template <class F>
 constexpr auto not_before_dot(F fn) {
   return [fn](Span s) -> PResult<node_of<F>> {
@@ -241,7 +241,7 @@ PResult<ConstantPrimary> constant_primary_form(Span s, bool with_cast) {
   }
   if (with_cast && c.alt<U::ConstantCast>(&constant_cast)) return c.done();
   if (c.alt<U::PrimaryLiteral>(not_before_dot(&primary_literal))) return c.done();
-  if (c.alt_union(&constant_primary_mintypmax_expression)) return c.done();
+  if (c.alt_union(not_before_dot(&constant_primary_mintypmax_expression))) return c.done();
   if (c.alt_union(&constant_call_operand)) return c.done();
   if (c.alt_union(&constant_primary_ps_parameter)) return c.done();
   if (c.alt_union(&constant_primary_specparam)) return c.done();
