@@ -97,8 +97,8 @@ PResult<PackageScope> class_scope_package(Span s) {
 // Data types
 
 // casting_type ::= simple_type | constant_primary | signing | string | const
-// A cast needs the "'" after its type, and the name forms are first tried only where it follows: so that
-// a name is a simple type, a parameter's included, while a name that reads on (a member, a select, a
+// A cast needs the "'" and "(" after its type, and the name forms are first tried only where it follows: so
+// that a name is a simple type, a parameter's included, while a name that reads on (a member, a select, a
 // call: "cfg.W'(x)", "p::c.W'(x)") is the constant primary, read without its cast form. Then the forms
 // are taken as they read, in the order simple type, signing, keywords, constant primary. Before "'" the
 // constant primary is tried only past a simple type's name that it may read on from: elsewhere the
@@ -107,7 +107,7 @@ PResult<PackageScope> class_scope_package(Span s) {
 // same position.
 OSTREL_GUARDED_RULE(CastingType, casting_type, kFirstPrimary) {
   using U = CastingType;
-  constexpr auto apostrophe = sym("'");
+  constexpr auto apostrophe = sequence_of(sym("'"), sym("("));
   Choice<U> c(s);
   if (c.alt<U::SimpleType>(followed_by(&simple_type, apostrophe))) return c.done();
   if (c.alt<U::ConstantPrimary>(&constant_primary_past_simple_type)) return c.done();

@@ -223,15 +223,49 @@ PResult<R> select_form(Span s, PResult<Bits> (*bits)(Span), P&& part) {
   return ok(s, R(std::move(members), std::move(indices), std::move(range)));
 }
 
+// fn, refused where a "." follows it: the root of a method call, left to the call form ("null.m",
+// "\"a\".len()", "(a).m").
+template <class F>
+constexpr auto not_before_dot(F fn) {
+  return [fn](Span s) -> PResult<node_of<F>> {
+    auto r = fn(s);
+    if (r.ok() && r.rest().rest.starts_with('.')) return fail(r.rest(), EntryKind::Unwanted);
+    return r;
+  };
+}
+
+// "null" and an assignment pattern, each left to the cast form where the "'" and "(" of a cast follow it
+// ("null'(x)", "'{a}'(x)"), and "null" to the call form where a method's "." follows it.
+constexpr auto kCastOpen = sequence_of(sym("'"), sym("("));
+constexpr auto kNullNotCast = not_before_dot(not_followed_by(kw("null"), kCastOpen));
+constexpr auto kConstantPatternNotCast = not_followed_by(&constant_assignment_pattern_expression, kCastOpen);
+
+// A name of a module path primary, where no call goes on from it.
+PResult<Identifier> module_path_name(Span s) {
+  auto r = identifier(s);
+  if (!r.ok()) return r;
+  const std::string_view next = r.rest().rest;
+  if (next.starts_with('(') || next.starts_with('.') || next.starts_with("::")) {
+    return fail(r.rest(), EntryKind::Unwanted);
+  }
+  return r;
+}
+
 // The choice of constant_primary, its cast form tried only where `with_cast` is set.
 PResult<ConstantPrimary> constant_primary_form(Span s, bool with_cast) {
   using U = ConstantPrimary;
   Choice<U> c(s);
-  if (c.alt<U::Null>(kw("null"))) return c.done();
-  if (c.alt<U::ConstantAssignmentPatternExpression>(&constant_assignment_pattern_expression)) return c.done();
+  if (with_cast) {
+    if (c.alt<U::Null>(kNullNotCast)) return c.done();
+    if (c.alt<U::ConstantAssignmentPatternExpression>(kConstantPatternNotCast)) return c.done();
+  } else {
+    if (c.alt<U::Null>(kw("null"))) return c.done();
+    if (c.alt<U::ConstantAssignmentPatternExpression>(&constant_assignment_pattern_expression))
+      return c.done();
+  }
   if (with_cast && c.alt<U::ConstantCast>(&constant_cast)) return c.done();
-  if (c.alt<U::PrimaryLiteral>(&primary_literal)) return c.done();
-  if (c.alt_union(&constant_primary_mintypmax_expression)) return c.done();
+  if (c.alt<U::PrimaryLiteral>(not_before_dot(&primary_literal))) return c.done();
+  if (c.alt_union(not_before_dot(&constant_primary_mintypmax_expression))) return c.done();
   if (c.alt_union(&constant_call_operand)) return c.done();
   if (c.alt_union(&constant_primary_ps_parameter)) return c.done();
   if (c.alt_union(&constant_primary_specparam)) return c.done();
@@ -261,9 +295,11 @@ OSTREL_RULE(Primary, primary, kFirstPrimary) {
   using U = Primary;
   Choice<U> c(s);
   if (c.alt_union(&hierarchical_operand)) return c.done();
-  if (c.alt<U::AssignmentPatternExpression>(&assignment_pattern_expression)) return c.done();
+  if (c.alt<U::AssignmentPatternExpression>(not_followed_by(&assignment_pattern_expression, kCastOpen))) {
+    return c.done();
+  }
   if (c.alt<U::Cast>(&cast)) return c.done();
-  if (c.alt<U::PrimaryLiteral>(&primary_literal)) return c.done();
+  if (c.alt<U::PrimaryLiteral>(not_before_dot(&primary_literal))) return c.done();
   if (c.alt<U::EmptyUnpackedArrayConcatenation>(&empty_unpacked_array_concatenation)) return c.done();
   if (c.alt_union(&primary_concatenation)) return c.done();
   if (c.alt_union(&primary_multiple_concatenation)) return c.done();
@@ -514,13 +550,13 @@ OSTREL_RULE(ImplicitClassHandle, implicit_class_handle, FirstSet("ts")) {
 
 // module_path_primary ::= number | identifier | module_path_concatenation
 //   | module_path_multiple_concatenation | function_subroutine_call | ( module_path_mintypmax_expression )
-// The identifier takes a name before any call could: only calls that no identifier starts reach the
-// call form.
+// The identifier takes a name before any call could, but for a name that a call goes on from: "(",
+// "(*", "." or "::" after it.
 OSTREL_RULE(ModulePathPrimary, module_path_primary, kFirstPrimary) {
   using U = ModulePathPrimary;
   Choice<U> c(s);
   if (c.alt<U::Number>(&number)) return c.done();
-  if (c.alt<U::Identifier>(&identifier)) return c.done();
+  if (c.alt<U::Identifier>(&module_path_name)) return c.done();
   if (c.alt<U::ModulePathConcatenation>(&module_path_concatenation)) return c.done();
   if (c.alt<U::ModulePathMultipleConcatenation>(&module_path_multiple_concatenation)) return c.done();
   if (c.alt<U::FunctionSubroutineCall>(&function_subroutine_call)) return c.done();
