@@ -111,7 +111,59 @@ PResult<Tuple<GenerateBlockIdentifier, Opt<Bracket<ConstantExpression>>, Symbol>
       s, [](Span s) { return optional(s, in_bracket(&constant_expression)); });
 }
 
+template <class Sel>
+PResult<Tuple<HierarchicalIdentifier, Sel>> name_then_select(Span s, PResult<Sel> (*sel)(Span)) {
+  using R = Tuple<HierarchicalIdentifier, Sel>;
+  PResult<HierarchicalIdentifier> whole = hierarchical_identifier(s);
+  if (!whole.ok()) return whole.take_failure();
+  PResult<Sel> tail = sel(whole.rest());
+  if (!tail.ok()) return tail.take_failure();
+  PResult<R> best = ok(tail.rest(), R{whole.take_node(), tail.take_node()});
+  if (!best.rest().rest.starts_with('.')) return best;
+  Span t = s;
+  Opt<Root> top;
+  if (PResult<Root> r = root(t); r.ok()) {
+    t = r.rest();
+    top = r.take_node();
+  }
+  std::vector<Tuple<Identifier, ConstantBitSelect, Symbol>> steps;
+  for (;;) {
+    PResult<Identifier> name = identifier(t);
+    if (!name.ok()) break;
+    if (PResult<Sel> select = sel(name.rest()); select.ok() && select.rest().offset > best.rest().offset) {
+      best = ok(select.rest(),
+                R{HierarchicalIdentifier(top, Vec<Tuple<Identifier, ConstantBitSelect, Symbol>>(steps),
+                                         name.take_node()),
+                  select.take_node()});
+    }
+    PResult<Tuple<Identifier, ConstantBitSelect, Symbol>> step = hierarchical_step(t);
+    if (!step.ok()) break;
+    t = step.rest();
+    steps.push_back(step.take_node());
+  }
+  return best;
+}
+
 }  // namespace
+
+// The generate form of a parameter name where it has a step before the name.
+PResult<PsParameterIdentifier> dotted_parameter_identifier(Span s) {
+  PResult<Identifier> name = identifier(s);
+  if (!name.ok()) return fail(s, EntryKind::TextMismatch);
+  if (!name.rest().rest.starts_with('.') && !name.rest().rest.starts_with('['))
+    return fail(name.rest(), EntryKind::TextMismatch);
+  PResult<PsParameterIdentifier> r = ps_parameter_identifier_generate(s);
+  if (r.ok() && r.rest().offset <= name.rest().offset) return fail(name.rest(), EntryKind::TextMismatch);
+  return r;
+}
+
+PResult<Tuple<HierarchicalIdentifier, Select>> hierarchical_name_select(Span s) {
+  return name_then_select<Select>(s, &select);
+}
+
+PResult<Tuple<HierarchicalIdentifier, NonrangeSelect>> hierarchical_name_nonrange_select(Span s) {
+  return name_then_select<NonrangeSelect>(s, &nonrange_select);
+}
 
 // identifier ::= simple_identifier | escaped_identifier
 // The escaped form is tried first: on a tie of the two failures its report is kept.
@@ -347,10 +399,12 @@ OSTREL_CASE_RULE(PsOrHierarchicalSequenceIdentifier, PsOrHierarchicalSequenceIde
 
 // ps_parameter_identifier ::= [ package_scope | class_scope ] parameter_identifier
 //   | { generate_block_identifier [ [ constant_expression ] ] . } parameter_identifier
-// The scope form takes a bare name, so the generate form runs only after a scope without a name.
+// The generate form first where it goes past the first name ("u.t", "u[1].t"); else the scope form,
+// which takes a bare name, and the generate form after a scope without a name.
 OSTREL_RULE(PsParameterIdentifier, ps_parameter_identifier, kFirstHierarchical) {
   using U = PsParameterIdentifier;
   Choice<U> c(s);
+  if (c.alt_union(&dotted_parameter_identifier)) return c.done();
   if (c.alt_union(&ps_parameter_identifier_scope)) return c.done();
   if (c.alt_union(&ps_parameter_identifier_generate)) return c.done();
   return c.fail();

@@ -16,4 +16,14 @@ PResult<Name> identifier_as(Span s) {
   return ok(s, Name(std::move(id)));
 }
 
+// ps_parameter_identifier in its generate form, only where a step comes before the name ("u.t",
+// "u[1].t"): the reading of a dotted name that the type name forms, which take its first name, miss.
+PResult<PsParameterIdentifier> dotted_parameter_identifier(Span s);
+
+// A hierarchical name and the select after it. A name's step needs a constant index, so where the whole
+// name and its select leave a "." unread ("g.y[i].b"), the name ends at an earlier step and the select
+// reads the rest as members and indexes: the reading that goes furthest is kept, the whole name on a tie.
+PResult<Tuple<HierarchicalIdentifier, Select>> hierarchical_name_select(Span s);
+PResult<Tuple<HierarchicalIdentifier, NonrangeSelect>> hierarchical_name_nonrange_select(Span s);
+
 }  // namespace ostrel::parser

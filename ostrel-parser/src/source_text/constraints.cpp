@@ -72,9 +72,8 @@ OSTREL_RULE(SolveBeforeList, solve_before_list, kFirstHierarchical) {
 // constraint_primary ::= [ implicit_class_handle . | class_scope ] hierarchical_identifier select
 OSTREL_RULE(ConstraintPrimary, constraint_primary, kFirstHierarchical) {
   OSTREL_OPT(scope, &implicit_class_handle_or_class_scope);
-  OSTREL_TRY(id, hierarchical_identifier(s));
-  OSTREL_TRY(sel, select(s));
-  return ok(s, ConstraintPrimary(std::move(scope), std::move(id), std::move(sel)));
+  OSTREL_TRY(name, hierarchical_name_select(s));
+  return ok(s, ConstraintPrimary(std::move(scope), std::move(name._0), std::move(name._1)));
 }
 
 // constraint_expression ::= [ soft ] expression_or_dist ; | uniqueness_constraint ;
