@@ -51,28 +51,16 @@ PResult<R> package_scoped(Span s) {
   return ok(s, R(std::move(scope), std::move(id)));
 }
 
-// The package-scope form (a rule with a memo key, giving U), else the dotted name as case Dotted.
+// The dotted name as case Dotted where it goes past the first name, else the package-scope form (a rule
+// with a memo key, giving U), else the dotted name ("$root.s").
 template <class U, class Dotted>
 PResult<U> scoped_or_hierarchical(Span s, PResult<U> (*scoped)(Span)) {
   constexpr auto dotted = &identifier_as<typename Dotted::type, &hierarchical_identifier>;
   Choice<U> c(s);
+  if (c.template alt<Dotted>(&dotted_past_name<typename Dotted::type>)) return c.done();
   if (c.alt_union(scoped)) return c.done();
   if (c.template alt<Dotted>(dotted)) return c.done();
   return c.fail();
-}
-
-// A hierarchical name that goes further than its first name ("a.b", "a[1].b"), as Name.
-template <class Name>
-PResult<Name> dotted_past_name(Span s) {
-  // Where no name stands, the forms after this one report the failure.
-  PResult<Identifier> name = identifier(s);
-  if (!name.ok()) return fail(s, EntryKind::TextMismatch);
-  const Span after = name.rest();
-  if (!after.rest.starts_with('.') && !after.rest.starts_with('['))
-    return fail(after, EntryKind::TextMismatch);
-  PResult<Name> r = identifier_as<Name, &hierarchical_identifier>(s);
-  if (r.ok() && r.rest().offset <= after.offset) return fail(after, EntryKind::TextMismatch);
-  return r;
 }
 
 // A class scope that reads more than a package scope at the same place; else no class scope here.
