@@ -134,15 +134,8 @@ PResult<Tuple<HierarchicalIdentifier, Sel>> name_then_select(Span s, PResult<Sel
 
 }  // namespace
 
-// The generate form of a parameter name where it has a step before the name.
 PResult<PsParameterIdentifier> dotted_parameter_identifier(Span s) {
-  PResult<Identifier> name = identifier(s);
-  if (!name.ok()) return fail(s, EntryKind::TextMismatch);
-  if (!name.rest().rest.starts_with('.') && !name.rest().rest.starts_with('['))
-    return fail(name.rest(), EntryKind::TextMismatch);
-  PResult<PsParameterIdentifier> r = ps_parameter_identifier_generate(s);
-  if (r.ok() && r.rest().offset <= name.rest().offset) return fail(name.rest(), EntryKind::TextMismatch);
-  return r;
+  return past_first_name<PsParameterIdentifier, &ps_parameter_identifier_generate>(s);
 }
 
 PResult<Tuple<HierarchicalIdentifier, Select>> hierarchical_name_select(Span s) {

@@ -16,18 +16,24 @@ PResult<Name> identifier_as(Span s) {
   return ok(s, Name(std::move(id)));
 }
 
-// A hierarchical name that goes further than its first name ("a.b", "a[1].b"), as Name.
-template <class Name>
-PResult<Name> dotted_past_name(Span s) {
+// What `read` reads where it goes further than the first name of a dotted name ("a.b", "a[1].b").
+template <class R, auto read>
+PResult<R> past_first_name(Span s) {
   // Where no name stands, the forms after this one report the failure.
   PResult<Identifier> name = identifier(s);
   if (!name.ok()) return fail(s, EntryKind::TextMismatch);
   const Span after = name.rest();
   if (!after.rest.starts_with('.') && !after.rest.starts_with('['))
     return fail(after, EntryKind::TextMismatch);
-  PResult<Name> r = identifier_as<Name, &hierarchical_identifier>(s);
+  PResult<R> r = read(s);
   if (r.ok() && r.rest().offset <= after.offset) return fail(after, EntryKind::TextMismatch);
   return r;
+}
+
+// A hierarchical name that goes further than its first name, as Name.
+template <class Name>
+PResult<Name> dotted_past_name(Span s) {
+  return past_first_name<Name, &identifier_as<Name, &hierarchical_identifier>>(s);
 }
 
 // ps_parameter_identifier in its generate form, only where a step comes before the name ("u.t",

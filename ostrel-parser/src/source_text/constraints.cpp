@@ -16,6 +16,35 @@ constexpr auto braced_run(F fn) {
   return [fn](Span s) { return brace(s, [fn](Span s) { return zero_or_more(s, fn); }); };
 }
 
+// An expression that ends in "-> { }", taken apart: the expression before the "->", the "->" and the
+// braces, which the expression reads as an empty array concatenation.
+struct EmptyImplication {
+  Expression left;
+  Symbol arrow;
+  EmptyUnpackedArrayConcatenation braces;
+};
+
+// The "-> { }" at the end of the right operands of e, whose text starts at `start`; none where e does not
+// end so. Binary operators nest to the right, so the rest of the chain keeps its shape without it.
+Opt<EmptyImplication> empty_implication(const Expression& e, const Span& start) {
+  const ExpressionBinary* binary = e.get_if<Expression::ExpressionBinary>();
+  if (!binary) return none;
+  const Primary* primary = binary->right.get_if<Expression::Primary>();
+  if (const EmptyUnpackedArrayConcatenation* braces =
+          primary ? primary->get_if<Primary::EmptyUnpackedArrayConcatenation>() : nullptr) {
+    const Locate& op = binary->op.op.loc;
+    if (!binary->attrs.empty() || start.rest.substr(op.offset - start.offset, op.len) != "->") return none;
+    return EmptyImplication{binary->left, binary->op.op, *braces};
+  }
+  Opt<EmptyImplication> inner = empty_implication(binary->right, start);
+  if (inner) {
+    inner->left =
+        Expression(Expression::ExpressionBinary{},
+                   ExpressionBinary(binary->left, binary->op, binary->attrs, std::move(inner->left)));
+  }
+  return inner;
+}
+
 }  // namespace
 
 // constraint_declaration ::= [ static ] constraint constraint_identifier constraint_block
@@ -118,12 +147,24 @@ OSTREL_RULE(UniquenessConstraint, uniqueness_constraint, FirstSet("u")) {
 }
 
 // expression -> constraint_set
+// The expression takes "-> { }" as an operator and an empty array concatenation; where no "->" follows
+// it, an expression that ends so is the implication into an empty constraint set.
 OSTREL_GUARDED_CASE_RULE(ConstraintExpression, ConstraintExpressionArrow, constraint_expression_arrow,
                          kFirstExpression) {
+  const Span start = s;
   OSTREL_TRY(expr, expression(s));
-  OSTREL_TRY(arrow, symbol(s, "->"));
+  PResult<Symbol> arrow = symbol(s, "->");
+  if (!arrow.ok()) {
+    Opt<EmptyImplication> empty = empty_implication(expr, start);
+    if (!empty) return arrow.take_failure();
+    ConstraintSetBrace set(Brace<Vec<ConstraintExpression>>{empty->braces.open, {}, empty->braces.close});
+    return ok(s,
+              ConstraintExpressionArrow(std::move(empty->left), std::move(empty->arrow),
+                                        ConstraintSet(ConstraintSet::ConstraintSetBrace{}, std::move(set))));
+  }
+  s = arrow.rest();
   OSTREL_TRY(set, constraint_set(s));
-  return ok(s, ConstraintExpressionArrow(std::move(expr), std::move(arrow), std::move(set)));
+  return ok(s, ConstraintExpressionArrow(std::move(expr), arrow.take_node(), std::move(set)));
 }
 
 // if ( expression ) constraint_set [ else constraint_set ]
