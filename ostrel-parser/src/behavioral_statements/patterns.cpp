@@ -171,7 +171,7 @@ OSTREL_RULE(AssignmentPatternExpression, assignment_pattern_expression, kFirstHi
 OSTREL_RULE(AssignmentPatternExpressionType, assignment_pattern_expression_type, kFirstHierarchical) {
   using U = AssignmentPatternExpressionType;
   Choice<U> c(s);
-  if (c.alt<U::PsParameterIdentifier>(&dotted_parameter_identifier)) return c.done();
+  if (name_then_step(s) && c.alt<U::PsParameterIdentifier>(&dotted_parameter_identifier)) return c.done();
   if (c.alt<U::PsTypeIdentifier>(&ps_type_identifier)) return c.done();
   if (c.alt<U::PsParameterIdentifier>(&ps_parameter_identifier)) return c.done();
   if (c.alt<U::IntegerAtomType>(&integer_atom_type)) return c.done();

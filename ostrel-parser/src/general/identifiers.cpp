@@ -134,8 +134,22 @@ PResult<Tuple<HierarchicalIdentifier, Sel>> name_then_select(Span s, PResult<Sel
 
 }  // namespace
 
+namespace {
+
+// The generate form of a parameter name. A step of it is a step of a hierarchical name too, so the
+// hierarchical name that the primary reads at the same place (a memo hit) tells where no step comes
+// before the name ("a[i]").
+PResult<PsParameterIdentifier> stepped_parameter_identifier(Span s) {
+  if (PResult<HierarchicalIdentifier> dotted = hierarchical_identifier(s);
+      !dotted.ok() || dotted.node().steps.empty())
+    return fail(s, EntryKind::TextMismatch);
+  return ps_parameter_identifier_generate(s);
+}
+
+}  // namespace
+
 PResult<PsParameterIdentifier> dotted_parameter_identifier(Span s) {
-  return past_first_name<PsParameterIdentifier, &ps_parameter_identifier_generate>(s);
+  return past_first_name<PsParameterIdentifier, &stepped_parameter_identifier>(s);
 }
 
 PResult<Tuple<HierarchicalIdentifier, Select>> hierarchical_name_select(Span s) {

@@ -16,13 +16,19 @@ PResult<Name> identifier_as(Span s) {
   return ok(s, Name(std::move(id)));
 }
 
+// Whether a name stands here with "." or "[" after it: where a dotted name may go past its first name.
+inline bool name_then_step(Span s) {
+  PResult<Identifier> name = identifier(s);
+  return name.ok() && (name.rest().rest.starts_with('.') || name.rest().rest.starts_with('['));
+}
+
 // What `read` reads where it goes further than the first name of a dotted name ("a.b", "a[1].b").
 template <class R, auto read>
 PResult<R> past_first_name(Span s) {
   // Where no name stands, the forms after this one report the failure.
   PResult<Identifier> name = identifier(s);
   if (!name.ok()) return fail(s, EntryKind::TextMismatch);
-  const Span after = name.rest();
+  const Span after = name.rest();  // the same test as name_then_step, with the place kept
   if (!after.rest.starts_with('.') && !after.rest.starts_with('['))
     return fail(after, EntryKind::TextMismatch);
   PResult<R> r = read(s);
