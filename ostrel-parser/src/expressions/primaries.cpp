@@ -382,12 +382,37 @@ PResult<ConstantPrimary> constant_primary_past_simple_type(Span s) {
   return followed_by(&casting_type_constant_primary, sym("'"))(s);
 }
 
-// ps_parameter_identifier constant_select
-OSTREL_CASE_RULE(ConstantPrimary, ConstantPrimaryPsParameter, constant_primary_ps_parameter,
-                 kFirstHierarchical) {
-  OSTREL_TRY(id, ps_parameter_identifier(s));
+namespace {
+
+template <auto id_rule>
+PResult<ConstantPrimaryPsParameter> ps_parameter_and_select(Span s) {
+  OSTREL_TRY(id, id_rule(s));
   OSTREL_TRY(sel, constant_select(s));
   return ok(s, ConstantPrimaryPsParameter(std::move(id), std::move(sel)));
+}
+
+// ps_parameter_identifier without its dotted generate form: the first name, whose select then reads the
+// steps.
+PResult<PsParameterIdentifier> ps_parameter_identifier_first_name(Span s) {
+  using U = PsParameterIdentifier;
+  Choice<U> c(s);
+  if (c.alt_union(&ps_parameter_identifier_scope)) return c.done();
+  if (c.alt_union(&ps_parameter_identifier_generate)) return c.done();
+  return c.fail();
+}
+
+}  // namespace
+
+// ps_parameter_identifier constant_select. Where a "." is left after a dotted parameter name and its
+// select ("a.n[1][2].x[3]": a step takes one index), the first name with a select that reads the
+// steps as members goes further and wins.
+OSTREL_CASE_RULE(ConstantPrimary, ConstantPrimaryPsParameter, constant_primary_ps_parameter,
+                 kFirstHierarchical) {
+  PResult<ConstantPrimaryPsParameter> r = ps_parameter_and_select<&ps_parameter_identifier>(s);
+  if (!r.ok() || !r.rest().rest.starts_with('.')) return r;
+  PResult<ConstantPrimaryPsParameter> first = ps_parameter_and_select<&ps_parameter_identifier_first_name>(s);
+  if (first.ok() && first.rest().offset > r.rest().offset) return first;
+  return r;
 }
 
 // specparam_identifier [ [ constant_range_expression ] ]
