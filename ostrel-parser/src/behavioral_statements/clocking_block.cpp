@@ -276,9 +276,8 @@ OSTREL_RULE(Clockvar, clockvar, kFirstHierarchical) {
 // clockvar_expression ::= clockvar select
 // The select is always there, empty when no member or bit select follows.
 OSTREL_RULE(ClockvarExpression, clockvar_expression, kFirstHierarchical) {
-  OSTREL_TRY(var, clockvar(s));
-  OSTREL_TRY(sel, select(s));
-  return ok(s, ClockvarExpression(std::move(var), std::move(sel)));
+  OSTREL_TRY(name, hierarchical_name_select(s));
+  return ok(s, ClockvarExpression(Clockvar(std::move(name._0)), std::move(name._1)));
 }
 
 }  // namespace ostrel::parser

@@ -16,6 +16,14 @@ PResult<Tuple<Keyword, Keyword, Paren<CondPredicate>, StatementOrNull>> else_if_
                    std::move(else_keyword), std::move(if_keyword), std::move(predicate), std::move(stmt)});
 }
 
+// An item of the statement's predicate: a predicate item (which reads no "&&" of "&&&") where "&&&"
+// follows it, so that "&&&" separates the items; else an expression or pattern match as far as it
+// reads, a conditional operator included.
+PResult<ExpressionOrCondPattern> cond_predicate_item(Span s) {
+  if (auto item = followed_by(&expression_or_cond_pattern_ternary, sym("&&&"))(s); item.ok()) return item;
+  return expression_or_cond_pattern(s);
+}
+
 }  // namespace
 
 // conditional_statement ::= [ unique_priority ] if ( cond_predicate ) statement_or_null
@@ -44,10 +52,8 @@ OSTREL_RULE(UniquePriority, unique_priority, FirstSet("up")) {
 }
 
 // cond_predicate ::= expression_or_cond_pattern { &&& expression_or_cond_pattern }
-// An expression item runs on over "&&&" (read as "&&" and a unary "&"); the separator follows only an
-// item that ends in a pattern no expression reads.
 OSTREL_GUARDED_RULE(CondPredicate, cond_predicate, kFirstExpression) {
-  OSTREL_TRY(items, list(s, "&&&", &expression_or_cond_pattern));
+  OSTREL_TRY(items, list(s, "&&&", &cond_predicate_item));
   return ok(s, CondPredicate(std::move(items)));
 }
 

@@ -110,12 +110,28 @@ OSTREL_CASE_RULE(AssignmentPattern, AssignmentPatternRepeat, assignment_pattern_
   return ok(s, AssignmentPatternRepeat(std::move(items)));
 }
 
+namespace {
+
+// simple_type in its parameter form, for a dotted name only.
+PResult<SimpleType> dotted_simple_type(Span s) {
+  OSTREL_TRY(id, dotted_parameter_identifier(s));
+  return ok(s, SimpleType(SimpleType::PsParameterIdentifier{}, std::move(id)));
+}
+
+// A scope, parameters, a step or an index after a name.
+PResult<Symbol> name_goes_on(Span s) { return first_symbol(s, "::", "#", ".", "["); }
+
+}  // namespace
+
 // structure_pattern_key ::= member_identifier | assignment_pattern_key
-// A name is a member name, type names included.
+// A name is a member name, type names included, unless a scope, parameters, a step or an index goes on
+// after it ("p::t", "c#(1)::t", "blk.P"): those are the simple type of the key.
 OSTREL_RULE(StructurePatternKey, structure_pattern_key, kFirstHierarchical) {
   using U = StructurePatternKey;
   Choice<U> c(s);
-  if (c.alt<U::MemberIdentifier>(&identifier_as<MemberIdentifier>)) return c.done();
+  if (c.alt<U::MemberIdentifier>(not_followed_by(&identifier_as<MemberIdentifier>, &name_goes_on))) {
+    return c.done();
+  }
   if (c.alt<U::AssignmentPatternKey>(&assignment_pattern_key)) return c.done();
   return c.fail();
 }
@@ -130,9 +146,12 @@ OSTREL_RULE(ArrayPatternKey, array_pattern_key, kFirstExpression) {
 }
 
 // assignment_pattern_key ::= simple_type | default
+// A dotted name ("blk.P") is the parameter form of the simple type, which alone reads its first name
+// only: the other callers of simple_type read such a name as a constant expression.
 OSTREL_RULE(AssignmentPatternKey, assignment_pattern_key, kFirstHierarchical) {
   using U = AssignmentPatternKey;
   Choice<U> c(s);
+  if (c.alt<U::SimpleType>(&dotted_simple_type)) return c.done();
   if (c.alt<U::SimpleType>(&simple_type)) return c.done();
   if (c.alt<U::Default>(kw("default"))) return c.done();
   return c.fail();
@@ -148,10 +167,11 @@ OSTREL_RULE(AssignmentPatternExpression, assignment_pattern_expression, kFirstHi
 
 // assignment_pattern_expression_type ::= ps_type_identifier | ps_parameter_identifier | integer_atom_type
 //   | type_reference
-// Without a symbol table a name is always read as a type name.
+// Without a symbol table a name is always read as a type name; a dotted name ("blk.P") is a parameter.
 OSTREL_RULE(AssignmentPatternExpressionType, assignment_pattern_expression_type, kFirstHierarchical) {
   using U = AssignmentPatternExpressionType;
   Choice<U> c(s);
+  if (name_then_step(s) && c.alt<U::PsParameterIdentifier>(&dotted_parameter_identifier)) return c.done();
   if (c.alt<U::PsTypeIdentifier>(&ps_type_identifier)) return c.done();
   if (c.alt<U::PsParameterIdentifier>(&ps_parameter_identifier)) return c.done();
   if (c.alt<U::IntegerAtomType>(&integer_atom_type)) return c.done();

@@ -106,9 +106,9 @@ OSTREL_GUARDED_CASE_RULE(BlockingAssignment, BlockingAssignmentNonrangeVariable,
 OSTREL_CASE_RULE(BlockingAssignment, BlockingAssignmentHierarchicalVariable,
                  blocking_assignment_hierarchical_variable, kFirstHierarchical) {
   OSTREL_OPT(scope, &implicit_class_handle_or_class_scope_or_package_scope);
-  OSTREL_TRY(id, (identifier_as<HierarchicalVariableIdentifier, &hierarchical_identifier>(s)));
-  OSTREL_TRY(sel, select(s));
-  return class_new_after(s, std::move(scope), std::move(id), std::move(sel));
+  OSTREL_TRY(name, hierarchical_name_select(s));
+  return class_new_after(s, std::move(scope), HierarchicalVariableIdentifier(std::move(name._0)),
+                         std::move(name._1));
 }
 
 // operator_assignment ::= variable_lvalue assignment_operator expression

@@ -63,11 +63,11 @@ OSTREL_CASE_RULE(DelayControl, DelayControlMintypmax, delay_control_mintypmax, F
 
 // event_control ::= @ hierarchical_event_identifier | @ ( event_expression ) | @* | @ (*)
 //                 | @ ps_or_hierarchical_sequence_identifier
-// A name is the first form, so `@p::s` ends after `p`; the sequence form takes what only it reads
-// (`@$unit::s`). `@(*)` reaches the fourth form after the second fails on the "*".
+// A name is the first form unless "::" follows it: `@p::s` and `@$unit::s` are the sequence form.
+// `@(*)` reaches the fourth form after the second fails on the "*".
 OSTREL_RULE(EventControl, event_control, FirstSet("@")) {
   Choice<EventControl> c(s);
-  if (c.alt_union(&event_control_event_identifier)) return c.done();
+  if (c.alt_union(not_followed_by(&event_control_event_identifier, sym("::")))) return c.done();
   if (c.alt_union(&event_control_event_expression)) return c.done();
   if (c.alt_union(&event_control_asterisk)) return c.done();
   if (c.alt_union(&event_control_paren_asterisk)) return c.done();

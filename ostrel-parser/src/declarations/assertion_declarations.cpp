@@ -445,12 +445,34 @@ OSTREL_GUARDED_CASE_RULE(EventExpression, EventExpressionOr, event_expression_or
 }
 
 // sequence_method_call ::= sequence_instance . method_identifier
-// Any name is taken as the method.
+// Any name is taken as the method. An instance that is a dotted name alone, with no "." after it, gives
+// its last name to the method: "a.b.triggered" is the instance a.b and its method.
 OSTREL_RULE(SequenceMethodCall, sequence_method_call, kFirstHierarchical) {
+  using Name = PsOrHierarchicalSequenceIdentifier;
   OSTREL_TRY(instance, sequence_instance(s));
-  OSTREL_TRY(dot, symbol(s, "."));
-  OSTREL_TRY(method, identifier_as<MethodIdentifier>(s));
-  return ok(s, SequenceMethodCall(std::move(instance), std::move(dot), std::move(method)));
+  if (PResult<Symbol> dot = symbol(s, "."); dot.ok()) {
+    s = dot.rest();
+    OSTREL_TRY(method, identifier_as<MethodIdentifier>(s));
+    return ok(s, SequenceMethodCall(std::move(instance), dot.take_node(), std::move(method)));
+  } else {
+    const HierarchicalSequenceIdentifier* dotted =
+        instance.args ? nullptr : instance.name.get_if<Name::HierarchicalSequenceIdentifier>();
+    if (!dotted || dotted->id.steps.empty() || !dotted->id.steps.back()._1.indices.empty()) {
+      return dot.take_failure();
+    }
+    HierarchicalIdentifier whole = dotted->id;
+    auto last = whole.steps.back();
+    whole.steps.pop_back();
+    // What is left is named as the sequence instance alone would read it.
+    Name head =
+        whole.root || !whole.steps.empty()
+            ? Name(Name::HierarchicalSequenceIdentifier{},
+                   HierarchicalSequenceIdentifier(HierarchicalIdentifier(whole.root, whole.steps, last._0)))
+            : Name(Name::PsOrHierarchicalSequenceIdentifierPackageScope{},
+                   PsOrHierarchicalSequenceIdentifierPackageScope(none, SequenceIdentifier(last._0)));
+    return ok(s, SequenceMethodCall(SequenceInstance(std::move(head), none), std::move(last._2),
+                                    MethodIdentifier(whole.id)));
+  }
 }
 
 // expression_or_dist ::= expression [ dist { dist_list } ]

@@ -56,6 +56,16 @@ template <class... Head>
                                    std::move(ports)));
 }
 
+// The bins form `first`; where the ";" after every bins item does not follow it, the form `longer`
+// instead if that reads further.
+template <auto first, auto longer>
+PResult<BinsOrOptions> unless_longer(Span s) {
+  PResult<BinsOrOptions> r = first(s);
+  if (!r.ok() || r.rest().empty() || r.rest().rest.starts_with(';')) return r;
+  PResult<BinsOrOptions> other = longer(s);
+  return other.ok() && other.rest().offset > r.rest().offset ? other : r;
+}
+
 }  // namespace
 
 // covergroup_declaration ::= covergroup covergroup_identifier [ ( [ tf_port_list ] ) ] [ coverage_event ] ;
@@ -274,15 +284,18 @@ OSTREL_CASE_RULE(BinsOrEmpty, BinsOrEmptyNonEmpty, bins_or_empty_non_empty, Firs
 // bins_or_options ::= coverage_option | the value-list, cover-point, set, transition, default-sequence
 //   and default bins forms, in this order
 // What follows "=" decides: "{" a value list, a name with "with" a cover point, any other expression a
-// set (so "(a)" is a set, never a transition), "(" with "=>" a transition list. "default sequence" is
-// tried before "default".
+// set (so "(a)" is a set, never a transition), "(" with "=>" a transition list. Where the item does not
+// end after the value list or the set, the next form is taken if it reads further: "{a}++" is a set,
+// "(a), (b)" a transition list. "default sequence" is tried before "default".
 OSTREL_RULE(BinsOrOptions, bins_or_options, kFirstCoverageOption | kFirstBinsKeyword | FirstSet("w")) {
   using U = BinsOrOptions;
   Choice<U> c(s);
   if (c.alt<U::CoverageOption>(&coverage_option)) return c.done();
-  if (c.alt_union(&bins_or_options_covergroup)) return c.done();
+  if (c.alt_union(&unless_longer<&bins_or_options_covergroup, &bins_or_options_set_covergroup>))
+    return c.done();
   if (c.alt_union(&bins_or_options_cover_point)) return c.done();
-  if (c.alt_union(&bins_or_options_set_covergroup)) return c.done();
+  if (c.alt_union(&unless_longer<&bins_or_options_set_covergroup, &bins_or_options_trans_list>))
+    return c.done();
   if (c.alt_union(&bins_or_options_trans_list)) return c.done();
   if (c.alt_union(&bins_or_options_default_sequence)) return c.done();
   if (c.alt_union(&bins_or_options_default)) return c.done();

@@ -52,6 +52,16 @@ PResult<VariablePort> variable_port_item(Span s) {
 // What may follow a type assignment: ",", ")" or ";", looked at and left.
 PResult<Symbol> type_assignment_end(Span s) { return first_symbol(s, ",", ")", ";"); }
 
+// The parameters or the "::" of a class scope.
+PResult<Symbol> scope_or_parameters(Span s) { return first_symbol(s, "::", "#"); }
+
+// A parameter assignment, refused where what follows it goes on with a type (the declared name, the
+// parameters or "::" of a class scope): in "#(a, t b)" and "#(int a, p::t #(1) b)" the list ends after
+// "a", and "t" is the type of the next declaration.
+PResult<ParamAssignment> listed_param_assignment(Span s) {
+  return not_followed_by(not_followed_by(&param_assignment, &identifier), &scope_or_parameters)(s);
+}
+
 }  // namespace
 
 // list_of_defparam_assignments ::= defparam_assignment { , defparam_assignment }
@@ -77,7 +87,7 @@ OSTREL_RULE(ListOfNetDeclAssignments, list_of_net_decl_assignments, kFirstIdenti
 
 // list_of_param_assignments ::= param_assignment { , param_assignment }
 OSTREL_RULE(ListOfParamAssignments, list_of_param_assignments, kFirstIdentifier) {
-  return declaration_list<ListOfParamAssignments>(s, &param_assignment);
+  return declaration_list<ListOfParamAssignments>(s, &listed_param_assignment);
 }
 
 // list_of_port_identifiers ::= port_identifier { unpacked_dimension }

@@ -5,6 +5,7 @@
 // decided by the order of the forms and by what follows the type.
 #include "declarations/net_and_variable_types.hpp"
 
+#include "expressions/casts.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -96,18 +97,20 @@ PResult<PackageScope> class_scope_package(Span s) {
 // Data types
 
 // casting_type ::= simple_type | constant_primary | signing | string | const
-// A cast needs the "'" after its type, and the name forms are first tried only where it follows: so that
-// a name is a simple type, a parameter's included, while a name that reads on (a member, a select, a
+// A cast needs the "'" and "(" after its type, and the name forms are first tried only where it follows: so
+// that a name is a simple type, a parameter's included, while a name that reads on (a member, a select, a
 // call: "cfg.W'(x)", "p::c.W'(x)") is the constant primary, read without its cast form. Then the forms
-// are taken as they read, in the order simple type, signing, keywords, constant primary. The guard
+// are taken as they read, in the order simple type, signing, keywords, constant primary. Before "'" the
+// constant primary is tried only past a simple type's name that it may read on from: elsewhere the
+// simple type or the last form gives what it would (constant_primary_past_simple_type). The guard
 // refuses a casting type that a cast inside that primary (the root of a method call) would start at this
 // same position.
 OSTREL_GUARDED_RULE(CastingType, casting_type, kFirstPrimary) {
   using U = CastingType;
-  constexpr auto apostrophe = sym("'");
+  constexpr auto apostrophe = sequence_of(sym("'"), sym("("));
   Choice<U> c(s);
   if (c.alt<U::SimpleType>(followed_by(&simple_type, apostrophe))) return c.done();
-  if (c.alt<U::ConstantPrimary>(followed_by(&casting_type_constant_primary, apostrophe))) return c.done();
+  if (c.alt<U::ConstantPrimary>(&constant_primary_past_simple_type)) return c.done();
   if (c.alt<U::SimpleType>(&simple_type)) return c.done();
   if (c.alt<U::Signing>(&signing)) return c.done();
   if (c.alt<U::String>(kw("string"))) return c.done();

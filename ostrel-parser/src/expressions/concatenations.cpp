@@ -79,12 +79,14 @@ OSTREL_RULE(StreamOperator, stream_operator, FirstSet("<>")) {
 
 // slice_size ::= simple_type | constant_expression
 // A name that the stream's "{" follows is that name alone, as a type; one that reads on (a member, a
-// select: "cfg.W {", "N-1 {") is the constant expression.
+// select: "cfg.W {", "N-1 {") is the constant expression. A type that no expression reads ("bit") is
+// the type, whatever follows it.
 OSTREL_RULE(SliceSize, slice_size, kFirstExpression) {
   using U = SliceSize;
   Choice<U> c(s);
   if (c.alt<U::SimpleType>(followed_by(&simple_type, sym("{")))) return c.done();
   if (c.alt<U::ConstantExpression>(&constant_expression)) return c.done();
+  if (c.alt<U::SimpleType>(&simple_type)) return c.done();
   return c.fail();
 }
 

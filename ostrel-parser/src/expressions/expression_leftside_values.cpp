@@ -15,15 +15,20 @@ PResult<R> lvalue_pattern_form(Span s, P&& pattern) {
   return ok(s, R(std::move(type), std::move(list)));
 }
 
+// What follows a name that is the type of an assignment pattern rather than a net: "'" of the pattern,
+// or the parameters or the "::" of a class scope ("c#(1)::t'{a}", "p::c::t'{a}").
+PResult<Symbol> pattern_type_continues(Span s) { return first_symbol(s, "'", "#", "::"); }
+
 }  // namespace
 
 // net_lvalue ::= ps_or_hierarchical_net_identifier constant_select | { net_lvalue { , net_lvalue } }
 //              | [ assignment_pattern_expression_type ] assignment_pattern_net_lvalue
-// The name comes first, so T'{a, b} is the name T, with '{a, b} left to the caller.
+// The name comes first, unless what follows it continues the type of a pattern: "T'{a, b}" is one typed
+// pattern.
 OSTREL_RULE(NetLvalue, net_lvalue, kFirstHierarchical | FirstSet("{'")) {
   using U = NetLvalue;
   Choice<U> c(s);
-  if (c.alt_union(&net_lvalue_identifier)) return c.done();
+  if (c.alt_union(not_followed_by(&net_lvalue_identifier, &pattern_type_continues))) return c.done();
   if (c.alt_union(&net_lvalue_lvalue)) return c.done();
   if (c.alt_union(&net_lvalue_pattern)) return c.done();
   return c.fail();
@@ -71,10 +76,9 @@ OSTREL_RULE(VariableLvalue, variable_lvalue, kFirstHierarchical | FirstSet("{'")
 // [ implicit_class_handle . | package_scope ] hierarchical_variable_identifier select
 OSTREL_CASE_RULE(VariableLvalue, VariableLvalueIdentifier, variable_lvalue_identifier, kFirstHierarchical) {
   OSTREL_OPT(scope, &implicit_class_handle_or_package_scope);
-  OSTREL_TRY(id, hierarchical_identifier(s));
-  OSTREL_TRY(sel, select(s));
-  return ok(s, VariableLvalueIdentifier(std::move(scope), HierarchicalVariableIdentifier(std::move(id)),
-                                        std::move(sel)));
+  OSTREL_TRY(name, hierarchical_name_select(s));
+  return ok(s, VariableLvalueIdentifier(std::move(scope), HierarchicalVariableIdentifier(std::move(name._0)),
+                                        std::move(name._1)));
 }
 
 // [ assignment_pattern_expression_type ] assignment_pattern_variable_lvalue
@@ -99,9 +103,9 @@ OSTREL_CASE_RULE(VariableLvalue, VariableLvalueLvalue, variable_lvalue_lvalue, F
 //                              nonrange_select
 OSTREL_RULE(NonrangeVariableLvalue, nonrange_variable_lvalue, kFirstHierarchical) {
   OSTREL_OPT(scope, &implicit_class_handle_or_package_scope);
-  OSTREL_TRY(id, (identifier_as<HierarchicalVariableIdentifier, &hierarchical_identifier>(s)));
-  OSTREL_TRY(sel, nonrange_select(s));
-  return ok(s, NonrangeVariableLvalue(std::move(scope), std::move(id), std::move(sel)));
+  OSTREL_TRY(name, hierarchical_name_nonrange_select(s));
+  return ok(s, NonrangeVariableLvalue(std::move(scope), HierarchicalVariableIdentifier(std::move(name._0)),
+                                      std::move(name._1)));
 }
 
 }  // namespace ostrel::parser

@@ -23,7 +23,7 @@ PResult<Tuple<Expression, Symbol, Expression>> expression_colon_expression(Span 
 
 // A primary that a ",", "(", ")", ";", "]", "}" or ":" or the end of the text follows, looked at and left in
 // place: the common operand of argument lists, port connections and statements, taken without trying the
-// other forms, none of which can go on after it.
+// other forms, none of which can go on after it. An attribute, "(*", may go on to a postfix "++".
 constexpr CharSet kAfterFastPrimary(",();]}:");
 PResult<Primary> expression_fast_path(Span s) {
   OSTREL_TRY(operand, primary(s));
@@ -31,7 +31,13 @@ PResult<Primary> expression_fast_path(Span s) {
   if (auto next = look_ahead(s, [](Span s) { return char_of(s, kAfterFastPrimary); }); !next.ok()) {
     return next.take_failure();
   }
+  if (s.rest.starts_with("(*")) return fail(s, EntryKind::Unwanted);
   return ok(s, std::move(operand));
+}
+
+// inside { open_range_list }, the part of an inside expression after its operand.
+PResult<Tuple<Keyword, Brace<OpenRangeList>>> inside_part(Span s) {
+  return sequence(s, kw("inside"), in_brace(&open_range_list));
 }
 
 // An expression that ends a parameter value in its list: "," or ")" follows it, looked at and left.
@@ -39,20 +45,34 @@ PResult<MintypmaxExpression> parameter_value_expression(Span s) {
   return followed_by(&mintypmax_expression, [](Span s) { return first_symbol(s, ",", ")"); })(s);
 }
 
-// A data type, where no expression reads as far at the same place.
-PResult<DataType> data_type_past_expression(Span s) {
+// A data type, where no expression of the kind Expr reads as far at the same place.
+template <auto Expr>
+PResult<DataType> data_type_past(Span s) {
   auto type = data_type(s);
   if (!type.ok()) return type;
-  if (auto expr = mintypmax_expression(s); expr.ok() && expr.rest().offset >= type.rest().offset) {
+  if (auto expr = Expr(s); expr.ok() && expr.rest().offset >= type.rest().offset) {
     return fail(type.rest(), EntryKind::Unwanted);
   }
   return type;
 }
 
+// A constant expression that ends a parameter's value: ",", ";" or ")" follows it, looked at and left.
+PResult<ConstantMintypmaxExpression> constant_parameter_value_expression(Span s) {
+  return followed_by(&constant_mintypmax_expression,
+                     [](Span s) { return first_symbol(s, ",", ";", ")"); })(s);
+}
+
+// A binary operator that is not the "&&" of "&&&": inside a predicate "&&&" separates the items.
+PResult<BinaryOperator> predicate_binary_operator(Span s) {
+  if (s.rest.starts_with("&&&")) return fail(s, EntryKind::Unwanted);
+  return binary_operator(s);
+}
+
 }  // namespace
 
 // cond_predicate ::= expression_or_cond_pattern { &&& expression_or_cond_pattern }
-// The conditional operator's predicate, with memo entry and guard apart from the statement's.
+// The conditional operator's predicate, with memo entry and guard apart from the statement's. Its items
+// are predicate items: the first "?" after them is the conditional operator's.
 OSTREL_GUARDED_RULE(CondPredicate, cond_predicate_ternary, kFirstExpression) {
   OSTREL_TRY(items, list(s, "&&&", &expression_or_cond_pattern_ternary));
   return ok(s, CondPredicate(std::move(items)));
@@ -295,21 +315,117 @@ OSTREL_GUARDED_RULE(ConditionalExpression, conditional_expression, kFirstExpress
   return conditional_form<ConditionalExpression>(s, &cond_predicate_ternary, &expression);
 }
 
-// expression_or_cond_pattern ::= expression | cond_pattern, the pattern tried first
+// expression_or_cond_pattern ::= expression | cond_pattern, as a predicate item: an expression or
+// pattern match that ends before a "?" of its own level and before "&&&". The expression is read once,
+// and is the pattern match's where "matches" and a pattern follow it. Where no expression can start,
+// the body tries nothing: a failed parse that collects what it tried reports the expression there, not
+// the forms of the item.
 OSTREL_RULE(ExpressionOrCondPattern, expression_or_cond_pattern_ternary, kFirstExpression) {
   using U = ExpressionOrCondPattern;
+  if (!kFirstExpression.admits(s)) return fail(s, EntryKind::NoAlternative);
+  OSTREL_TRY(expr, predicate_operand(s));
+  if (auto match = sequence(s, kw("matches"), &predicate_pattern); match.ok()) {
+    Tuple<Keyword, Pattern> parts = match.take_node();
+    return ok(match.rest(),
+              U(U::CondPattern{}, CondPattern(std::move(expr), std::move(parts._0), std::move(parts._1))));
+  }
+  return ok(s, U(U::Expression{}, std::move(expr)));
+}
+
+// An expression as a predicate item: the forms of expression but the conditional operator, with a
+// binary form whose right operand is a predicate operand again and whose operator is not the "&&" of
+// "&&&", so that the item ends before the "?" and the "&&&" that follow it. As the left operand of a
+// binary form at the same place the binary form is refused, as it is in an expression: there the
+// predicate is that operand alone, and the binary form takes the conditional as its right operand.
+// That refusal depends on the caller, so this rule has no memo entry and tests it before the binary
+// form's own entry, which holds only what does not.
+OSTREL_PLAIN_RULE(Expression, predicate_operand) {
+  using U = Expression;
   Choice<U> c(s);
-  if (c.alt<U::CondPattern>(&cond_pattern)) return c.done();
-  if (c.alt<U::Expression>(&expression)) return c.done();
+  const bool in_binary = s.info.position == s.position() && s.info.test(guard_slot::expression_binary);
+  if (!in_binary && c.alt_union(&predicate_operand_binary)) return c.done();
+  if (c.alt<U::InsideExpression>(&inside_expression)) return c.done();
+  if (c.alt_union(&expression_unary)) return c.done();
+  if (c.alt<U::IncOrDecExpression>(&inc_or_dec_expression)) return c.done();
+  if (c.alt_union(&expression_operator_assignment)) return c.done();
+  if (c.alt<U::TaggedUnionExpression>(&predicate_tagged_union_expression)) return c.done();
+  if (c.alt<U::Primary>(&primary)) return c.done();
   return c.fail();
 }
 
+// expression binary_operator { attribute_instance } expression, as a predicate item.
+OSTREL_GUARDED_CASE_RULE(Expression, ExpressionBinary, predicate_operand_binary, kFirstExpression) {
+  return binary_form<ExpressionBinary>(s, &predicate_operand, &predicate_binary_operator, &predicate_operand);
+}
+
+// tagged_union_expression ::= tagged member_identifier [ expression ], as a predicate item.
+OSTREL_RULE(TaggedUnionExpression, predicate_tagged_union_expression, FirstSet("t")) {
+  OSTREL_TRY(tagged, keyword(s, "tagged"));
+  OSTREL_TRY(member, identifier_as<MemberIdentifier>(s));
+  OSTREL_OPT(value, &predicate_operand);
+  return ok(s, TaggedUnionExpression(std::move(tagged), std::move(member), std::move(value)));
+}
+
+// pattern, as the end of a predicate item: its constant expression ends before "?" and "&&&".
+OSTREL_RULE(Pattern, predicate_pattern, kFirstExpression | FirstSet(".")) {
+  using U = Pattern;
+  Choice<U> c(s);
+  if (c.alt_union(&pattern_variable)) return c.done();
+  if (c.alt<U::Wildcard>(sym(".*"))) return c.done();
+  if (c.alt<U::ConstantExpression>(&predicate_constant_expression)) return c.done();
+  if (c.alt_union(&predicate_pattern_tagged)) return c.done();
+  if (c.alt_union(&pattern_list)) return c.done();
+  if (c.alt_union(&pattern_identifier_list)) return c.done();
+  return c.fail();
+}
+
+// tagged member_identifier [ pattern ], as the end of a predicate item.
+OSTREL_CASE_RULE(Pattern, PatternTagged, predicate_pattern_tagged, FirstSet("t")) {
+  OSTREL_TRY(tagged, keyword(s, "tagged"));
+  OSTREL_TRY(member, identifier_as<MemberIdentifier>(s));
+  OSTREL_OPT(inner, &predicate_pattern);
+  return ok(s, PatternTagged(std::move(tagged), std::move(member), std::move(inner)));
+}
+
+// A constant expression as the end of a predicate item: the forms of constant_expression but the
+// conditional operator, with a binary operator that is not the "&&" of "&&&".
+OSTREL_RULE(ConstantExpression, predicate_constant_expression, kFirstExpression) {
+  using U = ConstantExpression;
+  Choice<U> c(s);
+  if (c.alt_union(&predicate_constant_expression_binary)) return c.done();
+  if (c.alt_union(&constant_expression_unary)) return c.done();
+  if (c.alt<U::ConstantPrimary>(&constant_primary)) return c.done();
+  return c.fail();
+}
+
+// constant_expression binary_operator { attribute_instance } constant_expression, as the end of a
+// predicate item.
+OSTREL_GUARDED_CASE_RULE(ConstantExpression, ConstantExpressionBinary, predicate_constant_expression_binary,
+                         kFirstExpression) {
+  return binary_form<ConstantExpressionBinary>(s, &predicate_constant_expression, &predicate_binary_operator,
+                                               &predicate_constant_expression);
+}
+
 // inside_expression ::= expression inside { open_range_list }
+// A further "inside" takes the inside expression as its operand: "a inside {b} inside {c}" nests to the
+// left, which the guard on the operand would refuse.
 OSTREL_GUARDED_RULE(InsideExpression, inside_expression, kFirstExpression) {
   OSTREL_TRY(operand, expression(s));
   OSTREL_TRY(inside, keyword(s, "inside"));
   OSTREL_TRY(ranges, brace(s, &open_range_list));
-  return ok(s, InsideExpression(std::move(operand), std::move(inside), std::move(ranges)));
+  InsideExpression whole(std::move(operand), std::move(inside), std::move(ranges));
+  for (;;) {
+    auto more = inside_part(s);
+    if (!more.ok()) {
+      if (more.failure().status == Status::Unrecoverable) return more.take_failure();
+      break;
+    }
+    Tuple<Keyword, Brace<OpenRangeList>> part = more.take_node();
+    s = more.rest();
+    whole = InsideExpression(Expression(Expression::InsideExpression{}, std::move(whole)), std::move(part._0),
+                             std::move(part._1));
+  }
+  return ok(s, std::move(whole));
 }
 
 // An expression that is not a type reference alone, which is a data type where one may stand.
@@ -337,7 +453,7 @@ OSTREL_RULE(ParamExpression, param_expression, kFirstExpression) {
   Choice<U> c(s);
   if (c.alt<U::DataType>(&bare_type_reference)) return c.done();
   if (c.alt<U::MintypmaxExpression>(&parameter_value_expression)) return c.done();
-  if (c.alt<U::DataType>(&data_type_past_expression)) return c.done();
+  if (c.alt<U::DataType>(&data_type_past<&mintypmax_expression>)) return c.done();
   if (c.alt<U::MintypmaxExpression>(&mintypmax_expression)) return c.done();
   if (c.alt<U::Dollar>(sym("$"))) return c.done();
   return c.fail();
@@ -472,9 +588,13 @@ OSTREL_GUARDED_CASE_RULE(ConstantMintypmaxExpression, ConstantMintypmaxExpressio
 }
 
 // constant_param_expression ::= constant_mintypmax_expression | data_type | $
+// As in param_expression: an expression that ends the value is taken as one; elsewhere a data type that
+// reads further than the expression ("t []", "c #(8)") is the data type.
 OSTREL_RULE(ConstantParamExpression, constant_param_expression) {
   using U = ConstantParamExpression;
   Choice<U> c(s);
+  if (c.alt<U::ConstantMintypmaxExpression>(&constant_parameter_value_expression)) return c.done();
+  if (c.alt<U::DataType>(&data_type_past<&constant_mintypmax_expression>)) return c.done();
   if (c.alt<U::ConstantMintypmaxExpression>(&constant_mintypmax_expression)) return c.done();
   if (c.alt<U::DataType>(&data_type)) return c.done();
   if (c.alt<U::Dollar>(sym("$"))) return c.done();

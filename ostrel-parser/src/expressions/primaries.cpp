@@ -2,6 +2,7 @@
 // module-path primaries.
 #include <cctype>
 
+#include "expressions/casts.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -124,6 +125,24 @@ size_t bracket_group_end(std::string_view t) {
   return 0;
 }
 
+// The offset of the first byte at or after j that is neither white space nor in a comment; the end of
+// the text where only those follow or a comment does not close.
+size_t skip_blanks(std::string_view t, size_t j) {
+  for (;;) {
+    while (j < t.size() && (t[j] == ' ' || t[j] == '\t' || t[j] == '\n' || t[j] == '\r')) ++j;
+    if (t.substr(j).starts_with("//")) {
+      j = t.find('\n', j);
+      if (j == std::string_view::npos) return t.size();
+    } else if (t.substr(j).starts_with("/*")) {
+      j = t.find("*/", j + 2);
+      if (j == std::string_view::npos) return t.size();
+      j += 2;
+    } else {
+      return j;
+    }
+  }
+}
+
 // Whether a cast can start at s. A casting type that opens with "(" or "{" can only be a constant
 // primary, which ends at the matching bracket (a concatenation may have a range select after it), so a
 // cast needs the "'" right there; where something else follows, the cast fails without parsing the group
@@ -134,23 +153,28 @@ bool cast_may_start(const Span& s) {
   if (open != '(' && open != '{') return true;
   const size_t end = bracket_group_end(s.rest);
   if (end == 0) return true;
-  size_t j = end;
   const std::string_view t = s.rest;
-  for (;;) {
-    while (j < t.size() && (t[j] == ' ' || t[j] == '\t' || t[j] == '\n' || t[j] == '\r')) ++j;
-    if (t.substr(j).starts_with("//")) {
-      j = t.find('\n', j);
-      if (j == std::string_view::npos) return false;
-    } else if (t.substr(j).starts_with("/*")) {
-      j = t.find("*/", j + 2);
-      if (j == std::string_view::npos) return false;
-      j += 2;
-    } else {
-      break;
-    }
-  }
+  const size_t j = skip_blanks(t, end);
   if (j >= t.size()) return false;
   return t[j] == '\'' || t[j] == '`' || (open == '{' && t[j] == '[');
+}
+
+// Bytes that no constant primary reads on to: operators and closing punctuation.
+constexpr CharSet kEndsConstantPrimary(";,)]}+-*/%&|^=<>!~?");
+
+// Whether a constant primary that starts with a name may read on past the name that ends at `after`:
+// with a select, a scope, parameters, or the arguments of a call and whatever follows them. Only text
+// that none of those can start is ruled out: the end of the text, an operator or closing punctuation,
+// directly or after a parenthesised group.
+bool may_read_on_past_name(const Span& after) {
+  const std::string_view t = after.rest;
+  size_t j = 0;
+  if (t.starts_with('(') && !t.starts_with("(*")) {
+    const size_t end = bracket_group_end(t);
+    if (end == 0) return true;
+    j = skip_blanks(t, end);
+  }
+  return j < t.size() && !kEndsConstantPrimary.has(static_cast<unsigned char>(t[j]));
 }
 
 // casting_type ' ( operand ), as R.
@@ -199,15 +223,49 @@ PResult<R> select_form(Span s, PResult<Bits> (*bits)(Span), P&& part) {
   return ok(s, R(std::move(members), std::move(indices), std::move(range)));
 }
 
+// fn, refused where a "." follows it: the root of a method call, left to the call form ("null.m",
+// "\"a\".len()", "(a).m").
+template <class F>
+constexpr auto not_before_dot(F fn) {
+  return [fn](Span s) -> PResult<node_of<F>> {
+    auto r = fn(s);
+    if (r.ok() && r.rest().rest.starts_with('.')) return fail(r.rest(), EntryKind::Unwanted);
+    return r;
+  };
+}
+
+// "null" and an assignment pattern, each left to the cast form where the "'" and "(" of a cast follow it
+// ("null'(x)", "'{a}'(x)"), and "null" to the call form where a method's "." follows it.
+constexpr auto kCastOpen = sequence_of(sym("'"), sym("("));
+constexpr auto kNullNotCast = not_before_dot(not_followed_by(kw("null"), kCastOpen));
+constexpr auto kConstantPatternNotCast = not_followed_by(&constant_assignment_pattern_expression, kCastOpen);
+
+// A name of a module path primary, where no call goes on from it.
+PResult<Identifier> module_path_name(Span s) {
+  auto r = identifier(s);
+  if (!r.ok()) return r;
+  const std::string_view next = r.rest().rest;
+  if (next.starts_with('(') || next.starts_with('.') || next.starts_with("::")) {
+    return fail(r.rest(), EntryKind::Unwanted);
+  }
+  return r;
+}
+
 // The choice of constant_primary, its cast form tried only where `with_cast` is set.
 PResult<ConstantPrimary> constant_primary_form(Span s, bool with_cast) {
   using U = ConstantPrimary;
   Choice<U> c(s);
-  if (c.alt<U::Null>(kw("null"))) return c.done();
-  if (c.alt<U::ConstantAssignmentPatternExpression>(&constant_assignment_pattern_expression)) return c.done();
+  if (with_cast) {
+    if (c.alt<U::Null>(kNullNotCast)) return c.done();
+    if (c.alt<U::ConstantAssignmentPatternExpression>(kConstantPatternNotCast)) return c.done();
+  } else {
+    if (c.alt<U::Null>(kw("null"))) return c.done();
+    if (c.alt<U::ConstantAssignmentPatternExpression>(&constant_assignment_pattern_expression))
+      return c.done();
+  }
   if (with_cast && c.alt<U::ConstantCast>(&constant_cast)) return c.done();
-  if (c.alt<U::PrimaryLiteral>(&primary_literal)) return c.done();
-  if (c.alt_union(&constant_primary_mintypmax_expression)) return c.done();
+  if (c.alt<U::PrimaryLiteral>(not_before_dot(&primary_literal))) return c.done();
+  if (c.alt_union(not_before_dot(&constant_primary_mintypmax_expression))) return c.done();
   if (c.alt_union(&constant_call_operand)) return c.done();
   if (c.alt_union(&constant_primary_ps_parameter)) return c.done();
   if (c.alt_union(&constant_primary_specparam)) return c.done();
@@ -237,9 +295,11 @@ OSTREL_RULE(Primary, primary, kFirstPrimary) {
   using U = Primary;
   Choice<U> c(s);
   if (c.alt_union(&hierarchical_operand)) return c.done();
-  if (c.alt<U::AssignmentPatternExpression>(&assignment_pattern_expression)) return c.done();
+  if (c.alt<U::AssignmentPatternExpression>(not_followed_by(&assignment_pattern_expression, kCastOpen))) {
+    return c.done();
+  }
   if (c.alt<U::Cast>(&cast)) return c.done();
-  if (c.alt<U::PrimaryLiteral>(&primary_literal)) return c.done();
+  if (c.alt<U::PrimaryLiteral>(not_before_dot(&primary_literal))) return c.done();
   if (c.alt<U::EmptyUnpackedArrayConcatenation>(&empty_unpacked_array_concatenation)) return c.done();
   if (c.alt_union(&primary_concatenation)) return c.done();
   if (c.alt_union(&primary_multiple_concatenation)) return c.done();
@@ -311,12 +371,48 @@ OSTREL_RULE(ConstantPrimary, casting_type_constant_primary, kFirstPrimary) {
   return constant_primary_form(s, false);
 }
 
-// ps_parameter_identifier constant_select
-OSTREL_CASE_RULE(ConstantPrimary, ConstantPrimaryPsParameter, constant_primary_ps_parameter,
-                 kFirstHierarchical) {
-  OSTREL_TRY(id, ps_parameter_identifier(s));
+// The constant primary of a casting type that "'" follows, where a simple type reads a name there and the
+// primary may read on past that name. Where no simple type is read, the casting type's last form reads
+// the same primary; where the primary can only be the name itself, the simple type has taken it. Either
+// way the primary is not parsed here, which spares a constant parse of every call that a cast is tried
+// on.
+PResult<ConstantPrimary> constant_primary_past_simple_type(Span s) {
+  auto type = simple_type(s);
+  if (!type.ok() || !may_read_on_past_name(type.rest())) return fail(s, EntryKind::NoAlternative);
+  return followed_by(&casting_type_constant_primary, sym("'"))(s);
+}
+
+namespace {
+
+template <auto id_rule>
+PResult<ConstantPrimaryPsParameter> ps_parameter_and_select(Span s) {
+  OSTREL_TRY(id, id_rule(s));
   OSTREL_TRY(sel, constant_select(s));
   return ok(s, ConstantPrimaryPsParameter(std::move(id), std::move(sel)));
+}
+
+// ps_parameter_identifier without its dotted generate form: the first name, whose select then reads the
+// steps.
+PResult<PsParameterIdentifier> ps_parameter_identifier_first_name(Span s) {
+  using U = PsParameterIdentifier;
+  Choice<U> c(s);
+  if (c.alt_union(&ps_parameter_identifier_scope)) return c.done();
+  if (c.alt_union(&ps_parameter_identifier_generate)) return c.done();
+  return c.fail();
+}
+
+}  // namespace
+
+// ps_parameter_identifier constant_select. Where a "." is left after a dotted parameter name and its
+// select ("a.n[1][2].x[3]": a step takes one index), the first name with a select that reads the
+// steps as members goes further and wins.
+OSTREL_CASE_RULE(ConstantPrimary, ConstantPrimaryPsParameter, constant_primary_ps_parameter,
+                 kFirstHierarchical) {
+  PResult<ConstantPrimaryPsParameter> r = ps_parameter_and_select<&ps_parameter_identifier>(s);
+  if (!r.ok() || !r.rest().rest.starts_with('.')) return r;
+  PResult<ConstantPrimaryPsParameter> first = ps_parameter_and_select<&ps_parameter_identifier_first_name>(s);
+  if (first.ok() && first.rest().offset > r.rest().offset) return first;
+  return r;
 }
 
 // specparam_identifier [ [ constant_range_expression ] ]
@@ -479,13 +575,13 @@ OSTREL_RULE(ImplicitClassHandle, implicit_class_handle, FirstSet("ts")) {
 
 // module_path_primary ::= number | identifier | module_path_concatenation
 //   | module_path_multiple_concatenation | function_subroutine_call | ( module_path_mintypmax_expression )
-// The identifier takes a name before any call could: only calls that no identifier starts reach the
-// call form.
+// The identifier takes a name before any call could, but for a name that a call goes on from: "(",
+// "(*", "." or "::" after it.
 OSTREL_RULE(ModulePathPrimary, module_path_primary, kFirstPrimary) {
   using U = ModulePathPrimary;
   Choice<U> c(s);
   if (c.alt<U::Number>(&number)) return c.done();
-  if (c.alt<U::Identifier>(&identifier)) return c.done();
+  if (c.alt<U::Identifier>(&module_path_name)) return c.done();
   if (c.alt<U::ModulePathConcatenation>(&module_path_concatenation)) return c.done();
   if (c.alt<U::ModulePathMultipleConcatenation>(&module_path_multiple_concatenation)) return c.done();
   if (c.alt<U::FunctionSubroutineCall>(&function_subroutine_call)) return c.done();

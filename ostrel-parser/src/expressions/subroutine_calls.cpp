@@ -213,11 +213,13 @@ OSTREL_RULE(TfCall, tf_call, kFirstHierarchical) {
 }
 
 // ps_or_hierarchical_tf_identifier ::= [ package_scope ] tf_identifier | hierarchical_tf_identifier
-// The first form takes the first name of any dotted name, or a name through a class scope where one
-// goes on after the package-scope form; the dotted form is reached for "$root".
+// The dotted form where it goes past the first name ("a.b", "a[1].b"); else the package-scope form, or
+// a name through a class scope where one goes on after the package-scope form; the dotted form is
+// reached for "$root".
 OSTREL_RULE(PsOrHierarchicalTfIdentifier, ps_or_hierarchical_tf_identifier, kFirstHierarchical) {
   using U = PsOrHierarchicalTfIdentifier;
   Choice<U> c(s);
+  if (c.alt<U::HierarchicalTfIdentifier>(&dotted_past_name<HierarchicalTfIdentifier>)) return c.done();
   if (c.alt_union(&package_or_class_scoped_tf_identifier)) return c.done();
   if (c.alt<U::HierarchicalTfIdentifier>(&hierarchical_tf_identifier)) return c.done();
   return c.fail();

@@ -51,28 +51,16 @@ PResult<R> package_scoped(Span s) {
   return ok(s, R(std::move(scope), std::move(id)));
 }
 
-// The package-scope form (a rule with a memo key, giving U), else the dotted name as case Dotted.
+// The dotted name as case Dotted where it goes past the first name, else the package-scope form (a rule
+// with a memo key, giving U), else the dotted name ("$root.s").
 template <class U, class Dotted>
 PResult<U> scoped_or_hierarchical(Span s, PResult<U> (*scoped)(Span)) {
   constexpr auto dotted = &identifier_as<typename Dotted::type, &hierarchical_identifier>;
   Choice<U> c(s);
+  if (c.template alt<Dotted>(&dotted_past_name<typename Dotted::type>)) return c.done();
   if (c.alt_union(scoped)) return c.done();
   if (c.template alt<Dotted>(dotted)) return c.done();
   return c.fail();
-}
-
-// A hierarchical name that goes further than its first name ("a.b", "a[1].b"), as Name.
-template <class Name>
-PResult<Name> dotted_past_name(Span s) {
-  // Where no name stands, the forms after this one report the failure.
-  PResult<Identifier> name = identifier(s);
-  if (!name.ok()) return fail(s, EntryKind::TextMismatch);
-  const Span after = name.rest();
-  if (!after.rest.starts_with('.') && !after.rest.starts_with('['))
-    return fail(after, EntryKind::TextMismatch);
-  PResult<Name> r = identifier_as<Name, &hierarchical_identifier>(s);
-  if (r.ok() && r.rest().offset <= after.offset) return fail(after, EntryKind::TextMismatch);
-  return r;
 }
 
 // A class scope that reads more than a package scope at the same place; else no class scope here.
@@ -111,7 +99,66 @@ PResult<Tuple<GenerateBlockIdentifier, Opt<Bracket<ConstantExpression>>, Symbol>
       s, [](Span s) { return optional(s, in_bracket(&constant_expression)); });
 }
 
+template <class Sel>
+PResult<Tuple<HierarchicalIdentifier, Sel>> name_then_select(Span s, PResult<Sel> (*sel)(Span)) {
+  using R = Tuple<HierarchicalIdentifier, Sel>;
+  PResult<HierarchicalIdentifier> whole = hierarchical_identifier(s);
+  if (!whole.ok()) return whole.take_failure();
+  PResult<Sel> tail = sel(whole.rest());
+  if (!tail.ok()) return tail.take_failure();
+  PResult<R> best = ok(tail.rest(), R{whole.take_node(), tail.take_node()});
+  if (!best.rest().rest.starts_with('.')) return best;
+  Span t = s;
+  Opt<Root> top;
+  if (PResult<Root> r = root(t); r.ok()) {
+    t = r.rest();
+    top = r.take_node();
+  }
+  std::vector<Tuple<Identifier, ConstantBitSelect, Symbol>> steps;
+  for (;;) {
+    PResult<Identifier> name = identifier(t);
+    if (!name.ok()) break;
+    if (PResult<Sel> select = sel(name.rest()); select.ok() && select.rest().offset > best.rest().offset) {
+      best = ok(select.rest(),
+                R{HierarchicalIdentifier(top, Vec<Tuple<Identifier, ConstantBitSelect, Symbol>>(steps),
+                                         name.take_node()),
+                  select.take_node()});
+    }
+    PResult<Tuple<Identifier, ConstantBitSelect, Symbol>> step = hierarchical_step(t);
+    if (!step.ok()) break;
+    t = step.rest();
+    steps.push_back(step.take_node());
+  }
+  return best;
+}
+
 }  // namespace
+
+namespace {
+
+// The generate form of a parameter name. A step of it is a step of a hierarchical name too, so the
+// hierarchical name that the primary reads at the same place (a memo hit) tells where no step comes
+// before the name ("a[i]").
+PResult<PsParameterIdentifier> stepped_parameter_identifier(Span s) {
+  if (PResult<HierarchicalIdentifier> dotted = hierarchical_identifier(s);
+      !dotted.ok() || dotted.node().steps.empty())
+    return fail(s, EntryKind::TextMismatch);
+  return ps_parameter_identifier_generate(s);
+}
+
+}  // namespace
+
+PResult<PsParameterIdentifier> dotted_parameter_identifier(Span s) {
+  return past_first_name<PsParameterIdentifier, &stepped_parameter_identifier>(s);
+}
+
+PResult<Tuple<HierarchicalIdentifier, Select>> hierarchical_name_select(Span s) {
+  return name_then_select<Select>(s, &select);
+}
+
+PResult<Tuple<HierarchicalIdentifier, NonrangeSelect>> hierarchical_name_nonrange_select(Span s) {
+  return name_then_select<NonrangeSelect>(s, &nonrange_select);
+}
 
 // identifier ::= simple_identifier | escaped_identifier
 // The escaped form is tried first: on a tie of the two failures its report is kept.
@@ -347,10 +394,12 @@ OSTREL_CASE_RULE(PsOrHierarchicalSequenceIdentifier, PsOrHierarchicalSequenceIde
 
 // ps_parameter_identifier ::= [ package_scope | class_scope ] parameter_identifier
 //   | { generate_block_identifier [ [ constant_expression ] ] . } parameter_identifier
-// The scope form takes a bare name, so the generate form runs only after a scope without a name.
+// The generate form first where it goes past the first name ("u.t", "u[1].t"); else the scope form,
+// which takes a bare name, and the generate form after a scope without a name.
 OSTREL_RULE(PsParameterIdentifier, ps_parameter_identifier, kFirstHierarchical) {
   using U = PsParameterIdentifier;
   Choice<U> c(s);
+  if (c.alt_union(&dotted_parameter_identifier)) return c.done();
   if (c.alt_union(&ps_parameter_identifier_scope)) return c.done();
   if (c.alt_union(&ps_parameter_identifier_generate)) return c.done();
   return c.fail();

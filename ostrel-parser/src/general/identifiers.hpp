@@ -16,4 +16,40 @@ PResult<Name> identifier_as(Span s) {
   return ok(s, Name(std::move(id)));
 }
 
+// Whether a name stands here with "." or "[" after it: where a dotted name may go past its first name.
+inline bool name_then_step(Span s) {
+  PResult<Identifier> name = identifier(s);
+  return name.ok() && (name.rest().rest.starts_with('.') || name.rest().rest.starts_with('['));
+}
+
+// What `read` reads where it goes further than the first name of a dotted name ("a.b", "a[1].b").
+template <class R, auto read>
+PResult<R> past_first_name(Span s) {
+  // Where no name stands, the forms after this one report the failure.
+  PResult<Identifier> name = identifier(s);
+  if (!name.ok()) return fail(s, EntryKind::TextMismatch);
+  const Span after = name.rest();  // the same test as name_then_step, with the place kept
+  if (!after.rest.starts_with('.') && !after.rest.starts_with('['))
+    return fail(after, EntryKind::TextMismatch);
+  PResult<R> r = read(s);
+  if (r.ok() && r.rest().offset <= after.offset) return fail(after, EntryKind::TextMismatch);
+  return r;
+}
+
+// A hierarchical name that goes further than its first name, as Name.
+template <class Name>
+PResult<Name> dotted_past_name(Span s) {
+  return past_first_name<Name, &identifier_as<Name, &hierarchical_identifier>>(s);
+}
+
+// ps_parameter_identifier in its generate form, only where a step comes before the name ("u.t",
+// "u[1].t"): the reading of a dotted name that the type name forms, which take its first name, miss.
+PResult<PsParameterIdentifier> dotted_parameter_identifier(Span s);
+
+// A hierarchical name and the select after it. A name's step needs a constant index, so where the whole
+// name and its select leave a "." unread ("g.y[i].b"), the name ends at an earlier step and the select
+// reads the rest as members and indexes: the reading that goes furthest is kept, the whole name on a tie.
+PResult<Tuple<HierarchicalIdentifier, Select>> hierarchical_name_select(Span s);
+PResult<Tuple<HierarchicalIdentifier, NonrangeSelect>> hierarchical_name_nonrange_select(Span s);
+
 }  // namespace ostrel::parser

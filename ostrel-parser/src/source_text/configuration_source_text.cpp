@@ -14,6 +14,17 @@ PResult<Opt<LibraryPrefix>> library_prefix(Span s) {
   return optional(s, sequence_of(&identifier_as<LibraryIdentifier>, sym(".")));
 }
 
+// The library prefix of a cell with named parameters: none where "(" follows the name after the ".",
+// since there ".name(" is a named parameter of the cell before it ("use c.p(1)").
+PResult<Opt<LibraryPrefix>> library_prefix_of_cell(Span s) {
+  PResult<Opt<LibraryPrefix>> prefix = library_prefix(s);
+  if (!prefix.ok() || !prefix.node()) return prefix;
+  if (PResult<Identifier> cell = identifier(prefix.rest()); cell.ok() && cell.rest().rest.starts_with('(')) {
+    return ok(s, Opt<LibraryPrefix>{});
+  }
+  return prefix;
+}
+
 PResult<Tuple<Opt<LibraryPrefix>, CellIdentifier>> design_cell(Span s) {
   OSTREL_TRY(prefix, library_prefix(s));
   OSTREL_TRY(id, identifier_as<CellIdentifier>(s));
@@ -154,7 +165,7 @@ OSTREL_RULE(UseClause, use_clause, first_of("use")) {
 
 OSTREL_CASE_RULE(UseClause, UseClauseCellNamed, use_clause_cell_named, first_of("use")) {
   OSTREL_TRY(use, keyword(s, "use"));
-  OSTREL_TRY(library, library_prefix(s));
+  OSTREL_TRY(library, library_prefix_of_cell(s));
   OSTREL_TRY(id, identifier_as<CellIdentifier>(s));
   OSTREL_TRY(params, list(s, ",", &named_parameter_assignment));
   OSTREL_OPT(config_part, kConfigPart);

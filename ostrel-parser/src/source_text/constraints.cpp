@@ -16,6 +16,67 @@ constexpr auto braced_run(F fn) {
   return [fn](Span s) { return brace(s, [fn](Span s) { return zero_or_more(s, fn); }); };
 }
 
+// An expression whose last operand is "-> { ... }", taken apart: the expression before the "->", the
+// "->", and the offset of the "{", where a constraint set may begin.
+struct ImplicationIntoBraces {
+  Expression left;
+  Symbol arrow;
+  uint64_t braces = 0;
+};
+
+// The offset of the "{" of a primary that is empty braces or a concatenation without a select; 0 where
+// it is neither (no brace stands at offset 0 after an expression).
+uint64_t brace_offset(const Expression& e) {
+  const Primary* primary = e.get_if<Expression::Primary>();
+  if (!primary) return 0;
+  if (const auto* empty = primary->get_if<Primary::EmptyUnpackedArrayConcatenation>())
+    return empty->open.loc.offset;
+  if (const auto* concat = primary->get_if<Primary::PrimaryConcatenation>(); concat && !concat->range) {
+    return concat->concatenation.items.open.loc.offset;
+  }
+  return 0;
+}
+
+// The "-> { ... }" at the end of e, followed down its last operands: the right operand of a binary
+// operator, the false branch of a conditional, the operand of a tagged union member. e's text starts at
+// `start`. The operators that nest to the right keep their shape without the implication: in
+// "c ? a : b -> { }" the condition is "c ? a : b".
+// The implication of `inner` with its condition made the last operand of an outer expression by `wrap`.
+template <class F>
+Opt<ImplicationIntoBraces> wrapped(Opt<ImplicationIntoBraces> inner, F wrap) {
+  if (!inner) return none;
+  return ImplicationIntoBraces{wrap(inner->left), inner->arrow, inner->braces};
+}
+
+Opt<ImplicationIntoBraces> implication_into_braces(const Expression& e, const Span& start) {
+  if (const ExpressionBinary* binary = e.get_if<Expression::ExpressionBinary>()) {
+    const Locate& op = binary->op.op.loc;
+    if (const uint64_t braces = brace_offset(binary->right); braces != 0) {
+      if (!binary->attrs.empty() || start.rest.substr(op.offset - start.offset, op.len) != "->") return none;
+      return ImplicationIntoBraces{binary->left, binary->op.op, braces};
+    }
+    return wrapped(implication_into_braces(binary->right, start), [binary](const Expression& left) {
+      return Expression(Expression::ExpressionBinary{},
+                        ExpressionBinary(binary->left, binary->op, binary->attrs, left));
+    });
+  }
+  if (const ConditionalExpression* cond = e.get_if<Expression::ConditionalExpression>()) {
+    return wrapped(implication_into_braces(cond->if_false, start), [cond](const Expression& left) {
+      return Expression(Expression::ConditionalExpression{},
+                        ConditionalExpression(cond->predicate, cond->question, cond->attrs, cond->if_true,
+                                              cond->colon, left));
+    });
+  }
+  if (const TaggedUnionExpression* tagged = e.get_if<Expression::TaggedUnionExpression>();
+      tagged && tagged->expr) {
+    return wrapped(implication_into_braces(*tagged->expr, start), [tagged](const Expression& left) {
+      return Expression(Expression::TaggedUnionExpression{},
+                        TaggedUnionExpression(tagged->tagged, tagged->member, left));
+    });
+  }
+  return none;
+}
+
 }  // namespace
 
 // constraint_declaration ::= [ static ] constraint constraint_identifier constraint_block
@@ -72,9 +133,8 @@ OSTREL_RULE(SolveBeforeList, solve_before_list, kFirstHierarchical) {
 // constraint_primary ::= [ implicit_class_handle . | class_scope ] hierarchical_identifier select
 OSTREL_RULE(ConstraintPrimary, constraint_primary, kFirstHierarchical) {
   OSTREL_OPT(scope, &implicit_class_handle_or_class_scope);
-  OSTREL_TRY(id, hierarchical_identifier(s));
-  OSTREL_TRY(sel, select(s));
-  return ok(s, ConstraintPrimary(std::move(scope), std::move(id), std::move(sel)));
+  OSTREL_TRY(name, hierarchical_name_select(s));
+  return ok(s, ConstraintPrimary(std::move(scope), std::move(name._0), std::move(name._1)));
 }
 
 // constraint_expression ::= [ soft ] expression_or_dist ; | uniqueness_constraint ;
@@ -119,12 +179,24 @@ OSTREL_RULE(UniquenessConstraint, uniqueness_constraint, FirstSet("u")) {
 }
 
 // expression -> constraint_set
+// The expression reads "-> { ... }" as an operator and a concatenation (or empty braces) where it can;
+// where no "->" follows it, an expression that ends so is the implication into the constraint set that
+// the braces hold: "a -> { }", "a -> { b -> { } }".
 OSTREL_GUARDED_CASE_RULE(ConstraintExpression, ConstraintExpressionArrow, constraint_expression_arrow,
                          kFirstExpression) {
+  const Span start = s;
   OSTREL_TRY(expr, expression(s));
-  OSTREL_TRY(arrow, symbol(s, "->"));
+  PResult<Symbol> arrow = symbol(s, "->");
+  if (!arrow.ok()) {
+    Opt<ImplicationIntoBraces> split = implication_into_braces(expr, start);
+    if (!split) return arrow.take_failure();
+    s = start.after(split->braces - start.offset);
+    OSTREL_TRY(set, constraint_set_brace(s));
+    return ok(s, ConstraintExpressionArrow(split->left, split->arrow, std::move(set)));
+  }
+  s = arrow.rest();
   OSTREL_TRY(set, constraint_set(s));
-  return ok(s, ConstraintExpressionArrow(std::move(expr), std::move(arrow), std::move(set)));
+  return ok(s, ConstraintExpressionArrow(std::move(expr), arrow.take_node(), std::move(set)));
 }
 
 // if ( expression ) constraint_set [ else constraint_set ]

@@ -25,8 +25,8 @@ PResult<CommaDeclaration> comma_declaration(Span s) {
   return sequence(s, sym(","), &parameter_port_declaration);
 }
 
-// list_of_param_assignments { , parameter_port_declaration }: a comma followed by a name belongs to the
-// assignment list, so the first declaration after it begins with a reserved word.
+// list_of_param_assignments { , parameter_port_declaration }: a comma followed by a lone name belongs to
+// the assignment list; a name that another name or a type's continuation follows starts a declaration.
 PResult<AssignmentsThenDeclarations> assignments_then_declarations(Span s) {
   OSTREL_TRY(assignments, list_of_param_assignments(s));
   OSTREL_MANY(declarations, &comma_declaration);
