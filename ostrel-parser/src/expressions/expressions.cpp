@@ -152,7 +152,8 @@ void note_operand_stops(const Span& s) {
 // at s nor the first of the unary, increment, assignment, tagged and primary forms that matches, no
 // conditional, inside or pattern form can match at s under any guard flags, so the expression there
 // is the primary before a "," ")" ... (the fast path's), or else that first form. Absent where that
-// does not hold or nothing matches: the generic path decides then.
+// does not hold, where the first form is a tagged member (see below) or nothing matches: the generic
+// path decides then.
 Opt<PResult<Expression>> binary_operand(Span s) {
   using U = Expression;
   if (auto fast = expression_fast_path(s); fast.ok() || !fast.recoverable()) {
@@ -167,6 +168,9 @@ Opt<PResult<Expression>> binary_operand(Span s) {
   if (!decided) return {};
   PResult<U> r = c.done();
   if (!r.ok()) return r;
+  // A tagged member's value is a whole expression, which may take a "?" that a conditional's predicate
+  // (whose tagged form ends before it) leaves to the conditional.
+  if (r.node().index() == U::TaggedUnionExpression::index) return {};
   if (operand_may_go_on(r.rest())) return {};
   if (r.node().index() != U::Primary::index) {
     if (auto p = primary(s); p.ok() && operand_may_go_on(p.rest())) return {};
@@ -342,7 +346,7 @@ OSTREL_RULE(ExpressionOrCondPattern, expression_or_cond_pattern_ternary, kFirstE
 OSTREL_PLAIN_RULE(Expression, predicate_operand) {
   using U = Expression;
   Choice<U> c(s);
-  const bool in_binary = s.info.position == s.position() && s.info.test(guard_slot::expression_binary);
+  const bool in_binary = read_guard_flag(s, guard_slot::expression_binary);
   if (!in_binary && c.alt_union(&predicate_operand_binary)) return c.done();
   if (c.alt<U::InsideExpression>(&inside_expression)) return c.done();
   if (c.alt_union(&expression_unary)) return c.done();
@@ -511,10 +515,11 @@ PResult<ConstantExpression> constant_expression_fast(Span s) {
     } else if (auto if_false = constant_expression(colon.rest()); !if_false.ok()) {
       if (!if_false.recoverable()) return if_false.take_failure();
     } else {
-      left = PResult<U>(if_false.rest(), U(U::ConstantExpressionTernary{},
-                                           ConstantExpressionTernary(left.take_node(), question.take_node(),
-                                                                     std::move(attrs), if_true.take_node(),
-                                                                     colon.take_node(), if_false.take_node())));
+      left = PResult<U>(
+          if_false.rest(),
+          U(U::ConstantExpressionTernary{},
+            ConstantExpressionTernary(left.take_node(), question.take_node(), std::move(attrs),
+                                      if_true.take_node(), colon.take_node(), if_false.take_node())));
     }
   } else if (!question.recoverable()) {
     return question.take_failure();
@@ -533,16 +538,16 @@ PResult<ConstantExpression> constant_expression_fast(Span s) {
     if (!right.recoverable()) return right.take_failure();
     return left;
   }
-  return ok(right.rest(), U(U::ConstantExpressionBinary{},
-                            ConstantExpressionBinary(left.take_node(), op.take_node(), std::move(attrs),
-                                                     right.take_node())));
+  return ok(right.rest(),
+            U(U::ConstantExpressionBinary{}, ConstantExpressionBinary(left.take_node(), op.take_node(),
+                                                                      std::move(attrs), right.take_node())));
 }
 
 }  // namespace
 
 OSTREL_RULE(ConstantExpression, constant_expression, kFirstExpression) {
-  if (s.info.position == s.position() && (s.info.test(guard_slot::constant_expression_binary) ||
-                                          s.info.test(guard_slot::constant_expression_ternary))) {
+  const bool in_binary = read_guard_flag(s, guard_slot::constant_expression_binary);
+  if (read_guard_flag(s, guard_slot::constant_expression_ternary) || in_binary) {
     return constant_expression_generic(s);
   }
   return with_fast_path<ConstantExpression>("constant_expression", s, &constant_expression_fast,

@@ -304,6 +304,14 @@ class GuardReads {
   const char* outer_at_;
 };
 
+// The guard flag `slot` at s, as a rule body that depends on it reads it: set where a guarded rule
+// runs at s, and counted as a read of what the memoised rule around it at s depends on.
+inline bool read_guard_flag(const Span& s, uint32_t slot) noexcept {
+  ParserState& st = parser_state();
+  if (st.reads_at == s.position()) st.reads.set(slot);
+  return s.info.position == s.position() && s.info.test(slot);
+}
+
 // The memo protocol around a rule body, once its first byte has been admitted. The result depends on
 // the span's position, the directive and cut flags, and the guard flags active there that the body
 // tests, itself or through what it calls at that position: the entry keeps that dependence, and serves
