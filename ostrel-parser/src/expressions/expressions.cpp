@@ -488,12 +488,9 @@ PResult<ConstantExpression> constant_expression_generic(Span s) {
 // follows, else X. The binary form L op R wins; where it fails, the conditional form under its own
 // flag gives L again (its left operand, X op ..., fails where "?" follows X, and is X where L is), so
 // the result is L. Where X fails, every form fails: the generic body gives that failure and its report.
+// The rule has read both flags before it calls this.
 PResult<ConstantExpression> constant_expression_fast(Span s) {
   using U = ConstantExpression;
-  // The result depends on both flags, as the generic body's does.
-  ParserState& st = parser_state();
-  st.reads.set(guard_slot::constant_expression_binary);
-  st.reads.set(guard_slot::constant_expression_ternary);
   PResult<U> x = constant_expression_unary(s);
   if (!x.ok() && x.recoverable()) {
     auto p = constant_primary(s);
@@ -546,10 +543,10 @@ PResult<ConstantExpression> constant_expression_fast(Span s) {
 }  // namespace
 
 OSTREL_RULE(ConstantExpression, constant_expression, kFirstExpression) {
-  const bool in_binary = read_guard_flag(s, guard_slot::constant_expression_binary);
-  if (read_guard_flag(s, guard_slot::constant_expression_ternary) || in_binary) {
-    return constant_expression_generic(s);
-  }
+  // Both flags are read whichever body runs: the result depends on them.
+  const bool binary_refused = read_guard_flag(s, guard_slot::constant_expression_binary);
+  const bool ternary_refused = read_guard_flag(s, guard_slot::constant_expression_ternary);
+  if (binary_refused || ternary_refused) return constant_expression_generic(s);
   return with_fast_path<ConstantExpression>("constant_expression", s, &constant_expression_fast,
                                             &constant_expression_generic);
 }
