@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt, whatever the build and the tests need and this machine lacks.
 set -euo pipefail
-packages=(g++ cmake ninja-build python3 libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev clang-format pkgconf)
+packages=(g++ cmake ninja-build python3 libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev clang-format pkgconf lld)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -376,7 +376,9 @@ TEST_P(JsonAcceptance, ReadsBack) {
   Defines defines;
   std::istringstream args(fs::exists(c.dir / "args") ? testing::read_file(c.dir / "args") : "");
   for (std::string word; args >> word;) {
-    if (word == "-D" && args >> word) ASSERT_FALSE(add_command_line_define(defines, word));
+    if (word == "-D" && args >> word) {
+      ASSERT_FALSE(add_command_line_define(defines, word));
+    }
   }
   Expected<Preprocessed> pre = preprocess(c.dir / c.file, defines, includes);
   ASSERT_TRUE(pre.ok()) << to_string(pre.error());
