@@ -14,6 +14,9 @@ std::vector<Case> load_cases(const std::filesystem::path& dir) {
   }
   std::sort(files.begin(), files.end());
   for (const auto& path : files) {
+    // Lexically: the paths come from dir's own listing. (Resolving them on disk for every case made
+    // each test process, which loads every case to register them, spend most of its start there.)
+    const std::string file = path.lexically_relative(dir).string();
     std::ifstream in(path, std::ios::binary);
     std::string line;
     enum { None, Head, Input, Expect, Types } part = None;
@@ -34,7 +37,7 @@ std::vector<Case> load_cases(const std::filesystem::path& dir) {
       if (line.rfind("=== ", 0) == 0) {
         finish();
         Case c;
-        c.file = std::filesystem::relative(path, dir).string();
+        c.file = file;
         c.name = line.substr(4);
         c.line = n;
         cases.push_back(c);
