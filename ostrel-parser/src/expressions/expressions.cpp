@@ -102,6 +102,37 @@ OSTREL_GUARDED_CASE_RULE(ModulePathMintypmaxExpression, ModulePathMintypmaxExpre
 // ---------------------------------------------------------------------------------------------------
 // General expressions
 
+namespace {
+
+// tagged member_identifier binary_operator { attribute_instance } expression: a tagged member without
+// its value as the left operand of a binary form.
+PResult<ExpressionBinary> tagged_member_binary(Span s) {
+  OSTREL_TRY(tagged, keyword(s, "tagged"));
+  OSTREL_TRY(member, identifier_as<MemberIdentifier>(s));
+  OSTREL_TRY(op, binary_operator(s));
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(right, expression(s));
+  Expression left(Expression::TaggedUnionExpression{},
+                  TaggedUnionExpression(std::move(tagged), std::move(member), Opt<Expression>{}));
+  return ok(s, ExpressionBinary(std::move(left), std::move(op), std::move(attrs), std::move(right)));
+}
+
+// The tagged form's result r at s, or the binary form over its bare member where that reads further.
+// A member's value is taken greedily, so a value that opens with an operator that is also unary
+// ("tagged a + b ++": "+ b") may stop where the binary form over the member ("tagged a" + "b ++") goes
+// on. Only where the binary form is not refused at s, and only after a value: the member alone has no
+// operator after it.
+PResult<Expression> tagged_or_member_binary(Span s, PResult<Expression> r) {
+  if (!r.ok() || read_guard_flag(s, guard_slot::expression_binary)) return r;
+  if (!r.node().get<Expression::TaggedUnionExpression>().expr) return r;
+  auto binary = tagged_member_binary(s);
+  if (!binary.ok()) return binary.recoverable() ? std::move(r) : PResult<Expression>(binary.take_failure());
+  if (binary.rest().offset <= r.rest().offset) return r;
+  return PResult<Expression>(binary.rest(), Expression(Expression::ExpressionBinary{}, binary.take_node()));
+}
+
+}  // namespace
+
 // expression ::= primary | unary_operator { attribute_instance } primary | inc_or_dec_expression
 //              | ( operator_assignment ) | expression binary_operator { attribute_instance } expression
 //              | conditional_expression | inside_expression | tagged_union_expression
@@ -117,7 +148,7 @@ OSTREL_RULE(Expression, expression, kFirstExpression) {
   if (c.alt_union(&expression_unary)) return c.done();
   if (c.alt<U::IncOrDecExpression>(&inc_or_dec_expression)) return c.done();
   if (c.alt_union(&expression_operator_assignment)) return c.done();
-  if (c.alt<U::TaggedUnionExpression>(&tagged_union_expression)) return c.done();
+  if (c.alt<U::TaggedUnionExpression>(&tagged_union_expression)) return tagged_or_member_binary(s, c.done());
   if (c.alt<U::Primary>(&primary)) return c.done();
   return c.fail();
 }
