@@ -23,7 +23,8 @@ PResult<Tuple<Expression, Symbol, Expression>> expression_colon_expression(Span 
 
 // A primary that a ",", "(", ")", ";", "]", "}" or ":" or the end of the text follows, looked at and left in
 // place: the common operand of argument lists, port connections and statements, taken without trying the
-// other forms, none of which can go on after it. An attribute, "(*", may go on to a postfix "++".
+// other forms, none of which can go on after it. An attribute, "(*", may go on to a postfix "++", and
+// "::" to a scoped name that the primary has cut short ("$unit :: $root . a (* x *) ++").
 constexpr CharSet kAfterFastPrimary(",();]}:");
 PResult<Primary> expression_fast_path(Span s) {
   OSTREL_TRY(operand, primary(s));
@@ -31,7 +32,7 @@ PResult<Primary> expression_fast_path(Span s) {
   if (auto next = look_ahead(s, [](Span s) { return char_of(s, kAfterFastPrimary); }); !next.ok()) {
     return next.take_failure();
   }
-  if (s.rest.starts_with("(*")) return fail(s, EntryKind::Unwanted);
+  if (s.rest.starts_with("(*") || s.rest.starts_with("::")) return fail(s, EntryKind::Unwanted);
   return ok(s, std::move(operand));
 }
 

@@ -316,11 +316,12 @@ OSTREL_RULE(Primary, primary, kFirstPrimary) {
 }
 
 // [ class_qualifier | package_scope ] hierarchical_identifier select
+// Where a "." is left after the select, a name with fewer steps whose select reads them as members
+// ("a.b[x].c" with a bit select the name's steps cannot hold) goes further and wins.
 OSTREL_CASE_RULE(Primary, PrimaryHierarchical, primary_hierarchical, kFirstHierarchical) {
   OSTREL_OPT(qualifier, &class_qualifier_or_package_scope);
-  OSTREL_TRY(id, hierarchical_identifier(s));
-  OSTREL_TRY(sel, select(s));
-  return ok(s, PrimaryHierarchical(std::move(qualifier), std::move(id), std::move(sel)));
+  OSTREL_TRY(name, hierarchical_name_select(s));
+  return ok(s, PrimaryHierarchical(std::move(qualifier), std::move(name._0), std::move(name._1)));
 }
 
 // concatenation [ [ range_expression ] ]
@@ -546,9 +547,17 @@ OSTREL_RULE(ConstantSelect, constant_select) {
 }
 
 // class_qualifier or package_scope: the qualifier matches empty text, so the package scope is reached
-// only when the qualifier's guard refuses it.
+// where the qualifier's guard refuses it, and where the qualifier reads nothing before "$unit ::"
+// (which names no class, but may be the package of one: "$unit::C::x").
 OSTREL_RULE(ClassQualifierOrPackageScope, class_qualifier_or_package_scope) {
   using U = ClassQualifierOrPackageScope;
+  auto qualifier = class_qualifier(s);
+  if (qualifier.ok() && qualifier.rest().offset == s.offset && s.rest.starts_with("$unit")) {
+    if (auto scope = package_scope(s); scope.ok() || !scope.recoverable()) {
+      if (!scope.ok()) return scope.take_failure();
+      return ok(scope.rest(), U(U::PackageScope{}, scope.take_node()));
+    }
+  }
   Choice<U> c(s);
   if (c.alt<U::ClassQualifier>(&class_qualifier)) return c.done();
   if (c.alt<U::PackageScope>(&package_scope)) return c.done();
