@@ -235,10 +235,12 @@ constexpr auto not_before_dot(F fn) {
 }
 
 // "null" and an assignment pattern, each left to the cast form where the "'" and "(" of a cast follow it
-// ("null'(x)", "'{a}'(x)"), and "null" to the call form where a method's "." follows it.
+// ("null'(x)", "'{a}'(x)"), and to the call form where a method's "." follows it ("t'{a}.m()").
 constexpr auto kCastOpen = sequence_of(sym("'"), sym("("));
 constexpr auto kNullNotCast = not_before_dot(not_followed_by(kw("null"), kCastOpen));
-constexpr auto kConstantPatternNotCast = not_followed_by(&constant_assignment_pattern_expression, kCastOpen);
+constexpr auto kConstantPatternNotCast =
+    not_before_dot(not_followed_by(&constant_assignment_pattern_expression, kCastOpen));
+constexpr auto kPatternNotCast = not_before_dot(not_followed_by(&assignment_pattern_expression, kCastOpen));
 
 // A name of a module path primary, where no call goes on from it.
 PResult<Identifier> module_path_name(Span s) {
@@ -260,7 +262,8 @@ PResult<ConstantPrimary> constant_primary_form(Span s, bool with_cast) {
     if (c.alt<U::ConstantAssignmentPatternExpression>(kConstantPatternNotCast)) return c.done();
   } else {
     if (c.alt<U::Null>(kw("null"))) return c.done();
-    if (c.alt<U::ConstantAssignmentPatternExpression>(&constant_assignment_pattern_expression))
+    if (c.alt<U::ConstantAssignmentPatternExpression>(
+            not_before_dot(&constant_assignment_pattern_expression)))
       return c.done();
   }
   if (with_cast && c.alt<U::ConstantCast>(&constant_cast)) return c.done();
@@ -289,20 +292,21 @@ PResult<ConstantPrimary> constant_primary_form(Span s, bool with_cast) {
 //   | sequence_method_call | this | $ | null
 // The order decides between names, calls, casts and patterns: a name is the hierarchical form unless
 // "(", ".", "'" or "with" follows it; the call form after it takes every name that form refuses, and the
-// selects on a call's result. A type reference is an operand too, of a type comparison
+// selects on a call's result. A pattern, literal or concatenation that a "." follows is left to the
+// call form too, as the root of a method call. A type reference is an operand too, of a type comparison
 // (type(T) == type(logic [12:0])) or a case over types.
 OSTREL_RULE(Primary, primary, kFirstPrimary) {
   using U = Primary;
   Choice<U> c(s);
   if (c.alt_union(&hierarchical_operand)) return c.done();
-  if (c.alt<U::AssignmentPatternExpression>(not_followed_by(&assignment_pattern_expression, kCastOpen))) {
-    return c.done();
-  }
+  if (c.alt<U::AssignmentPatternExpression>(kPatternNotCast)) return c.done();
   if (c.alt<U::Cast>(&cast)) return c.done();
   if (c.alt<U::PrimaryLiteral>(not_before_dot(&primary_literal))) return c.done();
-  if (c.alt<U::EmptyUnpackedArrayConcatenation>(&empty_unpacked_array_concatenation)) return c.done();
-  if (c.alt_union(&primary_concatenation)) return c.done();
-  if (c.alt_union(&primary_multiple_concatenation)) return c.done();
+  if (c.alt<U::EmptyUnpackedArrayConcatenation>(not_before_dot(&empty_unpacked_array_concatenation))) {
+    return c.done();
+  }
+  if (c.alt_union(not_before_dot(&primary_concatenation))) return c.done();
+  if (c.alt_union(not_before_dot(&primary_multiple_concatenation))) return c.done();
   if (c.alt_union(&call_operand)) return c.done();
   if (c.alt<U::LetExpression>(&let_expression)) return c.done();
   if (c.alt_union(&primary_mintypmax_expression)) return c.done();
