@@ -409,15 +409,25 @@ PResult<PsParameterIdentifier> ps_parameter_identifier_first_name(Span s) {
 }  // namespace
 
 // ps_parameter_identifier constant_select. Where a "." is left after a dotted parameter name and its
-// select ("a.n[1][2].x[3]": a step takes one index), the first name with a select that reads the
-// steps as members goes further and wins.
+// select ("a.n[1][2].x[3]": a step takes one index), a name with fewer steps, down to the first name,
+// whose select reads the rest as members goes further and wins; on a tie the name with more steps.
 OSTREL_CASE_RULE(ConstantPrimary, ConstantPrimaryPsParameter, constant_primary_ps_parameter,
                  kFirstHierarchical) {
-  PResult<ConstantPrimaryPsParameter> r = ps_parameter_and_select<&ps_parameter_identifier>(s);
-  if (!r.ok() || !r.rest().rest.starts_with('.')) return r;
+  PResult<ConstantPrimaryPsParameter> best = ps_parameter_and_select<&ps_parameter_identifier>(s);
+  if (!best.ok() || !best.rest().rest.starts_with('.')) return best;
+  using Generate = PsParameterIdentifier::PsParameterIdentifierGenerate;
+  const auto* dotted = best.node().id.get_if<Generate>();
+  for (size_t k = dotted ? dotted->steps.size() : 0; k-- > 1;) {
+    PResult<PsParameterIdentifier> id = parameter_identifier_with_steps(s, k);
+    if (!id.ok()) continue;
+    PResult<ConstantSelect> sel = constant_select(id.rest());
+    if (sel.ok() && sel.rest().offset > best.rest().offset) {
+      best = ok(sel.rest(), ConstantPrimaryPsParameter(id.take_node(), sel.take_node()));
+    }
+  }
   PResult<ConstantPrimaryPsParameter> first = ps_parameter_and_select<&ps_parameter_identifier_first_name>(s);
-  if (first.ok() && first.rest().offset > r.rest().offset) return first;
-  return r;
+  if (first.ok() && first.rest().offset > best.rest().offset) return first;
+  return best;
 }
 
 // specparam_identifier [ [ constant_range_expression ] ]
