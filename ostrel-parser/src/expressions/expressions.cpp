@@ -5,6 +5,7 @@
 // chains nest to the right whatever the operators are.
 #include <vector>
 
+#include "expressions/braced_tail.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -133,6 +134,60 @@ PResult<Expression> tagged_or_member_binary(Span s, PResult<Expression> r) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a tagged member's value is a brace group alone: a concatenation without a range select, a
+// replication, empty braces or a streaming concatenation.
+bool is_brace_group(const Expression& value) {
+  const auto* p = value.get_if<Expression::Primary>();
+  if (!p) return false;
+  if (const auto* c = p->get_if<Primary::PrimaryConcatenation>()) return !c->range;
+  if (const auto* m = p->get_if<Primary::PrimaryMultipleConcatenation>()) return !m->range;
+  return p->get_if<Primary::EmptyUnpackedArrayConcatenation>() ||
+         p->get_if<Primary::StreamingConcatenation>();
+}
+
+// e without the brace group at its end that its last tagged member holds as its value, the group's first
+// token kept in `first`; absent where e does not end so. The group ends e along its right-hand parts:
+// the right operand of a binary form, the last operand of a conditional, a member's value.
+Opt<Expression> peel_braced_value(const Expression& e, Locate& first) {
+  using U = Expression;
+  if (const auto* b = e.get_if<U::ExpressionBinary>()) {
+    Opt<U> right = peel_braced_value(b->right, first);
+    if (!right) return {};
+    return U(U::ExpressionBinary{}, ExpressionBinary(b->left, b->op, b->attrs, std::move(*right)));
+  }
+  if (const auto* c = e.get_if<U::ConditionalExpression>()) {
+    Opt<U> if_false = peel_braced_value(c->if_false, first);
+    if (!if_false) return {};
+    return U(U::ConditionalExpression{}, ConditionalExpression(c->predicate, c->question, c->attrs,
+                                                               c->if_true, c->colon, std::move(*if_false)));
+  }
+  if (const auto* t = e.get_if<U::TaggedUnionExpression>(); t && t->expr) {
+    if (Opt<U> value = peel_braced_value(*t->expr, first)) {
+      return U(U::TaggedUnionExpression{}, TaggedUnionExpression(t->tagged, t->member, std::move(value)));
+    }
+    if (!is_brace_group(*t->expr)) return {};
+    Iter walk = RefNode(*t->expr).into_iter();
+    for (Opt<RefNode> n = walk.next(); n; n = walk.next()) {
+      if (const Locate* loc = n->get_if<Locate>()) {
+        first = *loc;
+        return U(U::TaggedUnionExpression{}, TaggedUnionExpression(t->tagged, t->member, Opt<U>{}));
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Opt<BracedTail> without_braced_value(const Expression& e, const Span& start) {
+  Locate first;
+  Opt<Expression> peeled = peel_braced_value(e, first);
+  if (!peeled) return {};
+  return BracedTail{std::move(*peeled), start.after(first.offset - start.offset, first.line - start.line)};
+}
 
 // expression ::= primary | unary_operator { attribute_instance } primary | inc_or_dec_expression
 //              | ( operator_assignment ) | expression binary_operator { attribute_instance } expression
