@@ -283,6 +283,17 @@ PResult<ConstantPrimary> constant_primary_form(Span s, bool with_cast) {
   return c.fail();
 }
 
+// The call form's result r at s, or the sequence method call there where r leaves a "(" that the call's
+// arguments did not read ("u (a throughout b) . t": a sequence's arguments) and the method call reads
+// further.
+PResult<Primary> sequence_method_call_past(Span s, PResult<Primary> r) {
+  if (!r.ok() || !r.rest().rest.starts_with('(') || r.rest().rest.starts_with("(*")) return r;
+  auto seq = sequence_method_call(s);
+  if (!seq.ok()) return seq.recoverable() ? std::move(r) : PResult<Primary>(seq.take_failure());
+  if (seq.rest().offset <= r.rest().offset) return r;
+  return PResult<Primary>(seq.rest(), Primary(Primary::SequenceMethodCall{}, seq.take_node()));
+}
+
 }  // namespace
 
 // primary ::= primary_literal | [ class_qualifier | package_scope ] hierarchical_identifier select
@@ -307,7 +318,7 @@ OSTREL_RULE(Primary, primary, kFirstPrimary) {
   }
   if (c.alt_union(not_before_dot(&primary_concatenation))) return c.done();
   if (c.alt_union(not_before_dot(&primary_multiple_concatenation))) return c.done();
-  if (c.alt_union(&call_operand)) return c.done();
+  if (c.alt_union(&call_operand)) return sequence_method_call_past(s, c.done());
   if (c.alt<U::LetExpression>(&let_expression)) return c.done();
   if (c.alt_union(&primary_mintypmax_expression)) return c.done();
   if (c.alt<U::StreamingConcatenation>(&streaming_concatenation)) return c.done();
