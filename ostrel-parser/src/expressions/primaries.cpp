@@ -23,10 +23,13 @@ PResult<node_of<F>> unless_followed(Span s, F&& fn, G&& after) {
   return r;
 }
 
-// What turns a name into a call, a cast or a pattern: "(", "." or "'" right after it, or "with".
+// What turns a name into a call, a cast or a pattern: "(", "." or "'" right after it, or the "with" of
+// an array method or randomize call; the "with [" of a stream expression's range is none.
 PResult<None> call_follows(Span s) {
   if (char_of(s, kCallFollows).ok()) return ok(s, None{});
-  return map(s, kw("with"), [](Keyword) { return None{}; });
+  OSTREL_TRY(with, keyword(s, "with"));
+  if (s.rest.starts_with('[')) return fail(s, EntryKind::Unwanted);
+  return ok(s, None{});
 }
 
 // The hierarchical form of a primary, unless a call, cast or pattern goes on after it.
