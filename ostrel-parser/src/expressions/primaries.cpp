@@ -338,8 +338,14 @@ OSTREL_RULE(Primary, primary, kFirstPrimary) {
 // ("a.b[x].c" with a bit select the name's steps cannot hold) goes further and wins.
 OSTREL_CASE_RULE(Primary, PrimaryHierarchical, primary_hierarchical, kFirstHierarchical) {
   OSTREL_OPT(qualifier, &class_qualifier_or_package_scope);
-  OSTREL_TRY(name, hierarchical_name_select(s));
-  return ok(s, PrimaryHierarchical(std::move(qualifier), std::move(name._0), std::move(name._1)));
+  const Span at = s;
+  OSTREL_TRY(id, hierarchical_identifier(s));
+  OSTREL_TRY(sel, select(s));
+  if (s.rest.starts_with('.')) {
+    OSTREL_TRY(name, hierarchical_name_select(at));
+    return ok(s, PrimaryHierarchical(std::move(qualifier), std::move(name._0), std::move(name._1)));
+  }
+  return ok(s, PrimaryHierarchical(std::move(qualifier), std::move(id), std::move(sel)));
 }
 
 // concatenation [ [ range_expression ] ]
@@ -579,11 +585,12 @@ OSTREL_RULE(ConstantSelect, constant_select) {
 // (which names no class, but may be the package of one: "$unit::C::x").
 OSTREL_RULE(ClassQualifierOrPackageScope, class_qualifier_or_package_scope) {
   using U = ClassQualifierOrPackageScope;
-  auto qualifier = class_qualifier(s);
-  if (qualifier.ok() && qualifier.rest().offset == s.offset && s.rest.starts_with("$unit")) {
-    if (auto scope = package_scope(s); scope.ok() || !scope.recoverable()) {
-      if (!scope.ok()) return scope.take_failure();
-      return ok(scope.rest(), U(U::PackageScope{}, scope.take_node()));
+  if (s.rest.starts_with("$unit")) {
+    if (auto qualifier = class_qualifier(s); qualifier.ok() && qualifier.rest().offset == s.offset) {
+      if (auto scope = package_scope(s); scope.ok() || !scope.recoverable()) {
+        if (!scope.ok()) return scope.take_failure();
+        return ok(scope.rest(), U(U::PackageScope{}, scope.take_node()));
+      }
     }
   }
   Choice<U> c(s);
