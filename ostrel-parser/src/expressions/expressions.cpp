@@ -107,13 +107,14 @@ OSTREL_GUARDED_CASE_RULE(ModulePathMintypmaxExpression, ModulePathMintypmaxExpre
 namespace {
 
 // tagged member_identifier binary_operator { attribute_instance } expression: a tagged member without
-// its value as the left operand of a binary form.
+// its value as the left operand of a binary form, with the operator and right operand of that form.
+template <auto Op, auto Right>
 PResult<ExpressionBinary> tagged_member_binary(Span s) {
   OSTREL_TRY(tagged, keyword(s, "tagged"));
   OSTREL_TRY(member, identifier_as<MemberIdentifier>(s));
-  OSTREL_TRY(op, binary_operator(s));
+  OSTREL_TRY(op, Op(s));
   OSTREL_MANY(attrs, &attribute_instance);
-  OSTREL_TRY(right, expression(s));
+  OSTREL_TRY(right, Right(s));
   Expression left(Expression::TaggedUnionExpression{},
                   TaggedUnionExpression(std::move(tagged), std::move(member), Opt<Expression>{}));
   return ok(s, ExpressionBinary(std::move(left), std::move(op), std::move(attrs), std::move(right)));
@@ -123,11 +124,12 @@ PResult<ExpressionBinary> tagged_member_binary(Span s) {
 // A member's value is taken greedily, so a value that opens with an operator that is also unary
 // ("tagged a + b ++": "+ b") may stop where the binary form over the member ("tagged a" + "b ++") goes
 // on. Only where the binary form is not refused at s, and only after a value: the member alone has no
-// operator after it.
+// operator after it. Op and Right are the binary form's operator and right operand.
+template <auto Op = &binary_operator, auto Right = &expression>
 PResult<Expression> tagged_or_member_binary(Span s, PResult<Expression> r) {
   if (!r.ok() || read_guard_flag(s, guard_slot::expression_binary)) return r;
   if (!r.node().get<Expression::TaggedUnionExpression>().expr) return r;
-  auto binary = tagged_member_binary(s);
+  auto binary = tagged_member_binary<Op, Right>(s);
   if (!binary.ok()) return binary.recoverable() ? std::move(r) : PResult<Expression>(binary.take_failure());
   if (binary.rest().offset <= r.rest().offset) return r;
   return PResult<Expression>(binary.rest(), Expression(Expression::ExpressionBinary{}, binary.take_node()));
@@ -439,7 +441,9 @@ OSTREL_PLAIN_RULE(Expression, predicate_operand) {
   if (c.alt_union(&expression_unary)) return c.done();
   if (c.alt<U::IncOrDecExpression>(&inc_or_dec_expression)) return c.done();
   if (c.alt_union(&expression_operator_assignment)) return c.done();
-  if (c.alt<U::TaggedUnionExpression>(&predicate_tagged_union_expression)) return c.done();
+  if (c.alt<U::TaggedUnionExpression>(&predicate_tagged_union_expression)) {
+    return tagged_or_member_binary<&predicate_binary_operator, &predicate_operand>(s, c.done());
+  }
   if (c.alt<U::Primary>(&primary)) return c.done();
   return c.fail();
 }
