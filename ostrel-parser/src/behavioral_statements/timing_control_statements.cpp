@@ -117,12 +117,18 @@ OSTREL_CASE_RULE(EventControl, EventControlSequenceIdentifier, event_control_seq
 // left operand is a single event and the rest of the chain the right one, whatever the separators
 // (there is no precedence between "or" and ","). An expression may be parenthesised, so `(a)` is the
 // expression form; a name with arguments is one too, so the sequence form takes only what no
-// expression reads.
+// expression reads, or reads further where the expression leaves a "(" unread ("m (a intersect b)").
 OSTREL_RULE(EventExpression, event_expression, kFirstExpression) {
   Choice<EventExpression> c(s);
   if (c.alt_union(&event_expression_or)) return c.done();
   if (c.alt_union(&event_expression_comma)) return c.done();
-  if (c.alt_union(&event_expression_expression)) return c.done();
+  if (c.alt_union(&event_expression_expression)) {
+    PResult<EventExpression> r = c.done();
+    if (!r.ok() || !r.rest().rest.starts_with('(') || r.rest().rest.starts_with("(*")) return r;
+    PResult<EventExpression> seq = event_expression_sequence(s);
+    if (seq.ok() ? seq.rest().offset > r.rest().offset : !seq.recoverable()) return seq;
+    return r;
+  }
   if (c.alt_union(&event_expression_sequence)) return c.done();
   if (c.alt_union(&event_expression_paren)) return c.done();
   return c.fail();

@@ -2,6 +2,7 @@
 #include "declarations/covergroup_declarations.hpp"
 
 #include "declarations/net_and_variable_types.hpp"
+#include "expressions/braced_tail.hpp"
 #include "general/identifiers.hpp"
 
 namespace ostrel::parser {
@@ -249,15 +250,17 @@ OSTREL_CASE_RULE(CoverageOption, CoverageOptionTypeOption, coverage_option_type_
 // cover_point ::= [ [ data_type_or_implicit ] cover_point_identifier : ] coverpoint expression
 //   [ iff ( expression ) ] bins_or_empty
 // The type and label are all or nothing, and never reported: without the ":" the cover point starts
-// over and expects "coverpoint" at its start.
+// over and expects "coverpoint" at its start. A tagged member before the bins leaves their braces to
+// them ("coverpoint tagged a { }").
 OSTREL_RULE(CoverPoint, cover_point, kFirstDataTypeOrImplicit) {
   OSTREL_OPT(label, &cover_point_label);
   OSTREL_TRY(kw_coverpoint, keyword(s, "coverpoint"));
-  OSTREL_TRY(expr, expression(s));
-  OSTREL_OPT(iff, iff_guard);
-  OSTREL_TRY(bins, bins_or_empty(s));
-  return ok(s, CoverPoint(std::move(label), std::move(kw_coverpoint), std::move(expr), std::move(iff),
-                          std::move(bins)));
+  OSTREL_TRY(body, expression_then_braced(s, [](Span s) {
+               return sequence(
+                   s, [](Span s) { return optional(s, iff_guard); }, &bins_or_empty);
+             }));
+  return ok(s, CoverPoint(std::move(label), std::move(kw_coverpoint), std::move(body._0),
+                          std::move(body._1._0), std::move(body._1._1)));
 }
 
 // The type before a cover point's label, kept as a data type only where a name follows it; a name

@@ -253,13 +253,27 @@ OSTREL_GUARDED_CASE_RULE(SelectExpression, SelectExpressionOr, select_expression
   return ok(s, SelectExpressionOr(std::move(left), std::move(op), std::move(right)));
 }
 
+// A further "with" takes the with form as its operand: "a with (b) with (c)" nests to the left, which
+// the guard on the operand would refuse.
 OSTREL_GUARDED_CASE_RULE(SelectExpression, SelectExpressionWith, select_expression_with, kFirstExpression) {
   OSTREL_TRY(operand, select_expression(s));
   OSTREL_TRY(kw_with, keyword(s, "with"));
   OSTREL_TRY(filter, paren(s, &with_covergroup_expression));
   OSTREL_OPT(matches, matches_part);
-  return ok(
-      s, SelectExpressionWith(std::move(operand), std::move(kw_with), std::move(filter), std::move(matches)));
+  SelectExpressionWith whole(std::move(operand), std::move(kw_with), std::move(filter), std::move(matches));
+  for (;;) {
+    auto more = sequence(s, kw("with"), in_paren(&with_covergroup_expression));
+    if (!more.ok()) {
+      if (!more.recoverable()) return more.take_failure();
+      break;
+    }
+    s = more.rest();
+    auto parts = more.take_node();
+    OSTREL_OPT(more_matches, matches_part);
+    whole = SelectExpressionWith(SelectExpression(SelectExpression::SelectExpressionWith{}, std::move(whole)),
+                                 std::move(parts._0), std::move(parts._1), std::move(more_matches));
+  }
+  return ok(s, std::move(whole));
 }
 
 // "!" needs a select condition right after it.

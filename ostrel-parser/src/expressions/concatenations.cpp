@@ -1,4 +1,5 @@
 // Concatenations: plain, constant, multiple, empty, streaming and module-path concatenations.
+#include "expressions/braced_tail.hpp"
 #include "framework/parser.hpp"
 
 namespace ostrel::parser {
@@ -47,8 +48,9 @@ OSTREL_RULE(ConstantConcatenation, constant_concatenation, FirstSet("{")) {
 }
 
 // multiple_concatenation ::= { expression concatenation }
+// A tagged member before the concatenation leaves it as the concatenation ("{ tagged a {b} }").
 OSTREL_RULE(MultipleConcatenation, multiple_concatenation, FirstSet("{")) {
-  OSTREL_TRY(body, brace(s, sequence_of(&expression, &concatenation)));
+  OSTREL_TRY(body, brace(s, [](Span s) { return expression_then_braced(s, &concatenation); }));
   return ok(s, MultipleConcatenation(std::move(body)));
 }
 

@@ -5,6 +5,7 @@
 // chains nest to the right whatever the operators are.
 #include <vector>
 
+#include "expressions/braced_tail.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -23,7 +24,8 @@ PResult<Tuple<Expression, Symbol, Expression>> expression_colon_expression(Span 
 
 // A primary that a ",", "(", ")", ";", "]", "}" or ":" or the end of the text follows, looked at and left in
 // place: the common operand of argument lists, port connections and statements, taken without trying the
-// other forms, none of which can go on after it. An attribute, "(*", may go on to a postfix "++".
+// other forms, none of which can go on after it. An attribute, "(*", may go on to a postfix "++", and
+// "::" to a scoped name that the primary has cut short ("$unit :: $root . a (* x *) ++").
 constexpr CharSet kAfterFastPrimary(",();]}:");
 PResult<Primary> expression_fast_path(Span s) {
   OSTREL_TRY(operand, primary(s));
@@ -31,7 +33,7 @@ PResult<Primary> expression_fast_path(Span s) {
   if (auto next = look_ahead(s, [](Span s) { return char_of(s, kAfterFastPrimary); }); !next.ok()) {
     return next.take_failure();
   }
-  if (s.rest.starts_with("(*")) return fail(s, EntryKind::Unwanted);
+  if (s.rest.starts_with("(*") || s.rest.starts_with("::")) return fail(s, EntryKind::Unwanted);
   return ok(s, std::move(operand));
 }
 
@@ -102,6 +104,93 @@ OSTREL_GUARDED_CASE_RULE(ModulePathMintypmaxExpression, ModulePathMintypmaxExpre
 // ---------------------------------------------------------------------------------------------------
 // General expressions
 
+namespace {
+
+// tagged member_identifier binary_operator { attribute_instance } expression: a tagged member without
+// its value as the left operand of a binary form, with the operator and right operand of that form.
+template <auto Op, auto Right>
+PResult<ExpressionBinary> tagged_member_binary(Span s) {
+  OSTREL_TRY(tagged, keyword(s, "tagged"));
+  OSTREL_TRY(member, identifier_as<MemberIdentifier>(s));
+  OSTREL_TRY(op, Op(s));
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(right, Right(s));
+  Expression left(Expression::TaggedUnionExpression{},
+                  TaggedUnionExpression(std::move(tagged), std::move(member), Opt<Expression>{}));
+  return ok(s, ExpressionBinary(std::move(left), std::move(op), std::move(attrs), std::move(right)));
+}
+
+// The tagged form's result r at s, or the binary form over its bare member where that reads further.
+// A member's value is taken greedily, so a value that opens with an operator that is also unary
+// ("tagged a + b ++": "+ b") may stop where the binary form over the member ("tagged a" + "b ++") goes
+// on. Only where the binary form is not refused at s, and only after a value: the member alone has no
+// operator after it. Op and Right are the binary form's operator and right operand.
+template <auto Op = &binary_operator, auto Right = &expression>
+PResult<Expression> tagged_or_member_binary(Span s, PResult<Expression> r) {
+  if (!r.ok() || read_guard_flag(s, guard_slot::expression_binary)) return r;
+  if (!r.node().get<Expression::TaggedUnionExpression>().expr) return r;
+  auto binary = tagged_member_binary<Op, Right>(s);
+  if (!binary.ok()) return binary.recoverable() ? std::move(r) : PResult<Expression>(binary.take_failure());
+  if (binary.rest().offset <= r.rest().offset) return r;
+  return PResult<Expression>(binary.rest(), Expression(Expression::ExpressionBinary{}, binary.take_node()));
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a tagged member's value is a brace group alone: a concatenation without a range select, a
+// replication, empty braces or a streaming concatenation.
+bool is_brace_group(const Expression& value) {
+  const auto* p = value.get_if<Expression::Primary>();
+  if (!p) return false;
+  if (const auto* c = p->get_if<Primary::PrimaryConcatenation>()) return !c->range;
+  if (const auto* m = p->get_if<Primary::PrimaryMultipleConcatenation>()) return !m->range;
+  return p->get_if<Primary::EmptyUnpackedArrayConcatenation>() ||
+         p->get_if<Primary::StreamingConcatenation>();
+}
+
+// e without the brace group at its end that its last tagged member holds as its value, the group's first
+// token kept in `first`; absent where e does not end so. The group ends e along its right-hand parts:
+// the right operand of a binary form, the last operand of a conditional, a member's value.
+Opt<Expression> peel_braced_value(const Expression& e, Locate& first) {
+  using U = Expression;
+  if (const auto* b = e.get_if<U::ExpressionBinary>()) {
+    Opt<U> right = peel_braced_value(b->right, first);
+    if (!right) return {};
+    return U(U::ExpressionBinary{}, ExpressionBinary(b->left, b->op, b->attrs, std::move(*right)));
+  }
+  if (const auto* c = e.get_if<U::ConditionalExpression>()) {
+    Opt<U> if_false = peel_braced_value(c->if_false, first);
+    if (!if_false) return {};
+    return U(U::ConditionalExpression{}, ConditionalExpression(c->predicate, c->question, c->attrs,
+                                                               c->if_true, c->colon, std::move(*if_false)));
+  }
+  if (const auto* t = e.get_if<U::TaggedUnionExpression>(); t && t->expr) {
+    if (Opt<U> value = peel_braced_value(*t->expr, first)) {
+      return U(U::TaggedUnionExpression{}, TaggedUnionExpression(t->tagged, t->member, std::move(value)));
+    }
+    if (!is_brace_group(*t->expr)) return {};
+    Iter walk = RefNode(*t->expr).into_iter();
+    for (Opt<RefNode> n = walk.next(); n; n = walk.next()) {
+      if (const Locate* loc = n->get_if<Locate>()) {
+        first = *loc;
+        return U(U::TaggedUnionExpression{}, TaggedUnionExpression(t->tagged, t->member, Opt<U>{}));
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Opt<BracedTail> without_braced_value(const Expression& e, const Span& start) {
+  Locate first;
+  Opt<Expression> peeled = peel_braced_value(e, first);
+  if (!peeled) return {};
+  return BracedTail{std::move(*peeled), start.after(first.offset - start.offset, first.line - start.line)};
+}
+
 // expression ::= primary | unary_operator { attribute_instance } primary | inc_or_dec_expression
 //              | ( operator_assignment ) | expression binary_operator { attribute_instance } expression
 //              | conditional_expression | inside_expression | tagged_union_expression
@@ -117,7 +206,7 @@ OSTREL_RULE(Expression, expression, kFirstExpression) {
   if (c.alt_union(&expression_unary)) return c.done();
   if (c.alt<U::IncOrDecExpression>(&inc_or_dec_expression)) return c.done();
   if (c.alt_union(&expression_operator_assignment)) return c.done();
-  if (c.alt<U::TaggedUnionExpression>(&tagged_union_expression)) return c.done();
+  if (c.alt<U::TaggedUnionExpression>(&tagged_union_expression)) return tagged_or_member_binary(s, c.done());
   if (c.alt<U::Primary>(&primary)) return c.done();
   return c.fail();
 }
@@ -352,7 +441,9 @@ OSTREL_PLAIN_RULE(Expression, predicate_operand) {
   if (c.alt_union(&expression_unary)) return c.done();
   if (c.alt<U::IncOrDecExpression>(&inc_or_dec_expression)) return c.done();
   if (c.alt_union(&expression_operator_assignment)) return c.done();
-  if (c.alt<U::TaggedUnionExpression>(&predicate_tagged_union_expression)) return c.done();
+  if (c.alt<U::TaggedUnionExpression>(&predicate_tagged_union_expression)) {
+    return tagged_or_member_binary<&predicate_binary_operator, &predicate_operand>(s, c.done());
+  }
   if (c.alt<U::Primary>(&primary)) return c.done();
   return c.fail();
 }

@@ -23,10 +23,13 @@ PResult<node_of<F>> unless_followed(Span s, F&& fn, G&& after) {
   return r;
 }
 
-// What turns a name into a call, a cast or a pattern: "(", "." or "'" right after it, or "with".
+// What turns a name into a call, a cast or a pattern: "(", "." or "'" right after it, or the "with" of
+// an array method or randomize call; the "with [" of a stream expression's range is none.
 PResult<None> call_follows(Span s) {
   if (char_of(s, kCallFollows).ok()) return ok(s, None{});
-  return map(s, kw("with"), [](Keyword) { return None{}; });
+  OSTREL_TRY(with, keyword(s, "with"));
+  if (s.rest.starts_with('[')) return fail(s, EntryKind::Unwanted);
+  return ok(s, None{});
 }
 
 // The hierarchical form of a primary, unless a call, cast or pattern goes on after it.
@@ -235,10 +238,12 @@ constexpr auto not_before_dot(F fn) {
 }
 
 // "null" and an assignment pattern, each left to the cast form where the "'" and "(" of a cast follow it
-// ("null'(x)", "'{a}'(x)"), and "null" to the call form where a method's "." follows it.
+// ("null'(x)", "'{a}'(x)"), and to the call form where a method's "." follows it ("t'{a}.m()").
 constexpr auto kCastOpen = sequence_of(sym("'"), sym("("));
 constexpr auto kNullNotCast = not_before_dot(not_followed_by(kw("null"), kCastOpen));
-constexpr auto kConstantPatternNotCast = not_followed_by(&constant_assignment_pattern_expression, kCastOpen);
+constexpr auto kConstantPatternNotCast =
+    not_before_dot(not_followed_by(&constant_assignment_pattern_expression, kCastOpen));
+constexpr auto kPatternNotCast = not_before_dot(not_followed_by(&assignment_pattern_expression, kCastOpen));
 
 // A name of a module path primary, where no call goes on from it.
 PResult<Identifier> module_path_name(Span s) {
@@ -260,7 +265,8 @@ PResult<ConstantPrimary> constant_primary_form(Span s, bool with_cast) {
     if (c.alt<U::ConstantAssignmentPatternExpression>(kConstantPatternNotCast)) return c.done();
   } else {
     if (c.alt<U::Null>(kw("null"))) return c.done();
-    if (c.alt<U::ConstantAssignmentPatternExpression>(&constant_assignment_pattern_expression))
+    if (c.alt<U::ConstantAssignmentPatternExpression>(
+            not_before_dot(&constant_assignment_pattern_expression)))
       return c.done();
   }
   if (with_cast && c.alt<U::ConstantCast>(&constant_cast)) return c.done();
@@ -280,6 +286,17 @@ PResult<ConstantPrimary> constant_primary_form(Span s, bool with_cast) {
   return c.fail();
 }
 
+// The call form's result r at s, or the sequence method call there where r leaves a "(" that the call's
+// arguments did not read ("u (a throughout b) . t": a sequence's arguments) and the method call reads
+// further.
+PResult<Primary> sequence_method_call_past(Span s, PResult<Primary> r) {
+  if (!r.ok() || !r.rest().rest.starts_with('(') || r.rest().rest.starts_with("(*")) return r;
+  auto seq = sequence_method_call(s);
+  if (!seq.ok()) return seq.recoverable() ? std::move(r) : PResult<Primary>(seq.take_failure());
+  if (seq.rest().offset <= r.rest().offset) return r;
+  return PResult<Primary>(seq.rest(), Primary(Primary::SequenceMethodCall{}, seq.take_node()));
+}
+
 }  // namespace
 
 // primary ::= primary_literal | [ class_qualifier | package_scope ] hierarchical_identifier select
@@ -289,21 +306,22 @@ PResult<ConstantPrimary> constant_primary_form(Span s, bool with_cast) {
 //   | sequence_method_call | this | $ | null
 // The order decides between names, calls, casts and patterns: a name is the hierarchical form unless
 // "(", ".", "'" or "with" follows it; the call form after it takes every name that form refuses, and the
-// selects on a call's result. A type reference is an operand too, of a type comparison
+// selects on a call's result. A pattern, literal or concatenation that a "." follows is left to the
+// call form too, as the root of a method call. A type reference is an operand too, of a type comparison
 // (type(T) == type(logic [12:0])) or a case over types.
 OSTREL_RULE(Primary, primary, kFirstPrimary) {
   using U = Primary;
   Choice<U> c(s);
   if (c.alt_union(&hierarchical_operand)) return c.done();
-  if (c.alt<U::AssignmentPatternExpression>(not_followed_by(&assignment_pattern_expression, kCastOpen))) {
-    return c.done();
-  }
+  if (c.alt<U::AssignmentPatternExpression>(kPatternNotCast)) return c.done();
   if (c.alt<U::Cast>(&cast)) return c.done();
   if (c.alt<U::PrimaryLiteral>(not_before_dot(&primary_literal))) return c.done();
-  if (c.alt<U::EmptyUnpackedArrayConcatenation>(&empty_unpacked_array_concatenation)) return c.done();
-  if (c.alt_union(&primary_concatenation)) return c.done();
-  if (c.alt_union(&primary_multiple_concatenation)) return c.done();
-  if (c.alt_union(&call_operand)) return c.done();
+  if (c.alt<U::EmptyUnpackedArrayConcatenation>(not_before_dot(&empty_unpacked_array_concatenation))) {
+    return c.done();
+  }
+  if (c.alt_union(not_before_dot(&primary_concatenation))) return c.done();
+  if (c.alt_union(not_before_dot(&primary_multiple_concatenation))) return c.done();
+  if (c.alt_union(&call_operand)) return sequence_method_call_past(s, c.done());
   if (c.alt<U::LetExpression>(&let_expression)) return c.done();
   if (c.alt_union(&primary_mintypmax_expression)) return c.done();
   if (c.alt<U::StreamingConcatenation>(&streaming_concatenation)) return c.done();
@@ -316,10 +334,17 @@ OSTREL_RULE(Primary, primary, kFirstPrimary) {
 }
 
 // [ class_qualifier | package_scope ] hierarchical_identifier select
+// Where a "." is left after the select, a name with fewer steps whose select reads them as members
+// ("a.b[x].c" with a bit select the name's steps cannot hold) goes further and wins.
 OSTREL_CASE_RULE(Primary, PrimaryHierarchical, primary_hierarchical, kFirstHierarchical) {
   OSTREL_OPT(qualifier, &class_qualifier_or_package_scope);
+  const Span at = s;
   OSTREL_TRY(id, hierarchical_identifier(s));
   OSTREL_TRY(sel, select(s));
+  if (s.rest.starts_with('.')) {
+    OSTREL_TRY(name, hierarchical_name_select(at));
+    return ok(s, PrimaryHierarchical(std::move(qualifier), std::move(name._0), std::move(name._1)));
+  }
   return ok(s, PrimaryHierarchical(std::move(qualifier), std::move(id), std::move(sel)));
 }
 
@@ -404,15 +429,25 @@ PResult<PsParameterIdentifier> ps_parameter_identifier_first_name(Span s) {
 }  // namespace
 
 // ps_parameter_identifier constant_select. Where a "." is left after a dotted parameter name and its
-// select ("a.n[1][2].x[3]": a step takes one index), the first name with a select that reads the
-// steps as members goes further and wins.
+// select ("a.n[1][2].x[3]": a step takes one index), a name with fewer steps, down to the first name,
+// whose select reads the rest as members goes further and wins; on a tie the name with more steps.
 OSTREL_CASE_RULE(ConstantPrimary, ConstantPrimaryPsParameter, constant_primary_ps_parameter,
                  kFirstHierarchical) {
-  PResult<ConstantPrimaryPsParameter> r = ps_parameter_and_select<&ps_parameter_identifier>(s);
-  if (!r.ok() || !r.rest().rest.starts_with('.')) return r;
+  PResult<ConstantPrimaryPsParameter> best = ps_parameter_and_select<&ps_parameter_identifier>(s);
+  if (!best.ok() || !best.rest().rest.starts_with('.')) return best;
+  using Generate = PsParameterIdentifier::PsParameterIdentifierGenerate;
+  const auto* dotted = best.node().id.get_if<Generate>();
+  for (size_t k = dotted ? dotted->steps.size() : 0; k-- > 1;) {
+    PResult<PsParameterIdentifier> id = parameter_identifier_with_steps(s, k);
+    if (!id.ok()) continue;
+    PResult<ConstantSelect> sel = constant_select(id.rest());
+    if (sel.ok() && sel.rest().offset > best.rest().offset) {
+      best = ok(sel.rest(), ConstantPrimaryPsParameter(id.take_node(), sel.take_node()));
+    }
+  }
   PResult<ConstantPrimaryPsParameter> first = ps_parameter_and_select<&ps_parameter_identifier_first_name>(s);
-  if (first.ok() && first.rest().offset > r.rest().offset) return first;
-  return r;
+  if (first.ok() && first.rest().offset > best.rest().offset) return first;
+  return best;
 }
 
 // specparam_identifier [ [ constant_range_expression ] ]
@@ -546,9 +581,18 @@ OSTREL_RULE(ConstantSelect, constant_select) {
 }
 
 // class_qualifier or package_scope: the qualifier matches empty text, so the package scope is reached
-// only when the qualifier's guard refuses it.
+// where the qualifier's guard refuses it, and where the qualifier reads nothing before "$unit ::"
+// (which names no class, but may be the package of one: "$unit::C::x").
 OSTREL_RULE(ClassQualifierOrPackageScope, class_qualifier_or_package_scope) {
   using U = ClassQualifierOrPackageScope;
+  if (s.rest.starts_with("$unit")) {
+    if (auto qualifier = class_qualifier(s); qualifier.ok() && qualifier.rest().offset == s.offset) {
+      if (auto scope = package_scope(s); scope.ok() || !scope.recoverable()) {
+        if (!scope.ok()) return scope.take_failure();
+        return ok(scope.rest(), U(U::PackageScope{}, scope.take_node()));
+      }
+    }
+  }
   Choice<U> c(s);
   if (c.alt<U::ClassQualifier>(&class_qualifier)) return c.done();
   if (c.alt<U::PackageScope>(&package_scope)) return c.done();

@@ -152,6 +152,20 @@ PResult<PsParameterIdentifier> dotted_parameter_identifier(Span s) {
   return past_first_name<PsParameterIdentifier, &stepped_parameter_identifier>(s);
 }
 
+PResult<PsParameterIdentifier> parameter_identifier_with_steps(Span s, size_t count) {
+  using U = PsParameterIdentifier;
+  Vec<Tuple<GenerateBlockIdentifier, Opt<Bracket<ConstantExpression>>, Symbol>> steps;
+  for (size_t i = 0; i < count; ++i) {
+    auto step = generate_step(s);
+    if (!step.ok()) return step.take_failure();
+    s = step.rest();
+    steps.push_back(step.take_node());
+  }
+  OSTREL_TRY(id, identifier_as<ParameterIdentifier>(s));
+  return ok(s, U(U::PsParameterIdentifierGenerate{},
+                 PsParameterIdentifierGenerate(std::move(steps), std::move(id))));
+}
+
 PResult<Tuple<HierarchicalIdentifier, Select>> hierarchical_name_select(Span s) {
   return name_then_select<Select>(s, &select);
 }

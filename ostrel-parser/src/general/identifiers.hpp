@@ -46,6 +46,9 @@ PResult<Name> dotted_past_name(Span s) {
 // "u[1].t"): the reading of a dotted name that the type name forms, which take its first name, miss.
 PResult<PsParameterIdentifier> dotted_parameter_identifier(Span s);
 
+// ps_parameter_identifier in its generate form with exactly `count` steps before the name.
+PResult<PsParameterIdentifier> parameter_identifier_with_steps(Span s, size_t count);
+
 // A hierarchical name and the select after it. A name's step needs a constant index, so where the whole
 // name and its select leave a "." unread ("g.y[i].b"), the name ends at an earlier step and the select
 // reads the rest as members and indexes: the reading that goes furthest is kept, the whole name on a tie.

@@ -10,7 +10,7 @@ namespace ostrel::parser {
 namespace {
 
 // A class item starts with a name or a keyword, an attribute instance or the ";" of an empty item.
-constexpr FirstSet kFirstClassItem = kFirstIdentifier | FirstSet("(;");
+constexpr FirstSet kFirstClassItem = kFirstIdentifier | FirstSet("(;$");
 
 // super . new [ ( list_of_arguments ) ] ; as one part: all five or nothing. Arguments that do not close
 // are absent, and the ";" then fails at their "(".
@@ -46,7 +46,7 @@ OSTREL_RULE(ClassItem, class_item, kFirstClassItem) {
   return c.fail();
 }
 
-OSTREL_CASE_RULE(ClassItem, ClassItemProperty, class_item_property, kFirstIdentifier | FirstSet("(")) {
+OSTREL_CASE_RULE(ClassItem, ClassItemProperty, class_item_property, kFirstIdentifier | FirstSet("($")) {
   OSTREL_MANY(attrs, &attribute_instance);
   OSTREL_TRY(property, class_property(s));
   return ok(s, ClassItemProperty(std::move(attrs), std::move(property)));

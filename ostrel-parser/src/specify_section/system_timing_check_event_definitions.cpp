@@ -90,11 +90,19 @@ OSTREL_CASE_RULE(TimingCheckCondition, TimingCheckConditionParen, timing_check_c
 // scalar_timing_check_condition ::= expression | ~ expression | expression == scalar_constant
 //   | expression === scalar_constant | expression != scalar_constant | expression !== scalar_constant
 // The expression first: it takes "~en" and every comparison, so the "~" form holds only what expression
-// refuses ("~-en") and the comparison form is never built.
+// refuses ("~-en") or reads less of: "~ a ++" is "~" before "a ++", where the expression is "~ a" alone.
+// The comparison form is never built.
 OSTREL_RULE(ScalarTimingCheckCondition, scalar_timing_check_condition, kFirstExpression) {
   using U = ScalarTimingCheckCondition;
   Choice<U> c(s);
-  if (c.alt<U::Expression>(&expression)) return c.done();
+  if (c.alt<U::Expression>(&expression)) {
+    PResult<U> r = c.done();
+    if (!r.ok() || !s.rest.starts_with('~')) return r;
+    auto unary = scalar_timing_check_condition_unary(s);
+    if (unary.ok() && unary.rest().offset > r.rest().offset) return unary;
+    if (!unary.ok() && !unary.recoverable()) return unary;
+    return r;
+  }
   if (c.alt_union(&scalar_timing_check_condition_unary)) return c.done();
   if (c.alt_union(&scalar_timing_check_condition_binary)) return c.done();
   return c.fail();
