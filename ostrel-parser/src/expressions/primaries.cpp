@@ -333,6 +333,16 @@ OSTREL_RULE(Primary, primary, kFirstPrimary) {
   return c.fail();
 }
 
+namespace {
+// The name and select at s read by the steps that let the select read furthest: apart from
+// primary_hierarchical, so that its frame stays out of that recursive rule's.
+template <class Q>
+[[gnu::noinline]] PResult<PrimaryHierarchical> primary_hierarchical_past_dot(Span s, Q qualifier) {
+  OSTREL_TRY(name, hierarchical_name_select(s));
+  return ok(s, PrimaryHierarchical(std::move(qualifier), std::move(name._0), std::move(name._1)));
+}
+}  // namespace
+
 // [ class_qualifier | package_scope ] hierarchical_identifier select
 // Where a "." is left after the select, a name with fewer steps whose select reads them as members
 // ("a.b[x].c" with a bit select the name's steps cannot hold) goes further and wins.
@@ -341,10 +351,7 @@ OSTREL_CASE_RULE(Primary, PrimaryHierarchical, primary_hierarchical, kFirstHiera
   const Span at = s;
   OSTREL_TRY(id, hierarchical_identifier(s));
   OSTREL_TRY(sel, select(s));
-  if (s.rest.starts_with('.')) {
-    OSTREL_TRY(name, hierarchical_name_select(at));
-    return ok(s, PrimaryHierarchical(std::move(qualifier), std::move(name._0), std::move(name._1)));
-  }
+  if (s.rest.starts_with('.')) return primary_hierarchical_past_dot(at, std::move(qualifier));
   return ok(s, PrimaryHierarchical(std::move(qualifier), std::move(id), std::move(sel)));
 }
 
