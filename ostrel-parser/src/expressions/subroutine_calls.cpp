@@ -172,15 +172,27 @@ PResult<Keyword> this_root(Span s) {
   return ok(s, std::move(kw_this));
 }
 
+// The randomize form, or a method call on it where "." follows the call: "randomize . f",
+// "std::randomize () . f". The method call's root reaches the randomize form again under the method
+// call's guard, which refuses the method call there.
+PResult<SubroutineCall> randomize_or_method_on_it(Span s) {
+  auto call = subroutine_call_randomize(s);
+  if (!call.ok() || !call.rest().rest.starts_with('.')) return call;
+  auto method = method_call(s);
+  if (method.ok()) return ok(method.rest(), SubroutineCall(SubroutineCall::MethodCall{}, method.take_node()));
+  if (!method.recoverable()) return method.take_failure();
+  return call;
+}
+
 }  // namespace
 
 // subroutine_call ::= tf_call | system_tf_call | method_call | [ std :: ] randomize_call
-// The randomize form comes first, then the method call, which takes every dotted name before the task
-// or function call could take its first name alone.
+// The randomize form comes first (a method call on it where "." follows), then the method call, which
+// takes every dotted name before the task or function call could take its first name alone.
 OSTREL_RULE(SubroutineCall, subroutine_call, kFirstPrimary) {
   using U = SubroutineCall;
   Choice<U> c(s);
-  if (c.alt_union(&subroutine_call_randomize)) return c.done();
+  if (c.alt_union(&randomize_or_method_on_it)) return c.done();
   if (c.alt<U::MethodCall>(&method_call)) return c.done();
   if (c.alt<U::TfCall>(&tf_call)) return c.done();
   if (c.alt<U::SystemTfCall>(&system_tf_call)) return c.done();
@@ -198,7 +210,7 @@ OSTREL_CASE_RULE(SubroutineCall, SubroutineCallRandomize, subroutine_call_random
 // Guarded: a root may be a call, which reaches this rule again at the same position. Every further
 // "." and method body makes the call so far the root of the next one.
 OSTREL_GUARDED_RULE(MethodCall, method_call, kFirstPrimary) {
-  OSTREL_TRY(root, method_call_root(s));
+  OSTREL_TRY(root, method_call_root_before_method(s));
   OSTREL_TRY(dot, symbol(s, "."));
   OSTREL_TRY(body, method_call_body(s));
   OSTREL_MANY(more, sequence_of(sym("."), &method_call_body));
@@ -386,7 +398,20 @@ OSTREL_RULE(VariableIdentifierListOrNull, variable_identifier_list_or_null, kFir
 }
 
 // method_call_root ::= primary | implicit_class_handle
+// Read alone, a root is a whole primary, a method call included ("v . m", "this . randomize"), and the
+// class handle where the primary stops before "." ("this . super"). method_call reads its root with
+// method_call_root_before_method, which leaves the method unread.
 OSTREL_RULE(MethodCallRoot, method_call_root, kFirstPrimary) {
+  using U = MethodCallRoot;
+  Choice<U> c(s);
+  if (c.alt<U::Primary>(not_followed_by(&primary, sym(".")))) return c.done();
+  if (c.alt<U::ImplicitClassHandle>(&implicit_class_handle)) return c.done();
+  if (c.alt<U::Primary>(&primary)) return c.done();
+  return c.fail();
+}
+
+// The root of a method call: a primary or class handle that leaves the method's "." and name unread.
+OSTREL_RULE(MethodCallRoot, method_call_root_before_method, kFirstPrimary) {
   using U = MethodCallRoot;
   Choice<U> c(s);
   if (c.alt<U::Primary>(&primary_method_call_root)) return c.done();
