@@ -3,6 +3,8 @@
 //
 // No sequence operator binds tighter than another: every form that ends with a sequence_expr takes all
 // that follows it, so every chain nests to the right.
+#include "declarations/assertion_declarations.hpp"
+
 #include "declarations/net_and_variable_types.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -414,13 +416,12 @@ OSTREL_GUARDED_CASE_RULE(SequenceListOfArguments, SequenceListOfArgumentsOrdered
 }
 
 // sequence_actual_arg ::= event_expression | sequence_expr
-// The sequence expression is tried first and wins with whatever prefix it reads.
+// The sequence expression is tried first and wins with whatever prefix it reads, but where it stops
+// before "or" or "iff" and the event expression reads further ("a iff b", "a or posedge b").
 OSTREL_RULE(SequenceActualArg, sequence_actual_arg, kFirstExpression | FirstSet("#@")) {
   using U = SequenceActualArg;
-  Choice<U> c(s);
-  if (c.alt<U::SequenceExpr>(&sequence_expr)) return c.done();
-  if (c.alt<U::EventExpression>(&event_expression_sequence_actual_arg)) return c.done();
-  return c.fail();
+  return first_or_event_form<U, U::SequenceExpr, U::EventExpression>(s, &sequence_expr,
+                                                                     &event_expression_sequence_actual_arg);
 }
 
 // An event expression as a sequence argument: the or, expression, sequence and parenthesised forms,
@@ -429,7 +430,7 @@ OSTREL_RULE(EventExpression, event_expression_sequence_actual_arg, kFirstExpress
   using U = EventExpression;
   Choice<U> c(s);
   if (c.alt_union(&event_expression_or_sequence_actual_arg)) return c.done();
-  if (c.alt_union(&event_expression_expression)) return c.done();
+  if (c.alt_union(&event_expression_single)) return c.done();
   if (c.alt_union(&event_expression_sequence)) return c.done();
   if (c.alt_union(&event_expression_paren)) return c.done();
   return c.fail();
