@@ -138,10 +138,16 @@ PResult<Tuple<Identifier, ConstantBitSelect, Symbol>> root_step(Span s) {
 
 using MemberStep = Tuple<Symbol, MemberIdentifier, BitSelect>;
 
-// A member step of a root's select, kept only when "." name "." follows it.
+// The indices and part select that end a root's select, and the "." after them.
+PResult<Tuple<BitSelect, Opt<Bracket<PartSelectRange>>, Symbol>> select_end_then_dot(Span s) {
+  return sequence(
+      s, &bit_select, [](Span s) { return optional(s, in_bracket(&part_select_range)); }, sym("."));
+}
+
+// A member step of a root's select, kept only when "." name and a select's end and "." follow it.
 PResult<MemberStep> root_member_step(Span s) {
   OSTREL_TRY(step, triple(s, sym("."), &identifier_as<MemberIdentifier>, &bit_select));
-  if (auto next = look_ahead(s, sequence_of(sym("."), &identifier, sym("."))); !next.ok()) {
+  if (auto next = look_ahead(s, sequence_of(sym("."), &identifier, &select_end_then_dot)); !next.ok()) {
     return next.take_failure();
   }
   return ok(s, std::move(step));
@@ -149,20 +155,50 @@ PResult<MemberStep> root_member_step(Span s) {
 
 using MemberPart = Tuple<Vec<MemberStep>, Symbol, MemberIdentifier>;
 
-// The member part of a root's select; its last member must be followed by ".".
+// The member part of a root's select; its last member must be followed by the select's end and ".".
 PResult<MemberPart> root_members(Span s) {
   OSTREL_MANY(steps, &root_member_step);
   OSTREL_TRY(dot, symbol(s, "."));
   OSTREL_TRY(last, identifier_as<MemberIdentifier>(s));
-  if (auto next = look_ahead(s, sym(".")); !next.ok()) return next.take_failure();
+  if (auto next = look_ahead(s, &select_end_then_dot); !next.ok()) return next.take_failure();
   return ok(s, MemberPart{std::move(steps), std::move(dot), std::move(last)});
 }
 
-// The hierarchical form of a root, accepted only where the method's "." follows it.
+using RootStep = Tuple<Identifier, ConstantBitSelect, Symbol>;
+
+// The hierarchical form of a root read with its dotted name ending at each of its names in turn, and a
+// select whose members read the rest: the furthest that the method's "." follows, else `greedy`.
+PResult<Primary> root_split_further(Span s, PResult<Primary> greedy) {
+  OSTREL_OPT(qualifier, &class_qualifier_or_package_scope);
+  OSTREL_OPT(top, &root);
+  std::vector<RootStep> steps;
+  PResult<Primary> best = std::move(greedy);
+  for (;;) {
+    PResult<Identifier> name = identifier(s);
+    if (!name.ok()) break;
+    PResult<Select> sel = select_method_call_root(name.rest());
+    if (sel.ok() && sel.rest().offset > best.rest().offset && dot_follows(sel.rest()).ok()) {
+      HierarchicalIdentifier id(top, Vec<RootStep>(steps), name.take_node());
+      best = ok(sel.rest(), Primary(Primary::PrimaryHierarchical{},
+                                    PrimaryHierarchical(qualifier, std::move(id), sel.take_node())));
+    }
+    PResult<RootStep> step = triple(s, &identifier, &constant_bit_select, sym("."));
+    if (!step.ok()) break;
+    s = step.rest();
+    steps.push_back(step.take_node());
+  }
+  return best;
+}
+
+// The hierarchical form of a root, accepted only where the method's "." follows it. Where the name
+// after that "." goes on with "." or "[", which no method's name does, a step's index was no constant
+// expression ("q . p [$] . x [1] . m ()"): the root whose select reads further as members is taken then.
 PResult<Primary> hierarchical_root(Span s) {
-  OSTREL_TRY(root, primary_hierarchical_method_call_root(s));
-  if (auto next = dot_follows(s); !next.ok()) return next.take_failure();
-  return ok(s, std::move(root));
+  PResult<Primary> root = primary_hierarchical_method_call_root(s);
+  if (!root.ok()) return root;
+  if (auto next = dot_follows(root.rest()); !next.ok()) return next.take_failure();
+  if (!look_ahead(root.rest(), sequence_of(sym("."), &name_going_on)).ok()) return root;
+  return root_split_further(s, std::move(root));
 }
 
 // "this" as a root by itself, but not in front of "." "super": the handle this.super is the root then.
