@@ -140,6 +140,7 @@ using MemberStep = Tuple<Symbol, MemberIdentifier, BitSelect>;
 
 // The indices and part select that end a root's select, and the "." after them.
 PResult<Tuple<BitSelect, Opt<Bracket<PartSelectRange>>, Symbol>> select_end_then_dot(Span s) {
+  if (auto next = char_of(s, kNotMethodName); !next.ok()) return next.take_failure();
   return sequence(
       s, &bit_select, [](Span s) { return optional(s, in_bracket(&part_select_range)); }, sym("."));
 }
@@ -190,14 +191,25 @@ PResult<Primary> root_split_further(Span s, PResult<Primary> greedy) {
   return best;
 }
 
-// The hierarchical form of a root, accepted only where the method's "." follows it. Where the name
-// after that "." goes on with "." or "[", which no method's name does, a step's index was no constant
-// expression ("q . p [$] . x [1] . m ()"): the root whose select reads further as members is taken then.
+// Whether a root's select ends with indices or a part select: where a step's index may have been no
+// constant expression.
+bool root_ends_with_index(const Primary& root) {
+  const PrimaryHierarchical* named = root.get_if<Primary::PrimaryHierarchical>();
+  return named && (!named->select.bits.indices.empty() || named->select.part);
+}
+
+// The hierarchical form of a root, accepted only where the method's "." follows it. Where the root
+// ends with indices and the name after that "." goes on with "." or "[", which no method's name does, a
+// step's index was no constant expression ("q . p [$] . x [1] . m ()"): the root whose select reads
+// further as members is taken then.
 PResult<Primary> hierarchical_root(Span s) {
   PResult<Primary> root = primary_hierarchical_method_call_root(s);
   if (!root.ok()) return root;
   if (auto next = dot_follows(root.rest()); !next.ok()) return next.take_failure();
-  if (!look_ahead(root.rest(), sequence_of(sym("."), &name_going_on)).ok()) return root;
+  if (!root_ends_with_index(root.node()) ||
+      !look_ahead(root.rest(), sequence_of(sym("."), &name_going_on)).ok()) {
+    return root;
+  }
   return root_split_further(s, std::move(root));
 }
 
@@ -212,12 +224,16 @@ PResult<Keyword> this_root(Span s) {
 // "std::randomize () . f". The method call's root reaches the randomize form again under the method
 // call's guard, which refuses the method call there.
 PResult<SubroutineCall> randomize_or_method_on_it(Span s) {
-  auto call = subroutine_call_randomize(s);
-  if (!call.ok() || !call.rest().rest.starts_with('.')) return call;
-  auto method = method_call(s);
-  if (method.ok()) return ok(method.rest(), SubroutineCall(SubroutineCall::MethodCall{}, method.take_node()));
-  if (!method.recoverable()) return method.take_failure();
-  return call;
+  PResult<SubroutineCall> call = subroutine_call_randomize(s);
+  if (call.ok() && call.rest().rest.starts_with('.')) {
+    PResult<MethodCall> method = method_call(s);
+    if (method.ok()) {
+      call = ok(method.rest(), SubroutineCall(SubroutineCall::MethodCall{}, method.take_node()));
+    } else if (!method.recoverable()) {
+      call = method.take_failure();
+    }
+  }
+  return call;  // the one object returned, built in place
 }
 
 }  // namespace
