@@ -117,18 +117,12 @@ OSTREL_CASE_RULE(EventControl, EventControlSequenceIdentifier, event_control_seq
 // left operand is a single event and the rest of the chain the right one, whatever the separators
 // (there is no precedence between "or" and ","). An expression may be parenthesised, so `(a)` is the
 // expression form; a name with arguments is one too, so the sequence form takes only what no
-// expression reads, or reads further where the expression leaves a "(" unread ("m (a intersect b)").
+// expression reads (event_expression_single).
 OSTREL_RULE(EventExpression, event_expression, kFirstExpression) {
   Choice<EventExpression> c(s);
   if (c.alt_union(&event_expression_or)) return c.done();
   if (c.alt_union(&event_expression_comma)) return c.done();
-  if (c.alt_union(&event_expression_expression)) {
-    PResult<EventExpression> r = c.done();
-    if (!r.ok() || !r.rest().rest.starts_with('(') || r.rest().rest.starts_with("(*")) return r;
-    PResult<EventExpression> seq = event_expression_sequence(s);
-    if (seq.ok() ? seq.rest().offset > r.rest().offset : !seq.recoverable()) return seq;
-    return r;
-  }
+  if (c.alt_union(&event_expression_single)) return c.done();
   if (c.alt_union(&event_expression_sequence)) return c.done();
   if (c.alt_union(&event_expression_paren)) return c.done();
   return c.fail();
@@ -157,6 +151,16 @@ OSTREL_GUARDED_CASE_RULE(EventExpression, EventExpressionExpression, event_expre
   OSTREL_TRY(expr, expression(s));
   OSTREL_OPT(iff, iff_condition);
   return ok(s, EventExpressionExpression(std::move(edge), std::move(expr), std::move(iff)));
+}
+
+// The expression form, or the sequence form where the expression stops before "(" and the sequence
+// instance reads further: arguments that only a sequence takes ("s (posedge a)", "s (a ##1 b)").
+OSTREL_PLAIN_RULE(EventExpression, event_expression_single) {
+  PResult<EventExpression> expr = event_expression_expression(s);
+  if (!expr.ok() || !expr.rest().rest.starts_with('(') || expr.rest().rest.starts_with("(*")) return expr;
+  PResult<EventExpression> sequence = event_expression_sequence(s);
+  if (sequence.ok() ? sequence.rest().offset > expr.rest().offset : !sequence.recoverable()) return sequence;
+  return expr;
 }
 
 // sequence_instance [ iff expression ]

@@ -3,6 +3,8 @@
 //
 // No sequence operator binds tighter than another: every form that ends with a sequence_expr takes all
 // that follows it, so every chain nests to the right.
+#include "declarations/assertion_declarations.hpp"
+
 #include "declarations/net_and_variable_types.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -24,9 +26,42 @@ PResult<SequenceBody> sequence_body(Span s) {
   return ok(s, SequenceBody{std::move(expr), std::move(items)});
 }
 
+// "##" and a name with its constant select, as the delay's constant primary.
+PResult<CycleDelayRange> cycle_delay_by_name(Span s) {
+  OSTREL_TRY(delay, symbol(s, "##"));
+  OSTREL_TRY(primary, constant_primary_ps_parameter(s));
+  return ok(s, CycleDelayRange(CycleDelayRange::Primary{},
+                               CycleDelayRangePrimary(std::move(delay), std::move(primary))));
+}
+
+// Whether a delay's constant primary goes on past a name: a call or let expression, which may have
+// taken the parentheses of a sequence as its arguments, or a typed assignment pattern, whose pattern
+// may be the sequence's.
+bool delay_past_name(const CycleDelayRange& delay) {
+  const CycleDelayRangePrimary* by_primary = delay.get_if<CycleDelayRange::Primary>();
+  return by_primary && (by_primary->primary.get_if<ConstantPrimary::ConstantFunctionCall>() ||
+                        by_primary->primary.get_if<ConstantPrimary::ConstantLetExpression>() ||
+                        by_primary->primary.get_if<ConstantPrimary::ConstantAssignmentPatternExpression>());
+}
+
+// cycle_delay_range sequence_expr. Where no sequence follows a delay whose constant primary goes on
+// past a name, the delay is the name alone and the rest starts the sequence: "## p.a.b (x) or y",
+// "## v '{a} dist {b}".
+PResult<Tuple<CycleDelayRange, SequenceExpr>> delayed_sequence(Span s) {
+  const Span start = s;
+  OSTREL_TRY(delay, cycle_delay_range(s));
+  PResult<SequenceExpr> expr = sequence_expr(s);
+  if (expr.ok())
+    return ok(expr.rest(), Tuple<CycleDelayRange, SequenceExpr>{std::move(delay), expr.take_node()});
+  if (!expr.recoverable() || !delay_past_name(delay)) return expr.take_failure();
+  auto by_name = sequence_of(&cycle_delay_by_name, &sequence_expr)(start);
+  if (by_name.ok() || !by_name.recoverable()) return by_name;
+  return expr.take_failure();
+}
+
 // { cycle_delay_range sequence_expr }
 PResult<DelayPairs> delay_pairs(Span s) {
-  OSTREL_MANY(pairs, sequence_of(&cycle_delay_range, &sequence_expr));
+  OSTREL_MANY(pairs, &delayed_sequence);
   return ok(s, std::move(pairs));
 }
 
@@ -176,19 +211,17 @@ OSTREL_GUARDED_CASE_RULE(SequenceExpr, SequenceExprBinary, sequence_expr_binary,
 OSTREL_GUARDED_CASE_RULE(SequenceExpr, SequenceExprExprCycleDelayExpr, sequence_expr_expr_cycle_delay_expr,
                          kFirstExpression | FirstSet("#@")) {
   OSTREL_TRY(left, sequence_expr(s));
-  OSTREL_TRY(delay, cycle_delay_range(s));
-  OSTREL_TRY(right, sequence_expr(s));
+  OSTREL_TRY(first, delayed_sequence(s));
   OSTREL_TRY(pairs, delay_pairs(s));
-  return ok(s, SequenceExprExprCycleDelayExpr(std::move(left), std::move(delay), std::move(right),
+  return ok(s, SequenceExprExprCycleDelayExpr(std::move(left), std::move(first._0), std::move(first._1),
                                               std::move(pairs)));
 }
 
 // cycle_delay_range sequence_expr { cycle_delay_range sequence_expr }
 OSTREL_CASE_RULE(SequenceExpr, SequenceExprCycleDelayExpr, sequence_expr_cycle_delay_expr, FirstSet("#")) {
-  OSTREL_TRY(delay, cycle_delay_range(s));
-  OSTREL_TRY(expr, sequence_expr(s));
+  OSTREL_TRY(first, delayed_sequence(s));
   OSTREL_TRY(pairs, delay_pairs(s));
-  return ok(s, SequenceExprCycleDelayExpr(std::move(delay), std::move(expr), std::move(pairs)));
+  return ok(s, SequenceExprCycleDelayExpr(std::move(first._0), std::move(first._1), std::move(pairs)));
 }
 
 // expression_or_dist throughout sequence_expr
@@ -414,13 +447,12 @@ OSTREL_GUARDED_CASE_RULE(SequenceListOfArguments, SequenceListOfArgumentsOrdered
 }
 
 // sequence_actual_arg ::= event_expression | sequence_expr
-// The sequence expression is tried first and wins with whatever prefix it reads.
+// The sequence expression is tried first and wins with whatever prefix it reads, but where it stops
+// before "or" or "iff" and the event expression reads further ("a iff b", "a or posedge b").
 OSTREL_RULE(SequenceActualArg, sequence_actual_arg, kFirstExpression | FirstSet("#@")) {
   using U = SequenceActualArg;
-  Choice<U> c(s);
-  if (c.alt<U::SequenceExpr>(&sequence_expr)) return c.done();
-  if (c.alt<U::EventExpression>(&event_expression_sequence_actual_arg)) return c.done();
-  return c.fail();
+  return first_or_event_form<U, U::SequenceExpr, U::EventExpression>(s, &sequence_expr,
+                                                                     &event_expression_sequence_actual_arg);
 }
 
 // An event expression as a sequence argument: the or, expression, sequence and parenthesised forms,
@@ -429,7 +461,7 @@ OSTREL_RULE(EventExpression, event_expression_sequence_actual_arg, kFirstExpress
   using U = EventExpression;
   Choice<U> c(s);
   if (c.alt_union(&event_expression_or_sequence_actual_arg)) return c.done();
-  if (c.alt_union(&event_expression_expression)) return c.done();
+  if (c.alt_union(&event_expression_single)) return c.done();
   if (c.alt_union(&event_expression_sequence)) return c.done();
   if (c.alt_union(&event_expression_paren)) return c.done();
   return c.fail();

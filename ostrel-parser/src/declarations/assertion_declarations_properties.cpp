@@ -306,13 +306,13 @@ OSTREL_GUARDED_CASE_RULE(PropertyListOfArguments, PropertyListOfArgumentsOrdered
 }
 
 // property_actual_arg ::= property_expr | sequence_actual_arg
-// The sequence argument takes what no property expression does, such as an edge event.
+// The sequence argument takes what no property expression does, such as an edge event, and where the
+// property expression stops before "or" or "iff" what the sequence argument reads further
+// ("a or posedge b").
 OSTREL_RULE(PropertyActualArg, property_actual_arg, kFirstPropertyExpr) {
   using U = PropertyActualArg;
-  Choice<U> c(s);
-  if (c.alt<U::PropertyExpr>(&property_expr)) return c.done();
-  if (c.alt<U::SequenceActualArg>(&sequence_actual_arg)) return c.done();
-  return c.fail();
+  return first_or_event_form<U, U::PropertyExpr, U::SequenceActualArg>(s, &property_expr,
+                                                                       &sequence_actual_arg);
 }
 
 // property_case_item ::= expression_or_dist { , expression_or_dist } : property_expr ;

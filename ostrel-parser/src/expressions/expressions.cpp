@@ -798,9 +798,32 @@ OSTREL_GUARDED_CASE_RULE(ModulePathExpression, ModulePathExpressionBinary, modul
 
 // module_path_conditional_expression ::= module_path_expression ? { attribute_instance }
 //     module_path_expression : module_path_expression
+// The predicate ends before the "?" ("a | b ? c : d"), as a conditional expression's does.
 OSTREL_GUARDED_RULE(ModulePathConditionalExpression, module_path_conditional_expression) {
-  return conditional_form<ModulePathConditionalExpression>(s, &module_path_expression,
+  return conditional_form<ModulePathConditionalExpression>(s, &module_path_predicate,
                                                            &module_path_expression);
+}
+
+// A module path expression as a conditional's predicate: its forms but the conditional, with a binary
+// form whose right operand is a predicate again, so that it ends before the "?". As the left operand of
+// a binary form at the same place the binary form is refused, as in module_path_expression: there the
+// binary form takes the conditional as its right operand. That refusal depends on the caller, so this
+// rule has no memo entry.
+OSTREL_PLAIN_RULE(ModulePathExpression, module_path_predicate) {
+  using U = ModulePathExpression;
+  Choice<U> c(s);
+  const bool in_binary = read_guard_flag(s, guard_slot::module_path_expression_binary);
+  if (!in_binary && c.alt_union(&module_path_predicate_binary)) return c.done();
+  if (c.alt<U::ModulePathPrimary>(&module_path_primary)) return c.done();
+  if (c.alt_union(&module_path_expression_unary)) return c.done();
+  return c.fail();
+}
+
+// module_path_expression binary_module_path_operator { attribute_instance } module_path_expression, as a
+// conditional's predicate.
+OSTREL_GUARDED_CASE_RULE(ModulePathExpression, ModulePathExpressionBinary, module_path_predicate_binary) {
+  return binary_form<ModulePathExpressionBinary>(s, &module_path_predicate, &binary_module_path_operator,
+                                                 &module_path_predicate);
 }
 
 // module_path_mintypmax_expression ::= module_path_expression

@@ -624,15 +624,44 @@ OSTREL_RULE(ImplicitClassHandle, implicit_class_handle, FirstSet("ts")) {
   return c.fail();
 }
 
-// module_path_primary ::= number | identifier | module_path_concatenation
-//   | module_path_multiple_concatenation | function_subroutine_call | ( module_path_mintypmax_expression )
-// The identifier takes a name before any call could, but for a name that a call goes on from: "(",
-// "(*", "." or "::" after it.
-OSTREL_RULE(ModulePathPrimary, module_path_primary, kFirstPrimary) {
+namespace {
+
+// A number or a name of a module path primary.
+PResult<ModulePathPrimary> module_path_number_or_name(Span s) {
   using U = ModulePathPrimary;
   Choice<U> c(s);
   if (c.alt<U::Number>(&number)) return c.done();
   if (c.alt<U::Identifier>(&module_path_name)) return c.done();
+  return c.fail();
+}
+
+// A number or a name, or the call that goes on from it where one may (".", "[" or a word after it) and
+// reads further: "4e3 . m", "12fs . m", "a [1] . m", "randomize with { }".
+PResult<ModulePathPrimary> module_path_leaf(Span s) {
+  using U = ModulePathPrimary;
+  PResult<U> leaf = module_path_number_or_name(s);
+  if (!leaf.ok()) return leaf;
+  const std::string_view next = leaf.rest().rest;
+  if (next.empty() || !(next[0] == '.' || next[0] == '[' || kFirstIdentifier.admits(leaf.rest())))
+    return leaf;
+  PResult<FunctionSubroutineCall> call = function_subroutine_call(s);
+  if (call.ok() && call.rest().offset > leaf.rest().offset) {
+    return ok(call.rest(), U(U::FunctionSubroutineCall{}, call.take_node()));
+  }
+  if (!call.ok() && !call.recoverable()) return call.take_failure();
+  return leaf;
+}
+
+}  // namespace
+
+// module_path_primary ::= number | identifier | module_path_concatenation
+//   | module_path_multiple_concatenation | function_subroutine_call | ( module_path_mintypmax_expression )
+// The number or identifier takes its text before any call could, but for a name that a call goes on
+// from ("(", "(*", "." or "::" after it) and a call that reads further (module_path_leaf).
+OSTREL_RULE(ModulePathPrimary, module_path_primary, kFirstPrimary) {
+  using U = ModulePathPrimary;
+  Choice<U> c(s);
+  if (c.alt_union(&module_path_leaf)) return c.done();
   if (c.alt<U::ModulePathConcatenation>(&module_path_concatenation)) return c.done();
   if (c.alt<U::ModulePathMultipleConcatenation>(&module_path_multiple_concatenation)) return c.done();
   if (c.alt<U::FunctionSubroutineCall>(&function_subroutine_call)) return c.done();

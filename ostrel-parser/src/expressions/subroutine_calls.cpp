@@ -138,10 +138,17 @@ PResult<Tuple<Identifier, ConstantBitSelect, Symbol>> root_step(Span s) {
 
 using MemberStep = Tuple<Symbol, MemberIdentifier, BitSelect>;
 
-// A member step of a root's select, kept only when "." name "." follows it.
+// The indices and part select that end a root's select, and the "." after them.
+PResult<Tuple<BitSelect, Opt<Bracket<PartSelectRange>>, Symbol>> select_end_then_dot(Span s) {
+  if (auto next = char_of(s, kNotMethodName); !next.ok()) return next.take_failure();
+  return sequence(
+      s, &bit_select, [](Span s) { return optional(s, in_bracket(&part_select_range)); }, sym("."));
+}
+
+// A member step of a root's select, kept only when "." name and a select's end and "." follow it.
 PResult<MemberStep> root_member_step(Span s) {
   OSTREL_TRY(step, triple(s, sym("."), &identifier_as<MemberIdentifier>, &bit_select));
-  if (auto next = look_ahead(s, sequence_of(sym("."), &identifier, sym("."))); !next.ok()) {
+  if (auto next = look_ahead(s, sequence_of(sym("."), &identifier, &select_end_then_dot)); !next.ok()) {
     return next.take_failure();
   }
   return ok(s, std::move(step));
@@ -149,20 +156,61 @@ PResult<MemberStep> root_member_step(Span s) {
 
 using MemberPart = Tuple<Vec<MemberStep>, Symbol, MemberIdentifier>;
 
-// The member part of a root's select; its last member must be followed by ".".
+// The member part of a root's select; its last member must be followed by the select's end and ".".
 PResult<MemberPart> root_members(Span s) {
   OSTREL_MANY(steps, &root_member_step);
   OSTREL_TRY(dot, symbol(s, "."));
   OSTREL_TRY(last, identifier_as<MemberIdentifier>(s));
-  if (auto next = look_ahead(s, sym(".")); !next.ok()) return next.take_failure();
+  if (auto next = look_ahead(s, &select_end_then_dot); !next.ok()) return next.take_failure();
   return ok(s, MemberPart{std::move(steps), std::move(dot), std::move(last)});
 }
 
-// The hierarchical form of a root, accepted only where the method's "." follows it.
+using RootStep = Tuple<Identifier, ConstantBitSelect, Symbol>;
+
+// The hierarchical form of a root read with its dotted name ending at each of its names in turn, and a
+// select whose members read the rest: the furthest that the method's "." follows, else `greedy`.
+PResult<Primary> root_split_further(Span s, PResult<Primary> greedy) {
+  OSTREL_OPT(qualifier, &class_qualifier_or_package_scope);
+  OSTREL_OPT(top, &root);
+  std::vector<RootStep> steps;
+  PResult<Primary> best = std::move(greedy);
+  for (;;) {
+    PResult<Identifier> name = identifier(s);
+    if (!name.ok()) break;
+    PResult<Select> sel = select_method_call_root(name.rest());
+    if (sel.ok() && sel.rest().offset > best.rest().offset && dot_follows(sel.rest()).ok()) {
+      HierarchicalIdentifier id(top, Vec<RootStep>(steps), name.take_node());
+      best = ok(sel.rest(), Primary(Primary::PrimaryHierarchical{},
+                                    PrimaryHierarchical(qualifier, std::move(id), sel.take_node())));
+    }
+    PResult<RootStep> step = triple(s, &identifier, &constant_bit_select, sym("."));
+    if (!step.ok()) break;
+    s = step.rest();
+    steps.push_back(step.take_node());
+  }
+  return best;
+}
+
+// Whether a root's select ends with indices or a part select: where a step's index may have been no
+// constant expression.
+bool root_ends_with_index(const Primary& root) {
+  const PrimaryHierarchical* named = root.get_if<Primary::PrimaryHierarchical>();
+  return named && (!named->select.bits.indices.empty() || named->select.part);
+}
+
+// The hierarchical form of a root, accepted only where the method's "." follows it. Where the root
+// ends with indices and the name after that "." goes on with "." or "[", which no method's name does, a
+// step's index was no constant expression ("q . p [$] . x [1] . m ()"): the root whose select reads
+// further as members is taken then.
 PResult<Primary> hierarchical_root(Span s) {
-  OSTREL_TRY(root, primary_hierarchical_method_call_root(s));
-  if (auto next = dot_follows(s); !next.ok()) return next.take_failure();
-  return ok(s, std::move(root));
+  PResult<Primary> root = primary_hierarchical_method_call_root(s);
+  if (!root.ok()) return root;
+  if (auto next = dot_follows(root.rest()); !next.ok()) return next.take_failure();
+  if (!root_ends_with_index(root.node()) ||
+      !look_ahead(root.rest(), sequence_of(sym("."), &name_going_on)).ok()) {
+    return root;
+  }
+  return root_split_further(s, std::move(root));
 }
 
 // "this" as a root by itself, but not in front of "." "super": the handle this.super is the root then.
@@ -172,15 +220,31 @@ PResult<Keyword> this_root(Span s) {
   return ok(s, std::move(kw_this));
 }
 
+// The randomize form, or a method call on it where "." follows the call: "randomize . f",
+// "std::randomize () . f". The method call's root reaches the randomize form again under the method
+// call's guard, which refuses the method call there.
+PResult<SubroutineCall> randomize_or_method_on_it(Span s) {
+  PResult<SubroutineCall> call = subroutine_call_randomize(s);
+  if (call.ok() && call.rest().rest.starts_with('.')) {
+    PResult<MethodCall> method = method_call(s);
+    if (method.ok()) {
+      call = ok(method.rest(), SubroutineCall(SubroutineCall::MethodCall{}, method.take_node()));
+    } else if (!method.recoverable()) {
+      call = method.take_failure();
+    }
+  }
+  return call;  // the one object returned, built in place
+}
+
 }  // namespace
 
 // subroutine_call ::= tf_call | system_tf_call | method_call | [ std :: ] randomize_call
-// The randomize form comes first, then the method call, which takes every dotted name before the task
-// or function call could take its first name alone.
+// The randomize form comes first (a method call on it where "." follows), then the method call, which
+// takes every dotted name before the task or function call could take its first name alone.
 OSTREL_RULE(SubroutineCall, subroutine_call, kFirstPrimary) {
   using U = SubroutineCall;
   Choice<U> c(s);
-  if (c.alt_union(&subroutine_call_randomize)) return c.done();
+  if (c.alt_union(&randomize_or_method_on_it)) return c.done();
   if (c.alt<U::MethodCall>(&method_call)) return c.done();
   if (c.alt<U::TfCall>(&tf_call)) return c.done();
   if (c.alt<U::SystemTfCall>(&system_tf_call)) return c.done();
@@ -198,7 +262,7 @@ OSTREL_CASE_RULE(SubroutineCall, SubroutineCallRandomize, subroutine_call_random
 // Guarded: a root may be a call, which reaches this rule again at the same position. Every further
 // "." and method body makes the call so far the root of the next one.
 OSTREL_GUARDED_RULE(MethodCall, method_call, kFirstPrimary) {
-  OSTREL_TRY(root, method_call_root(s));
+  OSTREL_TRY(root, method_call_root_before_method(s));
   OSTREL_TRY(dot, symbol(s, "."));
   OSTREL_TRY(body, method_call_body(s));
   OSTREL_MANY(more, sequence_of(sym("."), &method_call_body));
@@ -386,7 +450,20 @@ OSTREL_RULE(VariableIdentifierListOrNull, variable_identifier_list_or_null, kFir
 }
 
 // method_call_root ::= primary | implicit_class_handle
+// Read alone, a root is a whole primary, a method call included ("v . m", "this . randomize"), and the
+// class handle where the primary stops before "." ("this . super"). method_call reads its root with
+// method_call_root_before_method, which leaves the method unread.
 OSTREL_RULE(MethodCallRoot, method_call_root, kFirstPrimary) {
+  using U = MethodCallRoot;
+  Choice<U> c(s);
+  if (c.alt<U::Primary>(not_followed_by(&primary, sym(".")))) return c.done();
+  if (c.alt<U::ImplicitClassHandle>(&implicit_class_handle)) return c.done();
+  if (c.alt<U::Primary>(&primary)) return c.done();
+  return c.fail();
+}
+
+// The root of a method call: a primary or class handle that leaves the method's "." and name unread.
+OSTREL_RULE(MethodCallRoot, method_call_root_before_method, kFirstPrimary) {
   using U = MethodCallRoot;
   Choice<U> c(s);
   if (c.alt<U::Primary>(&primary_method_call_root)) return c.done();

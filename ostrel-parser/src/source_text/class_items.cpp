@@ -24,6 +24,20 @@ PResult<Tuple<Keyword, Symbol, Keyword, Opt<Paren<ListOfArguments>>, Symbol>> su
                    std::move(kw_super), std::move(dot), std::move(kw_new), std::move(args), std::move(semi)});
 }
 
+// `count` property qualifiers, then a data declaration whose lifetime is the "static" that follows them.
+PResult<ClassPropertyNonConst> static_as_lifetime(Span s, size_t count) {
+  std::vector<PropertyQualifier> qualifiers;
+  while (qualifiers.size() < count) {
+    PResult<PropertyQualifier> qualifier = property_qualifier(s);
+    if (!qualifier.ok()) return qualifier.take_failure();
+    s = qualifier.rest();
+    qualifiers.push_back(qualifier.take_node());
+  }
+  if (auto lifetime = look_ahead(s, kw("static")); !lifetime.ok()) return lifetime.take_failure();
+  OSTREL_TRY(declaration, data_declaration(s));
+  return ok(s, ClassPropertyNonConst(Vec<PropertyQualifier>(std::move(qualifiers)), std::move(declaration)));
+}
+
 }  // namespace
 
 // class_item ::= { attribute_instance } class_property | { attribute_instance } class_method
@@ -104,10 +118,20 @@ OSTREL_RULE(ClassProperty, class_property, kFirstDataType) {
   return c.fail();
 }
 
+// { property_qualifier } data_declaration. Where the declaration fails after a last qualifier "static",
+// that "static" is the declaration's lifetime, which an implicit type needs: "static x [];",
+// "rand static signed x;".
 OSTREL_CASE_RULE(ClassProperty, ClassPropertyNonConst, class_property_non_const, kFirstDataType) {
+  const Span start = s;
   OSTREL_MANY(qualifiers, &property_qualifier);
-  OSTREL_TRY(declaration, data_declaration(s));
-  return ok(s, ClassPropertyNonConst(std::move(qualifiers), std::move(declaration)));
+  PResult<DataDeclaration> declaration = data_declaration(s);
+  if (declaration.ok()) {
+    return ok(declaration.rest(), ClassPropertyNonConst(std::move(qualifiers), declaration.take_node()));
+  }
+  if (!declaration.recoverable() || qualifiers.empty()) return declaration.take_failure();
+  PResult<ClassPropertyNonConst> with_lifetime = static_as_lifetime(start, qualifiers.size() - 1);
+  if (with_lifetime.ok() || !with_lifetime.recoverable()) return with_lifetime;
+  return declaration.take_failure();
 }
 
 OSTREL_CASE_RULE(ClassProperty, ClassPropertyConst, class_property_const, FirstSet("c")) {
