@@ -99,7 +99,13 @@ Depot& depot() {
   return *d;
 }
 
+// Puts every block of list on to. Onto an empty list, the common case when a thread ends, it is the
+// list itself: walking a tree's worth of freed blocks touches memory the size of the tree again.
 void push_all(FreeBlock*& to, FreeBlock* list) {
+  if (!to) {
+    to = list;
+    return;
+  }
   while (FreeBlock* b = list) {
     list = b->next;
     b->next = to;

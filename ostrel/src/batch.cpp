@@ -252,8 +252,12 @@ class Batch {
       pre_garbage_.pop_back();
     }
     lock.unlock();
-    parsed.reset();
-    pre.reset();
+    // On a thread of its own, whose cells go to the shared pool as it ends: freed on this worker they
+    // would serve only its own parses, and the other workers would take new memory meanwhile.
+    run_on_new_large_stack([&] {
+      parsed.reset();
+      pre.reset();
+    });
     lock.lock();
   }
 

@@ -9,11 +9,20 @@ namespace ostrel {
 // The stack a parse runs on: 1 GiB of address space, of which only the pages a parse uses are touched.
 inline constexpr size_t kParseStackBytes = size_t{1} << 30;
 
-// Runs `work` on a new thread whose stack holds `stack_bytes`, and waits for it. The parse's depth limit
-// follows that stack. The calling thread's keyword-version stack is carried into the thread and back out
-// as the work left it, so the work sees and leaves what it would on the calling thread; an exception
-// the work throws is thrown again here. When no such thread can be made, `work` runs on the calling
-// thread.
+// Runs `work` on a thread whose stack holds `stack_bytes`, and waits for it. The parse's depth limit
+// follows that stack. For kParseStackBytes the thread is the calling thread's own parse-stack thread,
+// made at its first such call and ended with the calling thread, so that files parsed one after the
+// other reuse it and free their trees where they were built; other sizes get a new thread each time.
+// Work asked for from a thread made here, with that thread's stack size, runs in place on what is left
+// of its stack. The calling thread's keyword-version stack is carried into the thread and back out as
+// the work left it, so the work sees and leaves what it would on the calling thread; an exception the
+// work throws is thrown again here. When no such thread can be made, `work` runs on the calling thread.
 void run_on_large_stack(const std::function<void()>& work, size_t stack_bytes = kParseStackBytes);
+
+// The same on a new thread with a stack of kParseStackBytes. The cells freed there go to the pool all
+// threads share when it ends, where cells freed on a parse-stack thread stay on that thread's own
+// lists: threads of a pool free what they share through this, so that each one's next parse can take
+// them.
+void run_on_new_large_stack(const std::function<void()>& work);
 
 }  // namespace ostrel

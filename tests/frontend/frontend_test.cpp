@@ -509,6 +509,61 @@ TEST(LargeStack, KeywordVersionsExceptionsAndTheFallback) {
   EXPECT_EQ(ran_on, caller);
 }
 
+// How many works ran on the thread this runs on, this one included (thread ids of ended threads are
+// given out again, so they cannot tell a new thread from an old one).
+int works_on_this_thread() {
+  thread_local int works = 0;
+  return ++works;
+}
+
+TEST(LargeStack, EachCallingThreadKeepsOneParseStackThreadUntilItsWorkThrows) {
+  const auto count = [](auto run) {
+    int n = 0;
+    run([&] { n = works_on_this_thread(); });
+    return n;
+  };
+  const auto reused = [](const std::function<void()>& w) { run_on_large_stack(w); };
+  const auto fresh = [](const std::function<void()>& w) { run_on_new_large_stack(w); };
+  const auto other_size = [](const std::function<void()>& w) { run_on_large_stack(w, size_t{8} << 20); };
+  const int first = count(reused);
+  EXPECT_EQ(count(reused), first + 1);
+  // Work asked for from inside runs in place rather than waiting on its own thread.
+  int outer = 0, inner = 0;
+  run_on_large_stack([&] {
+    outer = works_on_this_thread();
+    run_on_large_stack([&] { inner = works_on_this_thread(); });
+  });
+  EXPECT_EQ(outer, first + 2);
+  EXPECT_EQ(inner, first + 3);
+  // A new thread each time for the others, and another calling thread has a parse-stack thread of its
+  // own.
+  EXPECT_EQ(count(fresh), 1);
+  EXPECT_EQ(count(fresh), 1);
+  EXPECT_EQ(count(other_size), 1);
+  int other = 0;
+  std::thread([&] { other = count(reused); }).join();
+  EXPECT_EQ(other, 1);
+  // A thread whose work threw is not used again.
+  EXPECT_THROW(run_on_large_stack([] { throw std::runtime_error("stop"); }), std::runtime_error);
+  EXPECT_EQ(count(reused), 1);
+}
+
+TEST(LargeStack, ParsesInTurnOnOneThreadGiveTheirTreesAndFailures) {
+  TempDir dir;
+  const auto good = dir.write("good.sv", "module m; assign a = b + c; endmodule\n");
+  const auto bad = dir.write("bad.sv", "module m; assign = ; endmodule\n");
+  for (int round = 0; round < 3; ++round) {
+    const Expected<Parsed> ok = kestle(good, {}, {});
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok.value().tree.text_form(), kestle(good, {}, {}).value().tree.text_form());
+    const Expected<Parsed> failed = kestle(bad, {}, {});
+    ASSERT_FALSE(failed);
+    const auto* parse = failed.error().kind().get_if<ErrorKind::Parse>();
+    ASSERT_TRUE(parse && parse->position);
+    EXPECT_EQ(parse->position->offset, 17u);
+  }
+}
+
 enum class Outcome { Whole, TooDeep, Other };
 
 // Parses text with a top function on a thread with the given stack; the tree is made and dropped there.
