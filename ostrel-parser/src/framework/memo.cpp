@@ -143,65 +143,6 @@ void MemoTable::store_any(uint64_t key, AnyNode node, uint64_t consumed, uint32_
 
 static_assert(sizeof(MemoTable::HeldFailure) <= MemoTable::kInline);
 
-Failure MemoTable::Entry::held_failure() const {
-  const auto& h = *reinterpret_cast<const HeldFailure*>(node);
-  ErrorEntry first{};
-  first.span.offset = h.offset;
-  first.span.line = h.line;
-  first.kind = h.kind;
-  first.expected = h.expected;
-  return Failure{h.status, ErrorReport(first, h.size, h.outer ? copy_outer(*h.outer) : nullptr)};
-}
-
-MemoTable::Entry& MemoTable::insert_node(uint64_t key, uint64_t consumed, uint32_t lines, uint16_t guard) {
-  Entry& e = insert(key, guard);
-  e.consumed = consumed;
-  e.lines = lines;
-  return e;
-}
-
-void MemoTable::store_failure(uint64_t key, const Failure& f, uint16_t guard) {
-  Entry& e = insert(key, guard);
-  const ErrorEntry& first = f.report.front();
-  ::new (static_cast<void*>(e.node))
-      HeldFailure{f.report.first_offset(), first.span.line, f.report.size(), first.kind,
-                  first.expected,          f.status,        nullptr};
-  if (f.report.outer()) [[unlikely]]
-    hold_outer(e, *f.report.outer());
-}
-
-namespace detail {
-
-void memo_hit_found(ParserState& st, RuleId id, const Span& s, const MemoTable::Entry* hit) {
-  if (st.trace) trace_lookup(st, id, s, hit);
-  if (hit && hit->guard && st.reads_at == s.position()) st.reads |= st.memo.dependence(hit->guard).reads;
-}
-
-namespace {
-uint16_t guard_id(ParserState& st, const GuardSet& reads, const GuardSet& active) {
-  return reads.none() ? 0 : st.memo.dependence_id(GuardDependence{reads, active & reads});
-}
-}  // namespace
-
-void memo_store_failure(ParserState& st, RuleId id, const Span& s, const Failure& f, const GuardSet& reads,
-                        const GuardSet& active) {
-  if (st.trace) [[unlikely]]
-    trace_leave(st, id, s, 0, &f);
-  // The depth limit is never stored: it depends on the stack the call was made on, not on the input.
-  if (f.status != Status::Unrecoverable)
-    st.memo.store_failure(memo_key(st, id, s.offset), f, guard_id(st, reads, active));
-}
-
-MemoTable::Entry& memo_insert_node(ParserState& st, RuleId id, const Span& s, const Span& rest,
-                                   const GuardSet& reads, const GuardSet& active) {
-  if (st.trace) [[unlikely]]
-    trace_leave(st, id, s, rest.offset, nullptr);
-  return st.memo.insert_node(memo_key(st, id, s.offset), rest.offset - s.offset, rest.line - s.line,
-                             guard_id(st, reads, active));
-}
-
-}  // namespace detail
-
 std::vector<ErrorEntry>* MemoTable::copy_outer(const std::vector<ErrorEntry>& outer) {
   return new std::vector<ErrorEntry>(outer);
 }

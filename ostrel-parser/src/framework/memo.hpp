@@ -96,7 +96,15 @@ class MemoTable {
       return reinterpret_cast<const T*>(node);
     }
     // The failure held, as the body gave it.
-    Failure held_failure() const;
+    Failure held_failure() const {
+      const auto& h = *reinterpret_cast<const HeldFailure*>(node);
+      ErrorEntry first{};
+      first.span.offset = h.offset;
+      first.span.line = h.line;
+      first.kind = h.kind;
+      first.expected = h.expected;
+      return Failure{h.status, ErrorReport(first, h.size, h.outer ? copy_outer(*h.outer) : nullptr)};
+    }
   };
 
   explicit MemoTable(uint32_t bound = memo_bound());
@@ -132,11 +140,10 @@ class MemoTable {
     }
   }
 
-  // The place for a node of consumed bytes and lines under key, to be filled with store_node.
-  Entry& insert_node(uint64_t key, uint64_t consumed, uint32_t lines, uint16_t guard = 0);
   template <class T>
-  static void store_node(Entry& e, const T& node) {
+  void store_node(uint64_t key, const T& node, uint64_t consumed, uint32_t lines, uint16_t guard = 0) {
     static_assert(static_cast<uint16_t>(kind_of_v<T>) < (Entry::kFailure & ~Entry::kBoxed));
+    Entry& e = insert(key, guard);
     if constexpr (sizeof(T) <= kInline && alignof(T) <= 8) {
       ::new (static_cast<void*>(e.node)) T(node);
       e.destroy = [](void* p) { static_cast<T*>(p)->~T(); };
@@ -146,14 +153,20 @@ class MemoTable {
       e.destroy = [](void* p) { static_cast<AnyNode*>(p)->~AnyNode(); };
       e.tag = static_cast<uint16_t>(kind_of_v<T>) | Entry::kBoxed;
     }
-  }
-  template <class T>
-  void store_node(uint64_t key, const T& node, uint64_t consumed, uint32_t lines, uint16_t guard = 0) {
-    store_node(insert_node(key, consumed, lines, guard), node);
+    e.consumed = consumed;
+    e.lines = lines;
   }
   // A node of any type, held through the AnyNode.
   void store_any(uint64_t key, AnyNode node, uint64_t consumed, uint32_t lines, uint16_t guard = 0);
-  void store_failure(uint64_t key, const Failure& f = fail(Span{}, EntryKind::Refused), uint16_t guard = 0);
+  void store_failure(uint64_t key, const Failure& f = fail(Span{}, EntryKind::Refused), uint16_t guard = 0) {
+    Entry& e = insert(key, guard);
+    const ErrorEntry& first = f.report.front();
+    ::new (static_cast<void*>(e.node))
+        HeldFailure{f.report.first_offset(), first.span.line, f.report.size(), first.kind,
+                    first.expected,          f.status,        nullptr};
+    if (f.report.outer()) [[unlikely]]
+      hold_outer(e, *f.report.outer());
+  }
   void clear();
   // The places holding an entry (a key stored again holds one place per store until the older goes).
   uint32_t size() const noexcept { return live_; }
@@ -305,59 +318,32 @@ inline bool read_guard_flag(const Span& s, uint32_t slot) noexcept {
 // only calls that agree with it. So the table's size, or what it still holds, never changes a result:
 // a hit gives what the body would give, a failure with its report, the remaining span with the
 // caller's guard record.
-namespace detail {
-// The halves of the memo protocol that do not depend on the rule's node type, kept out of line so that
-// each rule's instance of the protocol stays small.
-//
-// What a hit at s passes on: its guard reads to the caller, and the news to the trace sink.
-void memo_hit_found(ParserState& st, RuleId id, const Span& s, const MemoTable::Entry* hit);
-// The entry that serves a call of rule id at s, or null (also for one stored for another text).
-inline const MemoTable::Entry* memo_find(ParserState& st, RuleId id, const Span& s) {
-  const MemoTable::Entry* hit = st.memo.lookup(memo_key(st, id, s.offset), s.active_flags());
-  if (hit && !hit->failed() && hit->consumed > s.rest.size()) hit = nullptr;  // stored for another text
-  if ((hit && hit->guard) || st.trace) [[unlikely]]
-    memo_hit_found(st, id, s, hit);
-  return hit;
-}
-// After the body ran at s with guard reads `reads` under flags `active`: tells the trace sink, and
-// stores a failure (but the depth limit's); for a node, gives the place to hold it.
-void memo_store_failure(ParserState& st, RuleId id, const Span& s, const Failure& f, const GuardSet& reads,
-                        const GuardSet& active);
-MemoTable::Entry& memo_insert_node(ParserState& st, RuleId id, const Span& s, const Span& rest,
-                                   const GuardSet& reads, const GuardSet& active);
-// The body of an unstored rule, with the trace sink told.
-template <class T, class F>
-PResult<T> traced_unstored(ParserState& st, RuleId id, Span s, F& body) {
-  trace_lookup(st, id, s, nullptr);
-  PResult<T> q = body(s);
-  trace_leave(st, id, s, q.ok() ? q.rest().offset : 0, q.ok() ? nullptr : &q.failure());
-  return q;
-}
-}  // namespace detail
-
-// The memo protocol around a rule body, once its first byte has been admitted. The result depends on
-// the span's position, the directive and cut flags, and the guard flags active there that the body
-// tests, itself or through what it calls at that position: the entry keeps that dependence, and serves
-// only calls that agree with it. So the table's size, or what it still holds, never changes a result:
-// a hit gives what the body would give, a failure with its report, the remaining span with the
-// caller's guard record.
 template <class T, class F>
 PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
   ParserState& st = parser_state();
   if (stack_exhausted(st)) return too_deep(s);
   if (!rule_results_stored(id)) {
     // What the body tests of the guard is read by the memoised rule around it at the same position.
-    PResult<T> q = st.trace ? detail::traced_unstored<T>(st, id, s, body) : body(s);
+    if (st.trace) [[unlikely]]
+      trace_lookup(st, id, s, nullptr);
+    PResult<T> q = body(s);
+    if (st.trace) [[unlikely]]
+      trace_leave(st, id, s, q.ok() ? q.rest().offset : 0, q.ok() ? nullptr : &q.failure());
     if (q.ok()) q.set_rest_info(s.info);
     return q;
   }
-  if (const MemoTable::Entry* hit = detail::memo_find(st, id, s)) {
+  const GuardSet active = s.active_flags();
+  const MemoTable::Entry* hit = st.memo.lookup(memo_key(st, id, s.offset), active);
+  if (hit && !hit->failed() && hit->consumed > s.rest.size()) hit = nullptr;  // stored for another text
+  if (st.trace) [[unlikely]]
+    trace_lookup(st, id, s, hit);
+  if (hit) {
+    if (hit->guard && st.reads_at == s.position()) st.reads |= st.memo.dependence(hit->guard).reads;
     if (hit->failed()) return hit->held_failure();
     Span r = s.after(hit->consumed, hit->lines);
     if (const T* n = hit->get_if<T>()) return PResult<T>(r, *n);
     return fail(r, EntryKind::Refused);
   }
-  const GuardSet active = s.active_flags();
   GuardSet reads;
   PResult<T> q = [&] {
     GuardReads scope(st, s.position());
@@ -365,11 +351,16 @@ PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
     reads = scope.reads();
     return r;
   }();
+  const uint16_t guard = reads.none() ? 0 : st.memo.dependence_id(GuardDependence{reads, active & reads});
+  if (st.trace) [[unlikely]]
+    trace_leave(st, id, s, q.ok() ? q.rest().offset : 0, q.ok() ? nullptr : &q.failure());
   if (q.ok()) {
     q.set_rest_info(s.info);
-    MemoTable::store_node(detail::memo_insert_node(st, id, s, q.rest(), reads, active), q.node());
-  } else {
-    detail::memo_store_failure(st, id, s, q.failure(), reads, active);
+    st.memo.store_node(memo_key(st, id, s.offset), q.node(), q.rest().offset - s.offset,
+                       q.rest().line - s.line, guard);
+  } else if (q.failure().status != Status::Unrecoverable) {
+    // The depth limit is never stored: it depends on the stack the call was made on, not on the input.
+    st.memo.store_failure(memo_key(st, id, s.offset), q.failure(), guard);
   }
   return q;
 }
