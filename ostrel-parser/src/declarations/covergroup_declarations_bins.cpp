@@ -226,12 +226,14 @@ bool starts_with_word(const Span& s, std::string_view w) {
   return r.starts_with(w) && (r.size() == w.size() || !is_identifier_char(r[w.size()]));
 }
 
-// e, read at start, without its first "&&" or "||" along its right-hand parts (the right operand of a
-// binary form, the last operand of a conditional, a member's value) and what follows it; that operator
-// kept in `op`. Absent where e holds none there.
+// e, read at start, without its first "&&" or "||" outside parentheses and what follows it, that
+// operator kept in `op`; absent where e holds none there. The operator is looked for in the order of
+// the text: in a binary form's left operand, its operator, its right operand; in a conditional's first
+// predicate item, then its last operand; in a member's value.
 Opt<Expression> before_select_operator(const Expression& e, const Span& start, Locate& op) {
   using U = Expression;
   if (const auto* b = e.get_if<U::ExpressionBinary>()) {
+    if (Opt<U> left = before_select_operator(b->left, start, op)) return left;
     const Locate& at = b->op.op.loc;
     const std::string_view text = start.rest.substr(at.offset - start.offset, at.len);
     if (text == "&&" || text == "||") {
@@ -243,6 +245,9 @@ Opt<Expression> before_select_operator(const Expression& e, const Span& start, L
     return U(U::ExpressionBinary{}, ExpressionBinary(b->left, b->op, b->attrs, std::move(*right)));
   }
   if (const auto* c = e.get_if<U::ConditionalExpression>()) {
+    if (const auto* item = c->predicate.items.first.get_if<ExpressionOrCondPattern::Expression>()) {
+      if (Opt<U> first = before_select_operator(*item, start, op)) return first;
+    }
     Opt<U> if_false = before_select_operator(c->if_false, start, op);
     if (!if_false) return {};
     return U(U::ConditionalExpression{}, ConditionalExpression(c->predicate, c->question, c->attrs,
