@@ -215,7 +215,7 @@ PResult<Primary> hierarchical_root(Span s) {
 
 // The "." and method bodies of a method call after its root: every further "." and method body makes the
 // call so far the root of the next one.
-PResult<MethodCall> method_call_after_root(Span s, MethodCallRoot root) {
+[[gnu::always_inline]] inline PResult<MethodCall> method_call_after_root(Span s, MethodCallRoot root) {
   OSTREL_TRY(dot, symbol(s, "."));
   OSTREL_TRY(body, method_call_body(s));
   OSTREL_MANY(more, sequence_of(sym("."), &method_call_body));
@@ -237,6 +237,14 @@ PResult<MethodCall> method_call_after_root(Span s, MethodCallRoot root) {
   if (!call.ok()) return call.recoverable() ? std::move(first) : std::move(call);
   if (call.rest().offset <= first.rest().offset) return first;
   return call;
+}
+
+// The form Form, refused where it stops before "(".
+template <auto Form>
+auto not_before_paren(Span s) -> decltype(Form(s)) {
+  auto r = Form(s);
+  if (r.ok() && r.rest().rest.starts_with('(')) return fail(r.rest(), EntryKind::Unwanted);
+  return r;
 }
 
 // "this" as a root by itself, but not in front of "." "super": the handle this.super is the root then.
@@ -498,8 +506,8 @@ OSTREL_RULE(MethodCallRoot, method_call_root_before_method, kFirstPrimary) {
 // The forms of a primary, ordered for a root. The hierarchical form stops in front of the method's
 // name, is taken only where the method's "." follows it, and comes before "this", so that this.a.m()
 // has the root this.a and this.m() the root this. A name followed by "(" is left to the call form,
-// whose call is then the root. The call and let forms too are taken only where the "." follows: a call
-// that stops before arguments it cannot read leaves them to the sequence method call ("s (a or b) . t").
+// whose call is then the root. A call or let form that stops before "(", arguments it cannot read, is
+// refused: the sequence method call takes them ("s (a or b) . t").
 OSTREL_RULE(Primary, primary_method_call_root, kFirstPrimary) {
   using U = Primary;
   Choice<U> c(s);
@@ -513,8 +521,8 @@ OSTREL_RULE(Primary, primary_method_call_root, kFirstPrimary) {
   if (c.alt<U::EmptyUnpackedArrayConcatenation>(&empty_unpacked_array_concatenation)) return c.done();
   if (c.alt_union(&primary_concatenation)) return c.done();
   if (c.alt_union(&primary_multiple_concatenation)) return c.done();
-  if (c.alt<U::FunctionSubroutineCall>(followed_by(&function_subroutine_call, &dot_follows))) return c.done();
-  if (c.alt<U::LetExpression>(followed_by(&let_expression, &dot_follows))) return c.done();
+  if (c.alt<U::FunctionSubroutineCall>(&not_before_paren<&function_subroutine_call>)) return c.done();
+  if (c.alt<U::LetExpression>(&not_before_paren<&let_expression>)) return c.done();
   if (c.alt_union(&primary_mintypmax_expression)) return c.done();
   if (c.alt<U::StreamingConcatenation>(&streaming_concatenation)) return c.done();
   if (c.alt<U::SequenceMethodCall>(&sequence_method_call)) return c.done();
