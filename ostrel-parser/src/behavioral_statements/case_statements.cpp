@@ -105,10 +105,22 @@ OSTREL_RULE(CasePatternItem, case_pattern_item, kFirstExpression | FirstSet(".")
   return c.fail();
 }
 
+namespace {
+
+// The pattern of a case pattern item: a pattern whose constant expression reads no "&&" of "&&&" where
+// "&&&" follows it, so that "&&&" starts the item's condition ("a &&& b" is no "a && &b" there); else a
+// pattern as far as it reads.
+PResult<Pattern> case_item_pattern(Span s) {
+  if (auto pat = followed_by(&predicate_pattern, sym("&&&"))(s); pat.ok()) return pat;
+  return pattern(s);
+}
+
+}  // namespace
+
 // pattern [ &&& expression ] : statement_or_null
 OSTREL_GUARDED_CASE_RULE(CasePatternItem, CasePatternItemNondefault, case_pattern_item_nondefault,
                          kFirstExpression | FirstSet(".")) {
-  OSTREL_TRY(pat, pattern(s));
+  OSTREL_TRY(pat, case_item_pattern(s));
   OSTREL_OPT(condition, sequence_of(sym("&&&"), &expression));
   OSTREL_TRY(colon, symbol(s, ":"));
   OSTREL_TRY(stmt, statement_or_null(s));

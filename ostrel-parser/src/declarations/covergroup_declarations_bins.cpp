@@ -218,6 +218,97 @@ OSTREL_GUARDED_CASE_RULE(RepeatRange, RepeatRangeBinary, repeat_range_binary, kF
   return ok(s, RepeatRangeBinary(std::move(low), std::move(colon), std::move(high)));
 }
 
+namespace {
+
+// Whether the word w starts s, not followed by a character of a name.
+bool starts_with_word(const Span& s, std::string_view w) {
+  const std::string_view r = s.rest;
+  return r.starts_with(w) && (r.size() == w.size() || !is_identifier_char(r[w.size()]));
+}
+
+// e, read at start, without its first "&&" or "||" outside parentheses and what follows it, that
+// operator kept in `op`; absent where e holds none there. The operator is looked for in the order of
+// the text: in a binary form's left operand, its operator, its right operand; in a conditional's first
+// predicate item, then its last operand; in a member's value.
+Opt<Expression> before_select_operator(const Expression& e, const Span& start, Locate& op) {
+  using U = Expression;
+  if (const auto* b = e.get_if<U::ExpressionBinary>()) {
+    if (Opt<U> left = before_select_operator(b->left, start, op)) return left;
+    const Locate& at = b->op.op.loc;
+    const std::string_view text = start.rest.substr(at.offset - start.offset, at.len);
+    if (text == "&&" || text == "||") {
+      op = at;
+      return b->left;
+    }
+    Opt<U> right = before_select_operator(b->right, start, op);
+    if (!right) return {};
+    return U(U::ExpressionBinary{}, ExpressionBinary(b->left, b->op, b->attrs, std::move(*right)));
+  }
+  if (const auto* c = e.get_if<U::ConditionalExpression>()) {
+    if (const auto* item = c->predicate.items.first.get_if<ExpressionOrCondPattern::Expression>()) {
+      if (Opt<U> first = before_select_operator(*item, start, op)) return first;
+    }
+    Opt<U> if_false = before_select_operator(c->if_false, start, op);
+    if (!if_false) return {};
+    return U(U::ConditionalExpression{}, ConditionalExpression(c->predicate, c->question, c->attrs,
+                                                               c->if_true, c->colon, std::move(*if_false)));
+  }
+  if (const auto* t = e.get_if<U::TaggedUnionExpression>(); t && t->expr) {
+    Opt<U> value = before_select_operator(*t->expr, start, op);
+    if (!value) return {};
+    return U(U::TaggedUnionExpression{}, TaggedUnionExpression(t->tagged, t->member, std::move(value)));
+  }
+  return {};
+}
+
+// The operand `left`, read at start and ending at `end` before a "matches" that nothing reads, whose
+// own "matches" count took the operator of the form R and the cross set after it as an expression
+// ("a matches b && c matches d"): R over the operand with the count cut before that operator, where it
+// reads past `end`; else `refused`, the failure of the operator at `end`, stands. Only before such a
+// "matches": elsewhere the count keeps its "&&" and "||" ("a matches b && c"), and a cut would compete
+// with the with form for the text after it.
+template <class R>
+[[gnu::noinline]] PResult<R> form_within_count(const Span& start, const SelectExpression& left,
+                                               const Span& end, const char* op_text, Failure refused) {
+  using U = SelectExpression;
+  if (!starts_with_word(end, "matches")) return refused;
+  Locate op;
+  // The form held by `left` with its count cut, or absent.
+  auto cut = [&](auto tag, const auto& form) -> Opt<U> {
+    if (!form.matches) return {};
+    Opt<Expression> count = before_select_operator(form.matches->_1.expr.expr, start, op);
+    if (!count) return {};
+    auto shorter = form;
+    shorter.matches->_1 = IntegerCovergroupExpression(CovergroupExpression(std::move(*count)));
+    return U(tag, std::move(shorter));
+  };
+  Opt<U> operand;
+  if (const auto* set = left.get_if<U::SelectExpressionCrossSet>()) {
+    operand = cut(U::SelectExpressionCrossSet{}, *set);
+  } else if (const auto* with = left.get_if<U::SelectExpressionWith>()) {
+    operand = cut(U::SelectExpressionWith{}, *with);
+  }
+  if (!operand) return refused;
+  Span s = start.after(op.offset - start.offset, op.line - start.line);
+  auto sym_op = symbol(s, op_text);
+  if (!sym_op.ok()) return sym_op.recoverable() ? std::move(refused) : sym_op.take_failure();
+  auto right = select_expression(sym_op.rest());
+  if (!right.ok()) return right.recoverable() ? std::move(refused) : right.take_failure();
+  if (right.rest().offset <= end.offset) return refused;
+  return ok(right.rest(), R(std::move(*operand), sym_op.take_node(), right.take_node()));
+}
+
+// Whether an expression that ends before s goes on at s: a binary operator other than "&&" and "||",
+// "?", "inside" or "matches" follows.
+bool expression_goes_on(const Span& s) {
+  const std::string_view r = s.rest;
+  if (r.starts_with('?') || starts_with_word(s, "inside") || starts_with_word(s, "matches")) return true;
+  if (r.starts_with("&&") || r.starts_with("||")) return false;
+  return binary_operator(s).ok();
+}
+
+}  // namespace
+
 // select_expression ::= select_condition | ! select_condition | select_expression && select_expression
 //   | select_expression || select_expression | ( select_expression )
 //   | select_expression with ( with_covergroup_expression ) [ matches integer_covergroup_expression ]
@@ -225,7 +316,8 @@ OSTREL_GUARDED_CASE_RULE(RepeatRange, RepeatRangeBinary, repeat_range_binary, kF
 // The three forms that start with a select expression come first. Under their guards the left operand
 // of "&&" and "||" is one operand with at most one "with", and the right operand is the rest, so chains
 // nest to the right with no precedence. A name is an expression, so the cross-set form takes it and the
-// cross-identifier case is never built; the paren form comes before it, so "(b) + 1" stops after "(b)".
+// cross-identifier case is never built; the paren form comes before it, and leaves to it a parenthesised
+// expression that goes on ("(b) + 1").
 OSTREL_RULE(SelectExpression, select_expression, kFirstExpression) {
   using U = SelectExpression;
   Choice<U> c(s);
@@ -240,17 +332,29 @@ OSTREL_RULE(SelectExpression, select_expression, kFirstExpression) {
 }
 
 OSTREL_GUARDED_CASE_RULE(SelectExpression, SelectExpressionAnd, select_expression_and, kFirstExpression) {
+  const Span start = s;
   OSTREL_TRY(left, select_expression(s));
-  OSTREL_TRY(op, symbol(s, "&&"));
+  auto op = symbol(s, "&&");
+  if (!op.ok()) {
+    if (!op.recoverable()) return op.take_failure();
+    return form_within_count<SelectExpressionAnd>(start, left, s, "&&", op.take_failure());
+  }
+  s = op.rest();
   OSTREL_TRY(right, select_expression(s));
-  return ok(s, SelectExpressionAnd(std::move(left), std::move(op), std::move(right)));
+  return ok(s, SelectExpressionAnd(std::move(left), op.take_node(), std::move(right)));
 }
 
 OSTREL_GUARDED_CASE_RULE(SelectExpression, SelectExpressionOr, select_expression_or, kFirstExpression) {
+  const Span start = s;
   OSTREL_TRY(left, select_expression(s));
-  OSTREL_TRY(op, symbol(s, "||"));
+  auto op = symbol(s, "||");
+  if (!op.ok()) {
+    if (!op.recoverable()) return op.take_failure();
+    return form_within_count<SelectExpressionOr>(start, left, s, "||", op.take_failure());
+  }
+  s = op.rest();
   OSTREL_TRY(right, select_expression(s));
-  return ok(s, SelectExpressionOr(std::move(left), std::move(op), std::move(right)));
+  return ok(s, SelectExpressionOr(std::move(left), op.take_node(), std::move(right)));
 }
 
 // A further "with" takes the with form as its operand: "a with (b) with (c)" nests to the left, which
@@ -283,8 +387,11 @@ OSTREL_CASE_RULE(SelectExpression, SelectExpressionNot, select_expression_not, F
   return ok(s, SelectExpressionNot(std::move(bang), std::move(condition)));
 }
 
+// Refused where an expression goes on after the ")": "(b) + 1", "(b) matches 2" and "(b) inside {c}" are
+// expressions, which the cross-set form reads; "&&" and "||" are the select expression's own.
 OSTREL_CASE_RULE(SelectExpression, SelectExpressionParen, select_expression_paren, FirstSet("(")) {
   OSTREL_TRY(expr, paren(s, &select_expression));
+  if (expression_goes_on(s)) return fail(s, EntryKind::Unwanted);
   return ok(s, SelectExpressionParen(std::move(expr)));
 }
 

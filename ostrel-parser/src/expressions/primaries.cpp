@@ -308,7 +308,10 @@ PResult<Primary> sequence_method_call_past(Span s, PResult<Primary> r) {
 // "(", ".", "'" or "with" follows it; the call form after it takes every name that form refuses, and the
 // selects on a call's result. A pattern, literal or concatenation that a "." follows is left to the
 // call form too, as the root of a method call. A type reference is an operand too, of a type comparison
-// (type(T) == type(logic [12:0])) or a case over types.
+// (type(T) == type(logic [12:0])) or a case over types. After the other forms of names, the hierarchical
+// form whatever follows: a name that no call form reads before "with" ("local :: c with (d)",
+// "this . super . $root . a [1] with (d)", a cross set before the with of a select expression) is a
+// name, and "this" is taken alone only after it.
 OSTREL_RULE(Primary, primary, kFirstPrimary) {
   using U = Primary;
   Choice<U> c(s);
@@ -326,6 +329,7 @@ OSTREL_RULE(Primary, primary, kFirstPrimary) {
   if (c.alt_union(&primary_mintypmax_expression)) return c.done();
   if (c.alt<U::StreamingConcatenation>(&streaming_concatenation)) return c.done();
   if (c.alt<U::SequenceMethodCall>(&sequence_method_call)) return c.done();
+  if (c.alt_union(&primary_hierarchical)) return c.done();
   if (c.alt<U::This>(kw("this"))) return c.done();
   if (c.alt<U::Dollar>(kw("$"))) return c.done();
   if (c.alt<U::Null>(kw("null"))) return c.done();

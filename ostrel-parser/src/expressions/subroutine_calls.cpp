@@ -213,6 +213,40 @@ PResult<Primary> hierarchical_root(Span s) {
   return root_split_further(s, std::move(root));
 }
 
+// The "." and method bodies of a method call after its root: every further "." and method body makes the
+// call so far the root of the next one.
+[[gnu::always_inline]] inline PResult<MethodCall> method_call_after_root(Span s, MethodCallRoot root) {
+  OSTREL_TRY(dot, symbol(s, "."));
+  OSTREL_TRY(body, method_call_body(s));
+  OSTREL_MANY(more, sequence_of(sym("."), &method_call_body));
+  MethodCall call(std::move(root), std::move(dot), std::move(body));
+  for (const auto& next : more) call = MethodCall(call_as_root(std::move(call)), next._0, next._1);
+  return ok(s, std::move(call));
+}
+
+// The method call read at start whose root is a sequence method call, where it reads further than
+// `first`, a call that stops before "(". The root's dotted name stops before a name that "(" follows,
+// which is then a method, so where the arguments after it are no call's ("a . s (x or y) . t . m"),
+// the sequence instance that takes them is the root's start.
+[[gnu::noinline]] PResult<MethodCall> sequence_root_further(Span start, PResult<MethodCall> first) {
+  PResult<SequenceMethodCall> seq = sequence_method_call(start);
+  if (!seq.ok()) return seq.recoverable() ? std::move(first) : PResult<MethodCall>(seq.take_failure());
+  Span s = seq.rest();
+  MethodCallRoot root(MethodCallRoot::Primary{}, Primary(Primary::SequenceMethodCall{}, seq.take_node()));
+  PResult<MethodCall> call = method_call_after_root(s, std::move(root));
+  if (!call.ok()) return call.recoverable() ? std::move(first) : std::move(call);
+  if (call.rest().offset <= first.rest().offset) return first;
+  return call;
+}
+
+// The form Form, refused where it stops before "(".
+template <auto Form>
+auto not_before_paren(Span s) -> decltype(Form(s)) {
+  auto r = Form(s);
+  if (r.ok() && r.rest().rest.starts_with('(')) return fail(r.rest(), EntryKind::Unwanted);
+  return r;
+}
+
 // "this" as a root by itself, but not in front of "." "super": the handle this.super is the root then.
 PResult<Keyword> this_root(Span s) {
   OSTREL_TRY(kw_this, keyword(s, "this"));
@@ -259,15 +293,13 @@ OSTREL_CASE_RULE(SubroutineCall, SubroutineCallRandomize, subroutine_call_random
 }
 
 // method_call ::= method_call_root . method_call_body
-// Guarded: a root may be a call, which reaches this rule again at the same position. Every further
-// "." and method body makes the call so far the root of the next one.
+// Guarded: a root may be a call, which reaches this rule again at the same position. A call that stops
+// before "(" tries a sequence method call as its root.
 OSTREL_GUARDED_RULE(MethodCall, method_call, kFirstPrimary) {
+  const Span start = s;
   OSTREL_TRY(root, method_call_root_before_method(s));
-  OSTREL_TRY(dot, symbol(s, "."));
-  OSTREL_TRY(body, method_call_body(s));
-  OSTREL_MANY(more, sequence_of(sym("."), &method_call_body));
-  MethodCall call(std::move(root), std::move(dot), std::move(body));
-  for (const auto& next : more) call = MethodCall(call_as_root(std::move(call)), next._0, next._1);
+  OSTREL_TRY(call, method_call_after_root(s, std::move(root)));
+  if (s.rest.starts_with('(')) return sequence_root_further(start, ok(s, std::move(call)));
   return ok(s, std::move(call));
 }
 
@@ -474,7 +506,8 @@ OSTREL_RULE(MethodCallRoot, method_call_root_before_method, kFirstPrimary) {
 // The forms of a primary, ordered for a root. The hierarchical form stops in front of the method's
 // name, is taken only where the method's "." follows it, and comes before "this", so that this.a.m()
 // has the root this.a and this.m() the root this. A name followed by "(" is left to the call form,
-// whose call is then the root.
+// whose call is then the root. A call or let form that stops before "(", arguments it cannot read, is
+// refused: the sequence method call takes them ("s (a or b) . t").
 OSTREL_RULE(Primary, primary_method_call_root, kFirstPrimary) {
   using U = Primary;
   Choice<U> c(s);
@@ -488,8 +521,8 @@ OSTREL_RULE(Primary, primary_method_call_root, kFirstPrimary) {
   if (c.alt<U::EmptyUnpackedArrayConcatenation>(&empty_unpacked_array_concatenation)) return c.done();
   if (c.alt_union(&primary_concatenation)) return c.done();
   if (c.alt_union(&primary_multiple_concatenation)) return c.done();
-  if (c.alt<U::FunctionSubroutineCall>(&function_subroutine_call)) return c.done();
-  if (c.alt<U::LetExpression>(&let_expression)) return c.done();
+  if (c.alt<U::FunctionSubroutineCall>(&not_before_paren<&function_subroutine_call>)) return c.done();
+  if (c.alt<U::LetExpression>(&not_before_paren<&let_expression>)) return c.done();
   if (c.alt_union(&primary_mintypmax_expression)) return c.done();
   if (c.alt<U::StreamingConcatenation>(&streaming_concatenation)) return c.done();
   if (c.alt<U::SequenceMethodCall>(&sequence_method_call)) return c.done();
