@@ -158,9 +158,7 @@ OSTREL_GUARDED_CASE_RULE(EventExpression, EventExpressionExpression, event_expre
 OSTREL_PLAIN_RULE(EventExpression, event_expression_single) {
   PResult<EventExpression> expr = event_expression_expression(s);
   if (!expr.ok() || !expr.rest().rest.starts_with('(') || expr.rest().rest.starts_with("(*")) return expr;
-  PResult<EventExpression> sequence = event_expression_sequence(s);
-  if (sequence.ok() ? sequence.rest().offset > expr.rest().offset : !sequence.recoverable()) return sequence;
-  return expr;
+  return further_of(std::move(expr), event_expression_sequence(s));
 }
 
 // sequence_instance [ iff expression ]

@@ -26,9 +26,7 @@ PResult<PsOrHierarchicalTfIdentifier> package_or_class_scoped_tf_identifier(Span
   if (!scoped.ok() || !(scoped.rest().rest.starts_with("::") || scoped.rest().rest.starts_with('#'))) {
     return scoped;
   }
-  auto classed = ps_or_hierarchical_tf_identifier_class_scope(s);
-  if (classed.ok() ? classed.rest().offset > scoped.rest().offset : !classed.recoverable()) return classed;
-  return scoped;
+  return further_of(std::move(scoped), ps_or_hierarchical_tf_identifier_class_scope(s));
 }
 
 // name { attribute_instance } [ ( list_of_arguments ) ], as R: a call by name.
