@@ -143,12 +143,8 @@ void MemoTable::store_any(uint64_t key, AnyNode node, uint64_t consumed, uint32_
 
 static_assert(sizeof(MemoTable::HeldFailure) <= MemoTable::kInline);
 
-std::vector<ErrorEntry>* MemoTable::copy_outer(const std::vector<ErrorEntry>& outer) {
-  return new std::vector<ErrorEntry>(outer);
-}
-
 void MemoTable::hold_outer(Entry& e, const std::vector<ErrorEntry>& outer) {
-  reinterpret_cast<HeldFailure*>(e.node)->outer = copy_outer(outer);
+  reinterpret_cast<HeldFailure*>(e.node)->outer = ErrorReport::copy_outer(outer);
   e.destroy = [](void* p) { delete static_cast<HeldFailure*>(p)->outer; };
 }
 
@@ -163,6 +159,10 @@ void MemoTable::clear() {
 }
 
 ParserState& init_parser_state() {
+  // The cell pool's end-of-thread hand-over is made first so that it runs last: the memo entries freed
+  // when the state goes then join the thread's lists and pass to the depot with them, instead of one
+  // locked hand-over each.
+  cell_pool::watch_thread();
   thread_local std::unique_ptr<ParserState> owned;
   if (!owned) {
     owned = std::make_unique<ParserState>();
@@ -199,6 +199,15 @@ void check_first_byte_refusal(RuleId id, const Span& s, bool succeeded, const Fa
                static_cast<int>(key.size()), key.data(), static_cast<unsigned long long>(s.offset),
                succeeded ? "succeeds" : "fails further on");
   std::abort();
+}
+
+void ErrorReport::free_outer(std::vector<ErrorEntry>* outer) noexcept { delete outer; }
+std::vector<ErrorEntry>* ErrorReport::copy_outer(const std::vector<ErrorEntry>& outer) {
+  return new std::vector<ErrorEntry>(outer);
+}
+void ErrorReport::push_outer(const ErrorEntry& e) {
+  if (!more_) more_ = new std::vector<ErrorEntry>;
+  more_->push_back(e);
 }
 
 std::vector<ErrorEntry> ErrorReport::entries() const {

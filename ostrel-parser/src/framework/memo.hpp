@@ -103,7 +103,8 @@ class MemoTable {
       first.span.line = h.line;
       first.kind = h.kind;
       first.expected = h.expected;
-      return Failure{h.status, ErrorReport(first, h.size, h.outer ? copy_outer(*h.outer) : nullptr)};
+      return Failure{h.status,
+                     ErrorReport(first, h.size, h.outer ? ErrorReport::copy_outer(*h.outer) : nullptr)};
     }
   };
 
@@ -182,7 +183,6 @@ class MemoTable {
     return static_cast<size_t>((x * 0x9E3779B97F4A7C15ull) >> 40);
   }
   uint16_t new_dependence(const GuardDependence& d);
-  static std::vector<ErrorEntry>* copy_outer(const std::vector<ErrorEntry>& outer);
   // Gives a held failure a copy of its report's outer entries.
   static void hold_outer(Entry& e, const std::vector<ErrorEntry>& outer);
   // The place for a new entry of key, linked first in its bucket and holding an empty failure; the

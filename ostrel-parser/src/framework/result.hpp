@@ -82,7 +82,7 @@ class ErrorReport {
   ErrorReport& operator=(ErrorReport&& o) noexcept {
     if (this != &o) {
       if (more_) [[unlikely]]
-        delete more_;
+        free_outer(more_);
       size_ = o.size_;
       first_ = o.first_;
       more_ = std::exchange(o.more_, nullptr);
@@ -90,14 +90,14 @@ class ErrorReport {
     return *this;
   }
   ErrorReport(const ErrorReport& o)
-      : size_(o.size_), first_(o.first_), more_(o.more_ ? new std::vector<ErrorEntry>(*o.more_) : nullptr) {}
+      : size_(o.size_), first_(o.first_), more_(o.more_ ? copy_outer(*o.more_) : nullptr) {}
   ErrorReport& operator=(const ErrorReport& o) {
     if (this != &o) *this = ErrorReport(o);
     return *this;
   }
   ~ErrorReport() {
     if (more_) [[unlikely]]
-      delete more_;
+      free_outer(more_);
   }
 
   // The number of entries, kept or not.
@@ -114,8 +114,7 @@ class ErrorReport {
     if (size_ == 0) {
       first_ = e;
     } else if (tls_full_reports) {
-      if (!more_) more_ = new std::vector<ErrorEntry>;
-      more_->push_back(e);
+      push_outer(e);
     }
     ++size_;
   }
@@ -123,10 +122,18 @@ class ErrorReport {
   std::vector<ErrorEntry> entries() const;
   // The outer entries kept, or null.
   const std::vector<ErrorEntry>* outer() const noexcept { return more_; }
+  // A copy of a list of outer entries, owned by whoever takes it.
+  [[gnu::noinline]] static std::vector<ErrorEntry>* copy_outer(const std::vector<ErrorEntry>& outer);
 
  private:
   uint32_t size_ = 0;
   ErrorEntry first_{};
+  // The outer entries' list is made, copied (above) and freed out of line: reports are made, moved and
+  // dropped at every failed alternative, and only under FullReportsScope do they hold such a list, so
+  // the inline code is a test of the pointer.
+  [[gnu::noinline]] static void free_outer(std::vector<ErrorEntry>* outer) noexcept;
+  [[gnu::noinline]] void push_outer(const ErrorEntry& e);
+
   std::vector<ErrorEntry>* more_ = nullptr;
 };
 
