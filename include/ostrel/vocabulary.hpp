@@ -39,6 +39,8 @@ struct FreeBlock {
   FreeBlock* next;
 };
 inline thread_local FreeBlock* free_lists[kClasses + 1] = {};
+// The last block of each non-empty list, so that a whole list joins another in one step.
+inline thread_local FreeBlock* free_tails[kClasses + 1] = {};
 // Set once the thread's lists have gone to the depot: blocks freed later (by the thread's own
 // destructors) go straight there.
 inline thread_local bool closed = false;
@@ -49,6 +51,23 @@ void release_closed(void* p, size_t c) noexcept;
 // Makes sure the thread's lists go to the depot when it ends (refill does so too): a thread that frees
 // cells it never allocated, such as one that only frees a tree, would otherwise lose them.
 void watch_thread() noexcept;
+// Gives the thread's free blocks to the depot now, as its end would.
+void give_back() noexcept;
+// While it lives, the blocks freed on this thread gather on lists of their own, which go to the depot
+// when it ends; the thread's own lists are set aside meanwhile and kept. A thread that frees a tree
+// that other threads' parses should reuse thus hands on that tree's blocks alone, as a thread made to
+// free it would when it ends.
+class FreeToDepot {
+ public:
+  FreeToDepot() noexcept;
+  ~FreeToDepot();
+  FreeToDepot(const FreeToDepot&) = delete;
+  FreeToDepot& operator=(const FreeToDepot&) = delete;
+
+ private:
+  FreeBlock* lists_[kClasses + 1];
+  FreeBlock* tails_[kClasses + 1];
+};
 inline void* allocate(size_t n) {
   const size_t c = (n + kGranule - 1) / kGranule;
   if (!OSTREL_CELL_POOL || c > kClasses) return ::operator new(n);
@@ -72,8 +91,10 @@ inline void release(void* p, size_t n) noexcept {
   }
   auto* b = static_cast<FreeBlock*>(p);
   FreeBlock*& list = free_lists[c];
-  if (!list) [[unlikely]]
+  if (!list) [[unlikely]] {
     watch_thread();  // the first block on an empty list: rare, as refill leaves blocks on it
+    free_tails[c] = b;
+  }
   b->next = list;
   list = b;
 }

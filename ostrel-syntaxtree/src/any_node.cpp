@@ -93,43 +93,59 @@ constexpr size_t kSlabBytes = 64 * 1024;
 struct Depot {
   std::mutex mutex;
   FreeBlock* lists[kClasses + 1] = {};
+  FreeBlock* tails[kClasses + 1] = {};  // the last block of each non-empty list
 };
 Depot& depot() {
   static Depot* d = new Depot;  // never destroyed: cells may be freed during exit
   return *d;
 }
 
-// Puts every block of list on to. Onto an empty list, the common case when a thread ends, it is the
-// list itself: walking a tree's worth of freed blocks touches memory the size of the tree again.
-void push_all(FreeBlock*& to, FreeBlock* list) {
-  if (!to) {
-    to = list;
-    return;
-  }
-  while (FreeBlock* b = list) {
-    list = b->next;
-    b->next = to;
-    to = b;
-  }
+// Puts the list that runs from list to tail before to, whose last block is to_tail. Joining at the
+// tails keeps it one step: walking a tree's worth of freed blocks touches memory the size of the tree
+// again.
+void push_all(FreeBlock*& to, FreeBlock*& to_tail, FreeBlock* list, FreeBlock* tail) noexcept {
+  if (!list) return;
+  if (!to) to_tail = tail;
+  tail->next = to;
+  to = list;
 }
 
 // Hands the thread's free blocks to the depot when the thread ends.
 struct ThreadRelease {
   ~ThreadRelease() {
     closed = true;
-    Depot& d = depot();
-    std::lock_guard<std::mutex> lock(d.mutex);
-    for (size_t c = 0; c <= kClasses; ++c) {
-      push_all(d.lists[c], free_lists[c]);
-      free_lists[c] = nullptr;
-    }
+    give_back();
   }
 };
 }  // namespace
 
+void give_back() noexcept {
+  Depot& d = depot();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  for (size_t c = 0; c <= kClasses; ++c) {
+    push_all(d.lists[c], d.tails[c], free_lists[c], free_tails[c]);
+    free_lists[c] = nullptr;
+  }
+}
+
 void watch_thread() noexcept {
   thread_local ThreadRelease release_at_exit;
   (void)release_at_exit;
+}
+
+FreeToDepot::FreeToDepot() noexcept {
+  for (size_t c = 0; c <= kClasses; ++c) {
+    lists_[c] = std::exchange(free_lists[c], nullptr);
+    tails_[c] = free_tails[c];
+  }
+}
+
+FreeToDepot::~FreeToDepot() {
+  give_back();
+  for (size_t c = 0; c <= kClasses; ++c) {
+    free_lists[c] = lists_[c];
+    free_tails[c] = tails_[c];
+  }
 }
 
 void* refill(size_t c) {
@@ -141,12 +157,14 @@ void* refill(size_t c) {
     if (FreeBlock* b = d.lists[c]) {  // take the whole list of that class
       d.lists[c] = nullptr;
       free_lists[c] = b->next;
+      free_tails[c] = d.tails[c];
       return b;
     }
   }
   // A new slab, carved into blocks; all but the first go on the thread's list.
   auto* slab = static_cast<unsigned char*>(::operator new(kSlabBytes));
   const size_t count = kSlabBytes / size;
+  if (count > 1) free_tails[c] = reinterpret_cast<FreeBlock*>(slab + (count - 1) * size);
   for (size_t i = count - 1; i >= 1; --i) {
     auto* b = reinterpret_cast<FreeBlock*>(slab + i * size);
     b->next = free_lists[c];
@@ -159,6 +177,7 @@ void release_closed(void* p, size_t c) noexcept {
   Depot& d = depot();
   std::lock_guard<std::mutex> lock(d.mutex);
   auto* b = static_cast<FreeBlock*>(p);
+  if (!d.lists[c]) d.tails[c] = b;
   b->next = d.lists[c];
   d.lists[c] = b;
 }

@@ -252,12 +252,14 @@ class Batch {
       pre_garbage_.pop_back();
     }
     lock.unlock();
-    // On a thread of its own, whose cells go to the shared pool as it ends: freed on this worker they
-    // would serve only its own parses, and the other workers would take new memory meanwhile.
-    run_on_new_large_stack([&] {
+    // Freed on this worker (a parse-stack thread), its cells handed to the shared pool: kept on the
+    // worker's lists they would serve only its own parses, and the other workers would take new memory
+    // meanwhile.
+    {
+      cell_pool::FreeToDepot to_depot;
       parsed.reset();
       pre.reset();
-    });
+    }
     lock.lock();
   }
 

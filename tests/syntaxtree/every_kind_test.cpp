@@ -72,7 +72,9 @@ void check_kind(uint32_t kind, const char* name, const std::vector<Sample>& samp
     // Equality compares structure: the sample built apart is equal, the moved one is not.
     EXPECT_TRUE(s.node == s.same);
     EXPECT_TRUE(s.node.ref() == s.same.ref());
-    if (s.leaves > 0) EXPECT_FALSE(s.node == s.moved);
+    if (s.leaves > 0) {
+      EXPECT_FALSE(s.node == s.moved);
+    }
     const AnyNode copy = s.node;
     EXPECT_TRUE(copy == s.node);
     EXPECT_EQ(RefNode(s.node).ptr(), s.node.ptr());

@@ -504,6 +504,34 @@ TEST(CellPool, CellsFreedOnAThreadThatOnlyFreesServeLaterThreads) {
   EXPECT_LT(mallinfo2().uordblks, before + 512 * 1024);
 }
 
+TEST(CellPool, CellsFreedUnderFreeToDepotServeOtherThreadsAndTheThreadKeepsItsOwn) {
+  if (!OSTREL_CELL_POOL) GTEST_SKIP() << "every cell goes to the general allocator";
+  // A worker that frees a finished parse's tree hands that tree's blocks on while it goes on running;
+  // the blocks it held before stay its own, first in line for its next cell.
+  constexpr int kCells = 200000;
+  auto make = [] {
+    std::vector<Box<uint64_t>> cells;
+    cells.reserve(kCells);
+    for (int i = 0; i < kCells; ++i) cells.emplace_back(uint64_t(i));
+    return cells;
+  };
+  std::thread([&] {
+    auto* made = new std::vector<Box<uint64_t>>(make());
+    void* own = cell_pool::allocate(sizeof(uint64_t) + 8);
+    cell_pool::release(own, sizeof(uint64_t) + 8);
+    {
+      cell_pool::FreeToDepot to_depot;
+      delete made;
+    }
+    const size_t before = mallinfo2().uordblks;
+    std::thread([&] { make(); }).join();
+    EXPECT_LT(mallinfo2().uordblks, before + 512 * 1024);
+    void* next = cell_pool::allocate(sizeof(uint64_t) + 8);
+    EXPECT_EQ(next, own);
+    cell_pool::release(next, sizeof(uint64_t) + 8);
+  }).join();
+}
+
 TEST(LocateTryFrom, JoinsDirectiveText) {
   // `begin_keywords "1800-2017" // c\n  x
   const std::string text = "`begin_keywords \"1800-2017\" // c\n  x";

@@ -167,8 +167,9 @@ PResult<U> case_body(Span s) {
 // when its innermost entry lies strictly further on.
 class FurthestReport {
  public:
-  // False when f must reach the top at once (it is then held, to be passed up).
-  bool add(Failure&& f) {
+  // False when f must reach the top at once (it is then held, to be passed up). Inline in every
+  // choice: it runs at each failed alternative.
+  [[gnu::always_inline]] bool add(Failure&& f) {
     if (!f.recoverable()) {
       held_ = std::move(f);
       fatal_ = true;
