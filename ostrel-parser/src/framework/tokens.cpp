@@ -30,10 +30,23 @@ bool may_start_white_space(const Span& s) {
   }
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 }  // namespace
 
 bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
+  const ParserState& st = parser_state();
   while (may_start_white_space(s)) {
+    // A run of blanks is what white_space gives there (its first form), taken without the memo
+    // protocol: the commonest white space, between nearly every two tokens. The rule itself runs
+    // where the stack is at its limit, whose failure it gives, and for a trace, which shows it.
+    if (is_blank(s.rest[0]) && !st.trace && !stack_exhausted(st)) {
+      size_t n = 1;
+      while (n < s.rest.size() && is_blank(s.rest[n])) ++n;
+      out.push_back(WhiteSpace(WhiteSpace::Space{}, s.locate(n)));
+      s = s.after(n);
+      continue;
+    }
     PResult<WhiteSpace> r = white_space(s);
     if (!r.ok()) {
       if (r.recoverable()) return true;
