@@ -501,17 +501,31 @@ class UnionBase {
   void push_children(::ostrel::RefNodes& out) const; \
   ::ostrel::RefNodes next() const;
 
+#define OSTREL_RECORD_NEXT(Name)          \
+  ::ostrel::RefNodes Name::next() const { \
+    ::ostrel::RefNodes out;               \
+    push_children(out);                   \
+    return out;                           \
+  }
+
 #define OSTREL_RECORD_DEFAULTS(Name)                \
   Name::Name(const Name&) = default;                \
   Name::Name(Name&&) noexcept = default;            \
   Name& Name::operator=(const Name&) = default;     \
   Name& Name::operator=(Name&&) noexcept = default; \
   Name::~Name() = default;                          \
-  ::ostrel::RefNodes Name::next() const {           \
-    ::ostrel::RefNodes out;                         \
-    push_children(out);                             \
-    return out;                                     \
-  }
+  OSTREL_RECORD_NEXT(Name)
+
+// The members of a record whose copies, moves and destructor are inline.
+#define OSTREL_RECORD_INLINE_MEMBERS(Name)           \
+  Name(const Name&) = default;                       \
+  Name(Name&&) noexcept = default;                   \
+  Name& operator=(const Name&) = default;            \
+  Name& operator=(Name&&) noexcept = default;        \
+  ~Name() = default;                                 \
+  bool operator==(const Name& o) const;              \
+  void push_children(::ostrel::RefNodes& out) const; \
+  ::ostrel::RefNodes next() const;
 
 #define OSTREL_UNION_DEFAULTS(Name)       \
   ::ostrel::RefNodes Name::next() const { \

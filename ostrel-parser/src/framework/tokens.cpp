@@ -41,10 +41,11 @@ bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
     // protocol: the commonest white space, between nearly every two tokens. The rule itself runs
     // where the stack is at its limit, whose failure it gives, and for a trace, which shows it.
     if (is_blank(s.rest[0]) && !st.trace && !stack_exhausted(st)) {
-      size_t n = 1;
-      while (n < s.rest.size() && is_blank(s.rest[n])) ++n;
+      size_t n = 0;
+      uint32_t lines = 0;
+      for (; n < s.rest.size() && is_blank(s.rest[n]); ++n) lines += s.rest[n] == '\n';
       out.push_back(WhiteSpace(WhiteSpace::Space{}, s.locate(n)));
-      s = s.after(n);
+      s = s.after(n, lines);
       continue;
     }
     PResult<WhiteSpace> r = white_space(s);
