@@ -24,8 +24,16 @@ size_t quoted_length(std::string_view t, bool& closed) {
 // The length of the run of plain text that t starts with: everything up to a backtick, a comment
 // start or the end of t. A string is taken whole, so nothing inside it starts a comment or directive.
 size_t plain_text_length(std::string_view t) {
+  // A loop of its own: find_first_of tests each byte against the set by a library call.
+  auto next_special = [&t](size_t i) {
+    for (; i < t.size(); ++i) {
+      const char c = t[i];
+      if (c == '`' || c == '/' || c == '"') return i;
+    }
+    return std::string_view::npos;
+  };
   size_t i = 0;
-  while ((i = t.find_first_of("`/\"", i)) != std::string_view::npos) {
+  while ((i = next_special(i)) != std::string_view::npos) {
     if (t[i] == '`') return i;
     if (t[i] == '/') {
       if (i + 1 < t.size() && (t[i + 1] == '/' || t[i + 1] == '*')) return i;
