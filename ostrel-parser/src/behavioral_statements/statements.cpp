@@ -1,5 +1,7 @@
 // Statements: the statement with its label and attributes, the twenty statement items, the null
 // statements and the function-body forms, and the list of variable names.
+#include "behavioral_statements/statement_shapes.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -46,7 +48,9 @@ OSTREL_GUARDED_RULE(Statement, statement, kFirstStatement) {
 //   | clocking_drive ; | randsequence_statement | randcase_statement | expect_property_statement
 // In the standard's order: every "=" or "op=" assignment is the first form, a name before "<=" the
 // second (so a clocking drive is reached only where "##" follows the "<="), a call the seventh.
-OSTREL_RULE(StatementItem, statement_item, kFirstStatement) {
+namespace {
+
+PResult<StatementItem> statement_item_generic(Span s) {
   using U = StatementItem;
   Choice<U> c(s);
   if (c.alt<U::BlockingAssignment>(sequence_of(&blocking_assignment, sym(";")))) return c.done();
@@ -72,6 +76,49 @@ OSTREL_RULE(StatementItem, statement_item, kFirstStatement) {
   if (c.alt<U::RandcaseStatement>(&randcase_statement)) return c.done();
   if (c.alt<U::ExpectPropertyStatement>(&expect_property_statement)) return c.done();
   return c.fail();
+}
+
+// Whether a call's "(" stands at the start of t with no attribute's "*" after it.
+bool call_paren(std::string_view t) { return t.starts_with('(') && shapes::byte_after_blanks(t, 1) != '*'; }
+
+// A statement that starts with a plain name (shapes::starts_with_plain_name), which the fast path of
+// variable_lvalue reads as a name form without scope. Each reading of that lvalue by an assignment form
+// ends at one of its names or selects, where "[", "." or what follows the lvalue stands. Before "<=" no
+// blocking form can go on (each needs "=" or another assignment operator there), so the nonblocking
+// assignment is the first that may match. Before a call's "(" or before ";" no assignment form, and no
+// increment or decrement (which needs "++", "--" or an attribute there), can go on, and the forms that
+// start with a reserved word cannot start; the call statement is the first that may match. Where that
+// form fails, or after any other lvalue, the generic body runs.
+PResult<StatementItem> statement_item_fast(Span s) {
+  using U = StatementItem;
+  if (!shapes::starts_with_plain_name(s.rest)) return statement_item_generic(s);
+  PResult<VariableLvalue> lvalue = variable_lvalue(s);
+  if (!lvalue.ok() || !lvalue.node().get_if<VariableLvalue::VariableLvalueIdentifier>() ||
+      lvalue.node().get_if<VariableLvalue::VariableLvalueIdentifier>()->scope) {
+    return statement_item_generic(s);
+  }
+  const std::string_view after = lvalue.rest().rest;
+  if (after.starts_with("<=")) {
+    PResult<NonblockingAssignment> assignment = nonblocking_assignment(s);
+    if (!assignment.ok()) return statement_item_generic(s);
+    PResult<Symbol> semicolon = symbol(assignment.rest(), ";");
+    if (!semicolon.ok()) return statement_item_generic(s);
+    return ok(semicolon.rest(),
+              U(U::NonblockingAssignment{},
+                Tuple<NonblockingAssignment, Symbol>{assignment.take_node(), semicolon.take_node()}));
+  }
+  if (call_paren(after) || after.starts_with(';')) {
+    PResult<SubroutineCallStatement> call = subroutine_call_statement(s);
+    if (!call.ok()) return statement_item_generic(s);
+    return ok(call.rest(), U(U::SubroutineCallStatement{}, call.take_node()));
+  }
+  return statement_item_generic(s);
+}
+
+}  // namespace
+
+OSTREL_RULE(StatementItem, statement_item, kFirstStatement) {
+  return with_fast_path<StatementItem>("statement_item", s, &statement_item_fast, &statement_item_generic);
 }
 
 // function_statement ::= statement

@@ -1,0 +1,44 @@
+// Byte-level looks at the text of a statement that let the fast paths of statements pick their form.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "framework/keywords.hpp"
+#include "framework/tokens.hpp"
+
+namespace ostrel::parser::shapes {
+
+constexpr bool is_word_start(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The length of the simple identifier (or reserved word) that t starts with, 0 where it starts with
+// none.
+constexpr size_t word_length(std::string_view t) noexcept {
+  if (t.empty() || !is_word_start(t[0])) return 0;
+  size_t n = 1;
+  while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
+  return n;
+}
+
+// The byte after position n of t and the blanks there, 0 at the end of the text.
+constexpr char byte_after_blanks(std::string_view t, size_t n) noexcept {
+  while (n < t.size() && is_blank(t[n])) ++n;
+  return n < t.size() ? t[n] : '\0';
+}
+
+// Whether t starts with a plain name, no reserved word, after which (past blanks) no scope, cast,
+// parameter list or comment comes: the byte there is none of ":" "'" "#" "/" and the text goes on.
+// Read from there, no form of a name takes a package or class scope, a class handle or a pattern's
+// type.
+inline bool starts_with_plain_name(std::string_view t) noexcept {
+  const size_t n = word_length(t);
+  if (n == 0 || is_keyword(t.substr(0, n))) return false;
+  const char next = byte_after_blanks(t, n);
+  return next != '\0' && next != ':' && next != '\'' && next != '#' && next != '/';
+}
+
+}  // namespace ostrel::parser::shapes
