@@ -1,5 +1,7 @@
 // Task, function, system and method calls, their roots, bodies and argument lists, and the built-in
 // array and randomize methods.
+#include "behavioral_statements/statement_shapes.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -506,7 +508,9 @@ OSTREL_RULE(MethodCallRoot, method_call_root_before_method, kFirstPrimary) {
 // has the root this.a and this.m() the root this. A name followed by "(" is left to the call form,
 // whose call is then the root. A call or let form that stops before "(", arguments it cannot read, is
 // refused: the sequence method call takes them ("s (a or b) . t").
-OSTREL_RULE(Primary, primary_method_call_root, kFirstPrimary) {
+namespace {
+
+PResult<Primary> primary_method_call_root_generic(Span s) {
   using U = Primary;
   Choice<U> c(s);
   if (c.alt<U::Dollar>(kw("$"))) return c.done();
@@ -525,6 +529,79 @@ OSTREL_RULE(Primary, primary_method_call_root, kFirstPrimary) {
   if (c.alt<U::StreamingConcatenation>(&streaming_concatenation)) return c.done();
   if (c.alt<U::SequenceMethodCall>(&sequence_method_call)) return c.done();
   return c.fail();
+}
+
+// Whether no "'" stands in t before the end of the text, a ";" outside brackets or a bracket closed that
+// t did not open; false also where a comment, an escaped name or a directive comes first, whose text is
+// not looked into. Strings are skipped.
+bool no_apostrophe_in_extent(std::string_view t) {
+  int depth = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    switch (t[i]) {
+      case '\'':
+      case '\\':
+      case '`':
+        return false;
+      case '/':
+        if (i + 1 < t.size() && (t[i + 1] == '/' || t[i + 1] == '*')) return false;
+        break;
+      case '"':
+        for (++i; i < t.size() && t[i] != '"'; ++i) {
+          if (t[i] == '\\') ++i;
+        }
+        if (i >= t.size()) return false;
+        break;
+      case '(':
+      case '[':
+      case '{':
+        ++depth;
+        break;
+      case ')':
+      case ']':
+      case '}':
+        if (depth == 0) return true;
+        --depth;
+        break;
+      case ';':
+        if (depth == 0) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+// A plain name first (shapes::starts_with_plain_name) and no "'" up to the end of what a primary there
+// can read (no_apostrophe_in_extent: no primary reads past a ";" outside brackets or a bracket it did
+// not open): the forms before the hierarchical one fail. "$" and "null" are no names; a pattern's type
+// or a cast's type would need "'" after it; no literal starts with a name. So the hierarchical form is
+// the result where it succeeds; elsewhere the generic body runs. The cast's type reads the name as a
+// call (the method call around this root is refused at this position, so the task call reads it) and
+// is refused at the call's end, where "'" is missing: the task call is read here, and that refusal noted.
+PResult<Primary> primary_method_call_root_fast(Span s) {
+  // The hierarchical form needs "." after the root, so "." or "[" after the first name.
+  const char next = shapes::byte_after_blanks(s.rest, shapes::word_length(s.rest));
+  if ((next != '.' && next != '[') || !shapes::starts_with_plain_name(s.rest) ||
+      !no_apostrophe_in_extent(s.rest)) {
+    return primary_method_call_root_generic(s);
+  }
+  PResult<Primary> root = hierarchical_root(s);
+  if (!root.ok()) return root.recoverable() ? primary_method_call_root_generic(s) : root;
+  PResult<TfCall> call = tf_call(s);
+  if (call.ok()) {
+    note_refusal(call.rest(), TriedItem::symbol("'"));
+  } else if (!call.recoverable()) {
+    return call.take_failure();
+  }
+  return root;
+}
+
+}  // namespace
+
+OSTREL_RULE(Primary, primary_method_call_root, kFirstPrimary) {
+  return with_fast_path<Primary>("primary_method_call_root", s, &primary_method_call_root_fast,
+                                 &primary_method_call_root_generic);
 }
 
 // The hierarchical form of a primary for a root: [ class_qualifier | package_scope ], the dotted name
