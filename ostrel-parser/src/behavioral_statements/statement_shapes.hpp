@@ -41,4 +41,14 @@ inline bool starts_with_plain_name(std::string_view t) noexcept {
   return next != '\0' && next != ':' && next != '\'' && next != '#' && next != '/';
 }
 
+// The length of the system task or function name ("$" and a name, neither "$unit" nor "$root", which
+// may start a scope or a dotted name) that t starts with, 0 where it starts with none.
+constexpr size_t system_name_length(std::string_view t) noexcept {
+  if (t.size() < 2 || t[0] != '$' || !is_identifier_char(static_cast<unsigned char>(t[1]))) return 0;
+  size_t n = 2;
+  while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
+  const std::string_view word = t.substr(0, n);
+  return word == "$unit" || word == "$root" ? 0 : n;
+}
+
 }  // namespace ostrel::parser::shapes

@@ -81,6 +81,15 @@ PResult<StatementItem> statement_item_generic(Span s) {
 // Whether a call's "(" stands at the start of t with no attribute's "*" after it.
 bool call_paren(std::string_view t) { return t.starts_with('(') && shapes::byte_after_blanks(t, 1) != '*'; }
 
+// The call statement as the statement item, where the forms before it cannot match; elsewhere, or where
+// it fails, the generic body runs.
+PResult<StatementItem> call_statement(Span s) {
+  using U = StatementItem;
+  PResult<SubroutineCallStatement> call = subroutine_call_statement(s);
+  if (!call.ok()) return statement_item_generic(s);
+  return ok(call.rest(), U(U::SubroutineCallStatement{}, call.take_node()));
+}
+
 // A statement that starts with a plain name (shapes::starts_with_plain_name), which the fast path of
 // variable_lvalue reads as a name form without scope. Each reading of that lvalue by an assignment form
 // ends at one of its names or selects, where "[", "." or what follows the lvalue stands. Before "<=" no
@@ -91,6 +100,9 @@ bool call_paren(std::string_view t) { return t.starts_with('(') && shapes::byte_
 // form fails, or after any other lvalue, the generic body runs.
 PResult<StatementItem> statement_item_fast(Span s) {
   using U = StatementItem;
+  // No lvalue starts with "$" but for "$unit" and "$root", and no form before the call statement starts
+  // with a system name.
+  if (shapes::system_name_length(s.rest) != 0) return call_statement(s);
   if (!shapes::starts_with_plain_name(s.rest)) return statement_item_generic(s);
   PResult<VariableLvalue> lvalue = variable_lvalue(s);
   if (!lvalue.ok() || !lvalue.node().get_if<VariableLvalue::VariableLvalueIdentifier>() ||
@@ -107,11 +119,7 @@ PResult<StatementItem> statement_item_fast(Span s) {
               U(U::NonblockingAssignment{},
                 Tuple<NonblockingAssignment, Symbol>{assignment.take_node(), semicolon.take_node()}));
   }
-  if (call_paren(after) || after.starts_with(';')) {
-    PResult<SubroutineCallStatement> call = subroutine_call_statement(s);
-    if (!call.ok()) return statement_item_generic(s);
-    return ok(call.rest(), U(U::SubroutineCallStatement{}, call.take_node()));
-  }
+  if (call_paren(after) || after.starts_with(';')) return call_statement(s);
   return statement_item_generic(s);
 }
 

@@ -270,12 +270,48 @@ PResult<SubroutineCall> randomize_or_method_on_it(Span s) {
   return call;  // the one object returned, built in place
 }
 
-}  // namespace
+// Whether no "'" stands in t before the end of the text, a ";" outside brackets or a bracket closed that
+// t did not open; false also where a comment, an escaped name or a directive comes first, whose text is
+// not looked into. Strings are skipped.
+bool no_apostrophe_in_extent(std::string_view t) {
+  int depth = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    switch (t[i]) {
+      case '\'':
+      case '\\':
+      case '`':
+        return false;
+      case '/':
+        if (i + 1 < t.size() && (t[i + 1] == '/' || t[i + 1] == '*')) return false;
+        break;
+      case '"':
+        for (++i; i < t.size() && t[i] != '"'; ++i) {
+          if (t[i] == '\\') ++i;
+        }
+        if (i >= t.size()) return false;
+        break;
+      case '(':
+      case '[':
+      case '{':
+        ++depth;
+        break;
+      case ')':
+      case ']':
+      case '}':
+        if (depth == 0) return true;
+        --depth;
+        break;
+      case ';':
+        if (depth == 0) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
 
-// subroutine_call ::= tf_call | system_tf_call | method_call | [ std :: ] randomize_call
-// The randomize form comes first (a method call on it where "." follows), then the method call, which
-// takes every dotted name before the task or function call could take its first name alone.
-OSTREL_RULE(SubroutineCall, subroutine_call, kFirstPrimary) {
+PResult<SubroutineCall> subroutine_call_generic(Span s) {
   using U = SubroutineCall;
   Choice<U> c(s);
   if (c.alt_union(&randomize_or_method_on_it)) return c.done();
@@ -283,6 +319,33 @@ OSTREL_RULE(SubroutineCall, subroutine_call, kFirstPrimary) {
   if (c.alt<U::TfCall>(&tf_call)) return c.done();
   if (c.alt<U::SystemTfCall>(&system_tf_call)) return c.done();
   return c.fail();
+}
+
+// A system call ("$" and a name other than "$unit" and "$root") with no "'" up to the end of what a
+// primary there can read (no_apostrophe_in_extent): no randomize form or task name starts with "$", and
+// a method call needs a root that "." follows. Of the roots only the call itself can start here (no
+// cast's type, without "'"; no "$" alone, no hierarchical name, no sequence instance), and the root
+// reads it as the system call (the method call being refused at this position), which is then the
+// result where "." does not follow it; the method call's refusal of the missing "." is noted there.
+// Elsewhere the generic body runs.
+PResult<SubroutineCall> subroutine_call_fast(Span s) {
+  using U = SubroutineCall;
+  if (shapes::system_name_length(s.rest) == 0 || !no_apostrophe_in_extent(s.rest))
+    return subroutine_call_generic(s);
+  PResult<SystemTfCall> call = system_tf_call(s);
+  if (!call.ok() || call.rest().rest.starts_with('.')) return subroutine_call_generic(s);
+  note_refusal(call.rest(), TriedItem::symbol("."));
+  return ok(call.rest(), U(U::SystemTfCall{}, call.take_node()));
+}
+
+}  // namespace
+
+// subroutine_call ::= tf_call | system_tf_call | method_call | [ std :: ] randomize_call
+// The randomize form comes first (a method call on it where "." follows), then the method call, which
+// takes every dotted name before the task or function call could take its first name alone.
+OSTREL_RULE(SubroutineCall, subroutine_call, kFirstPrimary) {
+  return with_fast_path<SubroutineCall>("subroutine_call", s, &subroutine_call_fast,
+                                        &subroutine_call_generic);
 }
 
 // [ std :: ] randomize_call
@@ -529,47 +592,6 @@ PResult<Primary> primary_method_call_root_generic(Span s) {
   if (c.alt<U::StreamingConcatenation>(&streaming_concatenation)) return c.done();
   if (c.alt<U::SequenceMethodCall>(&sequence_method_call)) return c.done();
   return c.fail();
-}
-
-// Whether no "'" stands in t before the end of the text, a ";" outside brackets or a bracket closed that
-// t did not open; false also where a comment, an escaped name or a directive comes first, whose text is
-// not looked into. Strings are skipped.
-bool no_apostrophe_in_extent(std::string_view t) {
-  int depth = 0;
-  for (size_t i = 0; i < t.size(); ++i) {
-    switch (t[i]) {
-      case '\'':
-      case '\\':
-      case '`':
-        return false;
-      case '/':
-        if (i + 1 < t.size() && (t[i + 1] == '/' || t[i + 1] == '*')) return false;
-        break;
-      case '"':
-        for (++i; i < t.size() && t[i] != '"'; ++i) {
-          if (t[i] == '\\') ++i;
-        }
-        if (i >= t.size()) return false;
-        break;
-      case '(':
-      case '[':
-      case '{':
-        ++depth;
-        break;
-      case ')':
-      case ']':
-      case '}':
-        if (depth == 0) return true;
-        --depth;
-        break;
-      case ';':
-        if (depth == 0) return true;
-        break;
-      default:
-        break;
-    }
-  }
-  return true;
 }
 
 // A plain name first (shapes::starts_with_plain_name) and no "'" up to the end of what a primary there
