@@ -91,19 +91,18 @@ PResult<BlockingAssignment> blocking_assignment_fast(Span s) {
   using U = BlockingAssignment;
   if (!shapes::starts_with_plain_name(s.rest)) return blocking_assignment_generic(s);
   PResult<VariableLvalue> lvalue = variable_lvalue(s);
-  if (!lvalue.ok() || !lvalue.node().get_if<VariableLvalue::VariableLvalueIdentifier>() ||
-      lvalue.node().get_if<VariableLvalue::VariableLvalueIdentifier>()->scope) {
-    return blocking_assignment_generic(s);
-  }
+  if (!lvalue.ok() && !lvalue.recoverable()) return lvalue.take_failure();
+  if (!shapes::plain_lvalue(lvalue)) return blocking_assignment_generic(s);
   const std::string_view after = lvalue.rest().rest;
   if (after.starts_with('=')) {
     if (after.starts_with("==") || may_start_control_or_new(after.substr(1)))
       return blocking_assignment_generic(s);
-  } else if (!assignment_operator(lvalue.rest()).ok()) {
-    return blocking_assignment_generic(s);
+  } else if (PResult<AssignmentOperator> op = assignment_operator(lvalue.rest()); !op.ok()) {
+    return op.recoverable() ? blocking_assignment_generic(s) : op.take_failure();
   }
   PResult<OperatorAssignment> assignment = operator_assignment(s);
-  if (!assignment.ok()) return blocking_assignment_generic(s);
+  if (!assignment.ok())
+    return assignment.recoverable() ? blocking_assignment_generic(s) : assignment.take_failure();
   return ok(assignment.rest(), U(U::OperatorAssignment{}, assignment.take_node()));
 }
 

@@ -51,4 +51,12 @@ constexpr size_t system_name_length(std::string_view t) noexcept {
   return word == "$unit" || word == "$root" ? 0 : n;
 }
 
+// Whether an lvalue read is the name form without a scope, which a plain name gives.
+template <class R>
+bool plain_lvalue(const R& lvalue) {
+  if (!lvalue.ok()) return false;
+  const auto* named = lvalue.node().template get_if<VariableLvalue::VariableLvalueIdentifier>();
+  return named && !named->scope;
+}
+
 }  // namespace ostrel::parser::shapes

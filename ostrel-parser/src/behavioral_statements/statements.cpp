@@ -81,13 +81,58 @@ PResult<StatementItem> statement_item_generic(Span s) {
 // Whether a call's "(" stands at the start of t with no attribute's "*" after it.
 bool call_paren(std::string_view t) { return t.starts_with('(') && shapes::byte_after_blanks(t, 1) != '*'; }
 
-// The call statement as the statement item, where the forms before it cannot match; elsewhere, or where
-// it fails, the generic body runs.
+// Form's result as case Tag of the statement item, where the forms before it cannot match; elsewhere,
+// or where it fails, the generic body runs.
+template <class Tag, class F>
+PResult<StatementItem> only_form(Span s, F&& form) {
+  auto r = form(s);
+  if (!r.ok()) return r.recoverable() ? statement_item_generic(s) : r.take_failure();
+  return ok(r.rest(), StatementItem(Tag{}, r.take_node()));
+}
+
 PResult<StatementItem> call_statement(Span s) {
+  return only_form<StatementItem::SubroutineCallStatement>(s, &subroutine_call_statement);
+}
+
+// A statement that starts with one of the reserved words below: no lvalue starts with one (the lvalue
+// forms start with a name, "this", "super", "$unit", "$root", "{", "'", or a type's word), nor a call
+// ("this", "super", "void", a name or a system name), and each word starts one form of the item only,
+// which is the result. Any other word goes to the generic body.
+PResult<StatementItem> keyword_statement(Span s, std::string_view word) {
   using U = StatementItem;
-  PResult<SubroutineCallStatement> call = subroutine_call_statement(s);
-  if (!call.ok()) return statement_item_generic(s);
-  return ok(call.rest(), U(U::SubroutineCallStatement{}, call.take_node()));
+  switch (word[0]) {
+    case 'b':
+      if (word == "begin") return only_form<U::SeqBlock>(s, &seq_block);
+      if (word == "break") return only_form<U::JumpStatement>(s, &jump_statement);
+      break;
+    case 'c':
+      if (word == "case" || word == "casex" || word == "casez")
+        return only_form<U::CaseStatement>(s, &case_statement);
+      if (word == "continue") return only_form<U::JumpStatement>(s, &jump_statement);
+      break;
+    case 'd':
+      if (word == "do") return only_form<U::LoopStatement>(s, &loop_statement);
+      break;
+    case 'f':
+      if (word == "for" || word == "foreach" || word == "forever") {
+        return only_form<U::LoopStatement>(s, &loop_statement);
+      }
+      if (word == "fork") return only_form<U::ParBlock>(s, &par_block);
+      break;
+    case 'i':
+      if (word == "if") return only_form<U::ConditionalStatement>(s, &conditional_statement);
+      break;
+    case 'r':
+      if (word == "repeat") return only_form<U::LoopStatement>(s, &loop_statement);
+      if (word == "return") return only_form<U::JumpStatement>(s, &jump_statement);
+      break;
+    case 'w':
+      if (word == "while") return only_form<U::LoopStatement>(s, &loop_statement);
+      break;
+    default:
+      break;
+  }
+  return statement_item_generic(s);
 }
 
 // A statement that starts with a plain name (shapes::starts_with_plain_name), which the fast path of
@@ -103,18 +148,21 @@ PResult<StatementItem> statement_item_fast(Span s) {
   // No lvalue starts with "$" but for "$unit" and "$root", and no form before the call statement starts
   // with a system name.
   if (shapes::system_name_length(s.rest) != 0) return call_statement(s);
+  if (const size_t n = shapes::word_length(s.rest); n != 0 && is_keyword(s.rest.substr(0, n))) {
+    return keyword_statement(s, s.rest.substr(0, n));
+  }
   if (!shapes::starts_with_plain_name(s.rest)) return statement_item_generic(s);
   PResult<VariableLvalue> lvalue = variable_lvalue(s);
-  if (!lvalue.ok() || !lvalue.node().get_if<VariableLvalue::VariableLvalueIdentifier>() ||
-      lvalue.node().get_if<VariableLvalue::VariableLvalueIdentifier>()->scope) {
-    return statement_item_generic(s);
-  }
+  if (!lvalue.ok() && !lvalue.recoverable()) return lvalue.take_failure();
+  if (!shapes::plain_lvalue(lvalue)) return statement_item_generic(s);
   const std::string_view after = lvalue.rest().rest;
   if (after.starts_with("<=")) {
     PResult<NonblockingAssignment> assignment = nonblocking_assignment(s);
-    if (!assignment.ok()) return statement_item_generic(s);
+    if (!assignment.ok())
+      return assignment.recoverable() ? statement_item_generic(s) : assignment.take_failure();
     PResult<Symbol> semicolon = symbol(assignment.rest(), ";");
-    if (!semicolon.ok()) return statement_item_generic(s);
+    if (!semicolon.ok())
+      return semicolon.recoverable() ? statement_item_generic(s) : semicolon.take_failure();
     return ok(semicolon.rest(),
               U(U::NonblockingAssignment{},
                 Tuple<NonblockingAssignment, Symbol>{assignment.take_node(), semicolon.take_node()}));

@@ -333,6 +333,7 @@ PResult<SubroutineCall> subroutine_call_fast(Span s) {
   if (shapes::system_name_length(s.rest) == 0 || !no_apostrophe_in_extent(s.rest))
     return subroutine_call_generic(s);
   PResult<SystemTfCall> call = system_tf_call(s);
+  if (!call.ok() && !call.recoverable()) return call.take_failure();
   if (!call.ok() || call.rest().rest.starts_with('.')) return subroutine_call_generic(s);
   note_refusal(call.rest(), TriedItem::symbol("."));
   return ok(call.rest(), U(U::SystemTfCall{}, call.take_node()));
