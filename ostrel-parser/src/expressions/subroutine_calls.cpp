@@ -595,6 +595,19 @@ PResult<Primary> primary_method_call_root_generic(Span s) {
   return c.fail();
 }
 
+// A root that starts with "(" and has no "'" up to the end of what a primary there can read
+// (no_apostrophe_in_extent): no form before the parenthesized one starts with "(" but the cast, whose
+// type would need "'" after it, and the call form, which no call starts. So the parenthesized form is
+// the result where it succeeds; the cast's type reads the same parentheses as a constant primary and is
+// refused at their end, where that refusal is noted. Elsewhere the generic body runs.
+PResult<Primary> parenthesized_root(Span s) {
+  if (!no_apostrophe_in_extent(s.rest)) return primary_method_call_root_generic(s);
+  PResult<Primary> root = primary_mintypmax_expression(s);
+  if (!root.ok()) return root.recoverable() ? primary_method_call_root_generic(s) : root;
+  note_refusal(root.rest(), TriedItem::symbol("'"));
+  return root;
+}
+
 // A plain name first (shapes::starts_with_plain_name) and no "'" up to the end of what a primary there
 // can read (no_apostrophe_in_extent: no primary reads past a ";" outside brackets or a bracket it did
 // not open): the forms before the hierarchical one fail. "$" and "null" are no names; a pattern's type
@@ -603,6 +616,7 @@ PResult<Primary> primary_method_call_root_generic(Span s) {
 // call (the method call around this root is refused at this position, so the task call reads it) and
 // is refused at the call's end, where "'" is missing: the task call is read here, and that refusal noted.
 PResult<Primary> primary_method_call_root_fast(Span s) {
+  if (s.rest.starts_with('(')) return parenthesized_root(s);
   // The hierarchical form needs "." after the root, so "." or "[" after the first name.
   const char next = shapes::byte_after_blanks(s.rest, shapes::word_length(s.rest));
   if ((next != '.' && next != '[') || !shapes::starts_with_plain_name(s.rest) ||
