@@ -1,5 +1,7 @@
 // Procedural blocks and assignments: the initial, always and final constructs, blocking, nonblocking,
 // operator and procedural continuous assignments.
+#include "behavioral_statements/statement_shapes.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -50,7 +52,9 @@ OSTREL_RULE(FinalConstruct, final_construct, FirstSet("f")) {
 //   | operator_assignment
 // The first form needs its control, so a plain `a = b` is the operator assignment; the middle two need
 // "new" after the "=".
-OSTREL_RULE(BlockingAssignment, blocking_assignment, kFirstLvalue) {
+namespace {
+
+PResult<BlockingAssignment> blocking_assignment_generic(Span s) {
   using U = BlockingAssignment;
   Choice<U> c(s);
   if (c.alt_union(&blocking_assignment_variable)) return c.done();
@@ -58,6 +62,55 @@ OSTREL_RULE(BlockingAssignment, blocking_assignment, kFirstLvalue) {
   if (c.alt_union(&blocking_assignment_hierarchical_variable)) return c.done();
   if (c.alt<U::OperatorAssignment>(&operator_assignment)) return c.done();
   return c.fail();
+}
+
+// Whether the right side of a plain "=" (rhs, just past it) may start a delay or event control, a
+// "new" or a class scope before "new": "#", "@", "repeat", "new", "$unit", an escaped name, a comment, or
+// a name that "::" or "#" follows.
+bool may_start_control_or_new(std::string_view rhs) {
+  size_t i = 0;
+  while (i < rhs.size() && shapes::is_blank(rhs[i])) ++i;
+  rhs.remove_prefix(i);
+  if (rhs.empty()) return true;
+  const char c = rhs[0];
+  if (c == '#' || c == '@' || c == '\\' || c == '/' || rhs.starts_with("$unit")) return true;
+  const size_t n = shapes::word_length(rhs);
+  if (n == 0) return false;
+  const std::string_view word = rhs.substr(0, n);
+  if (word == "repeat" || word == "new") return true;
+  const char next = shapes::byte_after_blanks(rhs, n);
+  return next == ':' || next == '#' || next == '/';
+}
+
+// A plain-named lvalue (the fast path of variable_lvalue, no scope) and then an assignment operator:
+// every reading of the lvalue by the first three forms ends at one of its names or selects, where "=" is
+// what they need next. Past a plain "=" whose right side cannot start a delay or event control, "new" or
+// a class scope, each of them fails; before "+=" and the other operators they fail at the operator. So
+// the operator assignment is the result. Elsewhere, or where it fails, the generic body runs.
+PResult<BlockingAssignment> blocking_assignment_fast(Span s) {
+  using U = BlockingAssignment;
+  if (!shapes::starts_with_plain_name(s.rest)) return blocking_assignment_generic(s);
+  PResult<VariableLvalue> lvalue = variable_lvalue(s);
+  if (!lvalue.ok() && !lvalue.recoverable()) return lvalue.take_failure();
+  if (!shapes::plain_lvalue(lvalue)) return blocking_assignment_generic(s);
+  const std::string_view after = lvalue.rest().rest;
+  if (after.starts_with('=')) {
+    if (after.starts_with("==") || may_start_control_or_new(after.substr(1)))
+      return blocking_assignment_generic(s);
+  } else if (PResult<AssignmentOperator> op = assignment_operator(lvalue.rest()); !op.ok()) {
+    return op.recoverable() ? blocking_assignment_generic(s) : op.take_failure();
+  }
+  PResult<OperatorAssignment> assignment = operator_assignment(s);
+  if (!assignment.ok())
+    return assignment.recoverable() ? blocking_assignment_generic(s) : assignment.take_failure();
+  return ok(assignment.rest(), U(U::OperatorAssignment{}, assignment.take_node()));
+}
+
+}  // namespace
+
+OSTREL_RULE(BlockingAssignment, blocking_assignment, kFirstLvalue) {
+  return with_fast_path<BlockingAssignment>("blocking_assignment", s, &blocking_assignment_fast,
+                                            &blocking_assignment_generic);
 }
 
 // variable_lvalue = delay_or_event_control expression

@@ -1,5 +1,7 @@
 // Statements: the statement with its label and attributes, the twenty statement items, the null
 // statements and the function-body forms, and the list of variable names.
+#include "behavioral_statements/statement_shapes.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -46,7 +48,9 @@ OSTREL_GUARDED_RULE(Statement, statement, kFirstStatement) {
 //   | clocking_drive ; | randsequence_statement | randcase_statement | expect_property_statement
 // In the standard's order: every "=" or "op=" assignment is the first form, a name before "<=" the
 // second (so a clocking drive is reached only where "##" follows the "<="), a call the seventh.
-OSTREL_RULE(StatementItem, statement_item, kFirstStatement) {
+namespace {
+
+PResult<StatementItem> statement_item_generic(Span s) {
   using U = StatementItem;
   Choice<U> c(s);
   if (c.alt<U::BlockingAssignment>(sequence_of(&blocking_assignment, sym(";")))) return c.done();
@@ -72,6 +76,105 @@ OSTREL_RULE(StatementItem, statement_item, kFirstStatement) {
   if (c.alt<U::RandcaseStatement>(&randcase_statement)) return c.done();
   if (c.alt<U::ExpectPropertyStatement>(&expect_property_statement)) return c.done();
   return c.fail();
+}
+
+// Whether a call's "(" stands at the start of t with no attribute's "*" after it.
+bool call_paren(std::string_view t) { return t.starts_with('(') && shapes::byte_after_blanks(t, 1) != '*'; }
+
+// Form's result as case Tag of the statement item, where the forms before it cannot match; elsewhere,
+// or where it fails, the generic body runs.
+template <class Tag, class F>
+PResult<StatementItem> only_form(Span s, F&& form) {
+  auto r = form(s);
+  if (!r.ok()) return r.recoverable() ? statement_item_generic(s) : r.take_failure();
+  return ok(r.rest(), StatementItem(Tag{}, r.take_node()));
+}
+
+PResult<StatementItem> call_statement(Span s) {
+  return only_form<StatementItem::SubroutineCallStatement>(s, &subroutine_call_statement);
+}
+
+// A statement that starts with one of the reserved words below: no lvalue starts with one (the lvalue
+// forms start with a name, "this", "super", "$unit", "$root", "{", "'", or a type's word), nor a call
+// ("this", "super", "void", a name or a system name), and each word starts one form of the item only,
+// which is the result. Any other word goes to the generic body.
+PResult<StatementItem> keyword_statement(Span s, std::string_view word) {
+  using U = StatementItem;
+  switch (word[0]) {
+    case 'b':
+      if (word == "begin") return only_form<U::SeqBlock>(s, &seq_block);
+      if (word == "break") return only_form<U::JumpStatement>(s, &jump_statement);
+      break;
+    case 'c':
+      if (word == "case" || word == "casex" || word == "casez")
+        return only_form<U::CaseStatement>(s, &case_statement);
+      if (word == "continue") return only_form<U::JumpStatement>(s, &jump_statement);
+      break;
+    case 'd':
+      if (word == "do") return only_form<U::LoopStatement>(s, &loop_statement);
+      break;
+    case 'f':
+      if (word == "for" || word == "foreach" || word == "forever") {
+        return only_form<U::LoopStatement>(s, &loop_statement);
+      }
+      if (word == "fork") return only_form<U::ParBlock>(s, &par_block);
+      break;
+    case 'i':
+      if (word == "if") return only_form<U::ConditionalStatement>(s, &conditional_statement);
+      break;
+    case 'r':
+      if (word == "repeat") return only_form<U::LoopStatement>(s, &loop_statement);
+      if (word == "return") return only_form<U::JumpStatement>(s, &jump_statement);
+      break;
+    case 'w':
+      if (word == "while") return only_form<U::LoopStatement>(s, &loop_statement);
+      break;
+    default:
+      break;
+  }
+  return statement_item_generic(s);
+}
+
+// A statement that starts with a plain name (shapes::starts_with_plain_name), which the fast path of
+// variable_lvalue reads as a name form without scope. Each reading of that lvalue by an assignment form
+// ends at one of its names or selects, where "[", "." or what follows the lvalue stands. Before "<=" no
+// blocking form can go on (each needs "=" or another assignment operator there), so the nonblocking
+// assignment is the first that may match. Before a call's "(" or before ";" no assignment form, and no
+// increment or decrement (which needs "++", "--" or an attribute there), can go on, and the forms that
+// start with a reserved word cannot start; the call statement is the first that may match. Where that
+// form fails, or after any other lvalue, the generic body runs.
+PResult<StatementItem> statement_item_fast(Span s) {
+  using U = StatementItem;
+  // No lvalue starts with "$" but for "$unit" and "$root", and no form before the call statement starts
+  // with a system name.
+  if (shapes::system_name_length(s.rest) != 0) return call_statement(s);
+  if (const size_t n = shapes::word_length(s.rest); n != 0 && is_keyword(s.rest.substr(0, n))) {
+    return keyword_statement(s, s.rest.substr(0, n));
+  }
+  if (!shapes::starts_with_plain_name(s.rest)) return statement_item_generic(s);
+  PResult<VariableLvalue> lvalue = variable_lvalue(s);
+  if (!lvalue.ok() && !lvalue.recoverable()) return lvalue.take_failure();
+  if (!shapes::plain_lvalue(lvalue)) return statement_item_generic(s);
+  const std::string_view after = lvalue.rest().rest;
+  if (after.starts_with("<=")) {
+    PResult<NonblockingAssignment> assignment = nonblocking_assignment(s);
+    if (!assignment.ok())
+      return assignment.recoverable() ? statement_item_generic(s) : assignment.take_failure();
+    PResult<Symbol> semicolon = symbol(assignment.rest(), ";");
+    if (!semicolon.ok())
+      return semicolon.recoverable() ? statement_item_generic(s) : semicolon.take_failure();
+    return ok(semicolon.rest(),
+              U(U::NonblockingAssignment{},
+                Tuple<NonblockingAssignment, Symbol>{assignment.take_node(), semicolon.take_node()}));
+  }
+  if (call_paren(after) || after.starts_with(';')) return call_statement(s);
+  return statement_item_generic(s);
+}
+
+}  // namespace
+
+OSTREL_RULE(StatementItem, statement_item, kFirstStatement) {
+  return with_fast_path<StatementItem>("statement_item", s, &statement_item_fast, &statement_item_generic);
 }
 
 // function_statement ::= statement

@@ -1,5 +1,7 @@
 // Left-hand values: net and variable lvalues in their name, brace, pattern and streaming forms, and the
 // nonrange variable lvalue.
+#include "behavioral_statements/statement_shapes.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -63,7 +65,9 @@ OSTREL_CASE_RULE(NetLvalue, NetLvalueLvalue, net_lvalue_lvalue, FirstSet("{")) {
 //                   | [ assignment_pattern_expression_type ] assignment_pattern_variable_lvalue
 //                   | streaming_concatenation
 // The pattern comes first, so T'{a, b} is one typed pattern.
-OSTREL_RULE(VariableLvalue, variable_lvalue, kFirstHierarchical | FirstSet("{'")) {
+namespace {
+
+PResult<VariableLvalue> variable_lvalue_generic(Span s) {
   using U = VariableLvalue;
   Choice<U> c(s);
   if (c.alt_union(&variable_lvalue_pattern)) return c.done();
@@ -71,6 +75,35 @@ OSTREL_RULE(VariableLvalue, variable_lvalue, kFirstHierarchical | FirstSet("{'")
   if (c.alt_union(&variable_lvalue_lvalue)) return c.done();
   if (c.alt<U::StreamingConcatenation>(&streaming_concatenation)) return c.done();
   return c.fail();
+}
+
+// A plain name first, no scope, cast or parameters after it (shapes::starts_with_plain_name): the
+// pattern form fails, as every type it could read ends at a name of the dotted name (a type name, a
+// generate-stepped parameter name), where "[", "." or what follows the lvalue stands, never "'"; the
+// scope of the name form is absent (no "this", "super", "$unit" or "name ::"). So the name form is the
+// result, as hierarchical_name_select reads it: the dotted name and its select, where no "." follows
+// them (which would make it try shorter dotted names). Elsewhere the generic body runs.
+PResult<VariableLvalue> variable_lvalue_fast(Span s) {
+  using U = VariableLvalue;
+  if (!shapes::starts_with_plain_name(s.rest)) return variable_lvalue_generic(s);
+  PResult<HierarchicalIdentifier> id = hierarchical_identifier(s);
+  if (!id.ok()) return id.recoverable() ? variable_lvalue_generic(s) : id.take_failure();
+  if (id.node().root) return variable_lvalue_generic(s);
+  PResult<Select> sel = select(id.rest());
+  if (!sel.ok()) return sel.recoverable() ? variable_lvalue_generic(s) : sel.take_failure();
+  const std::string_view after = sel.rest().rest;
+  if (after.starts_with('.') || after.starts_with('\'')) return variable_lvalue_generic(s);
+  return ok(sel.rest(),
+            U(U::VariableLvalueIdentifier{},
+              VariableLvalueIdentifier(Opt<ImplicitClassHandleOrPackageScope>{},
+                                       HierarchicalVariableIdentifier(id.take_node()), sel.take_node())));
+}
+
+}  // namespace
+
+OSTREL_RULE(VariableLvalue, variable_lvalue, kFirstHierarchical | FirstSet("{'")) {
+  return with_fast_path<VariableLvalue>("variable_lvalue", s, &variable_lvalue_fast,
+                                        &variable_lvalue_generic);
 }
 
 // [ implicit_class_handle . | package_scope ] hierarchical_variable_identifier select

@@ -1,5 +1,7 @@
 // Task, function, system and method calls, their roots, bodies and argument lists, and the built-in
 // array and randomize methods.
+#include "behavioral_statements/statement_shapes.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -268,12 +270,48 @@ PResult<SubroutineCall> randomize_or_method_on_it(Span s) {
   return call;  // the one object returned, built in place
 }
 
-}  // namespace
+// Whether no "'" stands in t before the end of the text, a ";" outside brackets or a bracket closed that
+// t did not open; false also where a comment, an escaped name or a directive comes first, whose text is
+// not looked into. Strings are skipped.
+bool no_apostrophe_in_extent(std::string_view t) {
+  int depth = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    switch (t[i]) {
+      case '\'':
+      case '\\':
+      case '`':
+        return false;
+      case '/':
+        if (i + 1 < t.size() && (t[i + 1] == '/' || t[i + 1] == '*')) return false;
+        break;
+      case '"':
+        for (++i; i < t.size() && t[i] != '"'; ++i) {
+          if (t[i] == '\\') ++i;
+        }
+        if (i >= t.size()) return false;
+        break;
+      case '(':
+      case '[':
+      case '{':
+        ++depth;
+        break;
+      case ')':
+      case ']':
+      case '}':
+        if (depth == 0) return true;
+        --depth;
+        break;
+      case ';':
+        if (depth == 0) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
 
-// subroutine_call ::= tf_call | system_tf_call | method_call | [ std :: ] randomize_call
-// The randomize form comes first (a method call on it where "." follows), then the method call, which
-// takes every dotted name before the task or function call could take its first name alone.
-OSTREL_RULE(SubroutineCall, subroutine_call, kFirstPrimary) {
+PResult<SubroutineCall> subroutine_call_generic(Span s) {
   using U = SubroutineCall;
   Choice<U> c(s);
   if (c.alt_union(&randomize_or_method_on_it)) return c.done();
@@ -281,6 +319,34 @@ OSTREL_RULE(SubroutineCall, subroutine_call, kFirstPrimary) {
   if (c.alt<U::TfCall>(&tf_call)) return c.done();
   if (c.alt<U::SystemTfCall>(&system_tf_call)) return c.done();
   return c.fail();
+}
+
+// A system call ("$" and a name other than "$unit" and "$root") with no "'" up to the end of what a
+// primary there can read (no_apostrophe_in_extent): no randomize form or task name starts with "$", and
+// a method call needs a root that "." follows. Of the roots only the call itself can start here (no
+// cast's type, without "'"; no "$" alone, no hierarchical name, no sequence instance), and the root
+// reads it as the system call (the method call being refused at this position), which is then the
+// result where "." does not follow it; the method call's refusal of the missing "." is noted there.
+// Elsewhere the generic body runs.
+PResult<SubroutineCall> subroutine_call_fast(Span s) {
+  using U = SubroutineCall;
+  if (shapes::system_name_length(s.rest) == 0 || !no_apostrophe_in_extent(s.rest))
+    return subroutine_call_generic(s);
+  PResult<SystemTfCall> call = system_tf_call(s);
+  if (!call.ok() && !call.recoverable()) return call.take_failure();
+  if (!call.ok() || call.rest().rest.starts_with('.')) return subroutine_call_generic(s);
+  note_refusal(call.rest(), TriedItem::symbol("."));
+  return ok(call.rest(), U(U::SystemTfCall{}, call.take_node()));
+}
+
+}  // namespace
+
+// subroutine_call ::= tf_call | system_tf_call | method_call | [ std :: ] randomize_call
+// The randomize form comes first (a method call on it where "." follows), then the method call, which
+// takes every dotted name before the task or function call could take its first name alone.
+OSTREL_RULE(SubroutineCall, subroutine_call, kFirstPrimary) {
+  return with_fast_path<SubroutineCall>("subroutine_call", s, &subroutine_call_fast,
+                                        &subroutine_call_generic);
 }
 
 // [ std :: ] randomize_call
@@ -506,7 +572,9 @@ OSTREL_RULE(MethodCallRoot, method_call_root_before_method, kFirstPrimary) {
 // has the root this.a and this.m() the root this. A name followed by "(" is left to the call form,
 // whose call is then the root. A call or let form that stops before "(", arguments it cannot read, is
 // refused: the sequence method call takes them ("s (a or b) . t").
-OSTREL_RULE(Primary, primary_method_call_root, kFirstPrimary) {
+namespace {
+
+PResult<Primary> primary_method_call_root_generic(Span s) {
   using U = Primary;
   Choice<U> c(s);
   if (c.alt<U::Dollar>(kw("$"))) return c.done();
@@ -525,6 +593,52 @@ OSTREL_RULE(Primary, primary_method_call_root, kFirstPrimary) {
   if (c.alt<U::StreamingConcatenation>(&streaming_concatenation)) return c.done();
   if (c.alt<U::SequenceMethodCall>(&sequence_method_call)) return c.done();
   return c.fail();
+}
+
+// A root that starts with "(" and has no "'" up to the end of what a primary there can read
+// (no_apostrophe_in_extent): no form before the parenthesized one starts with "(" but the cast, whose
+// type would need "'" after it, and the call form, which no call starts. So the parenthesized form is
+// the result where it succeeds; the cast's type reads the same parentheses as a constant primary and is
+// refused at their end, where that refusal is noted. Elsewhere the generic body runs.
+PResult<Primary> parenthesized_root(Span s) {
+  if (!no_apostrophe_in_extent(s.rest)) return primary_method_call_root_generic(s);
+  PResult<Primary> root = primary_mintypmax_expression(s);
+  if (!root.ok()) return root.recoverable() ? primary_method_call_root_generic(s) : root;
+  note_refusal(root.rest(), TriedItem::symbol("'"));
+  return root;
+}
+
+// A plain name first (shapes::starts_with_plain_name) and no "'" up to the end of what a primary there
+// can read (no_apostrophe_in_extent: no primary reads past a ";" outside brackets or a bracket it did
+// not open): the forms before the hierarchical one fail. "$" and "null" are no names; a pattern's type
+// or a cast's type would need "'" after it; no literal starts with a name. So the hierarchical form is
+// the result where it succeeds; elsewhere the generic body runs. The cast's type reads the name as a
+// call (the method call around this root is refused at this position, so the task call reads it) and
+// is refused at the call's end, where "'" is missing: the task call is read here, and that refusal noted.
+PResult<Primary> primary_method_call_root_fast(Span s) {
+  if (s.rest.starts_with('(')) return parenthesized_root(s);
+  // The hierarchical form needs "." after the root, so "." or "[" after the first name.
+  const char next = shapes::byte_after_blanks(s.rest, shapes::word_length(s.rest));
+  if ((next != '.' && next != '[') || !shapes::starts_with_plain_name(s.rest) ||
+      !no_apostrophe_in_extent(s.rest)) {
+    return primary_method_call_root_generic(s);
+  }
+  PResult<Primary> root = hierarchical_root(s);
+  if (!root.ok()) return root.recoverable() ? primary_method_call_root_generic(s) : root;
+  PResult<TfCall> call = tf_call(s);
+  if (call.ok()) {
+    note_refusal(call.rest(), TriedItem::symbol("'"));
+  } else if (!call.recoverable()) {
+    return call.take_failure();
+  }
+  return root;
+}
+
+}  // namespace
+
+OSTREL_RULE(Primary, primary_method_call_root, kFirstPrimary) {
+  return with_fast_path<Primary>("primary_method_call_root", s, &primary_method_call_root_fast,
+                                 &primary_method_call_root_generic);
 }
 
 // The hierarchical form of a primary for a root: [ class_qualifier | package_scope ], the dotted name

@@ -1,0 +1,62 @@
+// Byte-level looks at the text of a statement that let the fast paths of statements pick their form.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "framework/keywords.hpp"
+#include "framework/tokens.hpp"
+
+namespace ostrel::parser::shapes {
+
+constexpr bool is_word_start(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The length of the simple identifier (or reserved word) that t starts with, 0 where it starts with
+// none.
+constexpr size_t word_length(std::string_view t) noexcept {
+  if (t.empty() || !is_word_start(t[0])) return 0;
+  size_t n = 1;
+  while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
+  return n;
+}
+
+// The byte after position n of t and the blanks there, 0 at the end of the text.
+constexpr char byte_after_blanks(std::string_view t, size_t n) noexcept {
+  while (n < t.size() && is_blank(t[n])) ++n;
+  return n < t.size() ? t[n] : '\0';
+}
+
+// Whether t starts with a plain name, no reserved word, after which (past blanks) no scope, cast,
+// parameter list or comment comes: the byte there is none of ":" "'" "#" "/" and the text goes on.
+// Read from there, no form of a name takes a package or class scope, a class handle or a pattern's
+// type.
+inline bool starts_with_plain_name(std::string_view t) noexcept {
+  const size_t n = word_length(t);
+  if (n == 0 || is_keyword(t.substr(0, n))) return false;
+  const char next = byte_after_blanks(t, n);
+  return next != '\0' && next != ':' && next != '\'' && next != '#' && next != '/';
+}
+
+// The length of the system task or function name ("$" and a name, neither "$unit" nor "$root", which
+// may start a scope or a dotted name) that t starts with, 0 where it starts with none.
+constexpr size_t system_name_length(std::string_view t) noexcept {
+  if (t.size() < 2 || t[0] != '$' || !is_identifier_char(static_cast<unsigned char>(t[1]))) return 0;
+  size_t n = 2;
+  while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
+  const std::string_view word = t.substr(0, n);
+  return word == "$unit" || word == "$root" ? 0 : n;
+}
+
+// Whether an lvalue read is the name form without a scope, which a plain name gives.
+template <class R>
+bool plain_lvalue(const R& lvalue) {
+  if (!lvalue.ok()) return false;
+  const auto* named = lvalue.node().template get_if<VariableLvalue::VariableLvalueIdentifier>();
+  return named && !named->scope;
+}
+
+}  // namespace ostrel::parser::shapes
