@@ -60,51 +60,60 @@ bool is_edge_char(char c) { return kFirstEdgeSymbol.has(static_cast<unsigned cha
 bool is_output_char(char c) { return c == '0' || c == '1' || c == 'x' || c == 'X'; }
 bool at_char(const Span& s, char c) { return !s.rest.empty() && s.rest[0] == c; }
 
-// The symbol of the one character at s, and the white space after it, as symbol() reads them; false
-// where that white space fails (a failure that reaches the top, which the generic body then gives).
-bool char_symbol(Span& s, Opt<Symbol>& out) {
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The white space after a table character, from s on, as take_white_space reads it; false where it
+// fails (a failure that reaches the top, which the generic body then gives).
+bool char_white_space(Span& s, Vec<WhiteSpace>& ws) {
+  const std::string_view rest = s.rest;
+  size_t n = 0;
+  uint32_t lines = 0;
+  for (; n < rest.size() && is_blank(rest[n]); ++n) lines += rest[n] == '\n';
+  if (n) {
+    ws.push_back(WhiteSpace(WhiteSpace::Space{}, s.locate(n)));
+    s = s.after(n, lines);
+  }
+  if (!s.rest.empty() && (s.rest[0] == '/' || s.rest[0] == '`')) {
+    Failure f;
+    return take_white_space(s, ws, f);
+  }
+  return true;
+}
+
+// The one character at s and the white space after it, as symbol() reads them, as the record R: Symbol,
+// or a record of one Symbol (LevelSymbol, OutputSymbol, EdgeSymbol).
+template <class R>
+bool char_record(Span& s, Opt<R>& out) {
   const Locate loc = s.locate(1);
   Span r = s.after(1, 0);
   Vec<WhiteSpace> ws;
-  size_t n = 0;
-  uint32_t lines = 0;
-  const std::string_view rest = r.rest;
-  for (; n < rest.size(); ++n) {
-    const char c = rest[n];
-    if (c == '\n') {
-      ++lines;
-    } else if (c != ' ' && c != '\t' && c != '\r') {
-      break;
-    }
-  }
-  if (n) {
-    ws.push_back(WhiteSpace(WhiteSpace::Space{}, r.locate(n)));
-    r = r.after(n, lines);
-  }
-  if (!r.rest.empty() && (r.rest[0] == '/' || r.rest[0] == '`')) {
-    Failure f;
-    if (!take_white_space(r, ws, f)) return false;
-  }
-  out.emplace(loc, std::move(ws));
+  if (!char_white_space(r, ws)) return false;
+  out.emplace(Symbol(loc, std::move(ws)));
   s = r;
   return true;
 }
 
-// A row's table character read as the record R (LevelSymbol, OutputSymbol, EdgeSymbol).
-template <class R>
-bool char_record(Span& s, Opt<R>& out) {
-  Opt<Symbol> sym;
-  if (!char_symbol(s, sym)) return false;
-  out.emplace(std::move(*sym));
-  return true;
-}
-
-// The level symbols from s on, as the repetition of level_symbol reads them.
+// The level symbols from s on, as the repetition of level_symbol reads them. The list takes room for
+// the levels that blanks alone separate, which are all of them unless a comment comes between.
 bool level_run(Span& s, Vec<LevelSymbol>& out) {
-  Opt<LevelSymbol> level;
+  size_t count = 0;
+  for (const char c : s.rest) {
+    if (is_level_char(c)) {
+      ++count;
+    } else if (!is_blank(c)) {
+      break;
+    }
+  }
+  if (count == 0 || !is_level_char(s.rest[0])) return true;
+  auto& items = out.mut();
+  items.reserve(items.size() + count);
   while (!s.rest.empty() && is_level_char(s.rest[0])) {
-    if (!char_record(s, level)) return false;
-    out.push_back(std::move(*level));
+    const Locate loc = s.locate(1);
+    Span r = s.after(1, 0);
+    Vec<WhiteSpace> ws;
+    if (!char_white_space(r, ws)) return false;
+    items.emplace_back(Symbol(loc, std::move(ws)));
+    s = r;
   }
   return true;
 }
@@ -112,7 +121,7 @@ bool level_run(Span& s, Vec<LevelSymbol>& out) {
 // The symbol c at s, or Absent; GiveUp where its white space fails.
 Row expect_symbol(Span& s, char c, Opt<Symbol>& out) {
   if (!at_char(s, c)) return Row::Absent;
-  return char_symbol(s, out) ? Row::Read : Row::GiveUp;
+  return char_record(s, out) ? Row::Read : Row::GiveUp;
 }
 
 #define OSTREL_ROW_PART_(expr)                       \
@@ -147,7 +156,7 @@ Row edge_indicator_at(Span& s, Opt<EdgeIndicator>& out) {
     Span t = s;
     Opt<Symbol> open, close;
     Opt<LevelSymbol> a, b;
-    if (!char_symbol(t, open)) return Row::GiveUp;
+    if (!char_record(t, open)) return Row::GiveUp;
     for (Opt<LevelSymbol>* level : {&a, &b}) {
       if (t.rest.empty() || !is_level_char(t.rest[0])) return Row::Absent;
       if (!char_record(t, *level)) return Row::GiveUp;
@@ -202,7 +211,7 @@ Row edge_indicator_at(Span& s, Opt<EdgeIndicator>& out) {
   Opt<NextState> next;
   if (at_char(t, '-')) {
     Opt<Symbol> minus;
-    if (!char_symbol(t, minus)) return Row::GiveUp;
+    if (!char_record(t, minus)) return Row::GiveUp;
     next.emplace(NextState::Minus{}, std::move(*minus));
   } else if (!t.rest.empty() && is_output_char(t.rest[0])) {
     Opt<OutputSymbol> output;
