@@ -64,7 +64,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 
 // The white space after a table character, from s on, as take_white_space reads it; false where it
 // fails (a failure that reaches the top, which the generic body then gives).
-bool char_white_space(Span& s, Vec<WhiteSpace>& ws) {
+[[gnu::flatten]] bool char_white_space(Span& s, Vec<WhiteSpace>& ws) {
   const std::string_view rest = s.rest;
   size_t n = 0;
   uint32_t lines = 0;
@@ -130,7 +130,7 @@ Row expect_symbol(Span& s, char c, Opt<Symbol>& out) {
   } while (0)
 
 // combinational_entry at s: Absent exactly where the rule fails at s, then s is unchanged.
-[[gnu::noinline]] Row combinational_row(Span& s, Opt<CombinationalEntry>& out) {
+[[gnu::noinline, gnu::flatten]] Row combinational_row(Span& s, Opt<CombinationalEntry>& out) {
   Span t = s;
   if (t.rest.empty() || !is_level_char(t.rest[0])) return Row::Absent;
   Opt<LevelSymbol> first;
@@ -180,7 +180,7 @@ Row edge_indicator_at(Span& s, Opt<EdgeIndicator>& out) {
 // of the inputs is taken where an edge indicator follows the levels, as seq_input_list tries it first;
 // without one, the levels read are the level form. Where the indicator fails after "(", both forms
 // stop before it, and so does the row, at its first ":".
-[[gnu::noinline]] Row sequential_row(Span& s, Opt<SequentialEntry>& out) {
+[[gnu::noinline, gnu::flatten]] Row sequential_row(Span& s, Opt<SequentialEntry>& out) {
   using U = SeqInputList;
   Span t = s;
   Vec<LevelSymbol> before;
@@ -232,7 +232,8 @@ Row edge_indicator_at(Span& s, Opt<EdgeIndicator>& out) {
 // table first { row } endtable at s, as table_form reads it with the rule of the row: Absent where
 // that fails (then s is unchanged), GiveUp where the generic body must decide.
 template <class R, class Entry, class... Before>
-[[gnu::noinline]] Row table_rows(Span& s, Row (*row)(Span&, Opt<Entry>&), Opt<R>& out, Before&&... before) {
+[[gnu::noinline, gnu::flatten]] Row table_rows(Span& s, Row (*row)(Span&, Opt<Entry>&), Opt<R>& out,
+                                               Before&&... before) {
   Span t = s;
   auto table = keyword(t, "table");
   if (!table.ok()) return table.recoverable() ? Row::Absent : Row::GiveUp;
