@@ -1,4 +1,5 @@
 // Specify terminal descriptors: a port, or a port of an interface, with an optional range.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -30,6 +31,37 @@ PResult<R> interface_port(Span s) {
   return ok(s, R(std::move(interface_id), std::move(dot), std::move(port)));
 }
 
+// The interface form, then the port form, then the inout form (never built), as the choice U.
+template <class U, class PortTag, class InterfaceRule>
+PResult<U> port_name_choice(Span s, InterfaceRule interface_form) {
+  Choice<U> c(s);
+  if (c.alt_union(interface_form)) return c.done();
+  if (c.template alt<PortTag>(&identifier_as<typename PortTag::type>)) return c.done();
+  if (c.template alt<typename U::InoutPortIdentifier>(&identifier_as<InoutPortIdentifier>)) return c.done();
+  return c.fail();
+}
+
+PResult<InputIdentifier> input_identifier_generic(Span s) {
+  return port_name_choice<InputIdentifier, InputIdentifier::InputPortIdentifier>(s,
+                                                                                 &input_identifier_interface);
+}
+
+PResult<OutputIdentifier> output_identifier_generic(Span s) {
+  return port_name_choice<OutputIdentifier, OutputIdentifier::OutputPortIdentifier>(
+      s, &output_identifier_interface);
+}
+
+// The port form of the name U where no "." follows the name: the interface form reads the same name and
+// fails at the "." it wants there, which is noted as its refusal, and the port form reads that name
+// again. Where no name stands, or a "." follows it, the generic body decides.
+template <class U, class PortTag, PResult<U> (*generic)(Span)>
+PResult<U> port_name_fast(Span s) {
+  PResult<Identifier> id = identifier(s);
+  if (!id.ok() || id.rest().rest.starts_with('.')) return generic(s);
+  note_refusal(id.rest(), TriedItem::symbol("."));
+  return ok(id.rest(), U(PortTag{}, typename PortTag::type(id.take_node())));
+}
+
 }  // namespace
 
 // specify_input_terminal_descriptor ::= input_identifier [ [ constant_range_expression ] ]
@@ -48,11 +80,9 @@ OSTREL_RULE(SpecifyOutputTerminalDescriptor, specify_output_terminal_descriptor,
 // reads, so it is never built: every plain name is an input port.
 OSTREL_RULE(InputIdentifier, input_identifier, kFirstIdentifier) {
   using U = InputIdentifier;
-  Choice<U> c(s);
-  if (c.alt_union(&input_identifier_interface)) return c.done();
-  if (c.alt<U::InputPortIdentifier>(&identifier_as<InputPortIdentifier>)) return c.done();
-  if (c.alt<U::InoutPortIdentifier>(&identifier_as<InoutPortIdentifier>)) return c.done();
-  return c.fail();
+  return with_fast_path<U>("input_identifier", s,
+                           &port_name_fast<U, U::InputPortIdentifier, &input_identifier_generic>,
+                           &input_identifier_generic);
 }
 
 // interface_identifier . port_identifier
@@ -65,11 +95,9 @@ OSTREL_CASE_RULE(InputIdentifier, InputIdentifierInterface, input_identifier_int
 // Tried as input_identifier is: the interface form first, the inout form never built.
 OSTREL_RULE(OutputIdentifier, output_identifier, kFirstIdentifier) {
   using U = OutputIdentifier;
-  Choice<U> c(s);
-  if (c.alt_union(&output_identifier_interface)) return c.done();
-  if (c.alt<U::OutputPortIdentifier>(&identifier_as<OutputPortIdentifier>)) return c.done();
-  if (c.alt<U::InoutPortIdentifier>(&identifier_as<InoutPortIdentifier>)) return c.done();
-  return c.fail();
+  return with_fast_path<U>("output_identifier", s,
+                           &port_name_fast<U, U::OutputPortIdentifier, &output_identifier_generic>,
+                           &output_identifier_generic);
 }
 
 // interface_identifier . port_identifier

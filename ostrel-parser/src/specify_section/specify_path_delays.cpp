@@ -1,5 +1,6 @@
 // Path delays: delay values, edge-sensitive and state-dependent paths, the edge of a path or event and the
 // polarity.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "specify_section/path_shapes.hpp"
 
@@ -39,12 +40,38 @@ PResult<R> edge_sensitive_path_description(Span s, L left, const char* connectio
 // path_delay_value ::= list_of_path_delay_expressions | ( list_of_path_delay_expressions )
 // The bare list first: one delay in parentheses is a parenthesised constant primary, so only two or more
 // delays in parentheses make the parenthesised form.
-OSTREL_RULE(PathDelayValue, path_delay_value, kFirstExpression) {
+namespace {
+
+PResult<PathDelayValue> path_delay_value_generic(Span s) {
   using U = PathDelayValue;
   Choice<U> c(s);
   if (c.alt<U::ListOfPathDelayExpressions>(&list_of_path_delay_expressions)) return c.done();
   if (c.alt_union(&path_delay_value_paren)) return c.done();
   return c.fail();
+}
+
+// Two or more delays in parentheses, "(d1, d2 ...)", are the parenthesised form, which the fast path
+// reads first. The bare list fails there: its first delay starts with "(", so it is a parenthesised
+// primary (alone, or as the start of a larger expression or a cast), whose inside is the same
+// constant_mintypmax_expression at the same place as d1; that ends where d1 does, before the ",",
+// where the primary's ")" fails. Its refusals lie short of the ")" that the parenthesised form reads.
+// It depends on no guard flag: what the bare list would read at the "(" fails whatever they are.
+// Elsewhere the generic body decides.
+PResult<PathDelayValue> path_delay_value_fast(Span s) {
+  if (s.rest.empty() || s.rest[0] != '(') return path_delay_value_generic(s);
+  PResult<PathDelayValue> paren = path_delay_value_paren(s);
+  if (paren.ok()) {
+    const auto* form = paren.node().get_if<PathDelayValue::PathDelayValueParen>();
+    if (form && form->delays.inner.delays.size() >= 2) return paren;
+  }
+  return path_delay_value_generic(s);
+}
+
+}  // namespace
+
+OSTREL_RULE(PathDelayValue, path_delay_value, kFirstExpression) {
+  return with_fast_path<PathDelayValue>("path_delay_value", s, &path_delay_value_fast,
+                                        &path_delay_value_generic);
 }
 
 // ( list_of_path_delay_expressions )

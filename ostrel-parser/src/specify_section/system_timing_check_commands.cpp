@@ -1,6 +1,10 @@
 // The twelve system timing checks. Each is its name, its arguments in parentheses and ";": the required
 // arguments separated by ",", then a tail of optional ones, each tail its ",", its optional argument and
 // the next tail, so that an argument may be left empty between two commas and the list may end in ",".
+#include <string_view>
+#include <utility>
+
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 
 namespace ostrel::parser {
@@ -108,22 +112,56 @@ template <class Tag, auto check_rule>
 //   | $timeskew_timing_check | $fullskew_timing_check | $period_timing_check | $width_timing_check
 //   | $nochange_timing_check
 // At most one check gets past its name ("$setup" before "h" is no name), so the order decides nothing.
-OSTREL_RULE(SystemTimingCheck, system_timing_check, FirstSet("$")) {
-  using U = SystemTimingCheck;
-  Choice<U> c(s);
-  if (c.alt_union(&as_timing_check<U::SetupTimingCheck, &setup_timing_check>)) return c.done();
-  if (c.alt_union(&as_timing_check<U::HoldTimingCheck, &hold_timing_check>)) return c.done();
-  if (c.alt_union(&as_timing_check<U::SetupholdTimingCheck, &setuphold_timing_check>)) return c.done();
-  if (c.alt_union(&as_timing_check<U::RecoveryTimingCheck, &recovery_timing_check>)) return c.done();
-  if (c.alt_union(&as_timing_check<U::RemovalTimingCheck, &removal_timing_check>)) return c.done();
-  if (c.alt_union(&as_timing_check<U::RecremTimingCheck, &recrem_timing_check>)) return c.done();
-  if (c.alt_union(&as_timing_check<U::SkewTimingCheck, &skew_timing_check>)) return c.done();
-  if (c.alt_union(&as_timing_check<U::TimeskewTimingCheck, &timeskew_timing_check>)) return c.done();
-  if (c.alt_union(&as_timing_check<U::FullskewTimingCheck, &fullskew_timing_check>)) return c.done();
-  if (c.alt_union(&as_timing_check<U::PeriodTimingCheck, &period_timing_check>)) return c.done();
-  if (c.alt_union(&as_timing_check<U::WidthTimingCheck, &width_timing_check>)) return c.done();
-  if (c.alt_union(&as_timing_check<U::NochangeTimingCheck, &nochange_timing_check>)) return c.done();
+namespace {
+
+using TimingCheckForm = PResult<SystemTimingCheck> (*)(Span);
+using STC = SystemTimingCheck;
+constexpr std::pair<std::string_view, TimingCheckForm> kTimingChecks[] = {
+    {"$setup", &as_timing_check<STC::SetupTimingCheck, &setup_timing_check>},
+    {"$hold", &as_timing_check<STC::HoldTimingCheck, &hold_timing_check>},
+    {"$setuphold", &as_timing_check<STC::SetupholdTimingCheck, &setuphold_timing_check>},
+    {"$recovery", &as_timing_check<STC::RecoveryTimingCheck, &recovery_timing_check>},
+    {"$removal", &as_timing_check<STC::RemovalTimingCheck, &removal_timing_check>},
+    {"$recrem", &as_timing_check<STC::RecremTimingCheck, &recrem_timing_check>},
+    {"$skew", &as_timing_check<STC::SkewTimingCheck, &skew_timing_check>},
+    {"$timeskew", &as_timing_check<STC::TimeskewTimingCheck, &timeskew_timing_check>},
+    {"$fullskew", &as_timing_check<STC::FullskewTimingCheck, &fullskew_timing_check>},
+    {"$period", &as_timing_check<STC::PeriodTimingCheck, &period_timing_check>},
+    {"$width", &as_timing_check<STC::WidthTimingCheck, &width_timing_check>},
+    {"$nochange", &as_timing_check<STC::NochangeTimingCheck, &nochange_timing_check>},
+};
+
+PResult<SystemTimingCheck> system_timing_check_generic(Span s) {
+  Choice<SystemTimingCheck> c(s);
+  for (const auto& check : kTimingChecks) {
+    if (c.alt_union(check.second)) return c.done();
+  }
   return c.fail();
+}
+
+// Only the check whose name is the word at s gets past its name: every other name is not at s, or is
+// a shorter start of the word, which runs on into a letter. Where that check succeeds, it is the
+// choice's result; the other names refused at s lie short of the refusals it notes inside its
+// parentheses (at least that of the "," of its optional tail, before the ")"). Where no name is the
+// word or the check fails, the generic body decides.
+PResult<SystemTimingCheck> system_timing_check_fast(Span s) {
+  size_t n = 1;
+  while (n < s.rest.size() && is_identifier_char(static_cast<unsigned char>(s.rest[n]))) ++n;
+  const std::string_view word = s.rest.substr(0, n);
+  for (const auto& [name, form] : kTimingChecks) {
+    if (word != name) continue;
+    PResult<SystemTimingCheck> r = form(s);
+    if (r.ok()) return r;
+    break;
+  }
+  return system_timing_check_generic(s);
+}
+
+}  // namespace
+
+OSTREL_RULE(SystemTimingCheck, system_timing_check, FirstSet("$")) {
+  return with_fast_path<SystemTimingCheck>("system_timing_check", s, &system_timing_check_fast,
+                                           &system_timing_check_generic);
 }
 
 // $setup ( data_event , reference_event , timing_check_limit [ , [ notifier ] ] ) ;

@@ -4,6 +4,7 @@
 // Every table character, ":", ";", "(", ")", "=" and "-" is a symbol, with no boundary test, so blanks
 // between them are optional; no identifier is read inside a table, so its letters are only ever table
 // characters. A row that does not parse ends the rows, and "endtable" then fails at its start.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -39,12 +40,249 @@ PResult<R> table_character(Span s, const char (&... characters)[N]) {
 // udp_body ::= combinational_body | sequential_body
 // A sequential table always fails as a combinational one, at the latest in its first row, whose second
 // ":" stands where a combinational row has its ";"; the whole body is then read again as sequential.
-OSTREL_RULE(UdpBody, udp_body, FirstSet("it")) {
+namespace {
+
+PResult<UdpBody> udp_body_generic(Span s) {
   using U = UdpBody;
   Choice<U> c(s);
   if (c.alt<U::CombinationalBody>(&combinational_body)) return c.done();
   if (c.alt<U::SequentialBody>(&sequential_body)) return c.done();
   return c.fail();
+}
+
+// The fast path reads the rows itself, character by character, building the nodes the rules build.
+// It reads no other white space than blanks itself: from a comment or a directive on, take_white_space
+// reads the rest of it, as after every symbol.
+enum class Row { Read, Absent, GiveUp };
+
+bool is_level_char(char c) { return kFirstLevelSymbol.has(static_cast<unsigned char>(c)); }
+bool is_edge_char(char c) { return kFirstEdgeSymbol.has(static_cast<unsigned char>(c)); }
+bool is_output_char(char c) { return c == '0' || c == '1' || c == 'x' || c == 'X'; }
+bool at_char(const Span& s, char c) { return !s.rest.empty() && s.rest[0] == c; }
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The white space after a table character, from s on, as take_white_space reads it; false where it
+// fails (a failure that reaches the top, which the generic body then gives).
+[[gnu::flatten]] bool char_white_space(Span& s, Vec<WhiteSpace>& ws) {
+  const std::string_view rest = s.rest;
+  size_t n = 0;
+  uint32_t lines = 0;
+  for (; n < rest.size() && is_blank(rest[n]); ++n) lines += rest[n] == '\n';
+  if (n) {
+    ws.push_back(WhiteSpace(WhiteSpace::Space{}, s.locate(n)));
+    s = s.after(n, lines);
+  }
+  if (!s.rest.empty() && (s.rest[0] == '/' || s.rest[0] == '`')) {
+    Failure f;
+    return take_white_space(s, ws, f);
+  }
+  return true;
+}
+
+// The one character at s and the white space after it, as symbol() reads them, as the record R: Symbol,
+// or a record of one Symbol (LevelSymbol, OutputSymbol, EdgeSymbol).
+template <class R>
+bool char_record(Span& s, Opt<R>& out) {
+  const Locate loc = s.locate(1);
+  Span r = s.after(1, 0);
+  Vec<WhiteSpace> ws;
+  if (!char_white_space(r, ws)) return false;
+  out.emplace(Symbol(loc, std::move(ws)));
+  s = r;
+  return true;
+}
+
+// The level symbols from s on, as the repetition of level_symbol reads them. The list takes room for
+// the levels that blanks alone separate, which are all of them unless a comment comes between.
+bool level_run(Span& s, Vec<LevelSymbol>& out) {
+  size_t count = 0;
+  for (const char c : s.rest) {
+    if (is_level_char(c)) {
+      ++count;
+    } else if (!is_blank(c)) {
+      break;
+    }
+  }
+  if (count == 0 || !is_level_char(s.rest[0])) return true;
+  auto& items = out.mut();
+  items.reserve(items.size() + count);
+  while (!s.rest.empty() && is_level_char(s.rest[0])) {
+    const Locate loc = s.locate(1);
+    Span r = s.after(1, 0);
+    Vec<WhiteSpace> ws;
+    if (!char_white_space(r, ws)) return false;
+    items.emplace_back(Symbol(loc, std::move(ws)));
+    s = r;
+  }
+  return true;
+}
+
+// The symbol c at s, or Absent; GiveUp where its white space fails.
+Row expect_symbol(Span& s, char c, Opt<Symbol>& out) {
+  if (!at_char(s, c)) return Row::Absent;
+  return char_record(s, out) ? Row::Read : Row::GiveUp;
+}
+
+#define OSTREL_ROW_PART_(expr)                       \
+  do {                                               \
+    if (Row r_ = (expr); r_ != Row::Read) return r_; \
+  } while (0)
+
+// combinational_entry at s: Absent exactly where the rule fails at s, then s is unchanged.
+[[gnu::noinline, gnu::flatten]] Row combinational_row(Span& s, Opt<CombinationalEntry>& out) {
+  Span t = s;
+  if (t.rest.empty() || !is_level_char(t.rest[0])) return Row::Absent;
+  Opt<LevelSymbol> first;
+  if (!char_record(t, first)) return Row::GiveUp;
+  Vec<LevelSymbol> rest;
+  if (!level_run(t, rest)) return Row::GiveUp;
+  Opt<Symbol> colon, semi;
+  Opt<OutputSymbol> output;
+  OSTREL_ROW_PART_(expect_symbol(t, ':', colon));
+  if (t.rest.empty() || !is_output_char(t.rest[0])) return Row::Absent;
+  if (!char_record(t, output)) return Row::GiveUp;
+  OSTREL_ROW_PART_(expect_symbol(t, ';', semi));
+  out.emplace(LevelInputList(std::move(*first), std::move(rest)), std::move(*colon), std::move(*output),
+              std::move(*semi));
+  s = t;
+  return Row::Read;
+}
+
+// The edge indicator at s, as edge_indicator reads it; Absent where it fails.
+Row edge_indicator_at(Span& s, Opt<EdgeIndicator>& out) {
+  using U = EdgeIndicator;
+  if (at_char(s, '(')) {
+    Span t = s;
+    Opt<Symbol> open, close;
+    Opt<LevelSymbol> a, b;
+    if (!char_record(t, open)) return Row::GiveUp;
+    for (Opt<LevelSymbol>* level : {&a, &b}) {
+      if (t.rest.empty() || !is_level_char(t.rest[0])) return Row::Absent;
+      if (!char_record(t, *level)) return Row::GiveUp;
+    }
+    OSTREL_ROW_PART_(expect_symbol(t, ')', close));
+    out.emplace(U::EdgeIndicatorParen{},
+                EdgeIndicatorParen(Paren<Tuple<LevelSymbol, LevelSymbol>>{
+                    std::move(*open), Tuple<LevelSymbol, LevelSymbol>{std::move(*a), std::move(*b)},
+                    std::move(*close)}));
+    s = t;
+    return Row::Read;
+  }
+  if (s.rest.empty() || !is_edge_char(s.rest[0])) return Row::Absent;
+  Opt<EdgeSymbol> edge;
+  if (!char_record(s, edge)) return Row::GiveUp;
+  out.emplace(U::EdgeSymbol{}, std::move(*edge));
+  return Row::Read;
+}
+
+// sequential_entry at s: Absent exactly where the rule fails at s, then s is unchanged. The edge form
+// of the inputs is taken where an edge indicator follows the levels, as seq_input_list tries it first;
+// without one, the levels read are the level form. Where the indicator fails after "(", both forms
+// stop before it, and so does the row, at its first ":".
+[[gnu::noinline, gnu::flatten]] Row sequential_row(Span& s, Opt<SequentialEntry>& out) {
+  using U = SeqInputList;
+  Span t = s;
+  Vec<LevelSymbol> before;
+  if (!level_run(t, before)) return Row::GiveUp;
+  Opt<U> inputs;
+  Opt<EdgeIndicator> edge;
+  const Row e = edge_indicator_at(t, edge);
+  if (e == Row::GiveUp) return e;
+  if (e == Row::Read) {
+    Vec<LevelSymbol> after;
+    if (!level_run(t, after)) return Row::GiveUp;
+    inputs.emplace(U::EdgeInputList{}, EdgeInputList(std::move(before), std::move(*edge), std::move(after)));
+  } else {
+    if (before.empty()) return Row::Absent;
+    Vec<LevelSymbol> rest;
+    if (before.size() > 1) {
+      auto& items = rest.mut();
+      items.assign(before.begin() + 1, before.end());
+    }
+    inputs.emplace(U::LevelInputList{}, LevelInputList(before.front(), std::move(rest)));
+  }
+  Opt<Symbol> colon_1, colon_2, semi;
+  Opt<LevelSymbol> current;
+  OSTREL_ROW_PART_(expect_symbol(t, ':', colon_1));
+  if (t.rest.empty() || !is_level_char(t.rest[0])) return Row::Absent;
+  if (!char_record(t, current)) return Row::GiveUp;
+  OSTREL_ROW_PART_(expect_symbol(t, ':', colon_2));
+  Opt<NextState> next;
+  if (at_char(t, '-')) {
+    Opt<Symbol> minus;
+    if (!char_record(t, minus)) return Row::GiveUp;
+    next.emplace(NextState::Minus{}, std::move(*minus));
+  } else if (!t.rest.empty() && is_output_char(t.rest[0])) {
+    Opt<OutputSymbol> output;
+    if (!char_record(t, output)) return Row::GiveUp;
+    next.emplace(NextState::OutputSymbol{}, std::move(*output));
+  } else {
+    return Row::Absent;
+  }
+  OSTREL_ROW_PART_(expect_symbol(t, ';', semi));
+  out.emplace(std::move(*inputs), std::move(*colon_1), CurrentState(std::move(*current)), std::move(*colon_2),
+              std::move(*next), std::move(*semi));
+  s = t;
+  return Row::Read;
+}
+
+#undef OSTREL_ROW_PART_
+
+// table first { row } endtable at s, as table_form reads it with the rule of the row: Absent where
+// that fails (then s is unchanged), GiveUp where the generic body must decide.
+template <class R, class Entry, class... Before>
+[[gnu::noinline, gnu::flatten]] Row table_rows(Span& s, Row (*row)(Span&, Opt<Entry>&), Opt<R>& out,
+                                               Before&&... before) {
+  Span t = s;
+  auto table = keyword(t, "table");
+  if (!table.ok()) return table.recoverable() ? Row::Absent : Row::GiveUp;
+  t = table.rest();
+  Opt<Entry> first, entry;
+  if (const Row r = row(t, first); r != Row::Read) return r;
+  Vec<Entry> entries;
+  Row r;
+  while ((r = row(t, entry)) == Row::Read) entries.push_back(std::move(*entry));
+  if (r == Row::GiveUp) return r;
+  // The repetition of rows ends with the row rule refused here, as no row starts with "e".
+  note_refusal(t, TriedItem::symbol("0"));
+  auto endtable = keyword(t, "endtable");
+  if (!endtable.ok()) return endtable.recoverable() ? Row::Absent : Row::GiveUp;
+  out.emplace(std::forward<Before>(before)..., table.take_node(), std::move(*first), std::move(entries),
+              endtable.take_node());
+  s = endtable.rest();
+  return Row::Read;
+}
+
+// The generic body's result where the table's rows are all of one kind and no row takes white space
+// that fails. A combinational body read whole wins the choice. Where it is Absent the combinational
+// body fails, and the sequential body decides: the refusals of the failed form lie inside the table,
+// short of the "endtable" that the sequential body reaches. A body starting with "initial" is no
+// combinational body: it fails at once, and the sequential body reads the statement by its rule.
+PResult<UdpBody> udp_body_fast(Span s) {
+  using U = UdpBody;
+  Span t = s;
+  Opt<UdpInitialStatement> initial;
+  if (at_char(t, 't')) {
+    Opt<CombinationalBody> comb;
+    const Row r = table_rows(t, &combinational_row, comb);
+    if (r == Row::Read) return ok(t, U(U::CombinationalBody{}, std::move(*comb)));
+    if (r == Row::GiveUp) return udp_body_generic(s);
+  } else {
+    auto init = udp_initial_statement(t);
+    if (!init.ok()) return udp_body_generic(s);
+    t = init.rest();
+    initial.emplace(init.take_node());
+  }
+  Opt<SequentialBody> seq;
+  if (table_rows(t, &sequential_row, seq, std::move(initial)) != Row::Read) return udp_body_generic(s);
+  return ok(t, U(U::SequentialBody{}, std::move(*seq)));
+}
+
+}  // namespace
+
+OSTREL_RULE(UdpBody, udp_body, FirstSet("it")) {
+  return with_fast_path<UdpBody>("udp_body", s, &udp_body_fast, &udp_body_generic);
 }
 
 // combinational_body ::= table combinational_entry { combinational_entry } endtable
