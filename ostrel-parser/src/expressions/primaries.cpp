@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "expressions/casts.hpp"
+#include "expressions/numbers.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -297,6 +299,105 @@ PResult<Primary> sequence_method_call_past(Span s, PResult<Primary> r) {
   return PResult<Primary>(seq.rest(), Primary(Primary::SequenceMethodCall{}, seq.take_node()));
 }
 
+// Whether the text at s, after a name, its selects and their white space, could make the hierarchical
+// form of a primary read on or refuse the name: a member, a step or a call (".", "(", "'", "with"), a
+// select ("["), a class or package scope ("::", "#"); a directive or an escaped text is left alone too.
+bool name_may_go_on(const Span& s) {
+  const std::string_view t = s.rest;
+  if (t.empty()) return false;
+  switch (t[0]) {
+    case '.':
+    case '(':
+    case '\'':
+    case '[':
+    case '#':
+    case '`':
+    case '\\':
+    case '$':
+      return true;
+    case ':':
+      return t.starts_with("::");
+    case 'w':
+      return t.starts_with("with");
+    default:
+      return false;
+  }
+}
+
+// The hierarchical form of a primary at s, where a simple name stands there with nothing or only
+// brackets of selects after it, and nothing after those that name_may_go_on names. The qualifier is
+// the class qualifier that reads nothing (no "local", "this" or "super" is a name, and no "::" or "#"
+// follows the name), unless its guard refuses it at s, which is left to the generic body. Without "."
+// after it the name has no steps and the select no members: a step needs a "." right after the
+// constant selects that it takes from the same brackets as the select. The refusals after the form
+// lie where it ends.
+[[gnu::noinline]] Opt<PResult<Primary>> primary_name_shape(Span s) {
+  if (read_guard_flag(s, guard_slot::class_qualifier)) return {};
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok()) return {};
+  const Span after_name = id.rest();
+  PResult<Select> sel = after_name.rest.starts_with('[')
+                            ? select(after_name)
+                            : PResult<Select>(after_name, Select({}, BitSelect({}), {}));
+  if (!sel.ok() || sel.node().members || name_may_go_on(sel.rest())) return {};
+  note_refusal(sel.rest(), TriedItem::symbol("."));
+  ClassQualifierOrPackageScope qualifier(ClassQualifierOrPackageScope::ClassQualifier{},
+                                         ClassQualifier({}, {}));
+  return PResult<Primary>(
+      sel.rest(),
+      Primary(Primary::PrimaryHierarchical{},
+              PrimaryHierarchical(std::move(qualifier), HierarchicalIdentifier({}, {}, id.take_node()),
+                                  sel.take_node())));
+}
+
+constexpr CharSet kUnbasedDigits("01xXzZ");
+
+// Whether the text at s, after a literal and its white space, could make a primary or constant primary
+// read it otherwise: as the casting type of a cast ("'"), the root of a method call ("."), a time
+// literal or a longer number (a word or a digit); a directive or an escaped text is left alone too.
+bool literal_may_go_on(const Span& s) {
+  if (s.rest.empty()) return false;
+  const auto c = static_cast<unsigned char>(s.rest[0]);
+  return c == '\'' || c == '.' || c == '`' || c == '\\' || is_identifier_char(c);
+}
+
+// The literal at s where it is an unbased unsized literal or a number of a common shape
+// (number_common_shape) and nothing after it that literal_may_go_on names: then the primary and the
+// constant primary at s are that literal. No name, pattern or concatenation form starts with a digit or
+// "'" but before "{"; a cast would need "'" after the literal that its casting type reads (the same one:
+// no simple type starts so, and a longer number or a time literal would need more digits or a word); no
+// time literal has a based number, and a plain number's unit would follow it. The refusals after the
+// literal lie where it ends.
+[[gnu::noinline]] Opt<PResult<PrimaryLiteral>> literal_operand_shape(Span s) {
+  using U = PrimaryLiteral;
+  const std::string_view t = s.rest;
+  Opt<PResult<U>> lit;
+  if (t.size() >= 2 && t[0] == '\'' && kUnbasedDigits.has(static_cast<unsigned char>(t[1]))) {
+    PResult<Symbol> sym = symbol(s, t.substr(0, 2));
+    if (!sym.ok()) return {};
+    lit.emplace(sym.rest(), U(U::UnbasedUnsizedLiteral{}, UnbasedUnsizedLiteral(sym.take_node())));
+  } else if (Opt<PResult<Number>> number = number_common_shape(s)) {
+    if (!number->ok()) return {};
+    lit.emplace(number->rest(), U(U::Number{}, number->take_node()));
+  } else {
+    return {};
+  }
+  if (literal_may_go_on(lit->rest())) return {};
+  note_refusal(lit->rest(), TriedItem::symbol("'"));
+  return lit;
+}
+
+PResult<Primary> primary_generic(Span s);
+
+PResult<Primary> primary_fast(Span s) {
+  if (kFirstSimpleIdentifier.admits(s)) {
+    if (Opt<PResult<Primary>> r = primary_name_shape(s)) return std::move(*r);
+  } else if (Opt<PResult<PrimaryLiteral>> lit = literal_operand_shape(s)) {
+    return PResult<Primary>(lit->rest(), Primary(Primary::PrimaryLiteral{}, lit->take_node()));
+  }
+  return primary_generic(s);
+}
+
 }  // namespace
 
 // primary ::= primary_literal | [ class_qualifier | package_scope ] hierarchical_identifier select
@@ -313,6 +414,11 @@ PResult<Primary> sequence_method_call_past(Span s, PResult<Primary> r) {
 // "this . super . $root . a [1] with (d)", a cross set before the with of a select expression) is a
 // name, and "this" is taken alone only after it.
 OSTREL_RULE(Primary, primary, kFirstPrimary) {
+  return with_fast_path<Primary>("primary", s, &primary_fast, &primary_generic);
+}
+
+namespace {
+PResult<Primary> primary_generic(Span s) {
   using U = Primary;
   Choice<U> c(s);
   if (c.alt_union(&hierarchical_operand)) return c.done();
@@ -337,7 +443,6 @@ OSTREL_RULE(Primary, primary, kFirstPrimary) {
   return c.fail();
 }
 
-namespace {
 // The name and select at s read by the steps that let the select read furthest: apart from
 // primary_hierarchical, so that its frame stays out of that recursive rule's.
 template <class Q>

@@ -174,6 +174,12 @@ PResult<Tuple<HierarchicalIdentifier, NonrangeSelect>> hierarchical_name_nonrang
   return name_then_select<NonrangeSelect>(s, &nonrange_select);
 }
 
+PResult<Identifier> simple_identifier_token(Span s) {
+  OSTREL_TRY(loc, simple_identifier_text(s));
+  OSTREL_TRY(name, token_record<SimpleIdentifier>(s, loc));
+  return ok(s, Identifier(Identifier::SimpleIdentifier{}, std::move(name)));
+}
+
 // identifier ::= simple_identifier | escaped_identifier
 // The escaped form is tried first: on a tie of the two failures its report is kept.
 OSTREL_RULE(Identifier, identifier, kFirstIdentifier) {
