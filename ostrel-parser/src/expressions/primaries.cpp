@@ -387,7 +387,52 @@ bool literal_may_go_on(const Span& s) {
   return lit;
 }
 
+// The constant primary at s where it is a literal of literal_operand_shape, or a simple name that
+// nothing follows that name_may_go_on names. Such a name is the constant function call of the name
+// alone, the form the choice reaches first: it is no "null", a pattern's type needs "'" after it, a
+// cast's casting type reads no more than the name before "'", and no literal or parenthesis starts
+// there; the call is neither the randomize form (the names "randomize" and "std" are left to the
+// generic body) nor a method call, which needs "." after its root, and its name takes no attribute,
+// arguments, step or scope. None of these forms' guards changes that. The refusals after the name lie
+// where it ends.
+[[gnu::noinline]] Opt<PResult<ConstantPrimary>> constant_primary_shape(Span s) {
+  using U = ConstantPrimary;
+  if (!kFirstSimpleIdentifier.admits(s)) {
+    Opt<PResult<PrimaryLiteral>> lit = literal_operand_shape(s);
+    if (!lit) return {};
+    return PResult<U>(lit->rest(), U(U::PrimaryLiteral{}, lit->take_node()));
+  }
+  size_t len = 1;
+  while (len < s.rest.size() && is_identifier_char(static_cast<unsigned char>(s.rest[len]))) ++len;
+  const std::string_view word = s.rest.substr(0, len);
+  if (word == "randomize" || word == "std") return {};
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok() || name_may_go_on(id.rest())) return {};
+  note_refusal(id.rest(), TriedItem::symbol("."));
+  using Name = PsOrHierarchicalTfIdentifier;
+  TfCall call(Name(Name::PsOrHierarchicalTfIdentifierPackageScope{},
+                   PsOrHierarchicalTfIdentifierPackageScope({}, TfIdentifier(id.take_node()))),
+              {}, {});
+  return PResult<U>(id.rest(),
+                    U(U::ConstantFunctionCall{}, ConstantFunctionCall(FunctionSubroutineCall(SubroutineCall(
+                                                     SubroutineCall::TfCall{}, std::move(call))))));
+}
+
+template <bool with_cast>
+PResult<ConstantPrimary> constant_primary_generic(Span s) {
+  return constant_primary_form(s, with_cast);
+}
+
+template <bool with_cast>
+PResult<ConstantPrimary> constant_primary_fast(Span s) {
+  if (Opt<PResult<ConstantPrimary>> r = constant_primary_shape(s)) return std::move(*r);
+  return constant_primary_form(s, with_cast);
+}
+
 PResult<Primary> primary_generic(Span s);
+
+// The first bytes of the names and literals that the fast paths of the primaries read.
+constexpr FirstSet kFirstOperandShape = kFirstSimpleIdentifier | kFirstNumber;
 
 PResult<Primary> primary_fast(Span s) {
   if (kFirstSimpleIdentifier.admits(s)) {
@@ -414,6 +459,7 @@ PResult<Primary> primary_fast(Span s) {
 // "this . super . $root . a [1] with (d)", a cross set before the with of a select expression) is a
 // name, and "this" is taken alone only after it.
 OSTREL_RULE(Primary, primary, kFirstPrimary) {
+  if (!kFirstOperandShape.admits(s)) return primary_generic(s);
   return with_fast_path<Primary>("primary", s, &primary_fast, &primary_generic);
 }
 
@@ -502,14 +548,20 @@ OSTREL_RULE(RangeExpression, range_expression, kFirstExpression) {
 // concatenations, which need an item.
 // A name is a call unless "[" follows it, and then a parameter with its selects; the name forms after
 // the parameter form never get a name it has not taken.
-OSTREL_RULE(ConstantPrimary, constant_primary, kFirstPrimary) { return constant_primary_form(s, true); }
+OSTREL_RULE(ConstantPrimary, constant_primary, kFirstPrimary) {
+  if (!kFirstOperandShape.admits(s)) return constant_primary_form(s, true);
+  return with_fast_path<ConstantPrimary>("constant_primary", s, &constant_primary_fast<true>,
+                                         &constant_primary_generic<true>);
+}
 
 // constant_primary without its cast form: the constant primary of a casting type, which is never a cast
 // that starts at the same position. Apart from the memo entries of constant_primary and constant_cast,
 // so that what the casting type reads there, under the guards of the cast around it, is never served
 // to a constant primary elsewhere.
 OSTREL_RULE(ConstantPrimary, casting_type_constant_primary, kFirstPrimary) {
-  return constant_primary_form(s, false);
+  if (!kFirstOperandShape.admits(s)) return constant_primary_form(s, false);
+  return with_fast_path<ConstantPrimary>("casting_type_constant_primary", s, &constant_primary_fast<false>,
+                                         &constant_primary_generic<false>);
 }
 
 // The constant primary of a casting type that "'" follows, where a simple type reads a name there and the
