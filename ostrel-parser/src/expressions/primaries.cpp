@@ -1,6 +1,7 @@
 // Primaries and constant primaries, literals and time literals, casts, selects, class qualifiers and
 // module-path primaries.
 #include <cctype>
+#include <limits>
 
 #include "expressions/casts.hpp"
 #include "expressions/numbers.hpp"
@@ -89,8 +90,9 @@ PResult<R> concatenation_range_form(Span s, C&& concatenation, G&& range) {
 
 // The end of the bracketed group that opens the text (its matching bracket, one past it), or 0 when it
 // has none. Strings, comments and escaped identifiers are stepped over whole, as the tokens that hold
-// them are, so a bracket inside them does not count.
-size_t bracket_group_end(std::string_view t) {
+// them are, so a bracket inside them does not count. Where the brackets nest deeper than `most` (the
+// group's own counted), 0 too.
+size_t bracket_group_end(std::string_view t, int most = std::numeric_limits<int>::max()) {
   int depth = 0;
   for (size_t i = 0; i < t.size(); ++i) {
     switch (t[i]) {
@@ -116,7 +118,7 @@ size_t bracket_group_end(std::string_view t) {
       case '(':
       case '[':
       case '{':
-        ++depth;
+        if (++depth > most) return 0;
         break;
       case ')':
       case ']':
@@ -299,6 +301,23 @@ PResult<Primary> sequence_method_call_past(Span s, PResult<Primary> r) {
   return PResult<Primary>(seq.rest(), Primary(Primary::SequenceMethodCall{}, seq.take_node()));
 }
 
+// The deepest nesting of brackets in the selects or the parenthesis that a fast path of a primary reads
+// through the memoised rules: a shape that nests deeper is left to the generic body, so that a checking
+// build, which runs both at every level of a shape, does not run both along a whole deep nesting.
+constexpr int kMostShapeNesting = 4;
+
+// Whether the bracket groups that follow one another from the start of t all close and nest no deeper
+// than kMostShapeNesting.
+bool shallow_selects(std::string_view t) {
+  size_t at = 0;
+  while (at < t.size() && t[at] == '[') {
+    const size_t end = bracket_group_end(t.substr(at), kMostShapeNesting);
+    if (end == 0) return false;
+    at = skip_blanks(t, at + end);
+  }
+  return true;
+}
+
 // Whether the text at s, after a name, its selects and their white space, could make the hierarchical
 // form of a primary read on or refuse the name: a member, a step or a call (".", "(", "'", "with"), a
 // select ("["), a class or package scope ("::", "#"); a directive or an escaped text is left alone too.
@@ -336,6 +355,7 @@ bool name_may_go_on(const Span& s) {
   PResult<Identifier> id = simple_identifier_token(s);
   if (!id.ok()) return {};
   const Span after_name = id.rest();
+  if (after_name.rest.starts_with('[') && !shallow_selects(after_name.rest)) return {};
   PResult<Select> sel = after_name.rest.starts_with('[')
                             ? select(after_name)
                             : PResult<Select>(after_name, Select({}, BitSelect({}), {}));
@@ -433,9 +453,28 @@ PResult<Primary> primary_generic(Span s);
 
 // The first bytes of the names and literals that the fast paths of the primaries read.
 constexpr FirstSet kFirstOperandShape = kFirstSimpleIdentifier | kFirstNumber;
+constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(");
+
+// The parenthesised form of a primary at s, where it ends at the group that "(" opens there and no
+// ".", "'", "[" or "(" follows it (nor a directive or escaped text). No name, literal, pattern or
+// concatenation form starts with "("; the cast needs "'" after the group, and so does a cast as the
+// root of a method call; a method call needs "." after its root, which at "(" is the group itself
+// where no select or call follows it. The refusals after the group lie where it ends. Absent elsewhere.
+[[gnu::noinline]] Opt<PResult<Primary>> primary_paren_shape(Span s) {
+  const size_t end = bracket_group_end(s.rest, kMostShapeNesting);
+  if (end == 0) return {};
+  const size_t j = skip_blanks(s.rest, end);
+  if (j < s.rest.size() && CharSet(".'[(`\\").has(static_cast<unsigned char>(s.rest[j]))) return {};
+  PResult<Primary> group = primary_mintypmax_expression(s);
+  if (!group.ok() || group.rest().offset != s.offset + j) return {};
+  note_refusal(group.rest(), TriedItem::symbol("."));
+  return group;
+}
 
 PResult<Primary> primary_fast(Span s) {
-  if (kFirstSimpleIdentifier.admits(s)) {
+  if (s.rest.starts_with('(') && !s.rest.starts_with("(*")) {
+    if (Opt<PResult<Primary>> r = primary_paren_shape(s)) return std::move(*r);
+  } else if (kFirstSimpleIdentifier.admits(s)) {
     if (Opt<PResult<Primary>> r = primary_name_shape(s)) return std::move(*r);
   } else if (Opt<PResult<PrimaryLiteral>> lit = literal_operand_shape(s)) {
     return PResult<Primary>(lit->rest(), Primary(Primary::PrimaryLiteral{}, lit->take_node()));
@@ -459,7 +498,7 @@ PResult<Primary> primary_fast(Span s) {
 // "this . super . $root . a [1] with (d)", a cross set before the with of a select expression) is a
 // name, and "this" is taken alone only after it.
 OSTREL_RULE(Primary, primary, kFirstPrimary) {
-  if (!kFirstOperandShape.admits(s)) return primary_generic(s);
+  if (!kFirstPrimaryShape.admits(s)) return primary_generic(s);
   return with_fast_path<Primary>("primary", s, &primary_fast, &primary_generic);
 }
 
