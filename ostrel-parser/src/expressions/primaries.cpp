@@ -743,7 +743,39 @@ OSTREL_RULE(TimeUnit, time_unit, FirstSet("smunpf")) {
 
 // cast ::= casting_type ' ( expression )
 // Guarded: the casting type may be a constant primary, which may be a cast again at this position.
-OSTREL_GUARDED_RULE(Cast, cast, kFirstPrimary) { return cast_form<Cast>(s, &expression); }
+namespace {
+
+PResult<Cast> cast_generic(Span s) { return cast_form<Cast>(s, &expression); }
+
+// Reserved words that end or open a block or a statement, which the statement forms try a call, and so
+// a cast, at: none starts a type, a name or any other constant primary.
+constexpr std::string_view kNoCastWords[] = {"begin",    "end",         "endcase",    "default",
+                                             "else",     "endfunction", "endtask",    "join",
+                                             "join_any", "join_none",   "endgenerate"};
+
+// At one of kNoCastWords, reserved in the version in force, every form of the casting type refuses the
+// word where it starts, the name forms as a reserved word, which fails just after the word: the cast
+// fails there. Where the casting type's guard is set at s, it fails at s instead, which is left to the
+// generic body.
+PResult<Cast> cast_fast(Span s) {
+  const std::string_view t = s.rest;
+  size_t n = 0;
+  while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
+  const std::string_view word = t.substr(0, n);
+  for (std::string_view w : kNoCastWords) {
+    if (word == w && is_keyword(word) && !read_guard_flag(s, guard_slot::casting_type)) {
+      note_refusal(s, TriedItem::token(kIdentifierToken));
+      return fail(s.after(n, 0), EntryKind::Refused);
+    }
+  }
+  return cast_generic(s);
+}
+
+}  // namespace
+
+OSTREL_GUARDED_RULE(Cast, cast, kFirstPrimary) {
+  return with_fast_path<Cast>("cast", s, &cast_fast, &cast_generic);
+}
 
 // constant_cast ::= casting_type ' ( constant_expression )
 OSTREL_GUARDED_RULE(ConstantCast, constant_cast, kFirstPrimary) {
