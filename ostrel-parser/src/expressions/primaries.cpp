@@ -747,11 +747,14 @@ namespace {
 
 PResult<Cast> cast_generic(Span s) { return cast_form<Cast>(s, &expression); }
 
-// Reserved words that end or open a block or a statement, which the statement forms try a call, and so
-// a cast, at: none starts a type, a name or any other constant primary.
-constexpr std::string_view kNoCastWords[] = {"begin",    "end",         "endcase",    "default",
-                                             "else",     "endfunction", "endtask",    "join",
-                                             "join_any", "join_none",   "endgenerate"};
+// Reserved words that end or open a block or a statement, at which the statement forms try a call, and so
+// a cast: none starts a type, a name or any other constant primary.
+constexpr std::string_view kNoCastWords[] = {
+    "begin",    "end",      "endcase",   "default",     "else",    "endfunction", "endtask",
+    "join",     "join_any", "join_none", "endgenerate", "if",      "case",        "casex",
+    "casez",    "for",      "foreach",   "while",       "do",      "repeat",      "forever",
+    "return",   "fork",     "wait",      "assert",      "assume",  "cover",       "unique",
+    "priority", "disable",  "randcase",  "break",       "continue"};
 
 // At one of kNoCastWords, reserved in the version in force, every form of the casting type refuses the
 // word where it starts, the name forms as a reserved word, which fails just after the word: the cast
