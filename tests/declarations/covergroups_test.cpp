@@ -52,7 +52,7 @@ struct Stores : TraceSink {
 // The with form's operand and its filter leave more memo entries than the table keeps; the and form must
 // still find the with form as its left operand.
 TEST_F(Covergroups, AWithOperandPastTheMemoBoundStaysTheLeftOperandOfAnd) {
-  const std::string text = wide_with_and(600);
+  const std::string text = wide_with_and(1200);
   Stores stores;
   PResult<SelectExpression> r = [&] {
     TraceScope scope(&stores);

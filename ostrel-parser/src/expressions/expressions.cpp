@@ -236,6 +236,29 @@ void note_operand_stops(const Span& s) {
   note_refusal(s, TriedItem::keyword("matches"));
 }
 
+// Whether a primary is a literal or a name with selects alone: no qualifier but the one that reads
+// nothing, no "$root", steps or members.
+bool is_plain_primary(const Primary& p) {
+  if (p.get_if<Primary::PrimaryLiteral>()) return true;
+  const auto* h = p.get_if<Primary::PrimaryHierarchical>();
+  if (!h || !h->qualifier || h->id.root || !h->id.steps.empty() || h->select.members) return false;
+  const auto* q = h->qualifier->get_if<ClassQualifierOrPackageScope::ClassQualifier>();
+  return q && !q->local && !q->scope;
+}
+
+// The first of the unary, increment, assignment, tagged and primary forms that matches at s, where the
+// primary there is plain (is_plain_primary) and neither "++", "--" nor "(*" follows it: no unary
+// operator, "++", "--", "(" or "tagged" starts a literal or a name, and the increment form's lvalue
+// reads no further than the primary's name and selects (the same rules at the same place), after
+// which it needs one of those. Absent elsewhere.
+Opt<PResult<Expression>> plain_operand(Span s) {
+  PResult<Primary> p = primary(s);
+  if (!p.ok() || !is_plain_primary(p.node())) return {};
+  const std::string_view t = p.rest().rest;
+  if (t.starts_with("++") || t.starts_with("--") || t.starts_with("(*")) return {};
+  return PResult<Expression>(p.rest(), Expression(Expression::Primary{}, p.take_node()));
+}
+
 // The left operand of a binary form at s, whose record refuses the binary form there, taken without
 // the conditional and inside forms: where no "?", "&&&", "inside" or "matches" follows the primary
 // at s nor the first of the unary, increment, assignment, tagged and primary forms that matches, no
@@ -249,13 +272,17 @@ Opt<PResult<Expression>> binary_operand(Span s) {
     if (!fast.ok()) return PResult<U>(fast.take_failure());
     return PResult<U>(fast.rest(), U(U::Primary{}, fast.take_node()));
   }
-  Choice<U> c(s);
-  const bool decided =
-      c.alt_union(&expression_unary) || c.alt<U::IncOrDecExpression>(&inc_or_dec_expression) ||
-      c.alt_union(&expression_operator_assignment) ||
-      c.alt<U::TaggedUnionExpression>(&tagged_union_expression) || c.alt<U::Primary>(&primary);
-  if (!decided) return {};
-  PResult<U> r = c.done();
+  Opt<PResult<U>> first = plain_operand(s);
+  if (!first) {
+    Choice<U> c(s);
+    const bool decided =
+        c.alt_union(&expression_unary) || c.alt<U::IncOrDecExpression>(&inc_or_dec_expression) ||
+        c.alt_union(&expression_operator_assignment) ||
+        c.alt<U::TaggedUnionExpression>(&tagged_union_expression) || c.alt<U::Primary>(&primary);
+    if (!decided) return {};
+    first.emplace(c.done());
+  }
+  PResult<U> r = std::move(*first);
   if (!r.ok()) return r;
   // A tagged member's value is a whole expression, which may take a "?" that a conditional's predicate
   // (whose tagged form ends before it) leaves to the conditional.

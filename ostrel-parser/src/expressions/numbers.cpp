@@ -1,4 +1,6 @@
 // Integral, real and unsigned numbers, kept as their tokens.
+#include "expressions/numbers.hpp"
+
 #include "framework/parser.hpp"
 
 namespace ostrel::parser {
@@ -234,6 +236,106 @@ OSTREL_RULE(UnsignedNumber, unsigned_number, kFirstDigit) {
 OSTREL_RULE(UnsignedNumber, unsigned_number_without_ws, kFirstDigit) {
   OSTREL_TRY(loc, unsigned_number_impl(s));
   return ok(s, UnsignedNumber(loc, Vec<WhiteSpace>()));
+}
+
+namespace {
+
+constexpr CharSet kDecimalDigits("0123456789");
+
+// The end of the run of `more` in t from i.
+size_t run_end(std::string_view t, size_t i, const CharSet& more) {
+  while (i < t.size() && more.has(static_cast<unsigned char>(t[i]))) ++i;
+  return i;
+}
+
+// The based number of the kind T over the text at s: the size (n bytes, none where n is 0), the base
+// (b bytes) and the value (v bytes), each a token without white space but the value's.
+template <class T, class Base, class Value>
+PResult<T> based_direct(Span s, size_t n, size_t b, size_t v) {
+  Opt<Size> width;
+  if (n != 0) width.emplace(NonZeroUnsignedNumber(s.locate(n), Vec<WhiteSpace>()));
+  const Span at_base = s.after(n, 0);
+  const Span at_value = at_base.after(b, 0);
+  auto value = token_record<Value>(at_value.after(v, 0), at_value.locate(v));
+  if (!value.ok()) return value.take_failure();
+  return ok(value.rest(), T(std::move(width), Base(at_base.locate(b), Vec<WhiteSpace>()), value.take_node()));
+}
+
+template <class Case, class T>
+PResult<Number> as_integral(PResult<T> r) {
+  if (!r.ok()) return r.take_failure();
+  return ok(r.rest(), Number(Number::IntegralNumber{}, IntegralNumber(Case{}, r.take_node())));
+}
+
+}  // namespace
+
+// Digits with neither "." nor "e" nor "'" after them are no real number (whose fraction and exponent
+// stand right after the digits) and no based number (whose base would follow the size, perhaps after
+// white space): the plain unsigned number that the decimal form reads last. A based number whose parts
+// stand next to each other is the one form of the four whose base matches, with the value's run of
+// digits; the real forms need "." or "e" right after leading digits, which the base's "'" is not. The
+// size has no white space, since the base follows it at once, nor has the base.
+Opt<PResult<Number>> number_common_shape(Span s) {
+  const std::string_view t = s.rest;
+  if (t.empty()) return {};
+  size_t n = 0;
+  if (t[0] != '\'') {
+    if (!kDecimalDigits.has(static_cast<unsigned char>(t[0]))) return {};
+    n = run_end(t, 1, kDecimalMore);
+    const char next = n < t.size() ? t[n] : 0;
+    if (next == '.' || next == 'e' || next == 'E') return {};
+    if (next != '\'') {
+      auto number = token_record<UnsignedNumber>(s.after(n, 0), s.locate(n));
+      if (!number.ok()) return PResult<Number>(number.take_failure());
+      const Span after = number.rest();
+      if (after.rest.starts_with('\'')) return {};
+      return as_integral<IntegralNumber::DecimalNumber>(
+          PResult<DecimalNumber>(after, DecimalNumber(DecimalNumber::UnsignedNumber{}, number.take_node())));
+    }
+    if (t[0] == '0') return {};
+  }
+  // t[n] is the base's "'".
+  size_t b = n + 1;
+  if (b < t.size() && (t[b] == 's' || t[b] == 'S')) ++b;
+  if (b >= t.size()) return {};
+  const char letter = static_cast<char>(t[b] | 0x20);
+  ++b;
+  const size_t base_len = b - n;
+  auto value_len = [&](const CharSet& first, const CharSet& more) -> size_t {
+    if (b >= t.size() || !first.has(static_cast<unsigned char>(t[b]))) return 0;
+    return run_end(t, b + 1, more) - b;
+  };
+  switch (letter) {
+    case 'b':
+      if (const size_t v = value_len(kBinaryDigits, kBinaryMore)) {
+        return as_integral<IntegralNumber::BinaryNumber>(
+            based_direct<BinaryNumber, BinaryBase, BinaryValue>(s, n, base_len, v));
+      }
+      return {};
+    case 'o':
+      if (const size_t v = value_len(kOctalDigits, kOctalMore)) {
+        return as_integral<IntegralNumber::OctalNumber>(
+            based_direct<OctalNumber, OctalBase, OctalValue>(s, n, base_len, v));
+      }
+      return {};
+    case 'h':
+      if (const size_t v = value_len(kHexDigits, kHexMore)) {
+        return as_integral<IntegralNumber::HexNumber>(
+            based_direct<HexNumber, HexBase, HexValue>(s, n, base_len, v));
+      }
+      return {};
+    case 'd':
+      if (const size_t v = value_len(kDecimalDigits, kDecimalMore)) {
+        PResult<DecimalNumberBaseUnsigned> r =
+            based_direct<DecimalNumberBaseUnsigned, DecimalBase, UnsignedNumber>(s, n, base_len, v);
+        if (!r.ok()) return PResult<Number>(r.take_failure());
+        return as_integral<IntegralNumber::DecimalNumber>(PResult<DecimalNumber>(
+            r.rest(), DecimalNumber(DecimalNumber::DecimalNumberBaseUnsigned{}, r.take_node())));
+      }
+      return {};
+    default:
+      return {};
+  }
 }
 
 }  // namespace ostrel::parser

@@ -1,8 +1,11 @@
 // Primaries and constant primaries, literals and time literals, casts, selects, class qualifiers and
 // module-path primaries.
 #include <cctype>
+#include <limits>
 
 #include "expressions/casts.hpp"
+#include "expressions/numbers.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -87,8 +90,9 @@ PResult<R> concatenation_range_form(Span s, C&& concatenation, G&& range) {
 
 // The end of the bracketed group that opens the text (its matching bracket, one past it), or 0 when it
 // has none. Strings, comments and escaped identifiers are stepped over whole, as the tokens that hold
-// them are, so a bracket inside them does not count.
-size_t bracket_group_end(std::string_view t) {
+// them are, so a bracket inside them does not count. Where the brackets nest deeper than `most` (the
+// group's own counted), 0 too.
+size_t bracket_group_end(std::string_view t, int most = std::numeric_limits<int>::max()) {
   int depth = 0;
   for (size_t i = 0; i < t.size(); ++i) {
     switch (t[i]) {
@@ -114,7 +118,7 @@ size_t bracket_group_end(std::string_view t) {
       case '(':
       case '[':
       case '{':
-        ++depth;
+        if (++depth > most) return 0;
         break;
       case ')':
       case ']':
@@ -297,6 +301,187 @@ PResult<Primary> sequence_method_call_past(Span s, PResult<Primary> r) {
   return PResult<Primary>(seq.rest(), Primary(Primary::SequenceMethodCall{}, seq.take_node()));
 }
 
+// The deepest nesting of brackets in the selects or the parenthesis that a fast path of a primary reads
+// through the memoised rules: a shape that nests deeper is left to the generic body, so that a checking
+// build, which runs both at every level of a shape, does not run both along a whole deep nesting.
+constexpr int kMostShapeNesting = 4;
+
+// Whether the bracket groups that follow one another from the start of t all close and nest no deeper
+// than kMostShapeNesting.
+bool shallow_selects(std::string_view t) {
+  size_t at = 0;
+  while (at < t.size() && t[at] == '[') {
+    const size_t end = bracket_group_end(t.substr(at), kMostShapeNesting);
+    if (end == 0) return false;
+    at = skip_blanks(t, at + end);
+  }
+  return true;
+}
+
+// Whether the text at s, after a name, its selects and their white space, could make the hierarchical
+// form of a primary read on or refuse the name: a member, a step or a call (".", "(", "'", "with"), a
+// select ("["), a class or package scope ("::", "#"); a directive or an escaped text is left alone too.
+bool name_may_go_on(const Span& s) {
+  const std::string_view t = s.rest;
+  if (t.empty()) return false;
+  switch (t[0]) {
+    case '.':
+    case '(':
+    case '\'':
+    case '[':
+    case '#':
+    case '`':
+    case '\\':
+    case '$':
+      return true;
+    case ':':
+      return t.starts_with("::");
+    case 'w':
+      return t.starts_with("with");
+    default:
+      return false;
+  }
+}
+
+// The hierarchical form of a primary at s, where a simple name stands there with nothing or only
+// brackets of selects after it, and nothing after those that name_may_go_on names. The qualifier is
+// the class qualifier that reads nothing (no "local", "this" or "super" is a name, and no "::" or "#"
+// follows the name), unless its guard refuses it at s, which is left to the generic body. Without "."
+// after it the name has no steps and the select no members: a step needs a "." right after the
+// constant selects that it takes from the same brackets as the select. The refusals after the form
+// lie where it ends.
+[[gnu::noinline]] Opt<PResult<Primary>> primary_name_shape(Span s) {
+  if (read_guard_flag(s, guard_slot::class_qualifier)) return {};
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok()) return {};
+  const Span after_name = id.rest();
+  if (after_name.rest.starts_with('[') && !shallow_selects(after_name.rest)) return {};
+  PResult<Select> sel = after_name.rest.starts_with('[')
+                            ? select(after_name)
+                            : PResult<Select>(after_name, Select({}, BitSelect({}), {}));
+  if (!sel.ok() || sel.node().members || name_may_go_on(sel.rest())) return {};
+  note_refusal(sel.rest(), TriedItem::symbol("."));
+  ClassQualifierOrPackageScope qualifier(ClassQualifierOrPackageScope::ClassQualifier{},
+                                         ClassQualifier({}, {}));
+  return PResult<Primary>(
+      sel.rest(),
+      Primary(Primary::PrimaryHierarchical{},
+              PrimaryHierarchical(std::move(qualifier), HierarchicalIdentifier({}, {}, id.take_node()),
+                                  sel.take_node())));
+}
+
+constexpr CharSet kUnbasedDigits("01xXzZ");
+
+// Whether the text at s, after a literal and its white space, could make a primary or constant primary
+// read it otherwise: as the casting type of a cast ("'"), the root of a method call ("."), a time
+// literal or a longer number (a word or a digit); a directive or an escaped text is left alone too.
+bool literal_may_go_on(const Span& s) {
+  if (s.rest.empty()) return false;
+  const auto c = static_cast<unsigned char>(s.rest[0]);
+  return c == '\'' || c == '.' || c == '`' || c == '\\' || is_identifier_char(c);
+}
+
+// The literal at s where it is an unbased unsized literal or a number of a common shape
+// (number_common_shape) and nothing after it that literal_may_go_on names: then the primary and the
+// constant primary at s are that literal. No name, pattern or concatenation form starts with a digit or
+// "'" but before "{"; a cast would need "'" after the literal that its casting type reads (the same one:
+// no simple type starts so, and a longer number or a time literal would need more digits or a word); no
+// time literal has a based number, and a plain number's unit would follow it. The refusals after the
+// literal lie where it ends.
+[[gnu::noinline]] Opt<PResult<PrimaryLiteral>> literal_operand_shape(Span s) {
+  using U = PrimaryLiteral;
+  const std::string_view t = s.rest;
+  Opt<PResult<U>> lit;
+  if (t.size() >= 2 && t[0] == '\'' && kUnbasedDigits.has(static_cast<unsigned char>(t[1]))) {
+    PResult<Symbol> sym = symbol(s, t.substr(0, 2));
+    if (!sym.ok()) return {};
+    lit.emplace(sym.rest(), U(U::UnbasedUnsizedLiteral{}, UnbasedUnsizedLiteral(sym.take_node())));
+  } else if (Opt<PResult<Number>> number = number_common_shape(s)) {
+    if (!number->ok()) return {};
+    lit.emplace(number->rest(), U(U::Number{}, number->take_node()));
+  } else {
+    return {};
+  }
+  if (literal_may_go_on(lit->rest())) return {};
+  note_refusal(lit->rest(), TriedItem::symbol("'"));
+  return lit;
+}
+
+// The constant primary at s where it is a literal of literal_operand_shape, or a simple name that
+// nothing follows that name_may_go_on names. Such a name is the constant function call of the name
+// alone, the form the choice reaches first: it is no "null", a pattern's type needs "'" after it, a
+// cast's casting type reads no more than the name before "'", and no literal or parenthesis starts
+// there; the call is neither the randomize form (the names "randomize" and "std" are left to the
+// generic body) nor a method call, which needs "." after its root, and its name takes no attribute,
+// arguments, step or scope. None of these forms' guards changes that. The refusals after the name lie
+// where it ends.
+[[gnu::noinline]] Opt<PResult<ConstantPrimary>> constant_primary_shape(Span s) {
+  using U = ConstantPrimary;
+  if (!kFirstSimpleIdentifier.admits(s)) {
+    Opt<PResult<PrimaryLiteral>> lit = literal_operand_shape(s);
+    if (!lit) return {};
+    return PResult<U>(lit->rest(), U(U::PrimaryLiteral{}, lit->take_node()));
+  }
+  size_t len = 1;
+  while (len < s.rest.size() && is_identifier_char(static_cast<unsigned char>(s.rest[len]))) ++len;
+  const std::string_view word = s.rest.substr(0, len);
+  if (word == "randomize" || word == "std") return {};
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok() || name_may_go_on(id.rest())) return {};
+  note_refusal(id.rest(), TriedItem::symbol("."));
+  using Name = PsOrHierarchicalTfIdentifier;
+  TfCall call(Name(Name::PsOrHierarchicalTfIdentifierPackageScope{},
+                   PsOrHierarchicalTfIdentifierPackageScope({}, TfIdentifier(id.take_node()))),
+              {}, {});
+  return PResult<U>(id.rest(),
+                    U(U::ConstantFunctionCall{}, ConstantFunctionCall(FunctionSubroutineCall(SubroutineCall(
+                                                     SubroutineCall::TfCall{}, std::move(call))))));
+}
+
+template <bool with_cast>
+PResult<ConstantPrimary> constant_primary_generic(Span s) {
+  return constant_primary_form(s, with_cast);
+}
+
+template <bool with_cast>
+PResult<ConstantPrimary> constant_primary_fast(Span s) {
+  if (Opt<PResult<ConstantPrimary>> r = constant_primary_shape(s)) return std::move(*r);
+  return constant_primary_form(s, with_cast);
+}
+
+PResult<Primary> primary_generic(Span s);
+
+// The first bytes of the names and literals that the fast paths of the primaries read.
+constexpr FirstSet kFirstOperandShape = kFirstSimpleIdentifier | kFirstNumber;
+constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(");
+
+// The parenthesised form of a primary at s, where it ends at the group that "(" opens there and no
+// ".", "'", "[" or "(" follows it (nor a directive or escaped text). No name, literal, pattern or
+// concatenation form starts with "("; the cast needs "'" after the group, and so does a cast as the
+// root of a method call; a method call needs "." after its root, which at "(" is the group itself
+// where no select or call follows it. The refusals after the group lie where it ends. Absent elsewhere.
+[[gnu::noinline]] Opt<PResult<Primary>> primary_paren_shape(Span s) {
+  const size_t end = bracket_group_end(s.rest, kMostShapeNesting);
+  if (end == 0) return {};
+  const size_t j = skip_blanks(s.rest, end);
+  if (j < s.rest.size() && CharSet(".'[(`\\").has(static_cast<unsigned char>(s.rest[j]))) return {};
+  PResult<Primary> group = primary_mintypmax_expression(s);
+  if (!group.ok() || group.rest().offset != s.offset + j) return {};
+  note_refusal(group.rest(), TriedItem::symbol("."));
+  return group;
+}
+
+PResult<Primary> primary_fast(Span s) {
+  if (s.rest.starts_with('(') && !s.rest.starts_with("(*")) {
+    if (Opt<PResult<Primary>> r = primary_paren_shape(s)) return std::move(*r);
+  } else if (kFirstSimpleIdentifier.admits(s)) {
+    if (Opt<PResult<Primary>> r = primary_name_shape(s)) return std::move(*r);
+  } else if (Opt<PResult<PrimaryLiteral>> lit = literal_operand_shape(s)) {
+    return PResult<Primary>(lit->rest(), Primary(Primary::PrimaryLiteral{}, lit->take_node()));
+  }
+  return primary_generic(s);
+}
+
 }  // namespace
 
 // primary ::= primary_literal | [ class_qualifier | package_scope ] hierarchical_identifier select
@@ -313,6 +498,12 @@ PResult<Primary> sequence_method_call_past(Span s, PResult<Primary> r) {
 // "this . super . $root . a [1] with (d)", a cross set before the with of a select expression) is a
 // name, and "this" is taken alone only after it.
 OSTREL_RULE(Primary, primary, kFirstPrimary) {
+  if (!kFirstPrimaryShape.admits(s)) return primary_generic(s);
+  return with_fast_path<Primary>("primary", s, &primary_fast, &primary_generic);
+}
+
+namespace {
+PResult<Primary> primary_generic(Span s) {
   using U = Primary;
   Choice<U> c(s);
   if (c.alt_union(&hierarchical_operand)) return c.done();
@@ -337,7 +528,6 @@ OSTREL_RULE(Primary, primary, kFirstPrimary) {
   return c.fail();
 }
 
-namespace {
 // The name and select at s read by the steps that let the select read furthest: apart from
 // primary_hierarchical, so that its frame stays out of that recursive rule's.
 template <class Q>
@@ -397,14 +587,20 @@ OSTREL_RULE(RangeExpression, range_expression, kFirstExpression) {
 // concatenations, which need an item.
 // A name is a call unless "[" follows it, and then a parameter with its selects; the name forms after
 // the parameter form never get a name it has not taken.
-OSTREL_RULE(ConstantPrimary, constant_primary, kFirstPrimary) { return constant_primary_form(s, true); }
+OSTREL_RULE(ConstantPrimary, constant_primary, kFirstPrimary) {
+  if (!kFirstOperandShape.admits(s)) return constant_primary_form(s, true);
+  return with_fast_path<ConstantPrimary>("constant_primary", s, &constant_primary_fast<true>,
+                                         &constant_primary_generic<true>);
+}
 
 // constant_primary without its cast form: the constant primary of a casting type, which is never a cast
 // that starts at the same position. Apart from the memo entries of constant_primary and constant_cast,
 // so that what the casting type reads there, under the guards of the cast around it, is never served
 // to a constant primary elsewhere.
 OSTREL_RULE(ConstantPrimary, casting_type_constant_primary, kFirstPrimary) {
-  return constant_primary_form(s, false);
+  if (!kFirstOperandShape.admits(s)) return constant_primary_form(s, false);
+  return with_fast_path<ConstantPrimary>("casting_type_constant_primary", s, &constant_primary_fast<false>,
+                                         &constant_primary_generic<false>);
 }
 
 // The constant primary of a casting type that "'" follows, where a simple type reads a name there and the
@@ -547,7 +743,42 @@ OSTREL_RULE(TimeUnit, time_unit, FirstSet("smunpf")) {
 
 // cast ::= casting_type ' ( expression )
 // Guarded: the casting type may be a constant primary, which may be a cast again at this position.
-OSTREL_GUARDED_RULE(Cast, cast, kFirstPrimary) { return cast_form<Cast>(s, &expression); }
+namespace {
+
+PResult<Cast> cast_generic(Span s) { return cast_form<Cast>(s, &expression); }
+
+// Reserved words that end or open a block or a statement, at which the statement forms try a call, and so
+// a cast: none starts a type, a name or any other constant primary.
+constexpr std::string_view kNoCastWords[] = {
+    "begin",    "end",      "endcase",   "default",     "else",    "endfunction", "endtask",
+    "join",     "join_any", "join_none", "endgenerate", "if",      "case",        "casex",
+    "casez",    "for",      "foreach",   "while",       "do",      "repeat",      "forever",
+    "return",   "fork",     "wait",      "assert",      "assume",  "cover",       "unique",
+    "priority", "disable",  "randcase",  "break",       "continue"};
+
+// At one of kNoCastWords, reserved in the version in force, every form of the casting type refuses the
+// word where it starts, the name forms as a reserved word, which fails just after the word: the cast
+// fails there. Where the casting type's guard is set at s, it fails at s instead, which is left to the
+// generic body.
+PResult<Cast> cast_fast(Span s) {
+  const std::string_view t = s.rest;
+  size_t n = 0;
+  while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
+  const std::string_view word = t.substr(0, n);
+  for (std::string_view w : kNoCastWords) {
+    if (word == w && is_keyword(word) && !read_guard_flag(s, guard_slot::casting_type)) {
+      note_refusal(s, TriedItem::token(kIdentifierToken));
+      return fail(s.after(n, 0), EntryKind::Refused);
+    }
+  }
+  return cast_generic(s);
+}
+
+}  // namespace
+
+OSTREL_GUARDED_RULE(Cast, cast, kFirstPrimary) {
+  return with_fast_path<Cast>("cast", s, &cast_fast, &cast_generic);
+}
 
 // constant_cast ::= casting_type ' ( constant_expression )
 OSTREL_GUARDED_RULE(ConstantCast, constant_cast, kFirstPrimary) {

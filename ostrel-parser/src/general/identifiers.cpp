@@ -1,6 +1,9 @@
 // Identifier tokens, package and class scopes, and hierarchical names.
 #include "general/identifiers.hpp"
 
+#include <type_traits>
+
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 
 namespace ostrel::parser {
@@ -99,12 +102,34 @@ PResult<Tuple<GenerateBlockIdentifier, Opt<Bracket<ConstantExpression>>, Symbol>
       s, [](Span s) { return optional(s, in_bracket(&constant_expression)); });
 }
 
+// The select of the kind Sel that reads nothing.
+template <class Sel>
+Sel empty_select() {
+  if constexpr (std::is_same_v<Sel, Select>) {
+    return Select({}, BitSelect({}), {});
+  } else {
+    return NonrangeSelect({}, BitSelect({}));
+  }
+}
+
+// The select at s, where neither "." nor "[" stands there the one that reads nothing, as every part of
+// it starts with one of those (refused at s), without the rule's memo entry.
+template <class Sel>
+PResult<Sel> select_at(Span s, PResult<Sel> (*sel)(Span)) {
+  if (s.rest.starts_with('.') || s.rest.starts_with('[')) return sel(s);
+  auto fast = [](Span s) -> PResult<Sel> {
+    note_refusal(s, TriedItem::symbol("["));
+    return ok(s, empty_select<Sel>());
+  };
+  return with_fast_path<Sel>("select", s, fast, sel);
+}
+
 template <class Sel>
 PResult<Tuple<HierarchicalIdentifier, Sel>> name_then_select(Span s, PResult<Sel> (*sel)(Span)) {
   using R = Tuple<HierarchicalIdentifier, Sel>;
   PResult<HierarchicalIdentifier> whole = hierarchical_identifier(s);
   if (!whole.ok()) return whole.take_failure();
-  PResult<Sel> tail = sel(whole.rest());
+  PResult<Sel> tail = select_at(whole.rest(), sel);
   if (!tail.ok()) return tail.take_failure();
   PResult<R> best = ok(tail.rest(), R{whole.take_node(), tail.take_node()});
   if (!best.rest().rest.starts_with('.')) return best;
@@ -172,6 +197,12 @@ PResult<Tuple<HierarchicalIdentifier, Select>> hierarchical_name_select(Span s) 
 
 PResult<Tuple<HierarchicalIdentifier, NonrangeSelect>> hierarchical_name_nonrange_select(Span s) {
   return name_then_select<NonrangeSelect>(s, &nonrange_select);
+}
+
+PResult<Identifier> simple_identifier_token(Span s) {
+  OSTREL_TRY(loc, simple_identifier_text(s));
+  OSTREL_TRY(name, token_record<SimpleIdentifier>(s, loc));
+  return ok(s, Identifier(Identifier::SimpleIdentifier{}, std::move(name)));
 }
 
 // identifier ::= simple_identifier | escaped_identifier

@@ -16,6 +16,11 @@ PResult<Name> identifier_as(Span s) {
   return ok(s, Name(std::move(id)));
 }
 
+// The identifier at s where a simple identifier stands there, as identifier reads it, without the memo
+// entries of the two rules: for fast paths that build a name's tree directly. Where none stands, the
+// failure is simple_identifier's, not identifier's.
+PResult<Identifier> simple_identifier_token(Span s);
+
 // Whether a name stands here with "." or "[" after it: where a dotted name may go past its first name.
 inline bool name_then_step(Span s) {
   PResult<Identifier> name = identifier(s);
