@@ -1,9 +1,11 @@
 // Class items: properties, methods and constructors, their qualifiers, and the method prototypes that
 // class methods, extern subroutines and modports declare.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "framework/shapes.hpp"
 #include "general/first_sets.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -46,7 +48,9 @@ PResult<ClassPropertyNonConst> static_as_lifetime(Span s, size_t count) {
 //   | parameter_declaration ; | ;
 // Properties come first: a method or a constraint fails the property form, which gives its qualifiers
 // back. The last three forms take no attributes.
-OSTREL_RULE(ClassItem, class_item, kFirstClassItem) {
+namespace {
+
+PResult<ClassItem> class_item_generic(Span s) {
   using U = ClassItem;
   Choice<U> c(s);
   if (c.alt_union(&class_item_property)) return c.done();
@@ -58,6 +62,28 @@ OSTREL_RULE(ClassItem, class_item, kFirstClassItem) {
   if (c.alt<U::Parameter>(sequence_of(&parameter_declaration, sym(";")))) return c.done();
   if (c.alt<U::Empty>(sym(";"))) return c.done();
   return c.fail();
+}
+
+// An item that begins with the reserved "function", "task" or "constraint": no property qualifier nor
+// data declaration begins with them, nor a method with "constraint", so the method form (for the first
+// two) or the constraint form is the first to succeed where it reads the item. Elsewhere, and where
+// that form fails, the generic body runs.
+PResult<ClassItem> class_item_fast(Span s) {
+  const std::string_view word = leading_keyword(s);
+  PResult<ClassItem> item = [&]() -> PResult<ClassItem> {
+    if (word == "function" || word == "task") return class_item_method(s);
+    if (word == "constraint") return class_item_constraint(s);
+    return fail(s, EntryKind::Refused);
+  }();
+  if (!item.ok()) return item.recoverable() ? class_item_generic(s) : std::move(item);
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return item;
+}
+
+}  // namespace
+
+OSTREL_RULE(ClassItem, class_item, kFirstClassItem) {
+  return with_fast_path<ClassItem>("class_item", s, &class_item_fast, &class_item_generic);
 }
 
 OSTREL_CASE_RULE(ClassItem, ClassItemProperty, class_item_property, kFirstIdentifier | FirstSet("($")) {

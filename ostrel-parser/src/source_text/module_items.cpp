@@ -77,14 +77,27 @@ PResult<ModuleOrGenerateItem> module_or_generate_item_generic(Span s) {
   return c.fail();
 }
 
+// The words that begin a gate instantiation, and no other module or generate item.
+bool is_gate_word(std::string_view w) {
+  static constexpr std::string_view kGateWords[] = {
+      "and",    "nand",   "or",      "nor",     "xor",      "xnor",     "buf",    "not",     "bufif0",
+      "bufif1", "notif0", "notif1",  "nmos",    "pmos",     "rnmos",    "rpmos",  "cmos",    "rcmos",
+      "tran",   "rtran",  "tranif0", "tranif1", "rtranif0", "rtranif1", "pullup", "pulldown"};
+  for (std::string_view g : kGateWords) {
+    if (w == g) return true;
+  }
+  return false;
+}
+
 // An item that begins with a reserved word other than "defparam": the parameter override needs that
 // word and the module instantiation a name, so both fail there (refusing the name), and the module item
-// form, where it reads the item, is the first to succeed. Where it fails, the generic body tries the
-// gate and UDP forms.
+// form, where it reads the item, is the first to succeed. A gate word begins no module item, so there
+// the gate form is the first. Where that form fails, the generic body tries the rest.
 PResult<ModuleOrGenerateItem> module_or_generate_item_fast(Span s) {
   const std::string_view word = leading_keyword(s);
   if (word.empty() || word == "defparam") return module_or_generate_item_generic(s);
-  PResult<ModuleOrGenerateItem> item = module_or_generate_item_module_item(s);
+  PResult<ModuleOrGenerateItem> item =
+      is_gate_word(word) ? module_or_generate_item_gate(s) : module_or_generate_item_module_item(s);
   // The depth limit passes up as the generic body passes it; running that body again would meet it
   // again, at a cost doubling with each level of nesting.
   if (!item.ok()) return item.recoverable() ? module_or_generate_item_generic(s) : std::move(item);
