@@ -20,4 +20,15 @@ inline std::string_view leading_keyword(const Span& s) noexcept {
   return is_keyword(word) ? word : std::string_view{};
 }
 
+// The reserved words that begin a data type and no other declaration or item.
+inline bool is_data_type_word(std::string_view w) noexcept {
+  static constexpr std::string_view kTypeWords[] = {
+      "logic", "bit",       "reg",      "int",    "integer", "byte",  "shortint", "longint", "time",
+      "real",  "shortreal", "realtime", "string", "chandle", "event", "enum",     "struct",  "union"};
+  for (std::string_view t : kTypeWords) {
+    if (w == t) return true;
+  }
+  return false;
+}
+
 }  // namespace ostrel::parser

@@ -89,6 +89,8 @@ bool is_gate_word(std::string_view w) {
   return false;
 }
 
+[[gnu::noinline]] PResult<ModuleOrGenerateItem> data_declaration_item(Span s);
+
 // An item that begins with a reserved word other than "defparam": the parameter override needs that
 // word and the module instantiation a name, so both fail there (refusing the name), and the module item
 // form, where it reads the item, is the first to succeed. A gate word begins no module item, so there
@@ -96,6 +98,7 @@ bool is_gate_word(std::string_view w) {
 PResult<ModuleOrGenerateItem> module_or_generate_item_fast(Span s) {
   const std::string_view word = leading_keyword(s);
   if (word.empty() || word == "defparam") return module_or_generate_item_generic(s);
+  if (is_data_type_word(word) || word == "typedef") return data_declaration_item(s);
   PResult<ModuleOrGenerateItem> item =
       is_gate_word(word) ? module_or_generate_item_gate(s) : module_or_generate_item_module_item(s);
   // The depth limit passes up as the generic body passes it; running that body again would meet it
@@ -103,6 +106,29 @@ PResult<ModuleOrGenerateItem> module_or_generate_item_fast(Span s) {
   if (!item.ok()) return item.recoverable() ? module_or_generate_item_generic(s) : std::move(item);
   note_refusal(s, TriedItem::token(kIdentifierToken));
   return item;
+}
+
+// An item that begins with a data type word or "typedef", under a module item form that the guard lets
+// run: each layer of the module item takes the declaration, the first of its forms, which the word
+// begins; no form before it begins with such a word. The declaration reads the word before anything
+// that could reach this position again, so the guard flag that the module item form sets here changes
+// nothing inside it.
+PResult<ModuleOrGenerateItem> data_declaration_item(Span s) {
+  using U = ModuleOrGenerateItem;
+  if (read_guard_flag(s, guard_slot::module_or_generate_item_module_item)) {
+    return module_or_generate_item_generic(s);
+  }
+  PResult<DataDeclaration> decl = data_declaration(s);
+  if (!decl.ok()) return decl.recoverable() ? module_or_generate_item_generic(s) : decl.take_failure();
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  using D = PackageOrGenerateItemDeclaration;
+  using M = ModuleOrGenerateItemDeclaration;
+  return ok(decl.rest(), U(U::ModuleOrGenerateItemModuleItem{},
+                           ModuleOrGenerateItemModuleItem(
+                               Vec<AttributeInstance>{},
+                               ModuleCommonItem(ModuleCommonItem::ModuleOrGenerateItemDeclaration{},
+                                                M(M::PackageOrGenerateItemDeclaration{},
+                                                  D(D::DataDeclaration{}, decl.take_node()))))));
 }
 
 }  // namespace

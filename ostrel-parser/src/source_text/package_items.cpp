@@ -50,17 +50,6 @@ PResult<PackageOrGenerateItemDeclaration> package_or_generate_item_declaration_g
   return c.fail();
 }
 
-// The reserved words that begin a data type and nothing else a declaration here may begin with.
-bool is_data_type_word(std::string_view w) {
-  static constexpr std::string_view kTypeWords[] = {
-      "logic", "bit",       "reg",      "int",    "integer", "byte",  "shortint", "longint", "time",
-      "real",  "shortreal", "realtime", "string", "chandle", "event", "enum",     "struct",  "union"};
-  for (std::string_view t : kTypeWords) {
-    if (w == t) return true;
-  }
-  return false;
-}
-
 // A declaration that begins with a reserved word that only one form begins with: a data type word or
 // "typedef" (a data declaration; the net declaration needs a net type word or a name), "task",
 // "function", "class", "localparam", "parameter", "covergroup", "property", "sequence" or "let". The
