@@ -97,7 +97,10 @@ bool is_gate_word(std::string_view w) {
 // the gate form is the first. Where that form fails, the generic body tries the rest.
 PResult<ModuleOrGenerateItem> module_or_generate_item_fast(Span s) {
   const std::string_view word = leading_keyword(s);
-  if (word.empty() || word == "defparam") return module_or_generate_item_generic(s);
+  // No item begins with "begin" or an end word: the generic body fails there at once.
+  if (word.empty() || word == "defparam" || word == "begin" || word.starts_with("end")) {
+    return module_or_generate_item_generic(s);
+  }
   if (is_data_type_word(word) || word == "typedef") return data_declaration_item(s);
   PResult<ModuleOrGenerateItem> item =
       is_gate_word(word) ? module_or_generate_item_gate(s) : module_or_generate_item_module_item(s);
