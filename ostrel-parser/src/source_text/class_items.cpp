@@ -1,5 +1,6 @@
 // Class items: properties, methods and constructors, their qualifiers, and the method prototypes that
 // class methods, extern subroutines and modports declare.
+#include "declarations/subroutine_bodies.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "framework/shapes.hpp"
@@ -302,21 +303,34 @@ OSTREL_RULE(MethodPrototype, method_prototype, FirstSet("ft")) {
 //   { block_item_declaration } [ super . new [ ( list_of_arguments ) ] ; ] { function_statement_or_null }
 //   endfunction [ : new ]
 // The super call is tried once, after the declarations; one after a statement is a statement.
-OSTREL_RULE(ClassConstructorDeclaration, class_constructor_declaration, FirstSet("f")) {
+namespace {
+
+// The body of class_constructor_declaration; Fast skips the calls that "endfunction" fails (body_part).
+template <bool Fast>
+PResult<ClassConstructorDeclaration> class_constructor_form(Span s) {
   OSTREL_TRY(kw_function, keyword(s, "function"));
   OSTREL_OPT(scope, boxed(&class_scope));
   OSTREL_TRY(kw_new, keyword(s, "new"));
   OSTREL_OPT(ports, boxed(in_paren_optional(&tf_port_list)));
   OSTREL_TRY(semi, symbol(s, ";"));
-  OSTREL_MANY(items, &block_item_declaration);
+  Vec<BlockItemDeclaration> items;
+  if (Failure f; !body_part(s, items, &block_item_declaration, "endfunction", Fast, f)) return f;
   OSTREL_OPT(super_call, boxed(&super_new_call));
-  OSTREL_MANY(statements, &function_statement_or_null);
+  Vec<FunctionStatementOrNull> statements;
+  if (Failure f; !body_part(s, statements, &function_statement_or_null, "endfunction", Fast, f)) return f;
   OSTREL_TRY(kw_end, keyword(s, "endfunction"));
   OSTREL_OPT(label, colon_label(&new_));
   return ok(s, ClassConstructorDeclaration(std::move(kw_function), std::move(scope), std::move(kw_new),
                                            std::move(ports), std::move(semi), std::move(items),
                                            std::move(super_call), std::move(statements), std::move(kw_end),
                                            std::move(label)));
+}
+
+}  // namespace
+
+OSTREL_RULE(ClassConstructorDeclaration, class_constructor_declaration, FirstSet("f")) {
+  return with_fast_path<ClassConstructorDeclaration>(
+      "class_constructor_declaration", s, &class_constructor_form<true>, &class_constructor_form<false>);
 }
 
 // new: the "new" of a constructor's end label.
