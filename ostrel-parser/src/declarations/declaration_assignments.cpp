@@ -1,5 +1,6 @@
 // Declaration assignments: defparam, net, parameter, specparam, type and variable declaration
 // assignments, the pulse control limits, and the class and dynamic array constructors.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -157,12 +158,36 @@ OSTREL_RULE(LimitValue, limit_value, kFirstExpression) {
 // a value; then the class form, which needs its "=" and constructor, so that the variable form never
 // sees "new". The dynamic array and variable forms never end in front of an "=" (nor "==" or "=>"): a
 // value that does not parse fails the form rather than being left to the caller.
-OSTREL_RULE(VariableDeclAssignment, variable_decl_assignment, kFirstIdentifier) {
+namespace {
+
+PResult<VariableDeclAssignment> variable_decl_assignment_generic(Span s) {
   Choice<VariableDeclAssignment> c(s);
   if (c.alt_union(&variable_decl_assignment_dynamic_array)) return c.done();
   if (c.alt_union(&variable_decl_assignment_class)) return c.done();
   if (c.alt_union(&variable_decl_assignment_variable)) return c.done();
   return c.fail();
+}
+
+// A name that neither "[" nor "=" follows, the common item of a declaration list: the dynamic array
+// form fails at its "[]", the class form at its "=", and the variable form reads the name alone, no
+// dimension (each begins with "[") nor value after it. All three refuse the next token there.
+PResult<VariableDeclAssignment> variable_decl_assignment_fast(Span s) {
+  using U = VariableDeclAssignment;
+  auto id = variable_identifier(s);
+  if (!id.ok()) return id.recoverable() ? variable_decl_assignment_generic(s) : id.take_failure();
+  const Span t = id.rest();
+  if (t.rest.starts_with('[') || t.rest.starts_with('=')) return variable_decl_assignment_generic(s);
+  note_refusal(t, TriedItem::symbol("="));
+  return ok(t, U(U::VariableDeclAssignmentVariable{},
+                 VariableDeclAssignmentVariable(id.take_node(), Vec<VariableDimension>{},
+                                                Opt<Tuple<Symbol, Expression>>{})));
+}
+
+}  // namespace
+
+OSTREL_RULE(VariableDeclAssignment, variable_decl_assignment, kFirstIdentifier) {
+  return with_fast_path<VariableDeclAssignment>("variable_decl_assignment", s, &variable_decl_assignment_fast,
+                                                &variable_decl_assignment_generic);
 }
 
 OSTREL_CASE_RULE(VariableDeclAssignment, VariableDeclAssignmentDynamicArray,

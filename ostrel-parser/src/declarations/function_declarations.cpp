@@ -5,6 +5,7 @@
 // that in "function f;" the name is not read as the type.
 #include "declarations/net_and_variable_types.hpp"
 #include "declarations/subroutine_bodies.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -66,27 +67,52 @@ OSTREL_RULE(FunctionBodyDeclaration, function_body_declaration, kFirstDataTypeOr
   return c.fail();
 }
 
-OSTREL_CASE_RULE(FunctionBodyDeclaration, FunctionBodyDeclarationWithoutPort,
-                 function_body_declaration_without_port, kFirstDataTypeOrImplicit) {
+namespace {
+
+// The body of function_body_declaration_without_port; Fast skips the calls that the end word fails
+// (body_part).
+template <bool Fast>
+PResult<FunctionBodyDeclarationWithoutPort> function_body_declaration_without_port_form(Span s) {
   OSTREL_TRY(type, function_data_type_or_implicit(s));
   OSTREL_OPT(scope, &interface_identifier_or_class_scope);
   OSTREL_TRY(id, function_name(s));
   OSTREL_TRY(semi, symbol(s, ";"));
   return subroutine_body_rest<FunctionBodyDeclarationWithoutPort>(
-      s, &tf_item_declaration, &function_statement_or_null, "endfunction", &function_name, std::move(type),
-      std::move(scope), std::move(id), std::move(semi));
+      s, &tf_item_declaration, &function_statement_or_null, "endfunction", &function_name, Fast,
+      std::move(type), std::move(scope), std::move(id), std::move(semi));
 }
 
-OSTREL_CASE_RULE(FunctionBodyDeclaration, FunctionBodyDeclarationWithPort,
-                 function_body_declaration_with_port, kFirstDataTypeOrImplicit) {
+}  // namespace
+
+OSTREL_CASE_RULE(FunctionBodyDeclaration, FunctionBodyDeclarationWithoutPort,
+                 function_body_declaration_without_port, kFirstDataTypeOrImplicit) {
+  return with_fast_path<FunctionBodyDeclarationWithoutPort>(
+      "function_body_declaration_without_port", s, &function_body_declaration_without_port_form<true>,
+      &function_body_declaration_without_port_form<false>);
+}
+
+namespace {
+
+// The body of function_body_declaration_with_port; Fast skips the calls that the end word fails (body_part).
+template <bool Fast>
+PResult<FunctionBodyDeclarationWithPort> function_body_declaration_with_port_form(Span s) {
   OSTREL_TRY(type, function_data_type_or_implicit(s));
   OSTREL_OPT(scope, &interface_identifier_or_class_scope);
   OSTREL_TRY(id, function_name(s));
   OSTREL_TRY(ports, in_paren_optional(&tf_port_list)(s));
   OSTREL_TRY(semi, symbol(s, ";"));
   return subroutine_body_rest<FunctionBodyDeclarationWithPort>(
-      s, &block_item_declaration, &function_statement_or_null, "endfunction", &function_name, std::move(type),
-      std::move(scope), std::move(id), std::move(ports), std::move(semi));
+      s, &block_item_declaration, &function_statement_or_null, "endfunction", &function_name, Fast,
+      std::move(type), std::move(scope), std::move(id), std::move(ports), std::move(semi));
+}
+
+}  // namespace
+
+OSTREL_CASE_RULE(FunctionBodyDeclaration, FunctionBodyDeclarationWithPort,
+                 function_body_declaration_with_port, kFirstDataTypeOrImplicit) {
+  return with_fast_path<FunctionBodyDeclarationWithPort>("function_body_declaration_with_port", s,
+                                                         &function_body_declaration_with_port_form<true>,
+                                                         &function_body_declaration_with_port_form<false>);
 }
 
 // function_data_type_or_implicit ::= data_type_or_void | implicit_data_type

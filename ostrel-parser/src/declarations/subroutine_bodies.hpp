@@ -1,21 +1,44 @@
 // The rest of a function or task body after its header, which the four body forms share.
 #pragma once
 
+#include <string_view>
 #include <utility>
 
 #include "framework/parser.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
+// Zero or more of a body's items or statements, as many_part reads them. With stop_at_end (a fast path)
+// none is tried where the body's end word stands: that word is reserved and begins no item nor
+// statement, so each would fail there, refusing it.
+template <class T, class F>
+bool body_part(Span& s, Vec<T>& out, F fn, std::string_view end, bool stop_at_end, Failure& f) {
+  return many_part(
+      s, out,
+      [&](Span at) -> decltype(fn(at)) {
+        if (stop_at_end && leading_keyword(at) == end) {
+          note_refusal(at, TriedItem::token(kIdentifierToken));
+          return fail(at, EntryKind::Refused);
+        }
+        return fn(at);
+      },
+      f);
+}
+
 // { item } { statement } end [ : name ], built into the body record R after the parts of its header. The
 // items stand before the first statement only. The record is large, and each stage of building it takes a
-// copy in its frame: the rest of the body is parsed and built apart from the rule's own frame.
+// copy in its frame: the rest of the body is parsed and built apart from the rule's own frame. With
+// stop_at_end, neither list tries its part at the end word (body_part).
 template <class R, class Item, class Stmt, class Name, class... Head>
 [[gnu::noinline]] PResult<R> subroutine_body_rest(Span s, PResult<Item> (*item)(Span),
                                                   PResult<Stmt> (*stmt)(Span), const char* end,
-                                                  PResult<Name> (*name)(Span), Head... head) {
-  OSTREL_MANY(items, item);
-  OSTREL_MANY(stmts, stmt);
+                                                  PResult<Name> (*name)(Span), bool stop_at_end,
+                                                  Head... head) {
+  Vec<Item> items;
+  Vec<Stmt> stmts;
+  if (Failure f; !body_part(s, items, item, end, stop_at_end, f)) return f;
+  if (Failure f; !body_part(s, stmts, stmt, end, stop_at_end, f)) return f;
   OSTREL_TRY(end_keyword, keyword(s, end));
   OSTREL_OPT(label, colon_label(name));
   return ok(

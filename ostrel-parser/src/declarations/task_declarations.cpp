@@ -84,7 +84,7 @@ OSTREL_CASE_RULE(TaskBodyDeclaration, TaskBodyDeclarationWithoutPort, task_body_
   OSTREL_TRY(id, task_name(s));
   OSTREL_TRY(semi, symbol(s, ";"));
   return subroutine_body_rest<TaskBodyDeclarationWithoutPort>(s, &tf_item_declaration, &statement_or_null,
-                                                              "endtask", &task_name, std::move(scope),
+                                                              "endtask", &task_name, false, std::move(scope),
                                                               std::move(id), std::move(semi));
 }
 
@@ -95,7 +95,7 @@ OSTREL_CASE_RULE(TaskBodyDeclaration, TaskBodyDeclarationWithPort, task_body_dec
   OSTREL_TRY(ports, in_paren_optional(&tf_port_list)(s));
   OSTREL_TRY(semi, symbol(s, ";"));
   return subroutine_body_rest<TaskBodyDeclarationWithPort>(s, &block_item_declaration, &statement_or_null,
-                                                           "endtask", &task_name, std::move(scope),
+                                                           "endtask", &task_name, false, std::move(scope),
                                                            std::move(id), std::move(ports), std::move(semi));
 }
 

@@ -1,7 +1,9 @@
 // Generated instantiation: generate regions, loop, if and case generate constructs, generate blocks and
 // the generate items they hold.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -152,12 +154,30 @@ OSTREL_CASE_RULE(CaseGenerateItem, CaseGenerateItemDefault, case_generate_item_d
 //   | [ generate_block_identifier : ] begin [ : generate_block_identifier ] { generate_item } end
 //     [ : generate_block_identifier ]
 // One item first: no item starts with "begin" or a label and ":" before "begin".
-OSTREL_RULE(GenerateBlock, generate_block, kFirstGenerateItem) {
+namespace {
+
+PResult<GenerateBlock> generate_block_generic(Span s) {
   using U = GenerateBlock;
   Choice<U> c(s);
   if (c.alt<U::GenerateItem>(&generate_item)) return c.done();
   if (c.alt_union(&generate_block_multiple)) return c.done();
   return c.fail();
+}
+
+// A block that begins with the reserved "begin": no generate item begins with it, so the item form
+// fails there, refusing the name, and the block of items is the result where it reads one.
+PResult<GenerateBlock> generate_block_fast(Span s) {
+  if (leading_keyword(s) != "begin") return generate_block_generic(s);
+  PResult<GenerateBlock> block = generate_block_multiple(s);
+  if (!block.ok()) return block.recoverable() ? generate_block_generic(s) : std::move(block);
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return block;
+}
+
+}  // namespace
+
+OSTREL_RULE(GenerateBlock, generate_block, kFirstGenerateItem) {
+  return with_fast_path<GenerateBlock>("generate_block", s, &generate_block_fast, &generate_block_generic);
 }
 
 // The three labels are kept as written and never compared.

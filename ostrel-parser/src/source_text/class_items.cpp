@@ -1,9 +1,12 @@
 // Class items: properties, methods and constructors, their qualifiers, and the method prototypes that
 // class methods, extern subroutines and modports declare.
+#include "declarations/subroutine_bodies.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "framework/shapes.hpp"
 #include "general/first_sets.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -46,7 +49,9 @@ PResult<ClassPropertyNonConst> static_as_lifetime(Span s, size_t count) {
 //   | parameter_declaration ; | ;
 // Properties come first: a method or a constraint fails the property form, which gives its qualifiers
 // back. The last three forms take no attributes.
-OSTREL_RULE(ClassItem, class_item, kFirstClassItem) {
+namespace {
+
+PResult<ClassItem> class_item_generic(Span s) {
   using U = ClassItem;
   Choice<U> c(s);
   if (c.alt_union(&class_item_property)) return c.done();
@@ -58,6 +63,28 @@ OSTREL_RULE(ClassItem, class_item, kFirstClassItem) {
   if (c.alt<U::Parameter>(sequence_of(&parameter_declaration, sym(";")))) return c.done();
   if (c.alt<U::Empty>(sym(";"))) return c.done();
   return c.fail();
+}
+
+// An item that begins with the reserved "function", "task" or "constraint": no property qualifier nor
+// data declaration begins with them, nor a method with "constraint", so the method form (for the first
+// two) or the constraint form is the first to succeed where it reads the item. Elsewhere, and where
+// that form fails, the generic body runs.
+PResult<ClassItem> class_item_fast(Span s) {
+  const std::string_view word = leading_keyword(s);
+  PResult<ClassItem> item = [&]() -> PResult<ClassItem> {
+    if (word == "function" || word == "task") return class_item_method(s);
+    if (word == "constraint") return class_item_constraint(s);
+    return fail(s, EntryKind::Refused);
+  }();
+  if (!item.ok()) return item.recoverable() ? class_item_generic(s) : std::move(item);
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return item;
+}
+
+}  // namespace
+
+OSTREL_RULE(ClassItem, class_item, kFirstClassItem) {
+  return with_fast_path<ClassItem>("class_item", s, &class_item_fast, &class_item_generic);
 }
 
 OSTREL_CASE_RULE(ClassItem, ClassItemProperty, class_item_property, kFirstIdentifier | FirstSet("($")) {
@@ -276,21 +303,34 @@ OSTREL_RULE(MethodPrototype, method_prototype, FirstSet("ft")) {
 //   { block_item_declaration } [ super . new [ ( list_of_arguments ) ] ; ] { function_statement_or_null }
 //   endfunction [ : new ]
 // The super call is tried once, after the declarations; one after a statement is a statement.
-OSTREL_RULE(ClassConstructorDeclaration, class_constructor_declaration, FirstSet("f")) {
+namespace {
+
+// The body of class_constructor_declaration; Fast skips the calls that "endfunction" fails (body_part).
+template <bool Fast>
+PResult<ClassConstructorDeclaration> class_constructor_form(Span s) {
   OSTREL_TRY(kw_function, keyword(s, "function"));
   OSTREL_OPT(scope, boxed(&class_scope));
   OSTREL_TRY(kw_new, keyword(s, "new"));
   OSTREL_OPT(ports, boxed(in_paren_optional(&tf_port_list)));
   OSTREL_TRY(semi, symbol(s, ";"));
-  OSTREL_MANY(items, &block_item_declaration);
+  Vec<BlockItemDeclaration> items;
+  if (Failure f; !body_part(s, items, &block_item_declaration, "endfunction", Fast, f)) return f;
   OSTREL_OPT(super_call, boxed(&super_new_call));
-  OSTREL_MANY(statements, &function_statement_or_null);
+  Vec<FunctionStatementOrNull> statements;
+  if (Failure f; !body_part(s, statements, &function_statement_or_null, "endfunction", Fast, f)) return f;
   OSTREL_TRY(kw_end, keyword(s, "endfunction"));
   OSTREL_OPT(label, colon_label(&new_));
   return ok(s, ClassConstructorDeclaration(std::move(kw_function), std::move(scope), std::move(kw_new),
                                            std::move(ports), std::move(semi), std::move(items),
                                            std::move(super_call), std::move(statements), std::move(kw_end),
                                            std::move(label)));
+}
+
+}  // namespace
+
+OSTREL_RULE(ClassConstructorDeclaration, class_constructor_declaration, FirstSet("f")) {
+  return with_fast_path<ClassConstructorDeclaration>(
+      "class_constructor_declaration", s, &class_constructor_form<true>, &class_constructor_form<false>);
 }
 
 // new: the "new" of a constructor's end label.

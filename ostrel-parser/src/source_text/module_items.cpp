@@ -2,8 +2,10 @@
 // clocking and disable declarations and the elaboration system tasks.
 #include "source_text/module_items.hpp"
 
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -62,7 +64,9 @@ OSTREL_CASE_RULE(NonPortModuleItem, NonPortModuleItemSpecparam, non_port_module_
 //   | { attribute_instance } module_instantiation | { attribute_instance } module_common_item
 // Tried parameter, module, module item, gate, UDP: every instance-shaped text is a module instantiation,
 // and a UDP instantiation only takes what that form refuses.
-OSTREL_RULE(ModuleOrGenerateItem, module_or_generate_item, kFirstModuleItem) {
+namespace {
+
+PResult<ModuleOrGenerateItem> module_or_generate_item_generic(Span s) {
   using U = ModuleOrGenerateItem;
   Choice<U> c(s);
   if (c.alt_union(&module_or_generate_item_parameter)) return c.done();
@@ -71,6 +75,70 @@ OSTREL_RULE(ModuleOrGenerateItem, module_or_generate_item, kFirstModuleItem) {
   if (c.alt_union(&module_or_generate_item_gate)) return c.done();
   if (c.alt_union(&module_or_generate_item_udp)) return c.done();
   return c.fail();
+}
+
+// The words that begin a gate instantiation, and no other module or generate item.
+bool is_gate_word(std::string_view w) {
+  static constexpr std::string_view kGateWords[] = {
+      "and",    "nand",   "or",      "nor",     "xor",      "xnor",     "buf",    "not",     "bufif0",
+      "bufif1", "notif0", "notif1",  "nmos",    "pmos",     "rnmos",    "rpmos",  "cmos",    "rcmos",
+      "tran",   "rtran",  "tranif0", "tranif1", "rtranif0", "rtranif1", "pullup", "pulldown"};
+  for (std::string_view g : kGateWords) {
+    if (w == g) return true;
+  }
+  return false;
+}
+
+[[gnu::noinline]] PResult<ModuleOrGenerateItem> data_declaration_item(Span s);
+
+// An item that begins with a reserved word other than "defparam": the parameter override needs that
+// word and the module instantiation a name, so both fail there (refusing the name), and the module item
+// form, where it reads the item, is the first to succeed. A gate word begins no module item, so there
+// the gate form is the first. Where that form fails, the generic body tries the rest.
+PResult<ModuleOrGenerateItem> module_or_generate_item_fast(Span s) {
+  const std::string_view word = leading_keyword(s);
+  // No item begins with "begin" or an end word: the generic body fails there at once.
+  if (word.empty() || word == "defparam" || word == "begin" || word.starts_with("end")) {
+    return module_or_generate_item_generic(s);
+  }
+  if (is_data_type_word(word) || word == "typedef") return data_declaration_item(s);
+  PResult<ModuleOrGenerateItem> item =
+      is_gate_word(word) ? module_or_generate_item_gate(s) : module_or_generate_item_module_item(s);
+  // The depth limit passes up as the generic body passes it; running that body again would meet it
+  // again, at a cost doubling with each level of nesting.
+  if (!item.ok()) return item.recoverable() ? module_or_generate_item_generic(s) : std::move(item);
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return item;
+}
+
+// An item that begins with a data type word or "typedef", under a module item form that the guard lets
+// run: each layer of the module item takes the declaration, the first of its forms, which the word
+// begins; no form before it begins with such a word. The declaration reads the word before anything
+// that could reach this position again, so the guard flag that the module item form sets here changes
+// nothing inside it.
+PResult<ModuleOrGenerateItem> data_declaration_item(Span s) {
+  using U = ModuleOrGenerateItem;
+  if (read_guard_flag(s, guard_slot::module_or_generate_item_module_item)) {
+    return module_or_generate_item_generic(s);
+  }
+  PResult<DataDeclaration> decl = data_declaration(s);
+  if (!decl.ok()) return decl.recoverable() ? module_or_generate_item_generic(s) : decl.take_failure();
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  using D = PackageOrGenerateItemDeclaration;
+  using M = ModuleOrGenerateItemDeclaration;
+  return ok(decl.rest(), U(U::ModuleOrGenerateItemModuleItem{},
+                           ModuleOrGenerateItemModuleItem(
+                               Vec<AttributeInstance>{},
+                               ModuleCommonItem(ModuleCommonItem::ModuleOrGenerateItemDeclaration{},
+                                                M(M::PackageOrGenerateItemDeclaration{},
+                                                  D(D::DataDeclaration{}, decl.take_node()))))));
+}
+
+}  // namespace
+
+OSTREL_RULE(ModuleOrGenerateItem, module_or_generate_item, kFirstModuleItem) {
+  return with_fast_path<ModuleOrGenerateItem>("module_or_generate_item", s, &module_or_generate_item_fast,
+                                              &module_or_generate_item_generic);
 }
 
 OSTREL_CASE_RULE(ModuleOrGenerateItem, ModuleOrGenerateItemParameter, module_or_generate_item_parameter,
@@ -122,7 +190,9 @@ OSTREL_RULE(ParameterOverride, parameter_override, FirstSet("d")) {
 //   | initial_construct | final_construct | always_construct | loop_generate_construct
 //   | conditional_generate_construct | elaboration_system_task
 // Declarations first; the interface form takes every text the program form would.
-OSTREL_RULE(ModuleCommonItem, module_common_item, kFirstCommonItem) {
+namespace {
+
+PResult<ModuleCommonItem> module_common_item_generic(Span s) {
   using U = ModuleCommonItem;
   Choice<U> c(s);
   if (c.alt<U::ModuleOrGenerateItemDeclaration>(&module_or_generate_item_declaration)) return c.done();
@@ -139,6 +209,37 @@ OSTREL_RULE(ModuleCommonItem, module_common_item, kFirstCommonItem) {
   if (c.alt<U::ConditionalGenerateConstruct>(&conditional_generate_construct)) return c.done();
   if (c.alt<U::ElaborationSystemTask>(&elaboration_system_task)) return c.done();
   return c.fail();
+}
+
+// An item that begins with "assign", an always word, "initial", "final", "for", "if" or "case", each
+// reserved: no declaration begins with these words, the instantiations and assertion items begin with
+// a name or an assertion word, the bind directive with "bind", so the one form that the word begins is
+// the first to succeed where it reads the item. Elsewhere, and where that form fails, the generic body
+// runs.
+PResult<ModuleCommonItem> module_common_item_fast(Span s) {
+  using U = ModuleCommonItem;
+  const std::string_view word = leading_keyword(s);
+  PResult<U> item = [&]() -> PResult<U> {
+    if (word == "assign") return as_case<U, U::ContinuousAssign>(s, &continuous_assign);
+    if (word == "always" || word == "always_ff" || word == "always_comb" || word == "always_latch")
+      return as_case<U, U::AlwaysConstruct>(s, &always_construct);
+    if (word == "initial") return as_case<U, U::InitialConstruct>(s, &initial_construct);
+    if (word == "final") return as_case<U, U::FinalConstruct>(s, &final_construct);
+    if (word == "for") return as_case<U, U::LoopGenerateConstruct>(s, &loop_generate_construct);
+    if (word == "if" || word == "case")
+      return as_case<U, U::ConditionalGenerateConstruct>(s, &conditional_generate_construct);
+    return fail(s, EntryKind::Refused);
+  }();
+  if (!item.ok()) return item.recoverable() ? module_common_item_generic(s) : std::move(item);
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return item;
+}
+
+}  // namespace
+
+OSTREL_RULE(ModuleCommonItem, module_common_item, kFirstCommonItem) {
+  return with_fast_path<ModuleCommonItem>("module_common_item", s, &module_common_item_fast,
+                                          &module_common_item_generic);
 }
 
 // module_or_generate_item_declaration ::= package_or_generate_item_declaration | genvar_declaration

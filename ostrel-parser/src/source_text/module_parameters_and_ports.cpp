@@ -3,8 +3,10 @@
 //
 // There is no symbol table: which form a port or a parameter takes is decided by the order of the forms,
 // by the reserved words (identifiers refuse them) and by the look-aheads of the types.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -237,13 +239,35 @@ OSTREL_CASE_RULE(AnsiPortDeclaration, AnsiPortDeclarationParen, ansi_port_declar
 
 // net_port_header | interface_port_header
 // The interface header first: a name that is not reserved is an interface, whatever follows it.
-OSTREL_RULE(NetPortHeaderOrInterfacePortHeader, net_port_header_or_interface_port_header,
-            kFirstDataTypeOrImplicit) {
+namespace {
+
+PResult<NetPortHeaderOrInterfacePortHeader> port_header_generic(Span s) {
   using U = NetPortHeaderOrInterfacePortHeader;
   Choice<U> c(s);
   if (c.alt<U::InterfacePortHeader>(&interface_port_header)) return c.done();
   if (c.alt<U::NetPortHeader>(&net_port_header)) return c.done();
   return c.fail();
+}
+
+// A header that begins with a reserved word other than "interface" (a direction, a type word): the
+// interface header needs a name or "interface" and fails there, refusing the name, so the net header is
+// the result where it reads one.
+PResult<NetPortHeaderOrInterfacePortHeader> port_header_fast(Span s) {
+  using U = NetPortHeaderOrInterfacePortHeader;
+  const std::string_view word = leading_keyword(s);
+  if (word.empty() || word == "interface") return port_header_generic(s);
+  PResult<NetPortHeader> header = net_port_header(s);
+  if (!header.ok()) return header.recoverable() ? port_header_generic(s) : header.take_failure();
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return ok(header.rest(), U(U::NetPortHeader{}, header.take_node()));
+}
+
+}  // namespace
+
+OSTREL_RULE(NetPortHeaderOrInterfacePortHeader, net_port_header_or_interface_port_header,
+            kFirstDataTypeOrImplicit) {
+  return with_fast_path<NetPortHeaderOrInterfacePortHeader>("net_port_header_or_interface_port_header", s,
+                                                            &port_header_fast, &port_header_generic);
 }
 
 // net_port_header ::= [ port_direction ] net_port_type

@@ -1,6 +1,8 @@
 // Package items: the declarations packages share with design elements, package items and anonymous
 // programs.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -25,7 +27,9 @@ PResult<Tuple<ParameterDeclaration, Symbol>> parameter_pair(Span s) {
 //   | local_parameter_declaration ; | parameter_declaration ; | covergroup_declaration
 //   | assertion_item_declaration | ;
 // Net before data: `T x;` and `C #(8) x;` are user-net-type net declarations.
-OSTREL_RULE(PackageOrGenerateItemDeclaration, package_or_generate_item_declaration, kFirstDeclaration) {
+namespace {
+
+PResult<PackageOrGenerateItemDeclaration> package_or_generate_item_declaration_generic(Span s) {
   using U = PackageOrGenerateItemDeclaration;
   Choice<U> c(s);
   if (c.alt<U::NetDeclaration>(&net_declaration)) return c.done();
@@ -44,6 +48,42 @@ OSTREL_RULE(PackageOrGenerateItemDeclaration, package_or_generate_item_declarati
   if (c.alt<U::AssertionItemDeclaration>(&assertion_item_declaration)) return c.done();
   if (c.alt<U::Empty>(sym(";"))) return c.done();
   return c.fail();
+}
+
+// A declaration that begins with a reserved word that only one form begins with: a data type word or
+// "typedef" (a data declaration; the net declaration needs a net type word or a name), "task",
+// "function", "class", "localparam", "parameter", "covergroup", "property", "sequence" or "let". The
+// forms before that one fail at the word, so it is the first to succeed where it reads the item; where
+// it fails ("function new" is a constructor), the generic body runs.
+PResult<PackageOrGenerateItemDeclaration> package_or_generate_item_declaration_fast(Span s) {
+  using U = PackageOrGenerateItemDeclaration;
+  const std::string_view word = leading_keyword(s);
+  PResult<U> item = [&]() -> PResult<U> {
+    if (word.empty()) return fail(s, EntryKind::Refused);
+    if (word == "typedef" || is_data_type_word(word))
+      return as_case<U, U::DataDeclaration>(s, &data_declaration);
+    if (word == "task") return as_case<U, U::TaskDeclaration>(s, &task_declaration);
+    if (word == "function") return as_case<U, U::FunctionDeclaration>(s, &function_declaration);
+    if (word == "class") return as_case<U, U::ClassDeclaration>(s, &class_declaration);
+    if (word == "localparam") return as_case<U, U::LocalParameter>(s, &local_parameter_pair);
+    if (word == "parameter") return as_case<U, U::Parameter>(s, &parameter_pair);
+    if (word == "covergroup") return as_case<U, U::CovergroupDeclaration>(s, &covergroup_declaration);
+    if (word == "property" || word == "sequence" || word == "let")
+      return as_case<U, U::AssertionItemDeclaration>(s, &assertion_item_declaration);
+    return fail(s, EntryKind::Refused);
+  }();
+  if (!item.ok())
+    return item.recoverable() ? package_or_generate_item_declaration_generic(s) : std::move(item);
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return item;
+}
+
+}  // namespace
+
+OSTREL_RULE(PackageOrGenerateItemDeclaration, package_or_generate_item_declaration, kFirstDeclaration) {
+  return with_fast_path<PackageOrGenerateItemDeclaration>("package_or_generate_item_declaration", s,
+                                                          &package_or_generate_item_declaration_fast,
+                                                          &package_or_generate_item_declaration_generic);
 }
 
 // package_item ::= package_or_generate_item_declaration | anonymous_program
