@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "framework/memo.hpp"
 #include "framework/result.hpp"
@@ -30,13 +31,15 @@ PResult<T> with_fast_path(const char* rule, Span s, Fast&& fast, Generic&& gener
   auto deep = [](const PResult<T>& r) { return !r.ok() && r.failure().status == Status::Unrecoverable; };
   if (in_fast_path_reference) return generic(s);
   FurthestFailure& furthest = parser_state().furthest;
-  const FurthestFailure before = furthest;
+  // The records kept aside live on the heap: each is a kilobyte, and this frame is one of every level
+  // of a nesting.
+  const auto before = std::make_unique<FurthestFailure>(furthest);
   PResult<T> f = fast(s);
   // Past the depth limit the generic body, deeper still, would only meet it again, at a cost that grows
   // with the nesting.
   if (deep(f)) return f;
-  const FurthestFailure after_fast = furthest;
-  furthest = before;
+  const auto after_fast = std::make_unique<FurthestFailure>(furthest);
+  furthest = *before;
   PResult<T> g = [&] {
     in_fast_path_reference = true;
     PResult<T> r = generic(s);
@@ -44,18 +47,18 @@ PResult<T> with_fast_path(const char* rule, Span s, Fast&& fast, Generic&& gener
     return r;
   }();
   if (deep(g)) {
-    furthest = after_fast;
+    furthest = *after_fast;
     return f;
   }
   // The generic body runs second and finds in the table what the fast path stored, whose refusals it
   // then does not note again: its furthest refusal may lie short of the fast path's, never past it.
-  if (furthest.noted() && (!after_fast.noted() || furthest.offset() > after_fast.offset())) {
+  if (furthest.noted() && (!after_fast->noted() || furthest.offset() > after_fast->offset())) {
     std::fprintf(stderr, "ostrel: furthest refusal: fast path %llu, generic body %llu\n",
-                 static_cast<unsigned long long>(after_fast.noted() ? after_fast.offset() : 0),
+                 static_cast<unsigned long long>(after_fast->noted() ? after_fast->offset() : 0),
                  static_cast<unsigned long long>(furthest.offset()));
     fast_path_differs(rule, s, "notes a refusal short of the generic body's furthest");
   }
-  furthest = after_fast;
+  furthest = *after_fast;
   if (f.ok() != g.ok())
     fast_path_differs(
         rule, s, f.ok() ? "succeeds where the generic body fails" : "fails where the generic body succeeds");

@@ -420,12 +420,13 @@ PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSe
     static thread_local const char* checking_at = nullptr;
     if (checking_at != s.position()) {
       const char* outer = std::exchange(checking_at, s.position());
-      const FurthestFailure furthest = parser_state().furthest;
+      // On the heap: a kilobyte, in a frame of every rule.
+      const auto furthest = std::make_unique<FurthestFailure>(parser_state().furthest);
       PResult<T> full = [&] {
         GuardReads reads(parser_state(), nullptr);
         return body(s);
       }();
-      parser_state().furthest = furthest;
+      parser_state().furthest = *furthest;
       checking_at = outer;
       check_first_byte_refusal(id, s, full.ok(), full.ok() ? nullptr : &full.failure());
     }
