@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -32,7 +34,10 @@ bool valid_utf8(std::string_view s) {
   while (p < end) {
     const unsigned char c = *p;
     if (c < 0x80) {
+      // Eight bytes at a time while none of them has its high bit set.
       ++p;
+      uint64_t w;
+      while (end - p >= 8 && (std::memcpy(&w, p, 8), (w & 0x8080808080808080) == 0)) p += 8;
       continue;
     }
     size_t n;

@@ -1,4 +1,8 @@
 // The compiler-directive grammar: source descriptions, the directive dispatch and every directive form.
+#include <cstdint>
+#include <cstring>
+
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -21,11 +25,24 @@ size_t quoted_length(std::string_view t, bool& closed) {
   return closed ? i + 1 : i;
 }
 
+// True when one of the eight bytes of v is c.
+constexpr bool has_byte(uint64_t v, char c) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  const uint64_t x = v ^ (kOnes * static_cast<unsigned char>(c));
+  return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
 // The length of the run of plain text that t starts with: everything up to a backtick, a comment
 // start or the end of t. A string is taken whole, so nothing inside it starts a comment or directive.
 size_t plain_text_length(std::string_view t) {
-  // A loop of its own: find_first_of tests each byte against the set by a library call.
+  // A loop of its own: find_first_of tests each byte against the set by a library call. Eight bytes
+  // at a time are passed over while none of them is special.
   auto next_special = [&t](size_t i) {
+    for (; i + 8 <= t.size(); i += 8) {
+      uint64_t v;
+      std::memcpy(&v, t.data() + i, 8);
+      if (has_byte(v, '`') || has_byte(v, '/') || has_byte(v, '"')) break;
+    }
     for (; i < t.size(); ++i) {
       const char c = t[i];
       if (c == '`' || c == '/' || c == '"') return i;
@@ -225,6 +242,33 @@ PResult<D> conditional(Span s, std::string_view word, PResult<G> (*first_group)(
 
 // ---- Dispatch -----------------------------------------------------------------------------------
 
+// True when `word` is the word of a directive form other than the macro use.
+bool directive_word(std::string_view word) {
+  static constexpr std::string_view kWords[] = {"resetall",
+                                                "include",
+                                                "define",
+                                                "undef",
+                                                "undefineall",
+                                                "ifdef",
+                                                "ifndef",
+                                                "timescale",
+                                                "default_nettype",
+                                                "unconnected_drive",
+                                                "nounconnected_drive",
+                                                "celldefine",
+                                                "endcelldefine",
+                                                "pragma",
+                                                "line",
+                                                "__FILE__",
+                                                "__LINE__",
+                                                "begin_keywords",
+                                                "end_keywords"};
+  for (std::string_view w : kWords) {
+    if (w == word) return true;
+  }
+  return false;
+}
+
 // The directive forms in their fixed order, the macro use last: a directive word is read as its
 // directive wherever that directive parses, and as a macro name only otherwise.
 PResult<CompilerDirective> directive_forms(Span s) {
@@ -249,6 +293,40 @@ PResult<CompilerDirective> directive_forms(Span s) {
   if (c.alt<U::EndkeywordsDirective>(&endkeywords_directive)) return c.done();
   if (c.alt<U::TextMacroUsage>(&text_macro_usage)) return c.done();
   return c.fail();
+}
+
+// The forms by the word that touches the backtick. Every form but the macro use reads the backtick
+// and then its own word as a keyword, so where a word touches the backtick no form but the one of that
+// word can match, and a word that is no directive word leaves the macro use alone. Each form refused
+// in between notes its keyword right after the backtick; that refusal is noted here too. A form of
+// its word that fails, and a backtick without a word touching it, leave the choice to the generic body.
+PResult<CompilerDirective> directive_forms_by_word(Span s) {
+  using U = CompilerDirective;
+  const std::string_view t = s.rest;
+  if (t.size() < 2 || !kWordStart.has(static_cast<unsigned char>(t[1]))) return directive_forms(s);
+  size_t e = 2;
+  while (e < t.size() && is_identifier_char(static_cast<unsigned char>(t[e]))) ++e;
+  const std::string_view word = t.substr(1, e - 1);
+  if (word != "resetall") note_refusal(s.after(1, 0), TriedItem::keyword("resetall"));
+  Choice<U> c(s);
+  bool decided = false;
+  if (word == "define") {
+    decided = c.alt<U::TextMacroDefinition>(&text_macro_definition);
+  } else if (word == "ifdef" || word == "ifndef") {
+    decided = c.alt<U::ConditionalCompilerDirective>(&conditional_compiler_directive);
+  } else if (word == "include") {
+    decided = c.alt<U::IncludeCompilerDirective>(&include_compiler_directive);
+  } else if (word == "undef") {
+    decided = c.alt<U::UndefineCompilerDirective>(&undefine_compiler_directive);
+  } else if (word == "timescale") {
+    decided = c.alt<U::TimescaleCompilerDirective>(&timescale_compiler_directive);
+  } else if (directive_word(word)) {
+    return directive_forms(s);
+  } else {
+    decided = c.alt<U::TextMacroUsage>(&text_macro_usage);
+  }
+  if (decided) return c.done();
+  return directive_forms(s);
 }
 
 // ---- Pragma -------------------------------------------------------------------------------------
@@ -288,7 +366,8 @@ OSTREL_CASE_RULE(SourceDescription, SourceDescriptionNotDirective, source_descri
 // directive takes another directive as its white space; it is lowered after a failure as after a success.
 OSTREL_RULE(CompilerDirective, compiler_directive, kFirstDirective) {
   raise_directive();
-  PResult<CompilerDirective> r = directive_forms(s);
+  PResult<CompilerDirective> r =
+      with_fast_path<CompilerDirective>("compiler_directive", s, &directive_forms_by_word, &directive_forms);
   lower_directive();
   return r;
 }
