@@ -55,8 +55,8 @@ PResult<UdpPortList> udp_port_list_fast(Span s) {
   if (!inputs || !inputs->ok()) return udp_port_list_generic(s);
   const Span rest = inputs->rest();
   note_refusal(rest, TriedItem::symbol(","));
-  return PResult<UdpPortList>(rest, UdpPortList(OutputPortIdentifier(output.take_node()), comma.take_node(),
-                                                inputs->take_node()));
+  return PResult<UdpPortList>(
+      rest, UdpPortList(OutputPortIdentifier(output.take_node()), comma.take_node(), inputs->take_node()));
 }
 
 }  // namespace
@@ -104,27 +104,30 @@ PResult<UdpPortDeclaration> udp_port_declaration_generic(Span s) {
     if (!ids || !ids->ok()) return {};
     PResult<Symbol> semi = symbol(ids->rest(), ";");
     if (!semi.ok()) return {};
-    return PResult<U>(semi.rest(), U(U::Input{}, Tuple<UdpInputDeclaration, Symbol>{
-                                                     UdpInputDeclaration({}, kw.take_node(),
-                                                                         ListOfUdpPortIdentifiers(ids->take_node())),
-                                                     semi.take_node()}));
+    return PResult<U>(
+        semi.rest(),
+        U(U::Input{}, Tuple<UdpInputDeclaration, Symbol>{
+                          UdpInputDeclaration({}, kw.take_node(), ListOfUdpPortIdentifiers(ids->take_node())),
+                          semi.take_node()}));
   }
   PResult<Identifier> id = simple_identifier_token(kw.rest());
   if (!id.ok()) return {};
   PResult<Symbol> semi = symbol(id.rest(), ";");
   if (!semi.ok()) return {};
   if (word == "reg") {
-    return PResult<U>(semi.rest(),
-                      U(U::Reg{}, Tuple<UdpRegDeclaration, Symbol>{
-                                      UdpRegDeclaration({}, kw.take_node(), VariableIdentifier(id.take_node())),
-                                      semi.take_node()}));
+    return PResult<U>(
+        semi.rest(),
+        U(U::Reg{},
+          Tuple<UdpRegDeclaration, Symbol>{
+              UdpRegDeclaration({}, kw.take_node(), VariableIdentifier(id.take_node())), semi.take_node()}));
   }
   using O = UdpOutputDeclaration;
-  return PResult<U>(semi.rest(),
-                    U(U::Output{}, Tuple<O, Symbol>{O(O::UdpOutputDeclarationNonreg{},
-                                                      UdpOutputDeclarationNonreg({}, kw.take_node(),
-                                                                                 PortIdentifier(id.take_node()))),
-                                                    semi.take_node()}));
+  return PResult<U>(
+      semi.rest(),
+      U(U::Output{},
+        Tuple<O, Symbol>{O(O::UdpOutputDeclarationNonreg{},
+                           UdpOutputDeclarationNonreg({}, kw.take_node(), PortIdentifier(id.take_node()))),
+                         semi.take_node()}));
 }
 
 PResult<UdpPortDeclaration> udp_port_declaration_fast(Span s) {
