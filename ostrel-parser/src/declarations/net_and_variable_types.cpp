@@ -6,8 +6,10 @@
 #include "declarations/net_and_variable_types.hpp"
 
 #include "expressions/casts.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -128,7 +130,9 @@ OSTREL_GUARDED_RULE(CastingType, casting_type, kFirstPrimary) {
 //   | ps_covergroup_identifier | type_reference
 // The class type is tried before the type name: a name, scoped or not, is a class type unless a packed
 // dimension follows it, and only then the type name with its dimensions. A name is never a covergroup.
-OSTREL_RULE(DataType, data_type, kFirstDataType) {
+namespace {
+
+PResult<DataType> data_type_generic(Span s) {
   using U = DataType;
   Choice<U> c(s);
   if (c.alt_union(&data_type_vector)) return c.done();
@@ -145,6 +149,86 @@ OSTREL_RULE(DataType, data_type, kFirstDataType) {
   if (c.alt<U::PsCovergroupIdentifier>(&ps_covergroup_identifier)) return c.done();
   if (c.alt<U::TypeReference>(&type_reference)) return c.done();
   return c.fail();
+}
+
+// The integer type whose reserved word stands at s, where `words` are its case's words in order.
+template <class U, class... Tags>
+U integer_word_case(std::string_view word, Keyword kw, CaseList<Tags...>,
+                    std::initializer_list<std::string_view> words) {
+  Opt<U> out;
+  size_t i = 0;
+  auto take = [&](auto tag) {
+    if (!out && word == words.begin()[i]) out.emplace(tag, std::move(kw));
+    ++i;
+  };
+  (take(Tags{}), ...);
+  return std::move(*out);
+}
+
+// A data type that begins with an integer vector or atom word: the vector form or the atom form, the
+// first two, each the only one its word begins. The signing is its word where one follows; a vector's
+// packed dimensions are read by packed_dimension as the repetition reads them, up to the first that
+// fails; the atom takes none. Empty where a token fails to read (white space the keyword does not
+// take): the generic body reports that.
+[[gnu::noinline]] Opt<PResult<DataType>> integer_data_type_shape(Span s) {
+  using U = DataType;
+  const std::string_view word = leading_keyword(s);
+  const bool vector = word == "bit" || word == "logic" || word == "reg";
+  if (!vector && word != "byte" && word != "shortint" && word != "int" && word != "longint" &&
+      word != "integer" && word != "time") {
+    return {};
+  }
+  PResult<Keyword> kw = keyword(s, word);
+  if (!kw.ok()) return {};
+  Span cur = kw.rest();
+  Opt<Signing> sign;
+  if (const std::string_view sw = leading_keyword(cur); sw == "signed" || sw == "unsigned") {
+    PResult<Keyword> sk = keyword(cur, sw);
+    if (!sk.ok()) return {};
+    cur = sk.rest();
+    if (sw == "signed") {
+      sign.emplace(Signing::Signed{}, sk.take_node());
+    } else {
+      sign.emplace(Signing::Unsigned{}, sk.take_node());
+    }
+  }
+  if (!vector) {
+    IntegerAtomType atom =
+        integer_word_case<IntegerAtomType>(word, kw.take_node(), IntegerAtomType::Cases{},
+                                           {"byte", "shortint", "int", "longint", "integer", "time"});
+    return PResult<U>(cur, U(U::DataTypeAtom{}, DataTypeAtom(std::move(atom), std::move(sign))));
+  }
+  Vec<PackedDimension> dims;
+  while (cur.rest.starts_with('[')) {
+    PResult<PackedDimension> dim = packed_dimension(cur);
+    if (!dim.ok()) {
+      if (!dim.recoverable()) return PResult<U>(dim.take_failure());
+      break;
+    }
+    cur = dim.rest();
+    dims.push_back(dim.take_node());
+  }
+  IntegerVectorType type = integer_word_case<IntegerVectorType>(
+      word, kw.take_node(), IntegerVectorType::Cases{}, {"bit", "logic", "reg"});
+  return PResult<U>(
+      cur, U(U::DataTypeVector{}, DataTypeVector(std::move(type), std::move(sign), std::move(dims))));
+}
+
+PResult<DataType> data_type_fast(Span s) {
+  Opt<PResult<DataType>> type = integer_data_type_shape(s);
+  if (!type) return data_type_generic(s);
+  if (type->ok()) note_refusal(type->rest(), TriedItem::symbol("["));
+  return std::move(*type);
+}
+
+// The first letters of the integer words.
+constexpr FirstSet kFirstIntegerWord = FirstSet("bilrst");
+
+}  // namespace
+
+OSTREL_RULE(DataType, data_type, kFirstDataType) {
+  if (!kFirstIntegerWord.admits(s)) return data_type_generic(s);
+  return with_fast_path<DataType>("data_type", s, &data_type_fast, &data_type_generic);
 }
 
 OSTREL_CASE_RULE(DataType, DataTypeVector, data_type_vector, FirstSet("blr")) {

@@ -2,6 +2,7 @@
 //
 // No text is accepted by two forms: the non-ANSI port list starts with a name, the ANSI one with
 // "output" or attributes, the extern forms with "extern", the wildcard with ".*".
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -21,6 +22,34 @@ PResult<R> udp_header(Span s, F ports) {
   OSTREL_TRY(list, paren(s, ports));
   OSTREL_TRY(semi, symbol(s, ";"));
   return ok(s, R(std::move(attrs), std::move(primitive), std::move(id), std::move(list), std::move(semi)));
+}
+
+// udp_header without attributes and with a simple name: the tokens it reads, without the memo entries of
+// the name, and the port list read by `ports` as there, its failure and that of the ";" passed up as
+// they are. No attribute starts at "primitive". Elsewhere udp_header reads the header.
+template <class R, class F>
+PResult<R> udp_header_fast(Span s, F ports) {
+  PResult<Keyword> primitive = keyword(s, "primitive");
+  if (!primitive.ok()) return udp_header<R>(s, ports);
+  PResult<Identifier> id = simple_identifier_token(primitive.rest());
+  if (!id.ok()) return udp_header<R>(s, ports);
+  auto list = paren(id.rest(), ports);
+  if (!list.ok()) return list.take_failure();
+  PResult<Symbol> semi = symbol(list.rest(), ";");
+  if (!semi.ok()) return semi.take_failure();
+  const Span rest = semi.rest();
+  note_refusal(rest, TriedItem::token(kIdentifierToken));
+  return PResult<R>(rest, R(Vec<AttributeInstance>{}, primitive.take_node(), UdpIdentifier(id.take_node()),
+                            list.take_node(), semi.take_node()));
+}
+
+// A header at s, by the fast path where "primitive" begins it.
+template <class R, auto ports>
+PResult<R> udp_header_at(const char* rule, Span s) {
+  auto generic = [](Span s) { return udp_header<R>(s, ports); };
+  if (!s.rest.starts_with("primitive")) return generic(s);
+  return with_fast_path<R>(
+      rule, s, [](Span s) { return udp_header_fast<R>(s, ports); }, generic);
 }
 
 // udp_body endprimitive [ : udp_identifier ]: the end of the forms with a body, as the record R after
@@ -93,12 +122,12 @@ OSTREL_CASE_RULE(UdpDeclaration, UdpDeclarationWildcard, udp_declaration_wildcar
 
 // udp_nonansi_declaration ::= { attribute_instance } primitive udp_identifier ( udp_port_list ) ;
 OSTREL_RULE(UdpNonansiDeclaration, udp_nonansi_declaration, kFirstUdpHeader) {
-  return udp_header<UdpNonansiDeclaration>(s, &udp_port_list);
+  return udp_header_at<UdpNonansiDeclaration, &udp_port_list>("udp_nonansi_declaration", s);
 }
 
 // udp_ansi_declaration ::= { attribute_instance } primitive udp_identifier ( udp_declaration_port_list ) ;
 OSTREL_RULE(UdpAnsiDeclaration, udp_ansi_declaration, kFirstUdpHeader) {
-  return udp_header<UdpAnsiDeclaration>(s, &udp_declaration_port_list);
+  return udp_header_at<UdpAnsiDeclaration, &udp_declaration_port_list>("udp_ansi_declaration", s);
 }
 
 }  // namespace ostrel::parser

@@ -1,15 +1,69 @@
 // The ports of a user-defined primitive: the port lists of its two headers and its port declarations.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
-// udp_port_list ::= output_port_identifier , input_port_identifier { , input_port_identifier }
-OSTREL_RULE(UdpPortList, udp_port_list, kFirstIdentifier) {
+namespace {
+
+// Whether no identifier can start at s: the end of the text, a reserved word, or ")" or ";".
+bool no_name_starts(const Span& s) {
+  return s.rest.empty() || s.rest[0] == ')' || s.rest[0] == ';' || !leading_keyword(s).empty();
+}
+
+// The names of list(s, ",", &identifier_as<Name>) where each is a simple name: as that list reads them,
+// a "," where no name can start after it is left unread (the name fails there). Empty where another
+// text follows a "," (an escaped name, a directive) or the first name is no simple one: the caller's
+// generic body reads those.
+template <class Name>
+Opt<PResult<List<Symbol, Name>>> simple_names(Span s) {
+  PResult<Identifier> first = simple_identifier_token(s);
+  if (!first.ok()) return {};
+  Span cur = first.rest();
+  Vec<Tuple<Symbol, Name>> rest;
+  while (cur.rest.starts_with(',')) {
+    PResult<Symbol> comma = symbol(cur, ",");
+    if (!comma.ok()) return {};
+    PResult<Identifier> name = simple_identifier_token(comma.rest());
+    if (!name.ok()) {
+      if (!no_name_starts(comma.rest())) return {};
+      break;
+    }
+    cur = name.rest();
+    rest.push_back(Tuple<Symbol, Name>{comma.take_node(), Name(name.take_node())});
+  }
+  return PResult<List<Symbol, Name>>(cur, List<Symbol, Name>{Name(first.take_node()), std::move(rest)});
+}
+
+PResult<UdpPortList> udp_port_list_generic(Span s) {
   OSTREL_TRY(output, identifier_as<OutputPortIdentifier>(s));
   OSTREL_TRY(comma, symbol(s, ","));
   OSTREL_TRY(inputs, list(s, ",", &identifier_as<InputPortIdentifier>));
   return ok(s, UdpPortList(std::move(output), std::move(comma), std::move(inputs)));
+}
+
+// Simple names only: the tokens the generic body reads, without the memo entries of each name. A list
+// that meets another text is read by the generic body.
+PResult<UdpPortList> udp_port_list_fast(Span s) {
+  PResult<Identifier> output = simple_identifier_token(s);
+  if (!output.ok()) return udp_port_list_generic(s);
+  PResult<Symbol> comma = symbol(output.rest(), ",");
+  if (!comma.ok()) return udp_port_list_generic(s);
+  Opt<PResult<List<Symbol, InputPortIdentifier>>> inputs = simple_names<InputPortIdentifier>(comma.rest());
+  if (!inputs || !inputs->ok()) return udp_port_list_generic(s);
+  const Span rest = inputs->rest();
+  note_refusal(rest, TriedItem::symbol(","));
+  return PResult<UdpPortList>(
+      rest, UdpPortList(OutputPortIdentifier(output.take_node()), comma.take_node(), inputs->take_node()));
+}
+
+}  // namespace
+
+// udp_port_list ::= output_port_identifier , input_port_identifier { , input_port_identifier }
+OSTREL_RULE(UdpPortList, udp_port_list, kFirstIdentifier) {
+  return with_fast_path<UdpPortList>("udp_port_list", s, &udp_port_list_fast, &udp_port_list_generic);
 }
 
 // udp_declaration_port_list ::= udp_output_declaration , udp_input_declaration { , udp_input_declaration }
@@ -23,7 +77,9 @@ OSTREL_RULE(UdpDeclarationPortList, udp_declaration_port_list, FirstSet("(o")) {
 }
 
 // udp_port_declaration ::= udp_output_declaration ; | udp_input_declaration ; | udp_reg_declaration ;
-OSTREL_RULE(UdpPortDeclaration, udp_port_declaration, FirstSet("(oir")) {
+namespace {
+
+PResult<UdpPortDeclaration> udp_port_declaration_generic(Span s) {
   using U = UdpPortDeclaration;
   Choice<U> c(s);
   if (c.alt<U::Output>([](Span s) { return sequence(s, &udp_output_declaration, sym(";")); }))
@@ -31,6 +87,61 @@ OSTREL_RULE(UdpPortDeclaration, udp_port_declaration, FirstSet("(oir")) {
   if (c.alt<U::Input>([](Span s) { return sequence(s, &udp_input_declaration, sym(";")); })) return c.done();
   if (c.alt<U::Reg>([](Span s) { return sequence(s, &udp_reg_declaration, sym(";")); })) return c.done();
   return c.fail();
+}
+
+// The declaration at s where it has no attributes and is "input" with simple names, "output" or "reg"
+// with one simple name, then ";". The word is reserved and begins one form only, and the forms before it
+// fail at the word; "output" and a name is the output's plain form, the first of its two. Empty
+// elsewhere.
+[[gnu::noinline]] Opt<PResult<UdpPortDeclaration>> udp_port_declaration_shape(Span s) {
+  using U = UdpPortDeclaration;
+  const std::string_view word = leading_keyword(s);
+  if (word != "input" && word != "output" && word != "reg") return {};
+  PResult<Keyword> kw = keyword(s, word);
+  if (!kw.ok()) return {};
+  if (word == "input") {
+    Opt<PResult<List<Symbol, PortIdentifier>>> ids = simple_names<PortIdentifier>(kw.rest());
+    if (!ids || !ids->ok()) return {};
+    PResult<Symbol> semi = symbol(ids->rest(), ";");
+    if (!semi.ok()) return {};
+    return PResult<U>(
+        semi.rest(),
+        U(U::Input{}, Tuple<UdpInputDeclaration, Symbol>{
+                          UdpInputDeclaration({}, kw.take_node(), ListOfUdpPortIdentifiers(ids->take_node())),
+                          semi.take_node()}));
+  }
+  PResult<Identifier> id = simple_identifier_token(kw.rest());
+  if (!id.ok()) return {};
+  PResult<Symbol> semi = symbol(id.rest(), ";");
+  if (!semi.ok()) return {};
+  if (word == "reg") {
+    return PResult<U>(
+        semi.rest(),
+        U(U::Reg{},
+          Tuple<UdpRegDeclaration, Symbol>{
+              UdpRegDeclaration({}, kw.take_node(), VariableIdentifier(id.take_node())), semi.take_node()}));
+  }
+  using O = UdpOutputDeclaration;
+  return PResult<U>(
+      semi.rest(),
+      U(U::Output{},
+        Tuple<O, Symbol>{O(O::UdpOutputDeclarationNonreg{},
+                           UdpOutputDeclarationNonreg({}, kw.take_node(), PortIdentifier(id.take_node()))),
+                         semi.take_node()}));
+}
+
+PResult<UdpPortDeclaration> udp_port_declaration_fast(Span s) {
+  Opt<PResult<UdpPortDeclaration>> decl = udp_port_declaration_shape(s);
+  if (!decl) return udp_port_declaration_generic(s);
+  note_refusal(decl->rest(), TriedItem::token(kIdentifierToken));
+  return std::move(*decl);
+}
+
+}  // namespace
+
+OSTREL_RULE(UdpPortDeclaration, udp_port_declaration, FirstSet("(oir")) {
+  return with_fast_path<UdpPortDeclaration>("udp_port_declaration", s, &udp_port_declaration_fast,
+                                            &udp_port_declaration_generic);
 }
 
 // udp_output_declaration ::= { attribute_instance } output port_identifier
