@@ -196,7 +196,11 @@ Opt<BracedTail> without_braced_value(const Expression& e, const Span& start) {
 //              | conditional_expression | inside_expression | tagged_union_expression
 // The left-recursive forms come first, so that a primary is the operand of a binary form rather
 // than the whole expression; a primary before ",", "(", ")" or ";" is taken at once.
-OSTREL_RULE(Expression, expression, kFirstExpression) {
+namespace {
+
+void note_operand_stops(const Span& s);
+
+PResult<Expression> expression_generic(Span s) {
   using U = Expression;
   Choice<U> c(s);
   if (c.alt<U::Primary>(&expression_fast_path)) return c.done();
@@ -209,6 +213,31 @@ OSTREL_RULE(Expression, expression, kFirstExpression) {
   if (c.alt<U::TaggedUnionExpression>(&tagged_union_expression)) return tagged_or_member_binary(s, c.done());
   if (c.alt<U::Primary>(&primary)) return c.done();
   return c.fail();
+}
+
+// The expression at s where the unary form X matches there and a ",", "(", ")", ";", "]", "}" or ":"
+// or the end of the text follows it (not "(*" nor "::"): no primary, increment, assignment or tagged
+// form starts with a unary operator, and the binary, conditional and inside forms at s take X as their
+// left operand (their predicates and operands at s reduce to it, whatever their guards) and then need
+// an operator, "?", "&&&", "inside" or "matches" after it, none of which starts there. The refusals
+// after X lie where it ends.
+PResult<Expression> expression_unary_fast(Span s) {
+  PResult<Expression> x = expression_unary(s);
+  if (!x.ok()) return x.recoverable() ? expression_generic(s) : x;
+  const Span after = x.rest();
+  if (!after.rest.empty() && (!kAfterFastPrimary.has(static_cast<unsigned char>(after.rest[0])) ||
+                              after.rest.starts_with("(*") || after.rest.starts_with("::"))) {
+    return expression_generic(s);
+  }
+  note_operand_stops(after);
+  return x;
+}
+
+}  // namespace
+
+OSTREL_RULE(Expression, expression, kFirstExpression) {
+  if (!kFirstUnaryOperator.admits(s)) return expression_generic(s);
+  return with_fast_path<Expression>("expression_unary", s, &expression_unary_fast, &expression_generic);
 }
 
 // unary_operator { attribute_instance } primary
