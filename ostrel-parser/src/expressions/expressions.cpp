@@ -27,6 +27,8 @@ PResult<Tuple<Expression, Symbol, Expression>> expression_colon_expression(Span 
 // other forms, none of which can go on after it. An attribute, "(*", may go on to a postfix "++", and
 // "::" to a scoped name that the primary has cut short ("$unit :: $root . a (* x *) ++").
 constexpr CharSet kAfterFastPrimary(",();]}:");
+// The first bytes of the names and literals that plain operands start with.
+constexpr FirstSet kFirstOperandStart = kFirstSimpleIdentifier | kFirstNumber;
 PResult<Primary> expression_fast_path(Span s) {
   OSTREL_TRY(operand, primary(s));
   if (s.rest.empty()) return ok(s, std::move(operand));
@@ -196,7 +198,11 @@ Opt<BracedTail> without_braced_value(const Expression& e, const Span& start) {
 //              | conditional_expression | inside_expression | tagged_union_expression
 // The left-recursive forms come first, so that a primary is the operand of a binary form rather
 // than the whole expression; a primary before ",", "(", ")" or ";" is taken at once.
-OSTREL_RULE(Expression, expression, kFirstExpression) {
+namespace {
+
+void note_operand_stops(const Span& s);
+
+PResult<Expression> expression_generic(Span s) {
   using U = Expression;
   Choice<U> c(s);
   if (c.alt<U::Primary>(&expression_fast_path)) return c.done();
@@ -209,6 +215,31 @@ OSTREL_RULE(Expression, expression, kFirstExpression) {
   if (c.alt<U::TaggedUnionExpression>(&tagged_union_expression)) return tagged_or_member_binary(s, c.done());
   if (c.alt<U::Primary>(&primary)) return c.done();
   return c.fail();
+}
+
+// The expression at s where the unary form X matches there and a ",", "(", ")", ";", "]", "}" or ":"
+// or the end of the text follows it (not "(*" nor "::"): no primary, increment, assignment or tagged
+// form starts with a unary operator, and the binary, conditional and inside forms at s take X as their
+// left operand (their predicates and operands at s reduce to it, whatever their guards) and then need
+// an operator, "?", "&&&", "inside" or "matches" after it, none of which starts there. The refusals
+// after X lie where it ends.
+PResult<Expression> expression_unary_fast(Span s) {
+  PResult<Expression> x = expression_unary(s);
+  if (!x.ok()) return x.recoverable() ? expression_generic(s) : x;
+  const Span after = x.rest();
+  if (!after.rest.empty() && (!kAfterFastPrimary.has(static_cast<unsigned char>(after.rest[0])) ||
+                              after.rest.starts_with("(*") || after.rest.starts_with("::"))) {
+    return expression_generic(s);
+  }
+  note_operand_stops(after);
+  return x;
+}
+
+}  // namespace
+
+OSTREL_RULE(Expression, expression, kFirstExpression) {
+  if (!kFirstUnaryOperator.admits(s)) return expression_generic(s);
+  return with_fast_path<Expression>("expression_unary", s, &expression_unary_fast, &expression_generic);
 }
 
 // unary_operator { attribute_instance } primary
@@ -440,9 +471,10 @@ OSTREL_GUARDED_RULE(ConditionalExpression, conditional_expression, kFirstExpress
 // and is the pattern match's where "matches" and a pattern follow it. Where no expression can start,
 // the body tries nothing: a failed parse that collects what it tried reports the expression there, not
 // the forms of the item.
-OSTREL_RULE(ExpressionOrCondPattern, expression_or_cond_pattern_ternary, kFirstExpression) {
+namespace {
+
+PResult<ExpressionOrCondPattern> predicate_item_generic(Span s) {
   using U = ExpressionOrCondPattern;
-  if (!kFirstExpression.admits(s)) return fail(s, EntryKind::NoAlternative);
   OSTREL_TRY(expr, predicate_operand(s));
   if (auto match = sequence(s, kw("matches"), &predicate_pattern); match.ok()) {
     Tuple<Keyword, Pattern> parts = match.take_node();
@@ -450,6 +482,67 @@ OSTREL_RULE(ExpressionOrCondPattern, expression_or_cond_pattern_ternary, kFirstE
               U(U::CondPattern{}, CondPattern(std::move(expr), std::move(parts._0), std::move(parts._1))));
   }
   return ok(s, U(U::Expression{}, std::move(expr)));
+}
+
+// The most operands of a chain that the fast path of a predicate item reads.
+constexpr size_t kMostPredicateOperands = 8;
+
+// The predicate item at s where the binary guard is not set there and the text is a chain of plain
+// primaries (is_plain_primary) joined by binary operators, none of them the "&&" of "&&&" nor followed
+// by an attribute, no primary followed by "++", "--", "(*", "?", "&&&", "inside" or "matches", and the
+// last one followed by a ",", "(", ")", ";", "]", "}" or ":" (not "::") or the end of the text. Then
+// the item is that chain nested to the right: at each operand the binary form of a predicate operand
+// takes the primary as its left operand (the inside form needs "inside" after an operand, the
+// increment form "++" or "--" after the primary's name and selects, and no other form starts with a
+// name or a literal), and the last operand, with no operator after it, is the primary alone; no
+// "matches" follows. The refusals after the chain lie where it ends.
+PResult<ExpressionOrCondPattern> predicate_item_fast(Span s) {
+  using E = Expression;
+  if (read_guard_flag(s, guard_slot::expression_binary)) return predicate_item_generic(s);
+  struct Link {
+    E left;
+    BinaryOperator op;
+  };
+  std::vector<Link> links;
+  const ParserState& st = parser_state();
+  Span at = s;
+  for (;;) {
+    if (links.size() >= kMostPredicateOperands || loop_exhausted(st, links.size(), kBinaryLinkBytes))
+      return predicate_item_generic(s);
+    PResult<Primary> p = primary(at);
+    if (!p.ok()) return p.recoverable() ? predicate_item_generic(s) : p.take_failure();
+    const std::string_view t = p.rest().rest;
+    if (!is_plain_primary(p.node()) || t.starts_with("++") || t.starts_with("--") || t.starts_with("(*") ||
+        t.starts_with("::") || operand_may_go_on(p.rest())) {
+      return predicate_item_generic(s);
+    }
+    at = p.rest();
+    E operand(E::Primary{}, p.take_node());
+    if (t.empty() || kAfterFastPrimary.has(static_cast<unsigned char>(t[0]))) {
+      note_operand_stops(at);
+      while (!links.empty()) {
+        Link& l = links.back();
+        operand = E(E::ExpressionBinary{},
+                    ExpressionBinary(std::move(l.left), std::move(l.op), {}, std::move(operand)));
+        links.pop_back();
+      }
+      return ok(at, ExpressionOrCondPattern(ExpressionOrCondPattern::Expression{}, std::move(operand)));
+    }
+    auto op = predicate_binary_operator(at);
+    if (!op.ok()) return op.recoverable() ? predicate_item_generic(s) : op.take_failure();
+    if (op.rest().rest.starts_with("(*")) return predicate_item_generic(s);
+    at = op.rest();
+    links.push_back(Link{std::move(operand), op.take_node()});
+  }
+}
+
+}  // namespace
+
+OSTREL_RULE(ExpressionOrCondPattern, expression_or_cond_pattern_ternary, kFirstExpression) {
+  if (!kFirstExpression.admits(s)) return fail(s, EntryKind::NoAlternative);
+  if (!kFirstOperandStart.admits(s)) return predicate_item_generic(s);
+  return with_fast_path<ExpressionOrCondPattern>("expression_or_cond_pattern_ternary", s,
+                                                 &predicate_item_fast, &predicate_item_generic);
 }
 
 // An expression as a predicate item: the forms of expression but the conditional operator, with a

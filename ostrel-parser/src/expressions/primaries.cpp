@@ -804,10 +804,61 @@ OSTREL_RULE(ConstantBitSelect, constant_bit_select) {
   return ok(s, ConstantBitSelect(std::move(indices)));
 }
 
+namespace {
+
+// The index of a select's bracket, as the expression rule E (expression, constant_expression) reads it,
+// where the primary rule P at s is followed by "]": that primary then is the whole expression, since no
+// binary, conditional, inside or pattern form goes on at "]", whatever the guards at s. Else the rule.
+template <class E, class Tag, auto primary_rule, auto expression_rule>
+PResult<E> select_index(Span s) {
+  auto p = primary_rule(s);
+  if (!p.ok() || !p.rest().rest.starts_with(']')) return expression_rule(s);
+  return PResult<E>(p.rest(), E(Tag{}, p.take_node()));
+}
+
+// The select R at s, where s opens one bracket that holds an index and no "[" follows it: no member
+// part starts at "[", the bit selects stop after that bracket, and no part select follows. The
+// refusals of the next bracket lie where it ends. Elsewhere the generic body.
+template <class R, class Bits, class E, auto index>
+PResult<R> single_index_select(Span s, PResult<R> (*generic)(Span)) {
+  auto bracketed_index = bracket(s, index);
+  if (!bracketed_index.ok())
+    return bracketed_index.recoverable() ? generic(s) : bracketed_index.take_failure();
+  if (bracketed_index.rest().rest.starts_with('[')) return generic(s);
+  note_refusal(bracketed_index.rest(), TriedItem::symbol("["));
+  std::vector<Bracket<E>> indices;
+  indices.push_back(bracketed_index.take_node());
+  return ok(bracketed_index.rest(), R({}, Bits(Vec<Bracket<E>>(std::move(indices))), {}));
+}
+
+PResult<Select> select_generic(Span s) { return select_form<Select>(s, &bit_select, &part_select_range); }
+
+PResult<Select> select_fast(Span s) {
+  return single_index_select<Select, BitSelect, Expression,
+                             &select_index<Expression, Expression::Primary, &primary, &expression>>(
+      s, &select_generic);
+}
+
+PResult<ConstantSelect> constant_select_generic(Span s) {
+  return select_form<ConstantSelect>(s, &constant_bit_select, &constant_part_select_range);
+}
+
+PResult<ConstantSelect> constant_select_fast(Span s) {
+  return single_index_select<ConstantSelect, ConstantBitSelect, ConstantExpression,
+                             &select_index<ConstantExpression, ConstantExpression::ConstantPrimary,
+                                           &constant_primary, &constant_expression>>(
+      s, &constant_select_generic);
+}
+
+}  // namespace
+
 // select ::= [ { . member_identifier bit_select } . member_identifier ] bit_select
 //   [ [ part_select_range ] ]
 // The bit selects after the last member are the select's own; every part may be empty.
-OSTREL_RULE(Select, select) { return select_form<Select>(s, &bit_select, &part_select_range); }
+OSTREL_RULE(Select, select) {
+  if (!s.rest.starts_with('[')) return select_generic(s);
+  return with_fast_path<Select>("select_index", s, &select_fast, &select_generic);
+}
 
 // nonrange_select ::= [ { . member_identifier bit_select } . member_identifier ] bit_select
 OSTREL_RULE(NonrangeSelect, nonrange_select) {
@@ -819,7 +870,9 @@ OSTREL_RULE(NonrangeSelect, nonrange_select) {
 // constant_select ::= [ { . member_identifier constant_bit_select } . member_identifier ]
 //   constant_bit_select [ [ constant_part_select_range ] ]
 OSTREL_RULE(ConstantSelect, constant_select) {
-  return select_form<ConstantSelect>(s, &constant_bit_select, &constant_part_select_range);
+  if (!s.rest.starts_with('[')) return constant_select_generic(s);
+  return with_fast_path<ConstantSelect>("constant_select", s, &constant_select_fast,
+                                        &constant_select_generic);
 }
 
 // class_qualifier or package_scope: the qualifier matches empty text, so the package scope is reached
