@@ -7,7 +7,6 @@
 #include "framework/fast_path.hpp"
 #include "framework/keywords.hpp"
 #include "framework/tokens.hpp"
-#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser::shapes {
 
@@ -79,8 +78,10 @@ inline bool closes_statements(std::string_view word) noexcept {
 // word is refused just after it.
 template <class T, class G>
 PResult<T> refused_at_closing_word(const char* rule, Span s, G&& generic) {
-  const std::string_view word = leading_keyword(s);
-  if (!closes_statements(word)) return generic(s);
+  // Each closing word starts with "e" or "j"; the word is looked up as reserved only when it is one.
+  if (s.rest.empty() || (s.rest[0] != 'e' && s.rest[0] != 'j')) return generic(s);
+  const std::string_view word = s.rest.substr(0, word_length(s.rest));
+  if (!closes_statements(word) || !is_keyword(word)) return generic(s);
   return with_fast_path<T>(
       rule, s,
       [n = word.size()](Span at) -> PResult<T> {
