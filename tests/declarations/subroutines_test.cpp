@@ -215,7 +215,11 @@ TEST_F(Subroutines, ASecondDeclarationAtThePositionGivesTheSameTree) {
   EXPECT_EQ(task.entered, 1);
   EXPECT_EQ(task.hits, 0);
   EXPECT_EQ(ports.entered, 0);
+#ifdef OSTREL_CHECK_FAST
+  EXPECT_EQ(ports.hits, 2);  // the body's fast path, then its generic body beside it
+#else
   EXPECT_EQ(ports.hits, 1);
+#endif
   EXPECT_EQ(second.node(), first.node());
 }
 

@@ -22,7 +22,9 @@ const EventExpression* stored_event(std::string_view key) {
 }
 
 TEST_F(Statements, AnEventChainLeavesItsOuterNodeInTheMemoTable) {
-  const std::string text = "a or b, c";
+  // A sequence instance first, which the choice of every form reads (a single event that ")", "," or
+  // "or" follows is read without it).
+  const std::string text = "s (posedge a) or b, c";
   auto r = event_expression(Span::of(text));
   ASSERT_TRUE(r.ok());
   ASSERT_EQ(r.rest().offset, text.size());

@@ -1,5 +1,6 @@
 // Case statements in their normal, matches and inside forms with their items, randcase statements and
 // open range lists.
+#include "behavioral_statements/statement_shapes.hpp"
 #include "framework/parser.hpp"
 
 namespace ostrel::parser {
@@ -80,12 +81,22 @@ OSTREL_RULE(CaseExpression, case_expression, kFirstExpression) {
 
 // case_item ::= case_item_expression { , case_item_expression } : statement_or_null
 //             | default [ : ] statement_or_null
-OSTREL_RULE(CaseItem, case_item, kFirstExpression) {
+// At "endcase" (or another closing word) no expression and no "default" starts
+// (shapes::refused_at_closing_word).
+namespace {
+
+PResult<CaseItem> case_item_generic(Span s) {
   using U = CaseItem;
   Choice<U> c(s);
   if (c.alt_union(&case_item_nondefault)) return c.done();
   if (c.alt<U::CaseItemDefault>(&case_item_default)) return c.done();
   return c.fail();
+}
+
+}  // namespace
+
+OSTREL_RULE(CaseItem, case_item, kFirstExpression) {
+  return shapes::refused_at_closing_word<CaseItem>("case_item", s, &case_item_generic);
 }
 
 // case_item_expression { , case_item_expression } : statement_or_null

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "framework/fast_path.hpp"
 #include "framework/keywords.hpp"
 #include "framework/tokens.hpp"
 
@@ -57,6 +58,37 @@ bool plain_lvalue(const R& lvalue) {
   if (!lvalue.ok()) return false;
   const auto* named = lvalue.node().template get_if<VariableLvalue::VariableLvalueIdentifier>();
   return named && !named->scope;
+}
+
+// Whether a reserved word closes a list of statements or case items, or stands where an optional
+// statement may come before it ("else" of an action block). None begins a statement, a statement's
+// label or attribute, a case item or a null statement.
+inline bool closes_statements(std::string_view word) noexcept {
+  static constexpr std::string_view kClosing[] = {"end",  "endcase",  "endfunction", "endtask",
+                                                  "join", "join_any", "join_none",   "else"};
+  for (std::string_view w : kClosing) {
+    if (word == w) return true;
+  }
+  return false;
+}
+
+// The result of a rule of statements or case items: generic(s), but where a closing word stands
+// (closes_statements) the failure that every form of the rule meets there, refusing that word as its
+// first token, without trying them one by one. The furthest of those failures is a name's: a reserved
+// word is refused just after it.
+template <class T, class G>
+PResult<T> refused_at_closing_word(const char* rule, Span s, G&& generic) {
+  // Each closing word starts with "e" or "j"; the word is looked up as reserved only when it is one.
+  if (s.rest.empty() || (s.rest[0] != 'e' && s.rest[0] != 'j')) return generic(s);
+  const std::string_view word = s.rest.substr(0, word_length(s.rest));
+  if (!closes_statements(word) || !is_keyword(word)) return generic(s);
+  return with_fast_path<T>(
+      rule, s,
+      [n = word.size()](Span at) -> PResult<T> {
+        note_refusal(at, TriedItem::token(kIdentifierToken));
+        return fail(at.after(n), EntryKind::Refused);
+      },
+      generic);
 }
 
 }  // namespace ostrel::parser::shapes

@@ -17,12 +17,21 @@ constexpr auto statement_label =
 
 // statement_or_null ::= statement | { attribute_instance } ;
 // A statement first, so a null statement is what no statement form takes.
-OSTREL_RULE(StatementOrNull, statement_or_null, kFirstStatement | FirstSet(";")) {
+// Where a word that closes the list stands, every form refuses it (shapes::refused_at_closing_word).
+namespace {
+
+PResult<StatementOrNull> statement_or_null_generic(Span s) {
   using U = StatementOrNull;
   Choice<U> c(s);
   if (c.alt<U::Statement>(&statement)) return c.done();
   if (c.alt_union(&statement_or_null_attribute)) return c.done();
   return c.fail();
+}
+
+}  // namespace
+
+OSTREL_RULE(StatementOrNull, statement_or_null, kFirstStatement | FirstSet(";")) {
+  return shapes::refused_at_closing_word<StatementOrNull>("statement_or_null", s, &statement_or_null_generic);
 }
 
 // { attribute_instance } ;
@@ -34,11 +43,21 @@ OSTREL_CASE_RULE(StatementOrNull, StatementOrNullAttribute, statement_or_null_at
 
 // statement ::= [ block_identifier : ] { attribute_instance } statement_item
 // The label comes before the attributes.
-OSTREL_GUARDED_RULE(Statement, statement, kFirstStatement) {
+// Where a closing word stands ("else" after an action block's optional statement), the label, the
+// attributes and every item refuse it (shapes::refused_at_closing_word).
+namespace {
+
+PResult<Statement> statement_generic(Span s) {
   OSTREL_OPT(label, statement_label);
   OSTREL_MANY(attrs, &attribute_instance);
   OSTREL_TRY(item, statement_item(s));
   return ok(s, Statement(std::move(label), std::move(attrs), std::move(item)));
+}
+
+}  // namespace
+
+OSTREL_GUARDED_RULE(Statement, statement, kFirstStatement) {
+  return shapes::refused_at_closing_word<Statement>("statement", s, &statement_generic);
 }
 
 // statement_item ::= blocking_assignment ; | nonblocking_assignment ; | procedural_continuous_assignment ;
@@ -94,16 +113,24 @@ PResult<StatementItem> call_statement(Span s) {
   return only_form<StatementItem::SubroutineCallStatement>(s, &subroutine_call_statement);
 }
 
+PResult<StatementItem> continuous_statement(Span s) {
+  return only_form<StatementItem::ProceduralContinuousAssignment>(
+      s, sequence_of(&procedural_continuous_assignment, sym(";")));
+}
+
 // A statement that starts with one of the reserved words below: no lvalue starts with one (the lvalue
 // forms start with a name, "this", "super", "$unit", "$root", "{", "'", or a type's word), nor a call
-// ("this", "super", "void", a name or a system name), and each word starts one form of the item only,
-// which is the result. Any other word goes to the generic body.
+// but for "void" ("this", "super", "void", a name or a system name), and each word starts one form of
+// the item only, which is the result. Any other word goes to the generic body.
 PResult<StatementItem> keyword_statement(Span s, std::string_view word) {
   using U = StatementItem;
   switch (word[0]) {
     case 'b':
       if (word == "begin") return only_form<U::SeqBlock>(s, &seq_block);
       if (word == "break") return only_form<U::JumpStatement>(s, &jump_statement);
+      break;
+    case 'a':
+      if (word == "assign") return continuous_statement(s);
       break;
     case 'c':
       if (word == "case" || word == "casex" || word == "casez")
@@ -112,12 +139,15 @@ PResult<StatementItem> keyword_statement(Span s, std::string_view word) {
       break;
     case 'd':
       if (word == "do") return only_form<U::LoopStatement>(s, &loop_statement);
+      if (word == "disable") return only_form<U::DisableStatement>(s, &disable_statement);
+      if (word == "deassign") return continuous_statement(s);
       break;
     case 'f':
       if (word == "for" || word == "foreach" || word == "forever") {
         return only_form<U::LoopStatement>(s, &loop_statement);
       }
       if (word == "fork") return only_form<U::ParBlock>(s, &par_block);
+      if (word == "force") return continuous_statement(s);
       break;
     case 'i':
       if (word == "if") return only_form<U::ConditionalStatement>(s, &conditional_statement);
@@ -125,9 +155,14 @@ PResult<StatementItem> keyword_statement(Span s, std::string_view word) {
     case 'r':
       if (word == "repeat") return only_form<U::LoopStatement>(s, &loop_statement);
       if (word == "return") return only_form<U::JumpStatement>(s, &jump_statement);
+      if (word == "release") return continuous_statement(s);
+      break;
+    case 'v':
+      if (word == "void") return call_statement(s);
       break;
     case 'w':
       if (word == "while") return only_form<U::LoopStatement>(s, &loop_statement);
+      if (word == "wait" || word == "wait_order") return only_form<U::WaitStatement>(s, &wait_statement);
       break;
     default:
       break;
@@ -148,6 +183,16 @@ PResult<StatementItem> statement_item_fast(Span s) {
   // No lvalue starts with "$" but for "$unit" and "$root", and no form before the call statement starts
   // with a system name.
   if (shapes::system_name_length(s.rest) != 0) return call_statement(s);
+  // No lvalue, call, or form before the timing control statement starts with "#" or "@" ("##" is a
+  // cycle delay, a timing control too); none before the event trigger with "->", none before the
+  // increment or decrement with "++" or "--".
+  if (s.rest.starts_with('#') || s.rest.starts_with('@')) {
+    return only_form<U::ProceduralTimingControlStatement>(s, &procedural_timing_control_statement);
+  }
+  if (s.rest.starts_with("->")) return only_form<U::EventTrigger>(s, &event_trigger);
+  if (s.rest.starts_with("++") || s.rest.starts_with("--")) {
+    return only_form<U::IncOrDecExpression>(s, sequence_of(&inc_or_dec_expression, sym(";")));
+  }
   if (const size_t n = shapes::word_length(s.rest); n != 0 && is_keyword(s.rest.substr(0, n))) {
     return keyword_statement(s, s.rest.substr(0, n));
   }
@@ -184,12 +229,22 @@ OSTREL_RULE(FunctionStatement, function_statement, kFirstStatement) {
 }
 
 // function_statement_or_null ::= function_statement | { attribute_instance } ;
-OSTREL_RULE(FunctionStatementOrNull, function_statement_or_null, kFirstStatement | FirstSet(";")) {
+// Where a word that closes the list stands, every form refuses it (shapes::refused_at_closing_word).
+namespace {
+
+PResult<FunctionStatementOrNull> function_statement_or_null_generic(Span s) {
   using U = FunctionStatementOrNull;
   Choice<U> c(s);
   if (c.alt<U::FunctionStatement>(&function_statement)) return c.done();
   if (c.alt_union(&function_statement_or_null_attribute)) return c.done();
   return c.fail();
+}
+
+}  // namespace
+
+OSTREL_RULE(FunctionStatementOrNull, function_statement_or_null, kFirstStatement | FirstSet(";")) {
+  return shapes::refused_at_closing_word<FunctionStatementOrNull>("function_statement_or_null", s,
+                                                                  &function_statement_or_null_generic);
 }
 
 // { attribute_instance } ;

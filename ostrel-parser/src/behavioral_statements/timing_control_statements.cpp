@@ -1,6 +1,9 @@
 // Timing control statements: delay and event controls, the statements they guard, and event expressions.
+#include "behavioral_statements/statement_shapes.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -118,7 +121,9 @@ OSTREL_CASE_RULE(EventControl, EventControlSequenceIdentifier, event_control_seq
 // (there is no precedence between "or" and ","). An expression may be parenthesised, so `(a)` is the
 // expression form; a name with arguments is one too, so the sequence form takes only what no
 // expression reads (event_expression_single).
-OSTREL_RULE(EventExpression, event_expression, kFirstExpression) {
+namespace {
+
+PResult<EventExpression> event_expression_generic(Span s) {
   Choice<EventExpression> c(s);
   if (c.alt_union(&event_expression_or)) return c.done();
   if (c.alt_union(&event_expression_comma)) return c.done();
@@ -126,6 +131,53 @@ OSTREL_RULE(EventExpression, event_expression, kFirstExpression) {
   if (c.alt_union(&event_expression_sequence)) return c.done();
   if (c.alt_union(&event_expression_paren)) return c.done();
   return c.fail();
+}
+
+// Where neither chain is refused by its guard here, and the expression form reads a first event that
+// ")", "," or "or" follows. Under the guards a chain's left operand is that single event (the chains are
+// refused there, and the expression form, tried before the sequence and parenthesized forms, succeeds
+// and stops before no "("). So before ")" both chains fail for want of "or" or "," and the single event
+// is the result; before "or" the or chain's right operand is the event expression after it; before ","
+// the or chain's left operand is the comma chain, after which no "or" can follow where the comma chain
+// takes all it can, and the comma chain with the event expression after the "," is the result. Where
+// the right operand fails, or anything else stands, the generic body runs.
+PResult<EventExpression> event_expression_fast(Span s) {
+  using U = EventExpression;
+  if (read_guard_flag(s, guard_slot::event_expression_or) ||
+      read_guard_flag(s, guard_slot::event_expression_comma)) {
+    return event_expression_generic(s);
+  }
+  PResult<EventExpression> first = event_expression_expression(s);
+  if (!first.ok()) return first.recoverable() ? event_expression_generic(s) : first;
+  const Span after = first.rest();
+  if (after.rest.starts_with(')')) {
+    note_refusal(after, TriedItem::symbol(","));
+    return first;
+  }
+  const bool is_or = leading_keyword(after) == "or";
+  if (!is_or && !after.rest.starts_with(',')) return event_expression_generic(s);
+  if (is_or) {
+    PResult<Keyword> or_keyword = keyword(after, "or");
+    if (!or_keyword.ok()) return event_expression_generic(s);
+    PResult<EventExpression> right = event_expression(or_keyword.rest());
+    if (!right.ok()) return right.recoverable() ? event_expression_generic(s) : right;
+    return ok(right.rest(),
+              U(U::EventExpressionOr{},
+                EventExpressionOr(first.take_node(), or_keyword.take_node(), right.take_node())));
+  }
+  PResult<Symbol> comma = symbol(after, ",");
+  if (!comma.ok()) return event_expression_generic(s);
+  PResult<EventExpression> right = event_expression(comma.rest());
+  if (!right.ok()) return right.recoverable() ? event_expression_generic(s) : right;
+  return ok(right.rest(), U(U::EventExpressionComma{},
+                            EventExpressionComma(first.take_node(), comma.take_node(), right.take_node())));
+}
+
+}  // namespace
+
+OSTREL_RULE(EventExpression, event_expression, kFirstExpression) {
+  return with_fast_path<EventExpression>("event_expression", s, &event_expression_fast,
+                                         &event_expression_generic);
 }
 
 // event_expression or event_expression
@@ -144,13 +196,66 @@ OSTREL_GUARDED_CASE_RULE(EventExpression, EventExpressionComma, event_expression
   return ok(s, EventExpressionComma(std::move(left), std::move(comma), std::move(right)));
 }
 
+namespace {
+
+// The position of the word after the blanks that follow position n of t.
+size_t next_word_at(std::string_view t, size_t n) {
+  while (n < t.size() && shapes::is_blank(t[n])) ++n;
+  return n;
+}
+
+// Whether t is an optional edge word, then a plain name that the word "or" follows (blanks between).
+bool edge_name_before_or(std::string_view t) {
+  size_t at = 0;
+  if (const size_t n = shapes::word_length(t); n != 0) {
+    const std::string_view word = t.substr(0, n);
+    if (word == "posedge" || word == "negedge" || word == "edge") at = next_word_at(t, n);
+  }
+  const std::string_view name = t.substr(at);
+  const size_t n = shapes::word_length(name);
+  if (n == 0 || is_keyword(name.substr(0, n))) return false;
+  const std::string_view after = name.substr(next_word_at(name, n));
+  return shapes::word_length(after) == 2 && after.starts_with("or");
+}
+
+// The operand of an event where a primary that the keyword "or" follows starts it, and no left-recursive
+// expression form is refused here by its guard: no operator, "?", "inside", "++", "--" or other
+// continuation of any expression form starts with "or", so every form but the primary fails after it and
+// the expression is that primary; the binary form is refused at "or", which is noted. Elsewhere, an
+// expression.
+PResult<Expression> event_operand(Span s) {
+  if (read_guard_flag(s, guard_slot::expression_binary) ||
+      read_guard_flag(s, guard_slot::conditional_expression) ||
+      read_guard_flag(s, guard_slot::cond_predicate) ||
+      read_guard_flag(s, guard_slot::cond_predicate_ternary) ||
+      read_guard_flag(s, guard_slot::inc_or_dec_expression_suffix)) {
+    return expression(s);
+  }
+  PResult<Primary> operand = primary(s);
+  if (!operand.ok() || leading_keyword(operand.rest()) != "or") return expression(s);
+  note_refusal(operand.rest(), TriedItem::symbol("?"));
+  return ok(operand.rest(), Expression(Expression::Primary{}, operand.take_node()));
+}
+
+// The body of event_expression_expression; Fast reads a primary before "or" without the other
+// expression forms (event_operand).
+template <bool Fast>
+PResult<EventExpressionExpression> event_expression_expression_form(Span s) {
+  OSTREL_OPT(edge, &edge_identifier);
+  OSTREL_TRY(expr, Fast ? event_operand(s) : expression(s));
+  OSTREL_OPT(iff, iff_condition);
+  return ok(s, EventExpressionExpression(std::move(edge), std::move(expr), std::move(iff)));
+}
+
+}  // namespace
+
 // [ edge_identifier ] expression [ iff expression ]
 OSTREL_GUARDED_CASE_RULE(EventExpression, EventExpressionExpression, event_expression_expression,
                          kFirstExpression) {
-  OSTREL_OPT(edge, &edge_identifier);
-  OSTREL_TRY(expr, expression(s));
-  OSTREL_OPT(iff, iff_condition);
-  return ok(s, EventExpressionExpression(std::move(edge), std::move(expr), std::move(iff)));
+  if (!edge_name_before_or(s.rest)) return event_expression_expression_form<false>(s);
+  return with_fast_path<EventExpressionExpression>("event_expression_expression", s,
+                                                   &event_expression_expression_form<true>,
+                                                   &event_expression_expression_form<false>);
 }
 
 // The expression form, or the sequence form where the expression stops before "(" and the sequence

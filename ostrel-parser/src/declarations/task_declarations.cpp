@@ -6,6 +6,7 @@
 // what follows it.
 #include "declarations/net_and_variable_types.hpp"
 #include "declarations/subroutine_bodies.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -78,25 +79,45 @@ OSTREL_RULE(TaskBodyDeclaration, task_body_declaration, kFirstHierarchical) {
   return c.fail();
 }
 
-OSTREL_CASE_RULE(TaskBodyDeclaration, TaskBodyDeclarationWithoutPort, task_body_declaration_without_port,
-                 kFirstHierarchical) {
+namespace {
+
+// The body of task_body_declaration_without_port; Fast skips the calls that the end word fails (body_part).
+template <bool Fast>
+PResult<TaskBodyDeclarationWithoutPort> task_body_declaration_without_port_form(Span s) {
   OSTREL_OPT(scope, &interface_identifier_or_class_scope);
   OSTREL_TRY(id, task_name(s));
   OSTREL_TRY(semi, symbol(s, ";"));
   return subroutine_body_rest<TaskBodyDeclarationWithoutPort>(s, &tf_item_declaration, &statement_or_null,
-                                                              "endtask", &task_name, false, std::move(scope),
+                                                              "endtask", &task_name, Fast, std::move(scope),
                                                               std::move(id), std::move(semi));
 }
 
-OSTREL_CASE_RULE(TaskBodyDeclaration, TaskBodyDeclarationWithPort, task_body_declaration_with_port,
-                 kFirstHierarchical) {
+// The body of task_body_declaration_with_port; Fast skips the calls that the end word fails (body_part).
+template <bool Fast>
+PResult<TaskBodyDeclarationWithPort> task_body_declaration_with_port_form(Span s) {
   OSTREL_OPT(scope, &interface_identifier_or_class_scope);
   OSTREL_TRY(id, task_name(s));
   OSTREL_TRY(ports, in_paren_optional(&tf_port_list)(s));
   OSTREL_TRY(semi, symbol(s, ";"));
   return subroutine_body_rest<TaskBodyDeclarationWithPort>(s, &block_item_declaration, &statement_or_null,
-                                                           "endtask", &task_name, false, std::move(scope),
+                                                           "endtask", &task_name, Fast, std::move(scope),
                                                            std::move(id), std::move(ports), std::move(semi));
+}
+
+}  // namespace
+
+OSTREL_CASE_RULE(TaskBodyDeclaration, TaskBodyDeclarationWithoutPort, task_body_declaration_without_port,
+                 kFirstHierarchical) {
+  return with_fast_path<TaskBodyDeclarationWithoutPort>("task_body_declaration_without_port", s,
+                                                        &task_body_declaration_without_port_form<true>,
+                                                        &task_body_declaration_without_port_form<false>);
+}
+
+OSTREL_CASE_RULE(TaskBodyDeclaration, TaskBodyDeclarationWithPort, task_body_declaration_with_port,
+                 kFirstHierarchical) {
+  return with_fast_path<TaskBodyDeclarationWithPort>("task_body_declaration_with_port", s,
+                                                     &task_body_declaration_with_port_form<true>,
+                                                     &task_body_declaration_with_port_form<false>);
 }
 
 // task_prototype ::= task task_identifier [ ( [ tf_port_list ] ) ]
