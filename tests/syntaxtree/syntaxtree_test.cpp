@@ -485,17 +485,20 @@ TEST(Teardown, DeepTreesAreFreedInBoundedStack) {
   EXPECT_FALSE(held.any);
 }
 
+// Enough small cells that a thread taking new slabs for them grows the heap by about 3 MB.
+std::vector<Box<uint64_t>> many_cells() {
+  constexpr int kCells = 200000;
+  std::vector<Box<uint64_t>> cells;
+  cells.reserve(kCells);
+  for (int i = 0; i < kCells; ++i) cells.emplace_back(uint64_t(i));
+  return cells;
+}
+
 TEST(CellPool, CellsFreedOnAThreadThatOnlyFreesServeLaterThreads) {
   if (!OSTREL_CELL_POOL) GTEST_SKIP() << "every cell goes to the general allocator";
   // A thread that frees a tree it never allocated (as one freeing a finished parse's tree does) hands
   // the blocks to the depot when it ends; lost there, every tree freed that way would be memory gone.
-  constexpr int kCells = 200000;
-  auto make = [] {
-    std::vector<Box<uint64_t>> cells;
-    cells.reserve(kCells);
-    for (int i = 0; i < kCells; ++i) cells.emplace_back(uint64_t(i));
-    return cells;
-  };
+  const auto make = &many_cells;
   auto* made = new std::vector<Box<uint64_t>>(make());
   std::thread([made] { delete made; }).join();
   const size_t before = mallinfo2().uordblks;
@@ -508,13 +511,7 @@ TEST(CellPool, CellsFreedUnderFreeToDepotServeOtherThreadsAndTheThreadKeepsItsOw
   if (!OSTREL_CELL_POOL) GTEST_SKIP() << "every cell goes to the general allocator";
   // A worker that frees a finished parse's tree hands that tree's blocks on while it goes on running;
   // the blocks it held before stay its own, first in line for its next cell.
-  constexpr int kCells = 200000;
-  auto make = [] {
-    std::vector<Box<uint64_t>> cells;
-    cells.reserve(kCells);
-    for (int i = 0; i < kCells; ++i) cells.emplace_back(uint64_t(i));
-    return cells;
-  };
+  const auto make = &many_cells;
   std::thread([&] {
     auto* made = new std::vector<Box<uint64_t>>(make());
     void* own = cell_pool::allocate(sizeof(uint64_t) + 8);
