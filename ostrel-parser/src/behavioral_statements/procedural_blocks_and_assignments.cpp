@@ -69,7 +69,7 @@ PResult<BlockingAssignment> blocking_assignment_generic(Span s) {
 // a name that "::" or "#" follows.
 bool may_start_control_or_new(std::string_view rhs) {
   size_t i = 0;
-  while (i < rhs.size() && shapes::is_blank(rhs[i])) ++i;
+  while (i < rhs.size() && is_blank(rhs[i])) ++i;
   rhs.remove_prefix(i);
   if (rhs.empty()) return true;
   const char c = rhs[0];

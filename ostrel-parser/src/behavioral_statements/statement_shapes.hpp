@@ -7,14 +7,13 @@
 #include "framework/fast_path.hpp"
 #include "framework/keywords.hpp"
 #include "framework/tokens.hpp"
+#include "general/identifiers.hpp"
 
 namespace ostrel::parser::shapes {
 
 constexpr bool is_word_start(char c) noexcept {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
-
-constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The length of the simple identifier (or reserved word) that t starts with, 0 where it starts with
 // none.
@@ -83,12 +82,7 @@ PResult<T> refused_at_closing_word(const char* rule, Span s, G&& generic) {
   const std::string_view word = s.rest.substr(0, word_length(s.rest));
   if (!closes_statements(word) || !is_keyword(word)) return generic(s);
   return with_fast_path<T>(
-      rule, s,
-      [n = word.size()](Span at) -> PResult<T> {
-        note_refusal(at, TriedItem::token(kIdentifierToken));
-        return fail(at.after(n), EntryKind::Refused);
-      },
-      generic);
+      rule, s, [n = word.size()](Span at) -> PResult<T> { return reserved_word_refusal(at, n); }, generic);
 }
 
 }  // namespace ostrel::parser::shapes

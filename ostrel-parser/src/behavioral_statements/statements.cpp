@@ -4,6 +4,7 @@
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -193,9 +194,7 @@ PResult<StatementItem> statement_item_fast(Span s) {
   if (s.rest.starts_with("++") || s.rest.starts_with("--")) {
     return only_form<U::IncOrDecExpression>(s, sequence_of(&inc_or_dec_expression, sym(";")));
   }
-  if (const size_t n = shapes::word_length(s.rest); n != 0 && is_keyword(s.rest.substr(0, n))) {
-    return keyword_statement(s, s.rest.substr(0, n));
-  }
+  if (const std::string_view word = leading_keyword(s); !word.empty()) return keyword_statement(s, word);
   if (!shapes::starts_with_plain_name(s.rest)) return statement_item_generic(s);
   PResult<VariableLvalue> lvalue = variable_lvalue(s);
   if (!lvalue.ok() && !lvalue.recoverable()) return lvalue.take_failure();

@@ -200,7 +200,7 @@ namespace {
 
 // The position of the word after the blanks that follow position n of t.
 size_t next_word_at(std::string_view t, size_t n) {
-  while (n < t.size() && shapes::is_blank(t[n])) ++n;
+  while (n < t.size() && is_blank(t[n])) ++n;
   return n;
 }
 

@@ -8,6 +8,7 @@
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -761,15 +762,11 @@ constexpr std::string_view kNoCastWords[] = {
 // fails there. Where the casting type's guard is set at s, it fails at s instead, which is left to the
 // generic body.
 PResult<Cast> cast_fast(Span s) {
-  const std::string_view t = s.rest;
-  size_t n = 0;
-  while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
-  const std::string_view word = t.substr(0, n);
+  const std::string_view word = leading_keyword(s);
+  if (word.empty()) return cast_generic(s);
   for (std::string_view w : kNoCastWords) {
-    if (word == w && is_keyword(word) && !read_guard_flag(s, guard_slot::casting_type)) {
-      note_refusal(s, TriedItem::token(kIdentifierToken));
-      return fail(s.after(n, 0), EntryKind::Refused);
-    }
+    if (word == w && !read_guard_flag(s, guard_slot::casting_type))
+      return reserved_word_refusal(s, word.size());
   }
   return cast_generic(s);
 }

@@ -30,8 +30,6 @@ bool may_start_white_space(const Span& s) {
   }
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 }  // namespace
 
 bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {

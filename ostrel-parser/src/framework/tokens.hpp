@@ -47,6 +47,9 @@ PResult<T> token_record(Span rest, const Locate& loc) {
   return ok(rest, T(loc, std::move(ws)));
 }
 
+// The bytes of a run of blanks, white space's commonest form.
+constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 // The identifier characters that end a keyword: ASCII letters, digits, "_" and "$".
 constexpr bool is_identifier_char(unsigned char c) noexcept {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';

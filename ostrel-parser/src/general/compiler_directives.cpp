@@ -118,8 +118,6 @@ size_t macro_text_length(std::string_view t) {
   return t.size();
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // The bytes up to the end of the line, the line feed not included.
 Span up_to_line_end(const Span& s) {
   const size_t lf = s.rest.find('\n');

@@ -26,10 +26,7 @@ PResult<Locate> word_text(Span s, const CharSet& rest) {
   Span end = head.rest();
   if (auto tail = run_of(end, rest); tail.ok()) end = tail.rest();
   const uint64_t len = end.offset - s.offset;
-  if (is_keyword(s.rest.substr(0, len))) {
-    note_refusal(s, TriedItem::token(kIdentifierToken));
-    return fail(end, EntryKind::Refused);
-  }
+  if (is_keyword(s.rest.substr(0, len))) return reserved_word_refusal(s, len);
   return ok(end, s.locate(len));
 }
 

@@ -7,6 +7,14 @@
 
 namespace ostrel::parser {
 
+// The failure of every name form at a reserved word of n bytes at s: the word is refused just after
+// it, so that a choice prefers this report to one made at the word's start, and an identifier is noted
+// as tried at s.
+inline Failure reserved_word_refusal(const Span& s, uint64_t n) {
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return fail(s.after(n, 0), EntryKind::Refused);
+}
+
 // An identifier wrapped as the role record Name (MemberIdentifier, TfIdentifier, ...). `read` is the
 // rule that reads the name where it is not identifier (identifier_exact, simple_identifier,
 // hierarchical_identifier, ...).

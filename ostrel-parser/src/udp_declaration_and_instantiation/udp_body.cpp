@@ -60,8 +60,6 @@ bool is_edge_char(char c) { return kFirstEdgeSymbol.has(static_cast<unsigned cha
 bool is_output_char(char c) { return c == '0' || c == '1' || c == 'x' || c == 'X'; }
 bool at_char(const Span& s, char c) { return !s.rest.empty() && s.rest[0] == c; }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // The white space after a table character, from s on, as take_white_space reads it; false where it
 // fails (a failure that reaches the top, which the generic body then gives).
 [[gnu::flatten]] bool char_white_space(Span& s, Vec<WhiteSpace>& ws) {
@@ -80,17 +78,23 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
   return true;
 }
 
-// The one character at s and the white space after it, as symbol() reads them, as the record R: Symbol,
-// or a record of one Symbol (LevelSymbol, OutputSymbol, EdgeSymbol).
-template <class R>
-bool char_record(Span& s, Opt<R>& out) {
+// The one character at s and the white space after it, as symbol() reads them, given to put as a
+// Symbol, which builds its record in place.
+template <class Put>
+[[gnu::always_inline]] inline bool read_char(Span& s, Put&& put) {
   const Locate loc = s.locate(1);
   Span r = s.after(1, 0);
   Vec<WhiteSpace> ws;
   if (!char_white_space(r, ws)) return false;
-  out.emplace(Symbol(loc, std::move(ws)));
+  put(Symbol(loc, std::move(ws)));
   s = r;
   return true;
+}
+
+// The same as the record R: Symbol, or a record of one Symbol (LevelSymbol, OutputSymbol, EdgeSymbol).
+template <class R>
+bool char_record(Span& s, Opt<R>& out) {
+  return read_char(s, [&](Symbol&& sym) { out.emplace(std::move(sym)); });
 }
 
 // The level symbols from s on, as the repetition of level_symbol reads them. The list takes room for
@@ -108,12 +112,7 @@ bool level_run(Span& s, Vec<LevelSymbol>& out) {
   auto& items = out.mut();
   items.reserve(items.size() + count);
   while (!s.rest.empty() && is_level_char(s.rest[0])) {
-    const Locate loc = s.locate(1);
-    Span r = s.after(1, 0);
-    Vec<WhiteSpace> ws;
-    if (!char_white_space(r, ws)) return false;
-    items.emplace_back(Symbol(loc, std::move(ws)));
-    s = r;
+    if (!read_char(s, [&](Symbol&& sym) { items.emplace_back(std::move(sym)); })) return false;
   }
   return true;
 }
