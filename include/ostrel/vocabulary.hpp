@@ -213,34 +213,43 @@ class Box {
 struct None {};
 inline constexpr None none{};
 
-// A small optional value.
+// Node values: the generated records, Tuple and the bracket wrappers. Opt holds a large one in a cell.
 template <class T>
-class Opt {
+struct is_node_value : std::bool_constant<requires { typename T::node_value_tag; }> {};
+
+// The largest node value an Opt holds in place; a larger one it holds in a shared cell of its own, so
+// that an absent part of a node costs a pointer, and a present one is moved and copied in one step.
+inline constexpr size_t kOptInPlace = 32;
+
+namespace detail {
+// An optional value held in place.
+template <class T>
+class OptInPlace {
  public:
-  Opt() noexcept {}
-  Opt(None) noexcept {}                        // NOLINT
-  Opt(T value) { emplace(std::move(value)); }  // NOLINT
-  Opt(const Opt& o) {
+  OptInPlace() noexcept {}
+  OptInPlace(None) noexcept {}                        // NOLINT
+  OptInPlace(T value) { emplace(std::move(value)); }  // NOLINT
+  OptInPlace(const OptInPlace& o) {
     if (o.has_) emplace(*o);
   }
-  Opt(Opt&& o) noexcept {
+  OptInPlace(OptInPlace&& o) noexcept {
     if (o.has_) emplace(std::move(*o));
   }
-  Opt& operator=(const Opt& o) {
+  OptInPlace& operator=(const OptInPlace& o) {
     if (this != &o) {
       reset();
       if (o.has_) emplace(*o);
     }
     return *this;
   }
-  Opt& operator=(Opt&& o) noexcept {
+  OptInPlace& operator=(OptInPlace&& o) noexcept {
     if (this != &o) {
       reset();
       if (o.has_) emplace(std::move(*o));
     }
     return *this;
   }
-  ~Opt() { reset(); }
+  ~OptInPlace() { reset(); }
 
   template <class... A>
   T& emplace(A&&... a) {
@@ -263,7 +272,7 @@ class Opt {
   const T* operator->() const noexcept { return &**this; }
   T* operator->() noexcept { return &**this; }
 
-  bool operator==(const Opt& o) const {
+  bool equals(const OptInPlace& o) const {
     if (has_ != o.has_) return false;
     return !has_ || **this == *o;
   }
@@ -273,78 +282,233 @@ class Opt {
   bool has_ = false;
 };
 
-// The allocator of list buffers: small ones come from the cell pool too.
+// An optional node value held in a shared copy-on-write cell, as Box holds its value: copying one counts
+// a reference, and mutable access detaches a shared value first.
 template <class T>
-struct PoolAllocator {
-  using value_type = T;
-  PoolAllocator() noexcept = default;
-  template <class U>
-  PoolAllocator(const PoolAllocator<U>&) noexcept {}  // NOLINT
-  T* allocate(size_t n) { return static_cast<T*>(cell_pool::allocate(n * sizeof(T))); }
-  void deallocate(T* p, size_t n) noexcept { cell_pool::release(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const PoolAllocator<U>&) const noexcept {
-    return true;
+class OptInCell {
+ public:
+  OptInCell() noexcept {}
+  OptInCell(None) noexcept {}                                    // NOLINT
+  OptInCell(T value) : cell_(new Cell<T>(std::move(value))) {}  // NOLINT
+  OptInCell(const OptInCell& o) noexcept : cell_(o.cell_) { retain(cell_); }
+  OptInCell(OptInCell&& o) noexcept : cell_(std::exchange(o.cell_, nullptr)) {}
+  OptInCell& operator=(OptInCell o) noexcept {
+    std::swap(cell_, o.cell_);
+    return *this;
   }
+  ~OptInCell() { reset(); }
+
+  template <class... A>
+  T& emplace(A&&... a) {
+    auto* c = new Cell<T>(std::forward<A>(a)...);  // before the old value goes: a may refer to it
+    reset();
+    cell_ = c;
+    return c->value;
+  }
+  void reset() noexcept {
+    if (release(cell_)) free_cell(&delete_cell<Cell<T>>, 0, cell_);
+    cell_ = nullptr;
+  }
+
+  bool has_value() const noexcept { return cell_ != nullptr; }
+  explicit operator bool() const noexcept { return cell_ != nullptr; }
+  const T& operator*() const noexcept { return cell_->value; }
+  T& operator*() {
+    detach(cell_);
+    return cell_->value;
+  }
+  const T* operator->() const noexcept { return &cell_->value; }
+  T* operator->() { return &**this; }
+
+  bool equals(const OptInCell& o) const {
+    if (cell_ == o.cell_) return true;
+    if (!cell_ || !o.cell_) return false;
+    return cell_->value == o.cell_->value;
+  }
+
+ private:
+  Cell<T>* cell_ = nullptr;
+};
+}  // namespace detail
+
+// A small optional value: a node value larger than kOptInPlace in a cell of its own, any other in place.
+template <class T>
+class Opt : public std::conditional_t<is_node_value<T>::value && (sizeof(T) > kOptInPlace),
+                                      detail::OptInCell<T>, detail::OptInPlace<T>> {
+  using Base = std::conditional_t<is_node_value<T>::value && (sizeof(T) > kOptInPlace),
+                                  detail::OptInCell<T>, detail::OptInPlace<T>>;
+
+ public:
+  using Base::Base;
+  Opt() noexcept = default;
+  bool operator==(const Opt& o) const { return this->equals(o); }
 };
 
-// An ordered list whose elements are shared copy-on-write; an empty list allocates nothing.
+// An ordered list whose elements are shared copy-on-write; an empty list allocates nothing. The
+// elements live in the list's cell, after its count and room, so that a list is one allocation.
 template <class T>
 class Vec {
+  struct Head : CellHead {
+    uint32_t size = 0;
+    uint32_t room = 0;
+  };
+  static constexpr size_t offset() noexcept {
+    return (sizeof(Head) + alignof(T) - 1) / alignof(T) * alignof(T);
+  }
+  static constexpr size_t bytes(uint32_t room) noexcept { return offset() + size_t(room) * sizeof(T); }
+  static T* items_of(Head* h) noexcept {
+    return std::launder(reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(h) + offset()));
+  }
+  // A cell with room for room elements, none made yet.
+  static Head* make(uint32_t room) {
+    auto* h = ::new (cell_pool::allocate(bytes(room))) Head;
+    h->room = room;
+    return h;
+  }
+  static void destroy(uint32_t, CellHead* cell) noexcept {
+    auto* h = static_cast<Head*>(cell);
+    T* items = items_of(h);
+    for (uint32_t i = 0; i < h->size; ++i) items[i].~T();
+    const size_t n = bytes(h->room);
+    h->~Head();
+    cell_pool::release(h, n);
+  }
+
  public:
-  using Items = std::vector<T, PoolAllocator<T>>;
+  // The elements, to change in place: what mut() gives once the list is its cell's sole owner. Each
+  // change that needs more room moves the elements to a larger cell.
+  class Items {
+   public:
+    Items(const Items&) = delete;
+    Items& operator=(const Items&) = delete;
+
+    size_t size() const noexcept { return cell_ ? cell_->size : 0; }
+    bool empty() const noexcept { return size() == 0; }
+    T* data() noexcept { return cell_ ? items_of(cell_) : nullptr; }
+    T* begin() noexcept { return data(); }
+    T* end() noexcept { return data() + size(); }
+    T& operator[](size_t i) noexcept { return data()[i]; }
+    T& front() noexcept { return data()[0]; }
+    T& back() noexcept { return data()[size() - 1]; }
+
+    void reserve(size_t n) {
+      if (n > (cell_ ? cell_->room : 0)) regrow(uint32_t(n));
+    }
+    template <class... A>
+    T& emplace_back(A&&... a) {
+      if (!cell_ || cell_->size == cell_->room) {
+        // The new element is made before the old ones move, so that a may refer to one of them.
+        const uint32_t room = cell_ && cell_->room ? cell_->room * 2 : 1;
+        Head* h = make(room);
+        T* to = items_of(h);
+        ::new (static_cast<void*>(to + size())) T(std::forward<A>(a)...);
+        move_into(h);
+        ++cell_->size;
+        return to[cell_->size - 1];
+      }
+      T* slot = items_of(cell_) + cell_->size;
+      ::new (static_cast<void*>(slot)) T(std::forward<A>(a)...);
+      ++cell_->size;
+      return *slot;
+    }
+    void push_back(T value) { emplace_back(std::move(value)); }
+    void pop_back() noexcept {
+      --cell_->size;
+      items_of(cell_)[cell_->size].~T();
+    }
+    template <class It>
+    void assign(It first, It last) {
+      clear();
+      reserve(size_t(last - first));
+      for (; first != last; ++first) emplace_back(*first);
+    }
+    void clear() noexcept {
+      while (size()) pop_back();
+    }
+
+   private:
+    friend class Vec;
+    Items() noexcept = default;
+    ~Items() {
+      if (release(cell_)) free_cell(&destroy, 0, cell_);
+    }
+    // Moves the elements to a new cell h (with room for them), which takes this list's place.
+    void move_into(Head* h) noexcept {
+      if (cell_) {
+        T* from = items_of(cell_);
+        T* to = items_of(h);
+        for (uint32_t i = 0; i < cell_->size; ++i) {
+          ::new (static_cast<void*>(to + i)) T(std::move(from[i]));
+          from[i].~T();
+        }
+        h->size = cell_->size;
+        cell_->size = 0;
+        destroy(0, cell_);
+      }
+      cell_ = h;
+    }
+    void regrow(uint32_t room) { move_into(make(room)); }
+
+    Head* cell_ = nullptr;
+  };
+
   using value_type = T;
   using const_iterator = const T*;
 
   Vec() noexcept = default;
   Vec(std::initializer_list<T> items) {
-    if (items.size()) cell_ = new Cell<Items>(items);
+    if (items.size()) {
+      items_.reserve(items.size());
+      for (const T& item : items) items_.emplace_back(item);
+    }
   }
   explicit Vec(std::vector<T> items) {
     if (!items.empty()) {
-      cell_ = new Cell<Items>();
-      cell_->value.reserve(items.size());
-      for (T& item : items) cell_->value.push_back(std::move(item));
+      items_.reserve(items.size());
+      for (T& item : items) items_.emplace_back(std::move(item));
     }
   }
-  Vec(const Vec& o) noexcept : cell_(o.cell_) { retain(cell_); }
-  Vec(Vec&& o) noexcept : cell_(std::exchange(o.cell_, nullptr)) {}
+  Vec(const Vec& o) noexcept { retain(items_.cell_ = o.items_.cell_); }
+  Vec(Vec&& o) noexcept { items_.cell_ = std::exchange(o.items_.cell_, nullptr); }
   Vec& operator=(Vec o) noexcept {
-    std::swap(cell_, o.cell_);
+    swap(o);
     return *this;
   }
-  ~Vec() {
-    if (release(cell_)) free_cell(&delete_cell<Cell<Items>>, 0, cell_);
-  }
+  ~Vec() = default;
 
-  size_t size() const noexcept { return cell_ ? cell_->value.size() : 0; }
+  size_t size() const noexcept { return items_.size(); }
   bool empty() const noexcept { return size() == 0; }
-  const T* begin() const noexcept { return cell_ ? cell_->value.data() : nullptr; }
-  const T* end() const noexcept { return cell_ ? cell_->value.data() + cell_->value.size() : nullptr; }
-  const T& operator[](size_t i) const noexcept { return cell_->value[i]; }
-  const T& front() const noexcept { return cell_->value.front(); }
-  const T& back() const noexcept { return cell_->value.back(); }
+  const T* begin() const noexcept { return items_.cell_ ? items_of(items_.cell_) : nullptr; }
+  const T* end() const noexcept { return begin() + size(); }
+  const T& operator[](size_t i) const noexcept { return begin()[i]; }
+  const T& front() const noexcept { return begin()[0]; }
+  const T& back() const noexcept { return begin()[size() - 1]; }
 
   // Mutable access to the elements: detaches first when they are shared.
   Items& mut() {
-    if (!cell_) {
-      cell_ = new Cell<Items>();
-    } else {
-      detach(cell_);
+    Head*& cell = items_.cell_;
+    if (cell && shared(cell)) {
+      Head* h = make(cell->size);
+      const T* from = items_of(cell);
+      T* to = items_of(h);
+      for (uint32_t i = 0; i < cell->size; ++i) ::new (static_cast<void*>(to + i)) T(from[i]);
+      h->size = cell->size;
+      if (release(cell)) free_cell(&destroy, 0, cell);
+      cell = h;
     }
-    return cell_->value;
+    return items_;
   }
-  void push_back(T value) { mut().push_back(std::move(value)); }
+  void push_back(T value) { mut().emplace_back(std::move(value)); }
   template <class... A>
   T& emplace_back(A&&... a) {
     return mut().emplace_back(std::forward<A>(a)...);
   }
   void pop_back() { mut().pop_back(); }
   void clear() noexcept { Vec().swap(*this); }
-  void swap(Vec& o) noexcept { std::swap(cell_, o.cell_); }
+  void swap(Vec& o) noexcept { std::swap(items_.cell_, o.items_.cell_); }
 
   bool operator==(const Vec& o) const {
-    if (cell_ == o.cell_) return true;
+    if (items_.cell_ == o.items_.cell_) return true;
     if (size() != o.size()) return false;
     for (size_t i = 0; i < size(); ++i) {
       if (!((*this)[i] == o[i])) return false;
@@ -353,7 +517,7 @@ class Vec {
   }
 
  private:
-  Cell<Items>* cell_ = nullptr;
+  Items items_;
 };
 
 // A group of parts; its members are _0, _1, ... in order.
@@ -364,6 +528,7 @@ template <class A, class B>
 struct Tuple<A, B> {
   A _0;
   B _1;
+  using node_value_tag = void;
   bool operator==(const Tuple&) const = default;
 };
 template <class A, class B, class C>
@@ -371,6 +536,7 @@ struct Tuple<A, B, C> {
   A _0;
   B _1;
   C _2;
+  using node_value_tag = void;
   bool operator==(const Tuple&) const = default;
 };
 template <class A, class B, class C, class D>
@@ -379,6 +545,7 @@ struct Tuple<A, B, C, D> {
   B _1;
   C _2;
   D _3;
+  using node_value_tag = void;
   bool operator==(const Tuple&) const = default;
 };
 template <class A, class B, class C, class D, class E>
@@ -388,6 +555,7 @@ struct Tuple<A, B, C, D, E> {
   C _2;
   D _3;
   E _4;
+  using node_value_tag = void;
   bool operator==(const Tuple&) const = default;
 };
 template <class A, class B, class C, class D, class E, class F>
@@ -398,6 +566,7 @@ struct Tuple<A, B, C, D, E, F> {
   D _3;
   E _4;
   F _5;
+  using node_value_tag = void;
   bool operator==(const Tuple&) const = default;
 };
 template <class A, class B, class C, class D, class E, class F, class G>
@@ -409,6 +578,7 @@ struct Tuple<A, B, C, D, E, F, G> {
   E _4;
   F _5;
   G _6;
+  using node_value_tag = void;
   bool operator==(const Tuple&) const = default;
 };
 template <class A, class B, class C, class D, class E, class F, class G, class H>
@@ -421,6 +591,7 @@ struct Tuple<A, B, C, D, E, F, G, H> {
   F _5;
   G _6;
   H _7;
+  using node_value_tag = void;
   bool operator==(const Tuple&) const = default;
 };
 
@@ -492,6 +663,7 @@ class UnionBase {
 
 // Members of every generated record type, all defined out of line.
 #define OSTREL_RECORD_MEMBERS(Name)                  \
+  using node_value_tag = void;                       \
   Name(const Name&);                                 \
   Name(Name&&) noexcept;                             \
   Name& operator=(const Name&);                      \
@@ -518,6 +690,7 @@ class UnionBase {
 
 // The members of a record whose copies, moves and destructor are inline.
 #define OSTREL_RECORD_INLINE_MEMBERS(Name)           \
+  using node_value_tag = void;                       \
   Name(const Name&) = default;                       \
   Name(Name&&) noexcept = default;                   \
   Name& operator=(const Name&) = default;            \

@@ -11,6 +11,7 @@ struct Paren {
   Symbol open;
   T inner;
   Symbol close;
+  using node_value_tag = void;
   bool operator==(const Paren&) const = default;
 };
 
@@ -20,6 +21,7 @@ struct Bracket {
   Symbol open;
   T inner;
   Symbol close;
+  using node_value_tag = void;
   bool operator==(const Bracket&) const = default;
 };
 
@@ -29,6 +31,7 @@ struct Brace {
   Symbol open;
   T inner;
   Symbol close;
+  using node_value_tag = void;
   bool operator==(const Brace&) const = default;
 };
 
@@ -38,6 +41,7 @@ struct ApostropheBrace {
   Symbol open;
   T inner;
   Symbol close;
+  using node_value_tag = void;
   bool operator==(const ApostropheBrace&) const = default;
 };
 
@@ -46,6 +50,7 @@ template <class S, class T>
 struct List {
   T first;
   Vec<Tuple<S, T>> rest;
+  using node_value_tag = void;
   bool operator==(const List&) const = default;
   size_t size() const noexcept { return 1 + rest.size(); }
 };

@@ -295,6 +295,61 @@ TEST(Copy, IsEqualAndIndependent) {
   EXPECT_EQ(kept.text->loc, loc(10, 3));
 }
 
+TEST(Copy, ListsGrowShrinkAndDetach) {
+  // A list keeps its elements in its own cell, which moves as the list grows past its room.
+  Vec<Symbol> list;
+  for (uint64_t i = 0; i < 100; ++i) list.push_back(sym(i, 1, {blank(i + 1, 1)}));
+  ASSERT_EQ(list.size(), 100u);
+  for (uint64_t i = 0; i < 100; ++i) EXPECT_EQ(list[i], sym(i, 1, {blank(i + 1, 1)})) << i;
+
+  // An element made from one of the list's own, at the moment the list must grow.
+  Vec<Symbol> own{sym(0, 1), sym(1, 1)};
+  own.emplace_back(own[0]);
+  EXPECT_EQ(own, (Vec<Symbol>{sym(0, 1), sym(1, 1), sym(0, 1)}));
+
+  // A copy shares the cell until one side changes; then each has its own.
+  Vec<Symbol> copy = list;
+  copy.pop_back();
+  copy.mut()[0] = sym(50, 2);
+  EXPECT_EQ(list.size(), 100u);
+  EXPECT_EQ(list[0], sym(0, 1, {blank(1, 1)}));
+  EXPECT_EQ(list.back(), sym(99, 1, {blank(100, 1)}));
+  EXPECT_EQ(copy.size(), 99u);
+  EXPECT_EQ(copy[0], sym(50, 2));
+
+  auto& items = copy.mut();
+  items.assign(list.begin() + 98, list.end());
+  EXPECT_EQ(copy, (Vec<Symbol>{list[98], list[99]}));
+  items.reserve(10);
+  items.emplace_back(sym(7, 1));
+  EXPECT_EQ(copy.size(), 3u);
+  items.clear();
+  EXPECT_TRUE(copy.empty());
+  copy.push_back(sym(8, 1));  // into the emptied cell
+  EXPECT_EQ(copy, Vec<Symbol>{sym(8, 1)});
+  EXPECT_EQ(list.size(), 100u);
+}
+
+TEST(Copy, LargeOptionalPartsAreSharedUntilChanged) {
+  // An optional part larger than a few words is held in a cell: absent, it costs a pointer.
+  using Part = Paren<Symbol>;
+  static_assert(sizeof(Opt<Part>) == sizeof(void*));
+  Opt<Part> part(Part{sym(0, 1), sym(1, 1), sym(2, 1)});
+  Opt<Part> copy = part;
+  EXPECT_EQ(copy, part);
+  copy->inner = sym(1, 3);
+  EXPECT_EQ(part->inner, sym(1, 1));
+  EXPECT_NE(copy, part);
+  copy.emplace(*copy);  // made from its own value
+  EXPECT_EQ(copy->inner, sym(1, 3));
+  copy.reset();
+  EXPECT_FALSE(copy);
+  EXPECT_NE(copy, part);
+  EXPECT_EQ(Opt<Part>(), copy);
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->close, sym(2, 1));
+}
+
 TEST(Children, OfTokensWhiteSpaceAndComments) {
   EXPECT_TRUE(loc(0, 1).next().empty());
   EXPECT_EQ(kinds_of(sym(0, 1).next()), std::vector<NodeKind>{NodeKind::Locate});
