@@ -213,6 +213,12 @@ class Box {
 struct None {};
 inline constexpr None none{};
 
+class UnionBase;
+namespace detail {
+// Makes the state of a union that holds no case, which Opt uses for its absent value.
+struct NoCase {};
+}  // namespace detail
+
 // Node values: the generated records, Tuple and the bracket wrappers. Opt holds a large one in a cell.
 template <class T>
 struct is_node_value : std::bool_constant<requires { typename T::node_value_tag; }> {};
@@ -329,14 +335,48 @@ class OptInCell {
  private:
   Cell<T>* cell_ = nullptr;
 };
+// An optional union node, absent as the union's state that holds no case: no room for a flag.
+template <class U>
+class OptUnion {
+ public:
+  OptUnion() noexcept : value_(NoCase{}) {}
+  OptUnion(None) noexcept : value_(NoCase{}) {}             // NOLINT
+  OptUnion(U value) noexcept : value_(std::move(value)) {}  // NOLINT
+
+  template <class... A>
+  U& emplace(A&&... a) {
+    value_ = U(std::forward<A>(a)...);
+    return value_;
+  }
+  void reset() noexcept { value_ = U(NoCase{}); }
+
+  bool has_value() const noexcept { return value_.index() != U::kNoCase; }
+  explicit operator bool() const noexcept { return has_value(); }
+  const U& operator*() const noexcept { return value_; }
+  U& operator*() noexcept { return value_; }
+  const U* operator->() const noexcept { return &value_; }
+  U* operator->() noexcept { return &value_; }
+
+  bool equals(const OptUnion& o) const {
+    if (has_value() != o.has_value()) return false;
+    return !has_value() || value_ == o.value_;
+  }
+
+ private:
+  U value_;
+};
+
+template <class T>
+using OptBase = std::conditional_t<
+    std::is_base_of_v<UnionBase, T>, OptUnion<T>,
+    std::conditional_t<is_node_value<T>::value && (sizeof(T) > kOptInPlace), OptInCell<T>, OptInPlace<T>>>;
 }  // namespace detail
 
-// A small optional value: a node value larger than kOptInPlace in a cell of its own, any other in place.
+// A small optional value: a union in place, absent as its no-case state; a node value larger than
+// kOptInPlace in a cell of its own; any other in place, with a flag.
 template <class T>
-class Opt : public std::conditional_t<is_node_value<T>::value && (sizeof(T) > kOptInPlace),
-                                      detail::OptInCell<T>, detail::OptInPlace<T>> {
-  using Base = std::conditional_t<is_node_value<T>::value && (sizeof(T) > kOptInPlace),
-                                  detail::OptInCell<T>, detail::OptInPlace<T>>;
+class Opt : public detail::OptBase<T> {
+  using Base = detail::OptBase<T>;
 
  public:
   using Base::Base;
@@ -604,8 +644,11 @@ struct CaseList {};
 class UnionBase {
  public:
   uint32_t index() const noexcept { return index_; }
+  // The index of the state that holds no case, which only an absent Opt holds.
+  static constexpr uint32_t kNoCase = ~uint32_t(0);
 
  protected:
+  explicit UnionBase(detail::NoCase) noexcept : index_(kNoCase), cell_(nullptr) {}
   UnionBase(uint32_t index, CellHead* cell) noexcept : index_(index), cell_(cell) {}
   UnionBase(const UnionBase& o) noexcept : index_(o.index_), cell_(o.cell_) { retain(cell_); }
   UnionBase(UnionBase&& o) noexcept : index_(o.index_), cell_(std::exchange(o.cell_, nullptr)) {}
@@ -623,6 +666,7 @@ class UnionBase {
 // Members of every generated union type; the typed parts are defined out of line by the generator, so
 // that grammar code never instantiates them.
 #define OSTREL_UNION_MEMBERS(Name)                                                                \
+  explicit Name(::ostrel::detail::NoCase n) noexcept : UnionBase(n) {}                            \
   Name(const Name& o) noexcept : UnionBase(o) {}                                                  \
   Name(Name&& o) noexcept : UnionBase(std::move(o)) {}                                            \
   Name& operator=(Name o) noexcept {                                                              \

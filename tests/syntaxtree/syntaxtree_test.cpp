@@ -348,6 +348,21 @@ TEST(Copy, LargeOptionalPartsAreSharedUntilChanged) {
   EXPECT_EQ(Opt<Part>(), copy);
   ASSERT_TRUE(part);
   EXPECT_EQ(part->close, sym(2, 1));
+
+  // An optional union is absent as the union's state without a case: no room for a flag.
+  static_assert(sizeof(Opt<WhiteSpace>) == sizeof(WhiteSpace));
+  Opt<WhiteSpace> ws;
+  EXPECT_FALSE(ws);
+  ws.emplace(blank(3, 1));
+  Opt<WhiteSpace> ws_copy = ws;
+  ASSERT_TRUE(ws_copy);
+  EXPECT_EQ(*ws_copy, blank(3, 1));
+  ws.reset();
+  EXPECT_FALSE(ws);
+  EXPECT_NE(ws, ws_copy);
+  EXPECT_EQ(ws, Opt<WhiteSpace>(none));
+  ws = ws_copy;
+  EXPECT_EQ(ws, ws_copy);
 }
 
 TEST(Children, OfTokensWhiteSpaceAndComments) {
