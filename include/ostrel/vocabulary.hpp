@@ -221,7 +221,9 @@ struct NoCase {};
 
 // Node values: the generated records, Tuple and the bracket wrappers. Opt holds a large one in a cell.
 template <class T>
-struct is_node_value : std::bool_constant<requires { typename T::node_value_tag; }> {};
+    struct is_node_value : std::bool_constant < requires {
+  typename T::node_value_tag;
+} > {};
 
 // The largest node value an Opt holds in place; a larger one it holds in a shared cell of its own, so
 // that an absent part of a node costs a pointer, and a present one is moved and copied in one step.
@@ -294,7 +296,7 @@ template <class T>
 class OptInCell {
  public:
   OptInCell() noexcept {}
-  OptInCell(None) noexcept {}                                    // NOLINT
+  OptInCell(None) noexcept {}                                   // NOLINT
   OptInCell(T value) : cell_(new Cell<T>(std::move(value))) {}  // NOLINT
   OptInCell(const OptInCell& o) noexcept : cell_(o.cell_) { retain(cell_); }
   OptInCell(OptInCell&& o) noexcept : cell_(std::exchange(o.cell_, nullptr)) {}
