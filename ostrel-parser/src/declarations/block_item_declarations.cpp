@@ -1,6 +1,9 @@
 // Block item declarations: the declarations at the head of a procedural scope, each after its own
 // attribute instances.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
+#include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -9,13 +12,44 @@ namespace ostrel::parser {
 //   | { attribute_instance } parameter_declaration ;
 //   | { attribute_instance } let_declaration
 // Each form reads the attributes itself; after the first form they come from the memo table.
-OSTREL_RULE(BlockItemDeclaration, block_item_declaration, kFirstDataType | FirstSet("(")) {
+namespace {
+
+PResult<BlockItemDeclaration> block_item_declaration_generic(Span s) {
   Choice<BlockItemDeclaration> c(s);
   if (c.alt_union(&block_item_declaration_data)) return c.done();
   if (c.alt_union(&block_item_declaration_local_parameter)) return c.done();
   if (c.alt_union(&block_item_declaration_parameter)) return c.done();
   if (c.alt_union(&block_item_declaration_let)) return c.done();
   return c.fail();
+}
+
+// Whether a reserved word begins a statement, or closes a list of them, and begins no declaration: no
+// data type, qualifier ("const", "var", a lifetime), "typedef", "import", "nettype", "localparam",
+// "parameter", "let" nor attribute. Where one stands, every form meets it as its first token: the
+// keyword forms and the data type's keywords fail at its start, and each name form (a type name, the
+// variable name after an implicit type) refuses it just after it.
+bool begins_no_declaration(std::string_view word) noexcept {
+  static constexpr std::string_view kWords[] = {
+      "this",   "super",    "foreach",   "for",     "forever",     "repeat",  "while",    "do",
+      "return", "break",    "continue",  "if",      "case",        "casex",   "casez",    "begin",
+      "fork",   "wait",     "disable",   "assign",  "force",       "release", "deassign", "end",
+      "join",   "join_any", "join_none", "endtask", "endfunction", "endcase"};
+  for (std::string_view w : kWords) {
+    if (word == w) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+OSTREL_RULE(BlockItemDeclaration, block_item_declaration, kFirstDataType | FirstSet("(")) {
+  if (const std::string_view word = leading_keyword(s); !word.empty() && begins_no_declaration(word)) {
+    return with_fast_path<BlockItemDeclaration>(
+        "block_item_declaration", s,
+        [n = word.size()](Span at) -> PResult<BlockItemDeclaration> { return reserved_word_refusal(at, n); },
+        &block_item_declaration_generic);
+  }
+  return block_item_declaration_generic(s);
 }
 
 // { attribute_instance } data_declaration
