@@ -1,5 +1,6 @@
 // Block item declarations: the declarations at the head of a procedural scope, each after its own
 // attribute instances.
+#include "behavioral_statements/statement_shapes.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -40,6 +41,42 @@ bool begins_no_declaration(std::string_view word) noexcept {
   return false;
 }
 
+// What follows a plain name (shapes::starts_with_plain_name) where a statement goes on and no
+// declaration can: "=" (not "=="), "<=", "+=", "-=", "++", "--", ".", ";" or a call's "(". A type read
+// from the name ends at it (its dimensions, parameters and scope would need "[", "#" or "::"), where the
+// variable name is refused. With the empty implicit type the variable name is the name itself, which
+// that lookahead takes (with its "=" and right side where "=" follows), but an implicit type stands only
+// after "var" or a lifetime, which are absent: that form fails at the start. The other forms need a
+// reserved word or "(*" first. So the failure is at the start, and the furthest refusal is the
+// lookahead's, or the variable name's just after the name.
+bool statement_after_name(std::string_view after) noexcept {
+  if (after.starts_with("==")) return false;
+  if (after.starts_with('(')) return shapes::byte_after_blanks(after, 1) != '*';
+  return after.starts_with('=') || after.starts_with("<=") || after.starts_with("+=") ||
+         after.starts_with("-=") || after.starts_with("++") || after.starts_with("--") ||
+         after.starts_with('.') || after.starts_with(';');
+}
+
+// The text after the word that t starts with and the blanks after it.
+std::string_view after_word(std::string_view t) noexcept {
+  size_t n = shapes::word_length(t);
+  while (n < t.size() && is_blank(t[n])) ++n;
+  return t.substr(n);
+}
+
+PResult<BlockItemDeclaration> refused_after_name(Span s) {
+  PResult<Identifier> name = simple_identifier_token(s);
+  if (!name.ok()) return block_item_declaration_generic(s);
+  if (name.rest().rest.starts_with('=')) {
+    PResult<VariableDeclAssignment> lookahead = variable_decl_assignment(s);
+    // Where it fails, the implicit type's failure is its own, past the start.
+    if (!lookahead.ok())
+      return lookahead.recoverable() ? block_item_declaration_generic(s) : lookahead.take_failure();
+  }
+  note_refusal(name.rest(), TriedItem::token(kIdentifierToken));
+  return fail(s, EntryKind::Refused);
+}
+
 }  // namespace
 
 OSTREL_RULE(BlockItemDeclaration, block_item_declaration, kFirstDataType | FirstSet("(")) {
@@ -48,6 +85,10 @@ OSTREL_RULE(BlockItemDeclaration, block_item_declaration, kFirstDataType | First
         "block_item_declaration", s,
         [n = word.size()](Span at) -> PResult<BlockItemDeclaration> { return reserved_word_refusal(at, n); },
         &block_item_declaration_generic);
+  }
+  if (shapes::starts_with_plain_name(s.rest) && statement_after_name(after_word(s.rest))) {
+    return with_fast_path<BlockItemDeclaration>("block_item_declaration", s, &refused_after_name,
+                                                &block_item_declaration_generic);
   }
   return block_item_declaration_generic(s);
 }
