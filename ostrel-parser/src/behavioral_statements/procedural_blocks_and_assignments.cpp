@@ -86,13 +86,17 @@ bool may_start_control_or_new(std::string_view rhs) {
 // every reading of the lvalue by the first three forms ends at one of its names or selects, where "=" is
 // what they need next. Past a plain "=" whose right side cannot start a delay or event control, "new" or
 // a class scope, each of them fails; before "+=" and the other operators they fail at the operator. So
-// the operator assignment is the result. Elsewhere, or where it fails, the generic body runs.
+// the operator assignment is the result. After a class handle ("this.", "super.") the same holds: each
+// form reads that handle as its scope, as no class or package scope starts with it. Elsewhere, or where
+// it fails, the generic body runs.
 PResult<BlockingAssignment> blocking_assignment_fast(Span s) {
   using U = BlockingAssignment;
-  if (!shapes::starts_with_plain_name(s.rest)) return blocking_assignment_generic(s);
+  const bool handle = shapes::starts_with_class_handle(s.rest);
+  if (!handle && !shapes::starts_with_plain_name(s.rest)) return blocking_assignment_generic(s);
   PResult<VariableLvalue> lvalue = variable_lvalue(s);
   if (!lvalue.ok() && !lvalue.recoverable()) return lvalue.take_failure();
-  if (!shapes::plain_lvalue(lvalue)) return blocking_assignment_generic(s);
+  if (!(handle ? shapes::handle_lvalue(lvalue) : shapes::plain_lvalue(lvalue)))
+    return blocking_assignment_generic(s);
   const std::string_view after = lvalue.rest().rest;
   if (after.starts_with('=')) {
     if (after.starts_with("==") || may_start_control_or_new(after.substr(1)))

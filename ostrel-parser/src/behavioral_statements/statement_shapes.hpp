@@ -51,6 +51,22 @@ constexpr size_t system_name_length(std::string_view t) noexcept {
   return word == "$unit" || word == "$root" ? 0 : n;
 }
 
+// Whether t starts with the class handle "this" or "super" and (past blanks) the "." after it: the
+// scope of a name form, which no type, no other scope and no other form of a statement starts with.
+inline bool starts_with_class_handle(std::string_view t) noexcept {
+  const size_t n = word_length(t);
+  const std::string_view word = t.substr(0, n);
+  return (word == "this" || word == "super") && byte_after_blanks(t, n) == '.';
+}
+
+// Whether an lvalue read is the name form after a class handle, which starts_with_class_handle gives.
+template <class R>
+bool handle_lvalue(const R& lvalue) {
+  if (!lvalue.ok()) return false;
+  const auto* named = lvalue.node().template get_if<VariableLvalue::VariableLvalueIdentifier>();
+  return named && named->scope && named->scope->template get_if<ImplicitClassHandleOrPackageScope::Handle>();
+}
+
 // Whether an lvalue read is the name form without a scope, which a plain name gives.
 template <class R>
 bool plain_lvalue(const R& lvalue) {

@@ -194,11 +194,17 @@ PResult<StatementItem> statement_item_fast(Span s) {
   if (s.rest.starts_with("++") || s.rest.starts_with("--")) {
     return only_form<U::IncOrDecExpression>(s, sequence_of(&inc_or_dec_expression, sym(";")));
   }
-  if (const std::string_view word = leading_keyword(s); !word.empty()) return keyword_statement(s, word);
-  if (!shapes::starts_with_plain_name(s.rest)) return statement_item_generic(s);
+  // A class handle ("this.", "super.") starts no form that a reserved word picks; the name form after
+  // it is read as after a plain name, and the same forms may go on after it.
+  const bool handle = shapes::starts_with_class_handle(s.rest);
+  if (!handle) {
+    if (const std::string_view word = leading_keyword(s); !word.empty()) return keyword_statement(s, word);
+    if (!shapes::starts_with_plain_name(s.rest)) return statement_item_generic(s);
+  }
   PResult<VariableLvalue> lvalue = variable_lvalue(s);
   if (!lvalue.ok() && !lvalue.recoverable()) return lvalue.take_failure();
-  if (!shapes::plain_lvalue(lvalue)) return statement_item_generic(s);
+  if (!(handle ? shapes::handle_lvalue(lvalue) : shapes::plain_lvalue(lvalue)))
+    return statement_item_generic(s);
   const std::string_view after = lvalue.rest().rest;
   if (after.starts_with("<=")) {
     PResult<NonblockingAssignment> assignment = nonblocking_assignment(s);

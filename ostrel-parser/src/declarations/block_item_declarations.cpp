@@ -1,6 +1,10 @@
 // Block item declarations: the declarations at the head of a procedural scope, each after its own
 // attribute instances.
+#include "behavioral_statements/statement_shapes.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
+#include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -9,13 +13,84 @@ namespace ostrel::parser {
 //   | { attribute_instance } parameter_declaration ;
 //   | { attribute_instance } let_declaration
 // Each form reads the attributes itself; after the first form they come from the memo table.
-OSTREL_RULE(BlockItemDeclaration, block_item_declaration, kFirstDataType | FirstSet("(")) {
+namespace {
+
+PResult<BlockItemDeclaration> block_item_declaration_generic(Span s) {
   Choice<BlockItemDeclaration> c(s);
   if (c.alt_union(&block_item_declaration_data)) return c.done();
   if (c.alt_union(&block_item_declaration_local_parameter)) return c.done();
   if (c.alt_union(&block_item_declaration_parameter)) return c.done();
   if (c.alt_union(&block_item_declaration_let)) return c.done();
   return c.fail();
+}
+
+// Whether a reserved word begins a statement, or closes a list of them, and begins no declaration: no
+// data type, qualifier ("const", "var", a lifetime), "typedef", "import", "nettype", "localparam",
+// "parameter", "let" nor attribute. Where one stands, every form meets it as its first token: the
+// keyword forms and the data type's keywords fail at its start, and each name form (a type name, the
+// variable name after an implicit type) refuses it just after it.
+bool begins_no_declaration(std::string_view word) noexcept {
+  static constexpr std::string_view kWords[] = {
+      "this",   "super",    "foreach",   "for",     "forever",     "repeat",  "while",    "do",
+      "return", "break",    "continue",  "if",      "case",        "casex",   "casez",    "begin",
+      "fork",   "wait",     "disable",   "assign",  "force",       "release", "deassign", "end",
+      "join",   "join_any", "join_none", "endtask", "endfunction", "endcase"};
+  for (std::string_view w : kWords) {
+    if (word == w) return true;
+  }
+  return false;
+}
+
+// What follows a plain name (shapes::starts_with_plain_name) where a statement goes on and no
+// declaration can: "=" (not "=="), "<=", "+=", "-=", "++", "--", ".", ";" or a call's "(". A type read
+// from the name ends at it (its dimensions, parameters and scope would need "[", "#" or "::"), where the
+// variable name is refused. With the empty implicit type the variable name is the name itself, which
+// that lookahead takes (with its "=" and right side where "=" follows), but an implicit type stands only
+// after "var" or a lifetime, which are absent: that form fails at the start. The other forms need a
+// reserved word or "(*" first. So the failure is at the start, and the furthest refusal is the
+// lookahead's, or the variable name's just after the name.
+bool statement_after_name(std::string_view after) noexcept {
+  if (after.starts_with("==")) return false;
+  if (after.starts_with('(')) return shapes::byte_after_blanks(after, 1) != '*';
+  return after.starts_with('=') || after.starts_with("<=") || after.starts_with("+=") ||
+         after.starts_with("-=") || after.starts_with("++") || after.starts_with("--") ||
+         after.starts_with('.') || after.starts_with(';');
+}
+
+// The text after the word that t starts with and the blanks after it.
+std::string_view after_word(std::string_view t) noexcept {
+  size_t n = shapes::word_length(t);
+  while (n < t.size() && is_blank(t[n])) ++n;
+  return t.substr(n);
+}
+
+PResult<BlockItemDeclaration> refused_after_name(Span s) {
+  PResult<Identifier> name = simple_identifier_token(s);
+  if (!name.ok()) return block_item_declaration_generic(s);
+  if (name.rest().rest.starts_with('=')) {
+    PResult<VariableDeclAssignment> lookahead = variable_decl_assignment(s);
+    // Where it fails, the implicit type's failure is its own, past the start.
+    if (!lookahead.ok())
+      return lookahead.recoverable() ? block_item_declaration_generic(s) : lookahead.take_failure();
+  }
+  note_refusal(name.rest(), TriedItem::token(kIdentifierToken));
+  return fail(s, EntryKind::Refused);
+}
+
+}  // namespace
+
+OSTREL_RULE(BlockItemDeclaration, block_item_declaration, kFirstDataType | FirstSet("(")) {
+  if (const std::string_view word = leading_keyword(s); !word.empty() && begins_no_declaration(word)) {
+    return with_fast_path<BlockItemDeclaration>(
+        "block_item_declaration", s,
+        [n = word.size()](Span at) -> PResult<BlockItemDeclaration> { return reserved_word_refusal(at, n); },
+        &block_item_declaration_generic);
+  }
+  if (shapes::starts_with_plain_name(s.rest) && statement_after_name(after_word(s.rest))) {
+    return with_fast_path<BlockItemDeclaration>("block_item_declaration", s, &refused_after_name,
+                                                &block_item_declaration_generic);
+  }
+  return block_item_declaration_generic(s);
 }
 
 // { attribute_instance } data_declaration

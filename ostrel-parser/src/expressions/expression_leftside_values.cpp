@@ -83,8 +83,14 @@ PResult<VariableLvalue> variable_lvalue_generic(Span s) {
 // scope of the name form is absent (no "this", "super", "$unit" or "name ::"). So the name form is the
 // result, as hierarchical_name_select reads it: the dotted name and its select, where no "." follows
 // them (which would make it try shorter dotted names). Elsewhere the generic body runs.
+// After a class handle (shapes::starts_with_class_handle) the pattern form fails too: no type starts
+// with "this" or "super", reserved words that every name form refuses. The name form is the result.
 PResult<VariableLvalue> variable_lvalue_fast(Span s) {
   using U = VariableLvalue;
+  if (shapes::starts_with_class_handle(s.rest)) {
+    PResult<VariableLvalue> named = variable_lvalue_identifier(s);
+    return named.ok() || !named.recoverable() ? std::move(named) : variable_lvalue_generic(s);
+  }
   if (!shapes::starts_with_plain_name(s.rest)) return variable_lvalue_generic(s);
   PResult<HierarchicalIdentifier> id = hierarchical_identifier(s);
   if (!id.ok()) return id.recoverable() ? variable_lvalue_generic(s) : id.take_failure();
