@@ -33,8 +33,10 @@ namespace ostrel {
 #endif
 
 namespace cell_pool {
-inline constexpr size_t kGranule = 16;
-inline constexpr size_t kClasses = 32;  // cells of up to 512 bytes are pooled
+// Blocks come in steps of 8 bytes, the alignment of every node type: most cells are a few words, and
+// a coarser step would leave a large share of each unused.
+inline constexpr size_t kGranule = 8;
+inline constexpr size_t kClasses = 64;  // cells of up to 512 bytes are pooled
 struct FreeBlock {
   FreeBlock* next;
 };
@@ -110,6 +112,7 @@ struct CellHead {
 
 template <class T>
 struct Cell : CellHead {
+  static_assert(alignof(T) <= cell_pool::kGranule, "a pooled block is aligned to the granule only");
   template <class... A>
   explicit Cell(A&&... a) : value(std::forward<A>(a)...) {}
   T value;
@@ -403,6 +406,7 @@ class Vec {
   }
   // A cell with room for room elements, none made yet.
   static Head* make(uint32_t room) {
+    static_assert(alignof(T) <= cell_pool::kGranule, "a pooled block is aligned to the granule only");
     auto* h = ::new (cell_pool::allocate(bytes(room))) Head;
     h->room = room;
     return h;
