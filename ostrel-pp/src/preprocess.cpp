@@ -189,70 +189,54 @@ std::string string_literal(const fs::path& p) {
 
 Error too_large() { return Error(ErrorKind::Preprocess{}); }
 
-// One walk over the directive tree of one text, in document order with enter and leave events.
+// One walk over the directive tree of one text, in document order. Only source descriptions act, and
+// they stand in the text's list and in the groups of conditional directives only: the walk goes down
+// those lists and into the group each conditional takes, and nowhere else.
 class Walker {
  public:
   Walker(std::string_view text, const fs::path& path, Defines defines, const Context& ctx)
       : text_(text), path_(path), ctx_(ctx), keep_origins_(!ctx.use), defines_(std::move(defines)) {}
 
   Expected<Walked> walk(const PreprocessorText& root) {
-    EventIter it{RefNode(root)};
-    while (Opt<NodeEvent> ev = it.next()) {
-      const RefNode n = ev->node;
-      if (skipping_) {
-        // Skipped nodes never nest, so the flag is cleared by the skipped node's own leave event.
-        if (ev->kind == NodeEvent::Leave && same(n, *skipping_)) skipping_.reset();
-        continue;
-      }
-      if (ev->kind == NodeEvent::Leave) continue;
-      if (take_skip(n)) {
-        skipping_ = n;
-        continue;
-      }
-      if (std::optional<Error> e = act(n)) return std::move(*e);
-    }
+    if (std::optional<Error> e = walk_items(root.descriptions)) return std::move(*e);
     return Walked{std::move(out_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
   }
 
  private:
-  static bool same(RefNode a, RefNode b) { return a.kind() == b.kind() && a.ptr() == b.ptr(); }
-
-  // Takes `n` off the skip list when it is on it.
-  bool take_skip(RefNode n) {
-    for (size_t i = 0; i < skip_.size(); ++i) {
-      if (same(skip_[i], n)) {
-        skip_.erase(skip_.begin() + static_cast<std::ptrdiff_t>(i));
-        return true;
+  std::optional<Error> walk_items(const Vec<SourceDescription>& items) {
+    for (const SourceDescription& d : items) {
+      if (const auto* t = d.get_if<SourceDescription::SourceDescriptionNotDirective>()) {
+        if (std::optional<Error> e = emit(t->loc)) return e;
+      } else if (const auto* c = d.get_if<SourceDescription::CompilerDirective>()) {
+        if (std::optional<Error> e = act(*c)) return e;
       }
     }
-    return false;
+    return std::nullopt;
   }
 
-  std::optional<Error> act(RefNode n) {
-    if (n.get_if<ResetallCompilerDirective>() || n.get_if<UndefineallCompilerDirective>()) {
+  std::optional<Error> act(const CompilerDirective& n) {
+    using C = CompilerDirective;
+    if (n.get_if<C::ResetallCompilerDirective>() || n.get_if<C::UndefineallCompilerDirective>()) {
       defines_.clear();
-    } else if (const auto* d = n.get_if<IncludeCompilerDirective>()) {
+    } else if (const auto* d = n.get_if<C::IncludeCompilerDirective>()) {
       return include(*d);
-    } else if (const auto* d = n.get_if<TextMacroDefinition>()) {
+    } else if (const auto* d = n.get_if<C::TextMacroDefinition>()) {
       define(*d);
-    } else if (const auto* d = n.get_if<TextMacroUsage>()) {
+    } else if (const auto* d = n.get_if<C::TextMacroUsage>()) {
       return use(*d);
-    } else if (const auto* d = n.get_if<UndefineCompilerDirective>()) {
+    } else if (const auto* d = n.get_if<C::UndefineCompilerDirective>()) {
       defines_.erase(std::string(name_locate(d->id).str(text_)));
-    } else if (const auto* d = n.get_if<IfdefDirective>()) {
-      select(*d, false);
-    } else if (const auto* d = n.get_if<IfndefDirective>()) {
-      select(*d, true);
-    } else if (const auto* d = n.get_if<SourceDescriptionNotDirective>()) {
-      return emit(d->loc);
-    } else if (const auto* d = n.get_if<KeywordsDirective>()) {
+    } else if (const auto* d = n.get_if<C::ConditionalCompilerDirective>()) {
+      if (const auto* i = d->get_if<ConditionalCompilerDirective::IfdefDirective>()) return select(*i, false);
+      return select(d->get<ConditionalCompilerDirective::IfndefDirective>(), true);
+    } else if (const auto* d = n.get_if<C::KeywordsDirective>()) {
       // Nested texts (includes, expansions) are parsed under the version in force where they stand.
       parser::push_version(d->version.version.loc.str(text_));
       return emit(joined(*d));
-    } else if (const auto* d = n.get_if<EndkeywordsDirective>()) {
+    } else if (const auto* d = n.get_if<C::EndkeywordsDirective>()) {
       parser::pop_version();
       return emit(joined(*d));
-    } else if (const auto* d = n.get_if<PositionCompilerDirective>()) {
+    } else if (const auto* d = n.get_if<C::PositionCompilerDirective>()) {
       return position(*d);
     }
     return std::nullopt;
@@ -269,19 +253,15 @@ class Walker {
     return defines_.count(std::string(name_locate(id).str(text_))) != 0;
   }
 
-  // Puts every group of the directive but the one taken on the skip list.
+  // Walks the group the directive takes: the first whose condition holds, else the else group, if any.
   template <class D>
-  void select(const D& d, bool negate) {
-    bool taken = defined(d.id) != negate;
-    if (!taken) skip_.push_back(RefNode(d.lines));
+  std::optional<Error> select(const D& d, bool negate) {
+    if (defined(d.id) != negate) return walk_items(d.lines.descriptions);
     for (const auto& branch : d.elsifs) {
-      if (!taken && defined(branch._2)) {
-        taken = true;
-      } else {
-        skip_.push_back(RefNode(branch._3));
-      }
+      if (defined(branch._2)) return walk_items(branch._3.descriptions);
     }
-    if (taken && d.else_branch) skip_.push_back(RefNode(d.else_branch->_2));
+    if (d.else_branch) return walk_items(d.else_branch->_2.descriptions);
+    return std::nullopt;
   }
 
   void define(const TextMacroDefinition& d) {
@@ -357,7 +337,6 @@ class Walker {
     } else {
       const TextMacroUsage& u =
           d.get<IncludeCompilerDirective::IncludeCompilerDirectiveTextMacroUsage>().usage;
-      skip_.push_back(RefNode(u));
       // Only the name is kept of this expansion: the macros and keyword versions it changes do not
       // outlive it.
       VersionStackGuard versions;
@@ -444,8 +423,6 @@ class Walker {
   PreprocessedText out_;
   std::string plain_;
   std::vector<ExpansionEntry> plain_expansions_;
-  std::vector<RefNode> skip_;
-  std::optional<RefNode> skipping_;
 };
 
 }  // namespace
