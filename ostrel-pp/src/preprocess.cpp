@@ -189,17 +189,29 @@ std::string string_literal(const fs::path& p) {
 
 Error too_large() { return Error(ErrorKind::Preprocess{}); }
 
+// True when `t` holds no backtick and no comment start, not even inside a string: then no directive
+// or comment starts anywhere in it.
+bool plain_text_only(std::string_view t) {
+  return t.find('`') == std::string_view::npos && t.find("//") == std::string_view::npos &&
+         t.find("/*") == std::string_view::npos;
+}
+
 // One walk over the directive tree of one text, in document order. Only source descriptions act, and
 // they stand in the text's list and in the groups of conditional directives only: the walk goes down
 // those lists and into the group each conditional takes, and nowhere else.
 class Walker {
  public:
   Walker(std::string_view text, const fs::path& path, Defines defines, const Context& ctx)
-      : text_(text), path_(path), ctx_(ctx), keep_origins_(!ctx.use), defines_(std::move(defines)) {}
+      : text_(text),
+        path_(path),
+        ctx_(ctx),
+        keep_origins_(!ctx.use),
+        defines_(std::move(defines)),
+        out_(keep_origins_ && ctx.into ? *ctx.into : own_) {}
 
   Expected<Walked> walk(const PreprocessorText& root) {
     if (std::optional<Error> e = walk_items(root.descriptions)) return std::move(*e);
-    return Walked{std::move(out_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
+    return Walked{std::move(own_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
   }
 
  private:
@@ -318,14 +330,12 @@ class Walker {
     const Locate name = name_locate(u.id);
     const uint64_t begin = name.offset + name.len;
     const uint64_t end = end_of(RefNode(u));
-    Expected<Walked> r = run_part(text_, begin, end, name.line, path_, std::move(defines_), ctx_);
+    Context inner = ctx_;
+    inner.into = keep_origins_ ? &out_ : nullptr;
+    Expected<Walked> r = run_part(text_, begin, end, name.line, path_, std::move(defines_), inner);
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
-    if (keep_origins_) {
-      out_.merge(std::move(r.value().text));
-      return std::nullopt;
-    }
-    return append_plain(r.value().plain);
+    return keep_origins_ ? std::nullopt : append_plain(r.value().plain);
   }
 
   std::optional<Error> include(const IncludeCompilerDirective& d) {
@@ -348,6 +358,7 @@ class Walker {
     Context inner = ctx_;
     inner.include_depth += 1;
     inner.use.reset();  // an included file is a file of its own
+    inner.into = keep_origins_ ? &out_ : nullptr;
     std::optional<fs::path> file = find_include(name, *ctx_.include_paths);
     // A name found nowhere is read as written, for the error of the file that is not there.
     Expected<Walked> r = run_file(file ? *file : fs::path(name), std::move(defines_), inner, true);
@@ -358,11 +369,7 @@ class Walker {
       return Error(std::move(at), std::move(r).error());
     }
     defines_ = std::move(r.value().defines);
-    if (keep_origins_) {
-      out_.merge(std::move(r.value().text));
-      return std::nullopt;
-    }
-    return append_plain(r.value().text.text());
+    return keep_origins_ ? std::nullopt : append_plain(r.value().text.text());
   }
 
   // `__FILE__ gives the current file's path as a string literal, `__LINE__ the line of the use; the
@@ -420,7 +427,8 @@ class Walker {
   const Context& ctx_;
   const bool keep_origins_;
   Defines defines_;
-  PreprocessedText out_;
+  PreprocessedText own_;
+  PreprocessedText& out_;  // own_, or the text of the file around this one
   std::string plain_;
   std::vector<ExpansionEntry> plain_expansions_;
 };
@@ -448,12 +456,19 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
     if (offset) at = SourcePosition{path, *offset};
     return Error(ErrorKind::Parse{std::move(at)});
   };
+  const std::string_view part = text.substr(begin, end - begin);
+  if (ctx.use && plain_text_only(part)) {
+    // To the directive grammar this is one run of plain text (or nothing), which the walk of an
+    // expansion gives back as it is: no parse is needed.
+    if (part.size() > kMaxExpansionBytes) return too_large();
+    return Walked{PreprocessedText(), std::string(part), std::move(defines), {}};
+  }
   std::optional<parser::PResult<PreprocessorText>> parsed;
   {
     // The keyword versions the parse meets act inside it only; the walk applies those of the groups it
     // keeps, and the main parse meets the copied directives itself.
     VersionStackGuard versions;
-    parsed.emplace(parser::pp_parser(parser::Span{text.substr(begin, end - begin), begin, line, {}}));
+    parsed.emplace(parser::pp_parser(parser::Span{part, begin, line, {}}));
   }
   parser::PResult<PreprocessorText>& r = *parsed;
   if (!r.ok()) {
