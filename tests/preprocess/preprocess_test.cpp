@@ -204,6 +204,12 @@ TEST(MacroExpansion, QuotedStringsAndStringLiterals) {
       {"a string literal never closed", "`define V(a) a \"a\n`V(1)", "\n 1 \"a "},
       {"a `\" string as an actual", "`define P(a, b = 0) [a|b]\n`define R `P(`\"a,b`\")\n`R",
        "\n\n  [\"a,b\"|0] "},
+      // The body goes on after the string that removed or replaced its own macro.
+      {"`\" removing its own macro",
+       "`define M(a) `\"`undef M a`\" tail a\nx `M(q) `ifdef M in `else out `endif",
+       "\nx  \"q\" tail q out "},
+      {"`\" redefining its own macro", "`define M(a) `\"`define M zz a`\" tail a\n`M(q) `M",
+       "\n \"\" tail q  zz q "},
   });
 }
 
