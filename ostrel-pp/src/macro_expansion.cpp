@@ -214,7 +214,12 @@ Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
   const auto found = defines.find(name);
   if (found == defines.end()) return Error(ErrorKind::DefineNotFound{name});
   if (!found->second) return Error(ErrorKind::DefineTextNotFound{name});
-  const Define& def = *found->second;
+  // A `" string in the body is preprocessed during the substitution, which may change or remove this
+  // definition while its formals, defaults and body are in use: then the expansion works on a copy.
+  std::optional<Define> kept;
+  if (found->second->text && found->second->text->text.find("`\"") != std::string::npos)
+    kept = *found->second;
+  const Define& def = kept ? *kept : *found->second;
 
   // A formal that repeats an earlier one's name overwrites its binding; extra actuals are dropped. An
   // actual left empty (nothing but white space) takes the formal's default when it has one, and is
@@ -259,18 +264,12 @@ Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
   };
   std::string result;
   // A macro defined without a body (`define NAME, -D NAME) expands to nothing. The entry of this
-  // expansion is made now, its range once the text is known: the expansions below take the macro
-  // table, and one may change this definition. For the same reason the body is copied where a `"
-  // string in it may run such an expansion during the substitution.
+  // expansion is made now, its range once the text is known: the preprocessing of the result takes the
+  // macro table, and may change this definition.
   std::optional<ExpansionEntry> entry;
   if (def.text)
     entry.emplace(ExpansionEntry{Range(0, 0), name, def.text->origin.first, def.text->origin.second.begin()});
-  std::string body_copy;
-  std::string_view body;
-  if (def.text) {
-    body = def.text->text;
-    if (body.find("`\"") != std::string_view::npos) body = body_copy = def.text->text;
-  }
+  const std::string_view body = def.text ? std::string_view(def.text->text) : std::string_view();
   if (!Substitution(bindings, quoted).run(body, result)) {
     if (quoted_error) return std::move(*quoted_error);
     return Error(ErrorKind::Preprocess{});
