@@ -1,6 +1,7 @@
 // PreprocessedText: the preprocessed text and the map from its pieces back to their source files.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -38,13 +39,19 @@ struct Origin {
 
 // The text is only ever appended to, and every non-empty piece gets an entry, so the entries are
 // disjoint, in increasing order and cover every byte: a sorted vector searched by bisection serves as
-// the ordered map.
+// the ordered map. Each piece names its file by an index into a table of the distinct paths, so that
+// a piece costs no copy of its path; the entries with their paths are made when first asked for.
 class PreprocessedText {
  public:
   PreprocessedText() = default;
+  PreprocessedText(const PreprocessedText& other);
+  PreprocessedText(PreprocessedText&& other) noexcept;
+  PreprocessedText& operator=(const PreprocessedText& other);
+  PreprocessedText& operator=(PreprocessedText&& other) noexcept;
+  ~PreprocessedText();
 
   // Appends a piece that came from `source_range` of `source_path`. An empty piece adds nothing.
-  void push(std::string_view text, std::filesystem::path source_path, Range source_range);
+  void push(std::string_view text, const std::filesystem::path& source_path, Range source_range);
   // Appends another text with its own origins and expansions, shifted to where it now lies.
   void merge(PreprocessedText other);
   // Records an expansion whose text has been pushed; the entries need no order.
@@ -54,8 +61,9 @@ class PreprocessedText {
   std::vector<const ExpansionEntry*> expansions_at(uint64_t offset) const;
 
   std::string_view text() const noexcept { return text_; }
-  // The origin map in text order.
-  const std::vector<OriginEntry>& origins() const noexcept { return origins_; }
+  // The origin map in text order. Made on the first call (safe from several threads at once) and kept
+  // until the text changes.
+  const std::vector<OriginEntry>& origins() const;
 
   // The source file and byte offset in it that byte `offset` of the text came from, or nothing when
   // no piece holds that byte (an empty text, an offset at or past the end). Within a piece the offset
@@ -64,9 +72,23 @@ class PreprocessedText {
   std::optional<Origin> origin(uint64_t offset) const;
 
  private:
+  // One piece: its bytes in the text, its file as an index into paths_, the bytes of that file.
+  struct Piece {
+    Range range;
+    uint32_t path;
+    Range source_range;
+  };
+  // The index of `p` in paths_, which it joins when it is not there yet.
+  uint32_t path_index(const std::filesystem::path& p);
+  // Drops the entries made by origins(): the pieces are about to change.
+  void drop_entries() noexcept;
+
   std::string text_;
-  std::vector<OriginEntry> origins_;
+  std::vector<Piece> pieces_;
+  std::vector<std::filesystem::path> paths_;  // the distinct paths of the pieces
+  uint32_t last_path_ = 0;                    // the index the last push used
   std::vector<ExpansionEntry> expansions_;
+  mutable std::atomic<const std::vector<OriginEntry>*> entries_{nullptr};
 };
 
 }  // namespace ostrel

@@ -2,8 +2,8 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <ostrel/nodes.hpp>
 #include <ostrel/preprocess.hpp>
@@ -39,13 +39,38 @@ void for_each_run(std::string_view text, F&& f) {
 // a comment. `" opens and closes a string whose text takes part in substitution; its text is kept apart
 // until it closes, so that the macros used inside it can be expanded first. `\`" stands for \".
 // Block comments stay for the nested preprocessing to drop.
+// The actuals bound to the formals of one use. Macros have few formals: a search along them costs less
+// than hashing every word of the body.
+class Bindings {
+ public:
+  // Binds `formal`, replacing the binding of an earlier formal of the same name.
+  void set(std::string_view formal, std::string_view value) {
+    for (auto& [f, v] : items_) {
+      if (f == formal) {
+        v = value;
+        return;
+      }
+    }
+    items_.emplace_back(formal, value);
+  }
+  // The text bound to `word`, or nothing when no formal has that name.
+  const std::string_view* find(std::string_view word) const {
+    for (const auto& [f, v] : items_) {
+      if (f == word) return &v;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::vector<std::pair<std::string_view, std::string_view>> items_;
+};
+
 class Substitution {
  public:
   // Called with the text of each `"...`" string, appended to `out` between its quotation marks.
   using Quoted = std::function<bool(std::string_view text, std::string& out)>;
 
-  Substitution(const std::unordered_map<std::string_view, std::string_view>& bindings, Quoted quoted)
-      : bindings_(bindings), quoted_(std::move(quoted)) {}
+  Substitution(const Bindings& bindings, Quoted quoted) : bindings_(bindings), quoted_(std::move(quoted)) {}
 
   // False when the result grows past kMaxExpansionBytes or a quoted string fails.
   bool run(std::string_view body, std::string& out) {
@@ -59,8 +84,8 @@ class Substitution {
         size_t e = i + 1;
         while (e < n && is_word_char(body[e])) ++e;
         const std::string_view word = body.substr(i, e - i);
-        const auto b = bindings_.find(word);
-        dst.append(b == bindings_.end() ? word : b->second);
+        const std::string_view* b = bindings_.find(word);
+        dst.append(b ? *b : word);
         i = e;
       } else if (c == '\\' && next_is(i + 1, "\n")) {
         i += 2;
@@ -146,7 +171,7 @@ class Substitution {
     return i;
   }
 
-  const std::unordered_map<std::string_view, std::string_view>& bindings_;
+  const Bindings& bindings_;
   Quoted quoted_;
   bool in_quote_ = false;
   std::string quote_;                 // the text of the open `" string since its last \"
@@ -189,19 +214,24 @@ Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
   const auto found = defines.find(name);
   if (found == defines.end()) return Error(ErrorKind::DefineNotFound{name});
   if (!found->second) return Error(ErrorKind::DefineTextNotFound{name});
-  const Define& def = *found->second;
+  // A `" string in the body is preprocessed during the substitution, which may change or remove this
+  // definition while its formals, defaults and body are in use: then the expansion works on a copy.
+  std::optional<Define> kept;
+  if (found->second->text && found->second->text->text.find("`\"") != std::string::npos)
+    kept = *found->second;
+  const Define& def = kept ? *kept : *found->second;
 
   // A formal that repeats an earlier one's name overwrites its binding; extra actuals are dropped. An
   // actual left empty (nothing but white space) takes the formal's default when it has one, and is
   // the empty text otherwise.
   auto blank = [](std::string_view a) { return a.find_first_not_of(" \t\r\n") == std::string_view::npos; };
-  std::unordered_map<std::string_view, std::string_view> bindings;
+  Bindings bindings;
   for (size_t i = 0; i < def.arguments.size(); ++i) {
     const auto& [formal, dflt] = def.arguments[i];
     if (i < actuals.size() && !(dflt && blank(actuals[i]))) {
-      bindings[formal] = actuals[i];
+      bindings.set(formal, actuals[i]);
     } else if (dflt) {
-      bindings[formal] = *dflt;
+      bindings.set(formal, *dflt);
     } else {
       return Error(ErrorKind::DefineArgNotFound{formal});
     }
@@ -233,11 +263,13 @@ Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
     return true;
   };
   std::string result;
-  // A macro defined without a body (`define NAME, -D NAME) expands to nothing. The body and its origin
-  // are copied: the expansions below take the macro table, and one may change this definition.
-  const std::string body = def.text ? def.text->text : std::string();
-  const std::optional<std::pair<std::filesystem::path, Range>> origin =
-      def.text ? std::optional(def.text->origin) : std::nullopt;
+  // A macro defined without a body (`define NAME, -D NAME) expands to nothing. The entry of this
+  // expansion is made now, its range once the text is known: the preprocessing of the result takes the
+  // macro table, and may change this definition.
+  std::optional<ExpansionEntry> entry;
+  if (def.text)
+    entry.emplace(ExpansionEntry{Range(0, 0), name, def.text->origin.first, def.text->origin.second.begin()});
+  const std::string_view body = def.text ? std::string_view(def.text->text) : std::string_view();
   if (!Substitution(bindings, quoted).run(body, result)) {
     if (quoted_error) return std::move(*quoted_error);
     return Error(ErrorKind::Preprocess{});
@@ -254,9 +286,10 @@ Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
   Expected<Walked> r = run(result, path, std::move(defines), inner);
   if (!r) return std::move(r).error();
   std::vector<ExpansionEntry> expansions;
-  if (origin) {
-    expansions.push_back(
-        ExpansionEntry{Range(0, r.value().plain.size()), name, origin->first, origin->second.begin()});
+  expansions.reserve(r.value().plain_expansions.size() + 1);
+  if (entry) {
+    entry->range = Range(0, r.value().plain.size());
+    expansions.push_back(std::move(*entry));
   }
   for (ExpansionEntry& e : r.value().plain_expansions) expansions.push_back(std::move(e));
   return Expanded{std::move(r.value().plain), std::move(r.value().defines), std::move(expansions)};

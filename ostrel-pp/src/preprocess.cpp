@@ -189,70 +189,66 @@ std::string string_literal(const fs::path& p) {
 
 Error too_large() { return Error(ErrorKind::Preprocess{}); }
 
-// One walk over the directive tree of one text, in document order with enter and leave events.
+// True when `t` holds no backtick and no comment start, not even inside a string: then no directive
+// or comment starts anywhere in it.
+bool plain_text_only(std::string_view t) {
+  return t.find('`') == std::string_view::npos && t.find("//") == std::string_view::npos &&
+         t.find("/*") == std::string_view::npos;
+}
+
+// One walk over the directive tree of one text, in document order. Only source descriptions act, and
+// they stand in the text's list and in the groups of conditional directives only: the walk goes down
+// those lists and into the group each conditional takes, and nowhere else.
 class Walker {
  public:
   Walker(std::string_view text, const fs::path& path, Defines defines, const Context& ctx)
-      : text_(text), path_(path), ctx_(ctx), keep_origins_(!ctx.use), defines_(std::move(defines)) {}
+      : text_(text),
+        path_(path),
+        ctx_(ctx),
+        keep_origins_(!ctx.use),
+        defines_(std::move(defines)),
+        out_(keep_origins_ && ctx.into ? *ctx.into : own_) {}
 
   Expected<Walked> walk(const PreprocessorText& root) {
-    EventIter it{RefNode(root)};
-    while (Opt<NodeEvent> ev = it.next()) {
-      const RefNode n = ev->node;
-      if (skipping_) {
-        // Skipped nodes never nest, so the flag is cleared by the skipped node's own leave event.
-        if (ev->kind == NodeEvent::Leave && same(n, *skipping_)) skipping_.reset();
-        continue;
-      }
-      if (ev->kind == NodeEvent::Leave) continue;
-      if (take_skip(n)) {
-        skipping_ = n;
-        continue;
-      }
-      if (std::optional<Error> e = act(n)) return std::move(*e);
-    }
-    return Walked{std::move(out_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
+    if (std::optional<Error> e = walk_items(root.descriptions)) return std::move(*e);
+    return Walked{std::move(own_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
   }
 
  private:
-  static bool same(RefNode a, RefNode b) { return a.kind() == b.kind() && a.ptr() == b.ptr(); }
-
-  // Takes `n` off the skip list when it is on it.
-  bool take_skip(RefNode n) {
-    for (size_t i = 0; i < skip_.size(); ++i) {
-      if (same(skip_[i], n)) {
-        skip_.erase(skip_.begin() + static_cast<std::ptrdiff_t>(i));
-        return true;
+  std::optional<Error> walk_items(const Vec<SourceDescription>& items) {
+    for (const SourceDescription& d : items) {
+      if (const auto* t = d.get_if<SourceDescription::SourceDescriptionNotDirective>()) {
+        if (std::optional<Error> e = emit(t->loc)) return e;
+      } else if (const auto* c = d.get_if<SourceDescription::CompilerDirective>()) {
+        if (std::optional<Error> e = act(*c)) return e;
       }
     }
-    return false;
+    return std::nullopt;
   }
 
-  std::optional<Error> act(RefNode n) {
-    if (n.get_if<ResetallCompilerDirective>() || n.get_if<UndefineallCompilerDirective>()) {
+  std::optional<Error> act(const CompilerDirective& n) {
+    using C = CompilerDirective;
+    if (n.get_if<C::ResetallCompilerDirective>() || n.get_if<C::UndefineallCompilerDirective>()) {
       defines_.clear();
-    } else if (const auto* d = n.get_if<IncludeCompilerDirective>()) {
+    } else if (const auto* d = n.get_if<C::IncludeCompilerDirective>()) {
       return include(*d);
-    } else if (const auto* d = n.get_if<TextMacroDefinition>()) {
+    } else if (const auto* d = n.get_if<C::TextMacroDefinition>()) {
       define(*d);
-    } else if (const auto* d = n.get_if<TextMacroUsage>()) {
+    } else if (const auto* d = n.get_if<C::TextMacroUsage>()) {
       return use(*d);
-    } else if (const auto* d = n.get_if<UndefineCompilerDirective>()) {
+    } else if (const auto* d = n.get_if<C::UndefineCompilerDirective>()) {
       defines_.erase(std::string(name_locate(d->id).str(text_)));
-    } else if (const auto* d = n.get_if<IfdefDirective>()) {
-      select(*d, false);
-    } else if (const auto* d = n.get_if<IfndefDirective>()) {
-      select(*d, true);
-    } else if (const auto* d = n.get_if<SourceDescriptionNotDirective>()) {
-      return emit(d->loc);
-    } else if (const auto* d = n.get_if<KeywordsDirective>()) {
+    } else if (const auto* d = n.get_if<C::ConditionalCompilerDirective>()) {
+      if (const auto* i = d->get_if<ConditionalCompilerDirective::IfdefDirective>()) return select(*i, false);
+      return select(d->get<ConditionalCompilerDirective::IfndefDirective>(), true);
+    } else if (const auto* d = n.get_if<C::KeywordsDirective>()) {
       // Nested texts (includes, expansions) are parsed under the version in force where they stand.
       parser::push_version(d->version.version.loc.str(text_));
       return emit(joined(*d));
-    } else if (const auto* d = n.get_if<EndkeywordsDirective>()) {
+    } else if (const auto* d = n.get_if<C::EndkeywordsDirective>()) {
       parser::pop_version();
       return emit(joined(*d));
-    } else if (const auto* d = n.get_if<PositionCompilerDirective>()) {
+    } else if (const auto* d = n.get_if<C::PositionCompilerDirective>()) {
       return position(*d);
     }
     return std::nullopt;
@@ -269,19 +265,15 @@ class Walker {
     return defines_.count(std::string(name_locate(id).str(text_))) != 0;
   }
 
-  // Puts every group of the directive but the one taken on the skip list.
+  // Walks the group the directive takes: the first whose condition holds, else the else group, if any.
   template <class D>
-  void select(const D& d, bool negate) {
-    bool taken = defined(d.id) != negate;
-    if (!taken) skip_.push_back(RefNode(d.lines));
+  std::optional<Error> select(const D& d, bool negate) {
+    if (defined(d.id) != negate) return walk_items(d.lines.descriptions);
     for (const auto& branch : d.elsifs) {
-      if (!taken && defined(branch._2)) {
-        taken = true;
-      } else {
-        skip_.push_back(RefNode(branch._3));
-      }
+      if (defined(branch._2)) return walk_items(branch._3.descriptions);
     }
-    if (taken && d.else_branch) skip_.push_back(RefNode(d.else_branch->_2));
+    if (d.else_branch) return walk_items(d.else_branch->_2.descriptions);
+    return std::nullopt;
   }
 
   void define(const TextMacroDefinition& d) {
@@ -338,14 +330,12 @@ class Walker {
     const Locate name = name_locate(u.id);
     const uint64_t begin = name.offset + name.len;
     const uint64_t end = end_of(RefNode(u));
-    Expected<Walked> r = run_part(text_, begin, end, name.line, path_, std::move(defines_), ctx_);
+    Context inner = ctx_;
+    inner.into = keep_origins_ ? &out_ : nullptr;
+    Expected<Walked> r = run_part(text_, begin, end, name.line, path_, std::move(defines_), inner);
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
-    if (keep_origins_) {
-      out_.merge(std::move(r.value().text));
-      return std::nullopt;
-    }
-    return append_plain(r.value().plain);
+    return keep_origins_ ? std::nullopt : append_plain(r.value().plain);
   }
 
   std::optional<Error> include(const IncludeCompilerDirective& d) {
@@ -357,7 +347,6 @@ class Walker {
     } else {
       const TextMacroUsage& u =
           d.get<IncludeCompilerDirective::IncludeCompilerDirectiveTextMacroUsage>().usage;
-      skip_.push_back(RefNode(u));
       // Only the name is kept of this expansion: the macros and keyword versions it changes do not
       // outlive it.
       VersionStackGuard versions;
@@ -369,6 +358,7 @@ class Walker {
     Context inner = ctx_;
     inner.include_depth += 1;
     inner.use.reset();  // an included file is a file of its own
+    inner.into = keep_origins_ ? &out_ : nullptr;
     std::optional<fs::path> file = find_include(name, *ctx_.include_paths);
     // A name found nowhere is read as written, for the error of the file that is not there.
     Expected<Walked> r = run_file(file ? *file : fs::path(name), std::move(defines_), inner, true);
@@ -379,11 +369,7 @@ class Walker {
       return Error(std::move(at), std::move(r).error());
     }
     defines_ = std::move(r.value().defines);
-    if (keep_origins_) {
-      out_.merge(std::move(r.value().text));
-      return std::nullopt;
-    }
-    return append_plain(r.value().text.text());
+    return keep_origins_ ? std::nullopt : append_plain(r.value().text.text());
   }
 
   // `__FILE__ gives the current file's path as a string literal, `__LINE__ the line of the use; the
@@ -441,11 +427,10 @@ class Walker {
   const Context& ctx_;
   const bool keep_origins_;
   Defines defines_;
-  PreprocessedText out_;
+  PreprocessedText own_;
+  PreprocessedText& out_;  // own_, or the text of the file around this one
   std::string plain_;
   std::vector<ExpansionEntry> plain_expansions_;
-  std::vector<RefNode> skip_;
-  std::optional<RefNode> skipping_;
 };
 
 }  // namespace
@@ -471,12 +456,19 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
     if (offset) at = SourcePosition{path, *offset};
     return Error(ErrorKind::Parse{std::move(at)});
   };
+  const std::string_view part = text.substr(begin, end - begin);
+  if (ctx.use && plain_text_only(part)) {
+    // To the directive grammar this is one run of plain text (or nothing), which the walk of an
+    // expansion gives back as it is: no parse is needed.
+    if (part.size() > kMaxExpansionBytes) return too_large();
+    return Walked{PreprocessedText(), std::string(part), std::move(defines), {}};
+  }
   std::optional<parser::PResult<PreprocessorText>> parsed;
   {
     // The keyword versions the parse meets act inside it only; the walk applies those of the groups it
     // keeps, and the main parse meets the copied directives itself.
     VersionStackGuard versions;
-    parsed.emplace(parser::pp_parser(parser::Span{text.substr(begin, end - begin), begin, line, {}}));
+    parsed.emplace(parser::pp_parser(parser::Span{part, begin, line, {}}));
   }
   parser::PResult<PreprocessorText>& r = *parsed;
   if (!r.ok()) {

@@ -30,10 +30,14 @@ struct Context {
   // every position of the expansion in errors and origins.
   std::optional<UseSite> use;
   bool in_string = false;  // the text is that of a `" string: expansions get no blank after them
+  // Set while the text is a file's (or part of one) that goes into the text of the file around it:
+  // its pieces are appended there at once rather than merged in afterwards.
+  PreprocessedText* into = nullptr;
 };
 
-// The outcome of one text. A file's text keeps its origins; an expansion's only its plain text, since
-// its caller maps the whole expansion to the use.
+// The outcome of one text. A file's text keeps its origins (in the context's `into` when it has one,
+// text then staying empty); an expansion's only its plain text, since its caller maps the whole
+// expansion to the use.
 struct Walked {
   PreprocessedText text;
   std::string plain;

@@ -1,16 +1,65 @@
 // PreprocessedText: appending pieces, merging included texts and mapping offsets back to sources.
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include <ostrel/preprocessed_text.hpp>
 
 namespace ostrel {
 
-void PreprocessedText::push(std::string_view text, std::filesystem::path source_path, Range source_range) {
+PreprocessedText::PreprocessedText(const PreprocessedText& other)
+    : text_(other.text_),
+      pieces_(other.pieces_),
+      paths_(other.paths_),
+      last_path_(other.last_path_),
+      expansions_(other.expansions_) {}
+
+PreprocessedText::PreprocessedText(PreprocessedText&& other) noexcept
+    : text_(std::move(other.text_)),
+      pieces_(std::move(other.pieces_)),
+      paths_(std::move(other.paths_)),
+      last_path_(other.last_path_),
+      expansions_(std::move(other.expansions_)),
+      entries_(other.entries_.exchange(nullptr)) {}
+
+PreprocessedText& PreprocessedText::operator=(const PreprocessedText& other) {
+  if (this != &other) *this = PreprocessedText(other);
+  return *this;
+}
+
+PreprocessedText& PreprocessedText::operator=(PreprocessedText&& other) noexcept {
+  if (this == &other) return *this;
+  drop_entries();
+  text_ = std::move(other.text_);
+  pieces_ = std::move(other.pieces_);
+  paths_ = std::move(other.paths_);
+  last_path_ = other.last_path_;
+  expansions_ = std::move(other.expansions_);
+  entries_.store(other.entries_.exchange(nullptr));
+  return *this;
+}
+
+PreprocessedText::~PreprocessedText() { drop_entries(); }
+
+void PreprocessedText::drop_entries() noexcept { delete entries_.exchange(nullptr); }
+
+uint32_t PreprocessedText::path_index(const std::filesystem::path& p) {
+  // The strings are compared, not the paths: cheaper, and two spellings of one file stay apart.
+  if (last_path_ < paths_.size() && paths_[last_path_].native() == p.native()) return last_path_;
+  for (uint32_t i = 0; i < paths_.size(); ++i) {
+    if (paths_[i].native() == p.native()) return last_path_ = i;
+  }
+  paths_.push_back(p);
+  return last_path_ = static_cast<uint32_t>(paths_.size() - 1);
+}
+
+void PreprocessedText::push(std::string_view text, const std::filesystem::path& source_path,
+                            Range source_range) {
   if (text.empty()) return;
+  drop_entries();
   const uint64_t n = text_.size();
   text_.append(text);
-  origins_.push_back(OriginEntry{Range(n, n + text.size()), std::move(source_path), source_range});
+  pieces_.push_back(Piece{Range(n, n + text.size()), path_index(source_path), source_range});
 }
 
 void PreprocessedText::merge(PreprocessedText other) {
@@ -19,17 +68,32 @@ void PreprocessedText::merge(PreprocessedText other) {
     *this = std::move(other);
     return;
   }
+  drop_entries();
   const uint64_t n = text_.size();
   text_ += other.text_;
-  origins_.reserve(origins_.size() + other.origins_.size());
-  for (OriginEntry& e : other.origins_) {
-    origins_.push_back(
-        OriginEntry{Range(e.range.begin() + n, e.range.end() + n), std::move(e.source_path), e.source_range});
+  std::vector<uint32_t> index(other.paths_.size());
+  for (size_t i = 0; i < other.paths_.size(); ++i) index[i] = path_index(other.paths_[i]);
+  pieces_.reserve(pieces_.size() + other.pieces_.size());
+  for (const Piece& e : other.pieces_) {
+    pieces_.push_back(Piece{Range(e.range.begin() + n, e.range.end() + n), index[e.path], e.source_range});
   }
+  expansions_.reserve(expansions_.size() + other.expansions_.size());
   for (ExpansionEntry& e : other.expansions_) {
     e.range = Range(e.range.begin() + n, e.range.end() + n);
     expansions_.push_back(std::move(e));
   }
+}
+
+const std::vector<OriginEntry>& PreprocessedText::origins() const {
+  if (const std::vector<OriginEntry>* e = entries_.load(std::memory_order_acquire)) return *e;
+  auto made = std::make_unique<std::vector<OriginEntry>>();
+  made->reserve(pieces_.size());
+  for (const Piece& p : pieces_) made->push_back(OriginEntry{p.range, paths_[p.path], p.source_range});
+  // Another thread may have made them meanwhile: the first stored is kept.
+  const std::vector<OriginEntry>* expected = nullptr;
+  if (entries_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+    return *made.release();
+  return *expected;
 }
 
 std::vector<const ExpansionEntry*> PreprocessedText::expansions_at(uint64_t offset) const {
@@ -48,10 +112,10 @@ std::optional<Origin> PreprocessedText::origin(uint64_t offset) const {
   // Also keeps the probe's end from wrapping for the largest offset.
   if (offset >= text_.size()) return std::nullopt;
   const Range probe(offset, offset + 1);
-  const auto it = std::lower_bound(origins_.begin(), origins_.end(), probe,
-                                   [](const OriginEntry& e, const Range& r) { return e.range < r; });
-  if (it == origins_.end() || it->range != probe) return std::nullopt;
-  return Origin{it->source_path, offset - it->range.begin() + it->source_range.begin()};
+  const auto it = std::lower_bound(pieces_.begin(), pieces_.end(), probe,
+                                   [](const Piece& e, const Range& r) { return e.range < r; });
+  if (it == pieces_.end() || it->range != probe) return std::nullopt;
+  return Origin{paths_[it->path], offset - it->range.begin() + it->source_range.begin()};
 }
 
 }  // namespace ostrel

@@ -204,6 +204,12 @@ TEST(MacroExpansion, QuotedStringsAndStringLiterals) {
       {"a string literal never closed", "`define V(a) a \"a\n`V(1)", "\n 1 \"a "},
       {"a `\" string as an actual", "`define P(a, b = 0) [a|b]\n`define R `P(`\"a,b`\")\n`R",
        "\n\n  [\"a,b\"|0] "},
+      // The body goes on after the string that removed or replaced its own macro.
+      {"`\" removing its own macro",
+       "`define M(a) `\"`undef M a`\" tail a\nx `M(q) `ifdef M in `else out `endif",
+       "\nx  \"q\" tail q out "},
+      {"`\" redefining its own macro", "`define M(a) `\"`define M zz a`\" tail a\n`M(q) `M",
+       "\n \"\" tail q  zz q "},
   });
 }
 
@@ -540,6 +546,38 @@ TEST_F(PreprocessFiles, IncludedTextKeepsItsOrigins) {
   EXPECT_EQ(pp.origin(8)->offset, text.find("cd"));
   // The macro the included file defined stays.
   EXPECT_TRUE(r.value().defines.count("FROM_INC"));
+}
+
+TEST_F(PreprocessFiles, NestedIncludesKeepEveryOriginAndExpansion) {
+  // Each file starts with an include, so the included text is the first of the text around it; the
+  // included files use macros, one defined without formals and used with parentheses, and the top file
+  // includes a file through an expansion.
+  write("b.svh", "`define B(x) [x]\nb1 `B(q)\n");
+  write("a.svh", "`include \"b.svh\"\n`define NOARGS n\na1 `NOARGS(z) `B(r)\n");
+  const fs::path top =
+      write("t.sv", "`include \"a.svh\"\nt1 `B(s) `define INC `include \"b.svh\"\n`INC t2\n");
+  Expected<Preprocessed> r = preprocess(top, {}, {dir_});
+  ASSERT_TRUE(r.ok()) << to_string(r.error());
+  const PreprocessedText& pp = r.value().text;
+  EXPECT_EQ(pp.text(), "\nb1  [q] \na1  n (z)  [r] t1  [s] \n \nb1  [q]  t2\n");
+  std::vector<std::string> origins, expansions;
+  for (const OriginEntry& e : pp.origins()) {
+    origins.push_back(std::to_string(e.range.begin()) + " " + e.source_path.filename().string() + " " +
+                      std::to_string(e.source_range.begin()) + "-" + std::to_string(e.source_range.end()));
+  }
+  for (const ExpansionEntry& e : pp.expansions()) {
+    expansions.push_back(std::to_string(e.range.begin()) + "-" + std::to_string(e.range.end()) + " " +
+                         e.name + " " + e.definition_path.filename().string() + " " +
+                         std::to_string(e.definition_offset));
+  }
+  EXPECT_EQ(origins,
+            (std::vector<std::string>{"0 b.svh 16-20", "4 b.svh 20-25", "9 a.svh 33-37", "13 a.svh 37-40",
+                                      "16 a.svh 44-48", "20 a.svh 48-53", "25 t.sv 17-20", "28 t.sv 20-25",
+                                      "33 t.sv 54-55", "34 t.sv 55-59", "38 t.sv 55-59", "42 t.sv 55-57",
+                                      "44 t.sv 59-63"}));
+  EXPECT_EQ(expansions,
+            (std::vector<std::string>{"4-9 B b.svh 12", "13-16 NOARGS a.svh 31", "20-25 B b.svh 12",
+                                      "28-33 B b.svh 12", "34-44 INC t.sv 37"}));
 }
 
 TEST_F(PreprocessFiles, IncludeNamedByAMacro) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -214,6 +215,63 @@ TEST(PreprocessedText, OriginOverManyPiecesMatchesALinearSearch) {
   ASSERT_EQ(expected.size(), t.text().size());
   for (const auto& [offset, where] : expected) ASSERT_EQ(at(t, offset), where) << offset;
   EXPECT_EQ(at(t, t.text().size()), std::nullopt);
+}
+
+// The entries as (begin, end, path, source begin) rows.
+std::vector<std::string> rows(const PreprocessedText& t) {
+  std::vector<std::string> out;
+  for (const OriginEntry& e : t.origins()) {
+    out.push_back(std::to_string(e.range.begin()) + "-" + std::to_string(e.range.end()) + " " +
+                  e.source_path.string() + "@" + std::to_string(e.source_range.begin()));
+  }
+  return out;
+}
+
+TEST(PreprocessedText, EntriesFollowEveryChangeCopyAndMove) {
+  // The entries are made when asked for: asking before a push, a merge, a copy or a move must not
+  // leave stale ones behind. The merged text shares one path with the main one and brings another.
+  PreprocessedText t;
+  t.push("ab", "a.sv", Range(0, 2));
+  EXPECT_EQ(rows(t), (std::vector<std::string>{"0-2 a.sv@0"}));
+  t.push("c", "b.sv", Range(5, 6));
+  t.push("d", "a.sv", Range(2, 3));
+  EXPECT_EQ(rows(t), (std::vector<std::string>{"0-2 a.sv@0", "2-3 b.sv@5", "3-4 a.sv@2"}));
+  PreprocessedText other;
+  other.push("ef", "b.sv", Range(7, 9));
+  other.push("g", "c.sv", Range(0, 1));
+  (void)other.origins();
+  t.merge(std::move(other));
+  const std::vector<std::string> merged = {"0-2 a.sv@0", "2-3 b.sv@5", "3-4 a.sv@2", "4-6 b.sv@7",
+                                           "6-7 c.sv@0"};
+  EXPECT_EQ(rows(t), merged);
+  EXPECT_EQ(at(t, 6), in("c.sv", 0));
+
+  PreprocessedText copy = t;
+  copy.push("h", "d.sv", Range(0, 1));
+  EXPECT_EQ(rows(t), merged);
+  EXPECT_EQ(rows(copy).back(), "7-8 d.sv@0");
+  PreprocessedText assigned;
+  assigned.push("z", "z.sv", Range(0, 1));
+  (void)assigned.origins();
+  assigned = t;
+  EXPECT_EQ(rows(assigned), merged);
+  PreprocessedText moved = std::move(copy);
+  EXPECT_EQ(rows(moved).size(), 6u);
+  assigned = std::move(moved);
+  EXPECT_EQ(rows(assigned).back(), "7-8 d.sv@0");
+  EXPECT_EQ(at(assigned, 7), in("d.sv", 0));
+}
+
+TEST(PreprocessedText, EntriesAskedForFromSeveralThreadsAreOneVector) {
+  PreprocessedText t;
+  for (int i = 0; i < 1000; ++i) t.push("x", i % 3 ? "a.sv" : "b.sv", Range(i, i + 1));
+  std::vector<const std::vector<OriginEntry>*> seen(4);
+  std::vector<std::thread> threads;
+  for (size_t k = 0; k < seen.size(); ++k) threads.emplace_back([&, k] { seen[k] = &t.origins(); });
+  for (std::thread& th : threads) th.join();
+  for (const auto* v : seen) EXPECT_EQ(v, seen[0]);
+  ASSERT_EQ(seen[0]->size(), 1000u);
+  EXPECT_EQ((*seen[0])[999].source_path.string(), "b.sv");
 }
 
 }  // namespace

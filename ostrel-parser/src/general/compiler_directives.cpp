@@ -575,9 +575,29 @@ OSTREL_RULE(TextMacroIdentifier, text_macro_identifier, kFirstIdentifier) {
   return identifier_as<TextMacroIdentifier>(s);
 }
 
+namespace {
+
+// The name of a macro without the white space after it, where a name character stands. That starts no
+// escaped name, whose refusal of the missing backslash at s is noted as the generic body notes it, so
+// the simple form decides: the run of name characters, refused only as a reserved word, which is left
+// to the generic body.
+PResult<TextMacroIdentifier> macro_name_exact(Span s) {
+  const std::string_view t = s.rest;
+  size_t e = 1;
+  while (e < t.size() && kWordRest.has(static_cast<unsigned char>(t[e]))) ++e;
+  if (is_keyword(t.substr(0, e))) return identifier_as<TextMacroIdentifier, &identifier_exact>(s);
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return ok(s.after(e, 0), TextMacroIdentifier(Identifier(Identifier::SimpleIdentifier{},
+                                                          SimpleIdentifier(s.locate(e), Vec<WhiteSpace>()))));
+}
+
+}  // namespace
+
 // The same without the white space after the name.
 OSTREL_RULE(TextMacroIdentifier, text_macro_identifier_exact, kFirstIdentifier) {
-  return identifier_as<TextMacroIdentifier, &identifier_exact>(s);
+  constexpr auto generic = &identifier_as<TextMacroIdentifier, &identifier_exact>;
+  if (s.rest.empty() || !kWordStart.has(static_cast<unsigned char>(s.rest[0]))) return generic(s);
+  return with_fast_path<TextMacroIdentifier>("text_macro_identifier_exact", s, &macro_name_exact, generic);
 }
 
 // undefine_compiler_directive ::= ` undef text_macro_identifier
