@@ -30,6 +30,8 @@ PResult<Tuple<Expression, Symbol, Expression>> expression_colon_expression(Span 
 constexpr CharSet kAfterFastPrimary(",();]}:");
 // The first bytes of the names and literals that plain operands start with.
 constexpr FirstSet kFirstOperandStart = kFirstSimpleIdentifier | kFirstNumber;
+// The first bytes of the parenthesised expressions, concatenations and system calls.
+constexpr FirstSet kFirstGroupedOperand("({$");
 PResult<Primary> expression_fast_path(Span s) {
   OSTREL_TRY(operand, primary(s));
   if (s.rest.empty()) return ok(s, std::move(operand));
@@ -240,7 +242,7 @@ PResult<Expression> expression_unary_fast(Span s) {
 }  // namespace
 
 OSTREL_RULE(Expression, expression, kFirstExpression) {
-  if (kFirstOperandStart.admits(s)) {
+  if (kFirstOperandStart.admits(s) || kFirstGroupedOperand.admits(s)) {
     return with_fast_path<Expression>("expression_operand", s, &expression_operand_fast, &expression_generic);
   }
   if (!kFirstUnaryOperator.admits(s)) return expression_generic(s);
@@ -431,14 +433,36 @@ bool at_closing_word(const Span& s) {
   return !word.empty() && word != "inside" && word != "matches";
 }
 
-// The conditional form P ? A : B at s, where the plain primary p there has "?" after it and neither
-// the conditional form's guard nor its predicate's is set at s, and B ends an expression
+// Whether a primary is a literal, a name with its steps and selects, a call, a concatenation or an
+// expression in parentheses: where it is followed by "?" or "inside", the increment form's lvalue, if
+// it reads at all, stops where the primary does or inside it, before no "++" or "--" (a name's selects
+// and steps, a call's "(", a concatenation's closing brace), and the parenthesis of an assignment form
+// holds an assignment operator, which no parenthesised expression holds.
+bool takes_operand_forms(const Primary& p) {
+  using P = Primary;
+  switch (p.index()) {
+    case P::PrimaryLiteral::index:
+    case P::PrimaryHierarchical::index:
+    case P::FunctionSubroutineCall::index:
+    case P::CallSelect::index:
+    case P::PrimaryConcatenation::index:
+    case P::PrimaryMultipleConcatenation::index:
+    case P::PrimaryMintypmaxExpression::index:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The conditional form P ? A : B at s, where the primary p there (takes_operand_forms) has "?" after it and
+// neither the conditional form's guard nor its predicate's is set at s, and B ends an expression
 // (at_operand_end). The predicate is P alone: its binary form needs an operator after P, its inside and
-// pattern forms "inside" or "matches", its increment form "++" or "--" after P's name and selects, and
-// no other form starts with a name or a literal. At s the fast path's primary fails ("?" follows), and
-// the binary form takes this conditional as its left operand (its own guard refuses the binary form
-// there, whatever the flag at s) and then finds no operator after B: the conditional form is the first
-// to match, whichever way the binary guard stands. Elsewhere the generic body decides.
+// pattern forms "inside" or "matches", its increment form "++" or "--" after its lvalue, its assignment
+// form an assignment operator in the parenthesis, and no other form starts with what P starts with. At s the
+// fast path's primary fails ("?" follows), and the binary form takes this conditional as its left operand
+// (its own guard refuses the binary form there, whatever the flag at s) and then finds no operator after B:
+// the conditional form is the first to match, whichever way the binary guard stands. Elsewhere the generic
+// body decides.
 PResult<Expression> conditional_after_operand(Span s, PResult<Primary>& p) {
   using U = Expression;
   if (read_guard_flag(s, guard_slot::conditional_expression) ||
@@ -466,13 +490,13 @@ PResult<Expression> conditional_after_operand(Span s, PResult<Primary>& p) {
                                          if_true.take_node(), colon.take_node(), if_false.take_node())));
 }
 
-// The inside form P inside { ... } [ inside { ... } ... ] at s, where the plain primary p there has
-// "inside" after it, the inside form's guard is not set at s, and an expression's end follows
-// (at_operand_end). The fast path's primary fails ("inside" follows); the binary form's left operand is
-// this inside form (its conditional form finds no "?" after it), after which no operator follows; the
-// conditional form's predicate is this inside form too, with no "?" after it; the inside form's
-// operand is P (with the inside form refused there, the binary and conditional forms find no operator
-// or "?" after P). The result does not depend on the binary or conditional guard at s.
+// The inside form P inside { ... } [ inside { ... } ... ] at s, where the primary p there
+// (takes_operand_forms) has "inside" after it, the inside form's guard is not set at s, and an expression's
+// end follows (at_operand_end). The fast path's primary fails ("inside" follows); the binary form's left
+// operand is this inside form (its conditional form finds no "?" after it), after which no operator follows;
+// the conditional form's predicate is this inside form too, with no "?" after it; the inside form's operand
+// is P (with the inside form refused there, the binary and conditional forms find no operator or "?" after
+// P). The result does not depend on the binary or conditional guard at s.
 PResult<Expression> inside_after_operand(Span s, PResult<Primary>& p) {
   using U = Expression;
   if (read_guard_flag(s, guard_slot::inside_expression)) return expression_generic(s);
@@ -499,14 +523,15 @@ PResult<Expression> inside_after_operand(Span s, PResult<Primary>& p) {
   return ok(end, U(U::InsideExpression{}, std::move(whole)));
 }
 
-// The expression at s where a name or a literal starts there. A primary that an expression's end
-// follows is the expression (the generic body's first form); so is a primary that a reserved word
-// no form takes follows: the binary form needs an operator after its left operand, the conditional
-// form "?", "&&&" or "matches" after its predicate, the inside form "inside", the increment form "++"
-// or "--" after a name and selects that the primary holds, and no other form starts with a name or a
-// literal. A plain primary with "?" or "inside" after it is the conditional or inside form
-// (conditional_after_operand, inside_after_operand); elsewhere a binary form that matches is the
-// result, as the generic body's second form, and the generic body decides where it does not.
+// The expression at s where a name, a literal, a parenthesis, a brace or a "$" starts there. A primary
+// that an expression's end follows is the expression (the generic body's first form); so is a primary
+// that a reserved word no form takes follows: the binary form needs an operator after its left
+// operand, the conditional form "?", "&&&" or "matches" after its predicate, the inside form "inside",
+// the increment form "++" or "--" after an lvalue that the primary holds, the assignment form an
+// assignment operator in the parenthesis, and no other form starts there. A primary (takes_operand_forms)
+// with "?" or "inside" after it is the conditional or inside form (conditional_after_operand,
+// inside_after_operand); elsewhere a binary form that matches is the result, as the generic body's
+// second form, and the generic body decides where it does not.
 PResult<Expression> expression_operand_fast(Span s) {
   using U = Expression;
   PResult<Primary> p = primary(s);
@@ -518,7 +543,7 @@ PResult<Expression> expression_operand_fast(Span s) {
     note_operand_stops(after);
     return ok(after, U(U::Primary{}, p.take_node()));
   }
-  if (is_plain_primary(p.node())) {
+  if (takes_operand_forms(p.node())) {
     if (after.rest.starts_with('?')) return conditional_after_operand(s, p);
     if (after.rest.starts_with("inside")) return inside_after_operand(s, p);
   }
