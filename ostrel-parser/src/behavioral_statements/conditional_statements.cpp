@@ -1,4 +1,5 @@
 // Conditional statements: the if-else-if chain, its qualifier, and predicates with their pattern matches.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 
 namespace ostrel::parser {
@@ -51,10 +52,37 @@ OSTREL_RULE(UniquePriority, unique_priority, FirstSet("up")) {
   return c.fail();
 }
 
-// cond_predicate ::= expression_or_cond_pattern { &&& expression_or_cond_pattern }
-OSTREL_GUARDED_RULE(CondPredicate, cond_predicate, kFirstExpression) {
+namespace {
+
+PResult<CondPredicate> cond_predicate_generic(Span s) {
   OSTREL_TRY(items, list(s, "&&&", &cond_predicate_item));
   return ok(s, CondPredicate(std::move(items)));
+}
+
+// The predicate at s where the expression there is followed by ")" and holds no "&&&" in its text: the
+// one item is that expression. A predicate item, which reads a part of the expression's text, has no
+// "&&&" after it then; the pattern match's expression is the same expression (no expression form tries
+// the pattern match, so its guard changes nothing there), with no "matches" after it; and no "&&&" goes
+// on after the item. The refusals after the item lie where it ends.
+PResult<CondPredicate> cond_predicate_fast(Span s) {
+  using I = ExpressionOrCondPattern;
+  PResult<Expression> e = expression(s);
+  if (!e.ok()) return e.recoverable() ? cond_predicate_generic(s) : PResult<CondPredicate>(e.take_failure());
+  const Span end = e.rest();
+  if (!end.rest.starts_with(')') ||
+      s.rest.substr(0, end.offset - s.offset).find("&&&") != std::string_view::npos) {
+    return cond_predicate_generic(s);
+  }
+  note_refusal(end, TriedItem::keyword("matches"));
+  note_refusal(end, TriedItem::symbol("&&&"));
+  return ok(end, CondPredicate(List<Symbol, I>{I(I::Expression{}, e.take_node()), {}}));
+}
+
+}  // namespace
+
+// cond_predicate ::= expression_or_cond_pattern { &&& expression_or_cond_pattern }
+OSTREL_GUARDED_RULE(CondPredicate, cond_predicate, kFirstExpression) {
+  return with_fast_path<CondPredicate>("cond_predicate", s, &cond_predicate_fast, &cond_predicate_generic);
 }
 
 // expression_or_cond_pattern ::= expression | cond_pattern

@@ -9,6 +9,7 @@
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -29,6 +30,8 @@ PResult<Tuple<Expression, Symbol, Expression>> expression_colon_expression(Span 
 constexpr CharSet kAfterFastPrimary(",();]}:");
 // The first bytes of the names and literals that plain operands start with.
 constexpr FirstSet kFirstOperandStart = kFirstSimpleIdentifier | kFirstNumber;
+// The first bytes of the parenthesised expressions, concatenations and system calls.
+constexpr FirstSet kFirstGroupedOperand("({$");
 PResult<Primary> expression_fast_path(Span s) {
   OSTREL_TRY(operand, primary(s));
   if (s.rest.empty()) return ok(s, std::move(operand));
@@ -201,6 +204,7 @@ Opt<BracedTail> without_braced_value(const Expression& e, const Span& start) {
 namespace {
 
 void note_operand_stops(const Span& s);
+PResult<Expression> expression_operand_fast(Span s);
 
 PResult<Expression> expression_generic(Span s) {
   using U = Expression;
@@ -238,6 +242,9 @@ PResult<Expression> expression_unary_fast(Span s) {
 }  // namespace
 
 OSTREL_RULE(Expression, expression, kFirstExpression) {
+  if (kFirstOperandStart.admits(s) || kFirstGroupedOperand.admits(s)) {
+    return with_fast_path<Expression>("expression_operand", s, &expression_operand_fast, &expression_generic);
+  }
   if (!kFirstUnaryOperator.admits(s)) return expression_generic(s);
   return with_fast_path<Expression>("expression_unary", s, &expression_unary_fast, &expression_generic);
 }
@@ -409,6 +416,140 @@ PResult<ExpressionBinary> binary_chain(Span s) {
   Link& first = links.front();
   return ok(at, ExpressionBinary(std::move(first.left), std::move(first.op), std::move(first.attrs),
                                  std::move(*right)));
+}
+
+// Whether an operand ending at s is the end of every expression form there: a ",", "(", ")", ";",
+// "]", "}" or ":" (not "(*" nor "::") or the end of the text follows, as after the fast path's primary.
+bool at_operand_end(const Span& s) {
+  const std::string_view r = s.rest;
+  return r.empty() || (kAfterFastPrimary.has(static_cast<unsigned char>(r[0])) && !r.starts_with("(*") &&
+                       !r.starts_with("::"));
+}
+
+// Where a reserved word that no expression form takes after an operand follows s ("or", "iff",
+// "else", "dist", ...): all but "inside" and "matches".
+bool at_closing_word(const Span& s) {
+  const std::string_view word = leading_keyword(s);
+  return !word.empty() && word != "inside" && word != "matches";
+}
+
+// Whether a primary is a literal, a name with its steps and selects, a call, a concatenation or an
+// expression in parentheses: where it is followed by "?" or "inside", the increment form's lvalue, if
+// it reads at all, stops where the primary does or inside it, before no "++" or "--" (a name's selects
+// and steps, a call's "(", a concatenation's closing brace), and the parenthesis of an assignment form
+// holds an assignment operator, which no parenthesised expression holds.
+bool takes_operand_forms(const Primary& p) {
+  using P = Primary;
+  switch (p.index()) {
+    case P::PrimaryLiteral::index:
+    case P::PrimaryHierarchical::index:
+    case P::FunctionSubroutineCall::index:
+    case P::CallSelect::index:
+    case P::PrimaryConcatenation::index:
+    case P::PrimaryMultipleConcatenation::index:
+    case P::PrimaryMintypmaxExpression::index:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The conditional form P ? A : B at s, where the primary p there (takes_operand_forms) has "?" after it and
+// neither the conditional form's guard nor its predicate's is set at s, and B ends an expression
+// (at_operand_end). The predicate is P alone: its binary form needs an operator after P, its inside and
+// pattern forms "inside" or "matches", its increment form "++" or "--" after its lvalue, its assignment
+// form an assignment operator in the parenthesis, and no other form starts with what P starts with. At s the
+// fast path's primary fails ("?" follows), and the binary form takes this conditional as its left operand
+// (its own guard refuses the binary form there, whatever the flag at s) and then finds no operator after B:
+// the conditional form is the first to match, whichever way the binary guard stands. Elsewhere the generic
+// body decides.
+PResult<Expression> conditional_after_operand(Span s, PResult<Primary>& p) {
+  using U = Expression;
+  if (read_guard_flag(s, guard_slot::conditional_expression) ||
+      read_guard_flag(s, guard_slot::cond_predicate_ternary)) {
+    return expression_generic(s);
+  }
+  auto question = symbol(p.rest(), "?");
+  if (!question.ok()) return question.recoverable() ? expression_generic(s) : question.take_failure();
+  Span t = question.rest();
+  Vec<AttributeInstance> attrs;
+  if (Failure f; !many_part(t, attrs, &attribute_instance, f)) return f;
+  auto if_true = expression(t);
+  if (!if_true.ok()) return if_true.recoverable() ? expression_generic(s) : if_true.take_failure();
+  auto colon = symbol(if_true.rest(), ":");
+  if (!colon.ok()) return colon.recoverable() ? expression_generic(s) : colon.take_failure();
+  auto if_false = expression(colon.rest());
+  if (!if_false.ok()) return if_false.recoverable() ? expression_generic(s) : if_false.take_failure();
+  const Span end = if_false.rest();
+  if (!at_operand_end(end)) return expression_generic(s);
+  if (auto op = binary_operator(end); !op.ok() && !op.recoverable()) return op.take_failure();
+  using I = ExpressionOrCondPattern;
+  CondPredicate predicate(List<Symbol, I>{I(I::Expression{}, U(U::Primary{}, p.take_node())), {}});
+  return ok(end, U(U::ConditionalExpression{},
+                   ConditionalExpression(std::move(predicate), question.take_node(), std::move(attrs),
+                                         if_true.take_node(), colon.take_node(), if_false.take_node())));
+}
+
+// The inside form P inside { ... } [ inside { ... } ... ] at s, where the primary p there
+// (takes_operand_forms) has "inside" after it, the inside form's guard is not set at s, and an expression's
+// end follows (at_operand_end). The fast path's primary fails ("inside" follows); the binary form's left
+// operand is this inside form (its conditional form finds no "?" after it), after which no operator follows;
+// the conditional form's predicate is this inside form too, with no "?" after it; the inside form's operand
+// is P (with the inside form refused there, the binary and conditional forms find no operator or "?" after
+// P). The result does not depend on the binary or conditional guard at s.
+PResult<Expression> inside_after_operand(Span s, PResult<Primary>& p) {
+  using U = Expression;
+  if (read_guard_flag(s, guard_slot::inside_expression)) return expression_generic(s);
+  auto word = keyword(p.rest(), "inside");
+  if (!word.ok()) return word.recoverable() ? expression_generic(s) : word.take_failure();
+  auto ranges = brace(word.rest(), &open_range_list);
+  if (!ranges.ok()) return ranges.recoverable() ? expression_generic(s) : ranges.take_failure();
+  Span end = ranges.rest();
+  InsideExpression whole(U(U::Primary{}, p.take_node()), word.take_node(), ranges.take_node());
+  for (;;) {
+    auto more = inside_part(end);
+    if (!more.ok()) {
+      if (!more.recoverable()) return more.take_failure();
+      break;
+    }
+    end = more.rest();
+    Tuple<Keyword, Brace<OpenRangeList>> part = more.take_node();
+    whole =
+        InsideExpression(U(U::InsideExpression{}, std::move(whole)), std::move(part._0), std::move(part._1));
+  }
+  if (!at_operand_end(end)) return expression_generic(s);
+  if (auto op = binary_operator(end); !op.ok() && !op.recoverable()) return op.take_failure();
+  note_operand_stops(end);
+  return ok(end, U(U::InsideExpression{}, std::move(whole)));
+}
+
+// The expression at s where a name, a literal, a parenthesis, a brace or a "$" starts there. A primary
+// that an expression's end follows is the expression (the generic body's first form); so is a primary
+// that a reserved word no form takes follows: the binary form needs an operator after its left
+// operand, the conditional form "?", "&&&" or "matches" after its predicate, the inside form "inside",
+// the increment form "++" or "--" after an lvalue that the primary holds, the assignment form an
+// assignment operator in the parenthesis, and no other form starts there. A primary (takes_operand_forms)
+// with "?" or "inside" after it is the conditional or inside form (conditional_after_operand,
+// inside_after_operand); elsewhere a binary form that matches is the result, as the generic body's
+// second form, and the generic body decides where it does not.
+PResult<Expression> expression_operand_fast(Span s) {
+  using U = Expression;
+  PResult<Primary> p = primary(s);
+  if (!p.ok()) return p.recoverable() ? expression_generic(s) : PResult<U>(p.take_failure());
+  const Span after = p.rest();
+  if (at_operand_end(after)) return ok(after, U(U::Primary{}, p.take_node()));
+  if (at_closing_word(after)) {
+    if (auto op = binary_operator(after); !op.ok() && !op.recoverable()) return op.take_failure();
+    note_operand_stops(after);
+    return ok(after, U(U::Primary{}, p.take_node()));
+  }
+  if (takes_operand_forms(p.node())) {
+    if (after.rest.starts_with('?')) return conditional_after_operand(s, p);
+    if (after.rest.starts_with("inside")) return inside_after_operand(s, p);
+  }
+  PResult<U> binary = expression_binary(s);
+  if (binary.ok() || !binary.recoverable()) return binary;
+  return expression_generic(s);
 }
 
 }  // namespace

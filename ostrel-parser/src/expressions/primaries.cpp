@@ -813,14 +813,43 @@ PResult<E> select_index(Span s) {
   return PResult<E>(p.rest(), E(Tag{}, p.take_node()));
 }
 
+// The select R at s, where s opens a bracket that holds L : H, L and H constant expressions, L read as
+// far by the index rule E of the bit selects: the bit select's bracket then needs "]" where ":" stands,
+// so there are no bit selects (no member part starts at "["), and the part select's first form, the
+// colon range, matches. Part is the part select's union. Elsewhere the generic body.
+template <class R, class Bits, class Part, auto index>
+PResult<R> colon_range_select(Span s, PResult<R> (*generic)(Span)) {
+  auto open = symbol(s, "[");
+  if (!open.ok()) return open.recoverable() ? generic(s) : open.take_failure();
+  const Span t = open.rest();
+  auto bit_index = index(t);
+  if (!bit_index.ok()) return bit_index.recoverable() ? generic(s) : bit_index.take_failure();
+  auto low = constant_expression(t);
+  if (!low.ok()) return low.recoverable() ? generic(s) : low.take_failure();
+  if (low.rest().offset != bit_index.rest().offset) return generic(s);
+  auto colon = symbol(low.rest(), ":");
+  if (!colon.ok()) return colon.recoverable() ? generic(s) : colon.take_failure();
+  auto high = constant_expression(colon.rest());
+  if (!high.ok()) return high.recoverable() ? generic(s) : high.take_failure();
+  auto close = symbol(high.rest(), "]");
+  if (!close.ok()) return close.recoverable() ? generic(s) : close.take_failure();
+  Part part(typename Part::ConstantRange{},
+            ConstantRange(low.take_node(), colon.take_node(), high.take_node()));
+  return ok(close.rest(),
+            R({}, Bits({}), Bracket<Part>{open.take_node(), std::move(part), close.take_node()}));
+}
+
 // The select R at s, where s opens one bracket that holds an index and no "[" follows it: no member
 // part starts at "[", the bit selects stop after that bracket, and no part select follows. The
-// refusals of the next bracket lie where it ends. Elsewhere the generic body.
-template <class R, class Bits, class E, auto index>
+// refusals of the next bracket lie where it ends. A bracket whose index a ":" follows is a colon
+// range (colon_range_select). Elsewhere the generic body.
+template <class R, class Bits, class E, auto index, class Part, auto bit_index>
 PResult<R> single_index_select(Span s, PResult<R> (*generic)(Span)) {
   auto bracketed_index = bracket(s, index);
-  if (!bracketed_index.ok())
-    return bracketed_index.recoverable() ? generic(s) : bracketed_index.take_failure();
+  if (!bracketed_index.ok()) {
+    if (!bracketed_index.recoverable()) return bracketed_index.take_failure();
+    return colon_range_select<R, Bits, Part, bit_index>(s, generic);
+  }
   if (bracketed_index.rest().rest.starts_with('[')) return generic(s);
   note_refusal(bracketed_index.rest(), TriedItem::symbol("["));
   std::vector<Bracket<E>> indices;
@@ -832,8 +861,8 @@ PResult<Select> select_generic(Span s) { return select_form<Select>(s, &bit_sele
 
 PResult<Select> select_fast(Span s) {
   return single_index_select<Select, BitSelect, Expression,
-                             &select_index<Expression, Expression::Primary, &primary, &expression>>(
-      s, &select_generic);
+                             &select_index<Expression, Expression::Primary, &primary, &expression>,
+                             PartSelectRange, &expression>(s, &select_generic);
 }
 
 PResult<ConstantSelect> constant_select_generic(Span s) {
@@ -843,8 +872,8 @@ PResult<ConstantSelect> constant_select_generic(Span s) {
 PResult<ConstantSelect> constant_select_fast(Span s) {
   return single_index_select<ConstantSelect, ConstantBitSelect, ConstantExpression,
                              &select_index<ConstantExpression, ConstantExpression::ConstantPrimary,
-                                           &constant_primary, &constant_expression>>(
-      s, &constant_select_generic);
+                                           &constant_primary, &constant_expression>,
+                             ConstantPartSelectRange, &constant_expression>(s, &constant_select_generic);
 }
 
 }  // namespace
