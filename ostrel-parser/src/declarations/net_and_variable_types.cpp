@@ -170,14 +170,17 @@ U integer_word_case(std::string_view word, Keyword kw, CaseList<Tags...>,
 // packed dimensions are read by packed_dimension as the repetition reads them, up to the first that
 // fails; the atom takes none. Empty where a token fails to read (white space the keyword does not
 // take): the generic body reports that.
+bool is_integer_vector_word(std::string_view w) { return w == "bit" || w == "logic" || w == "reg"; }
+bool is_integer_word(std::string_view w) {
+  return is_integer_vector_word(w) || w == "byte" || w == "shortint" || w == "int" || w == "longint" ||
+         w == "integer" || w == "time";
+}
+
 [[gnu::noinline]] Opt<PResult<DataType>> integer_data_type_shape(Span s) {
   using U = DataType;
   const std::string_view word = leading_keyword(s);
-  const bool vector = word == "bit" || word == "logic" || word == "reg";
-  if (!vector && word != "byte" && word != "shortint" && word != "int" && word != "longint" &&
-      word != "integer" && word != "time") {
-    return {};
-  }
+  const bool vector = is_integer_vector_word(word);
+  if (!is_integer_word(word)) return {};
   PResult<Keyword> kw = keyword(s, word);
   if (!kw.ok()) return {};
   Span cur = kw.rest();
@@ -242,7 +245,10 @@ PResult<DataType> data_type_fast(Span s) {
 }  // namespace
 
 OSTREL_RULE(DataType, data_type, kFirstDataType) {
+  // Another reserved word is no name, nor an integer type.
   if (!kFirstSimpleIdentifier.admits(s)) return data_type_generic(s);
+  if (const std::string_view word = leading_keyword(s); !word.empty() && !is_integer_word(word))
+    return data_type_generic(s);
   return with_fast_path<DataType>("data_type", s, &data_type_fast, &data_type_generic);
 }
 
