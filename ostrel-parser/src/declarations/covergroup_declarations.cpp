@@ -3,7 +3,9 @@
 
 #include "declarations/net_and_variable_types.hpp"
 #include "expressions/braced_tail.hpp"
+#include "framework/fast_path.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -290,7 +292,9 @@ OSTREL_CASE_RULE(BinsOrEmpty, BinsOrEmptyNonEmpty, bins_or_empty_non_empty, Firs
 // set (so "(a)" is a set, never a transition), "(" with "=>" a transition list. Where the item does not
 // end after the value list or the set, the next form is taken if it reads further: "{a}++" is a set,
 // "(a), (b)" a transition list. "default sequence" is tried before "default".
-OSTREL_RULE(BinsOrOptions, bins_or_options, kFirstCoverageOption | kFirstBinsKeyword | FirstSet("w")) {
+namespace {
+
+PResult<BinsOrOptions> bins_or_options_generic(Span s) {
   using U = BinsOrOptions;
   Choice<U> c(s);
   if (c.alt<U::CoverageOption>(&coverage_option)) return c.done();
@@ -303,6 +307,32 @@ OSTREL_RULE(BinsOrOptions, bins_or_options, kFirstCoverageOption | kFirstBinsKey
   if (c.alt_union(&bins_or_options_default_sequence)) return c.done();
   if (c.alt_union(&bins_or_options_default)) return c.done();
   return c.fail();
+}
+
+// An item that begins with a bins keyword, which no coverage option does. A value list after "=" is the
+// first form to try, and the first to succeed where it reads the item. Where it fails, the default form
+// is tried: it reads the same name and count before "=" as the value-list, cover-point and set forms,
+// and then the reserved "default", at which they fail (it is no name nor expression) and the transition
+// list does too (it begins with "("). The default-sequence form, tried before it, is then the answer
+// where it reads the item. Elsewhere the generic body runs.
+PResult<BinsOrOptions> bins_or_options_fast(Span s) {
+  using U = BinsOrOptions;
+  const std::string_view word = leading_keyword(s);
+  if (word != "bins" && word != "illegal_bins" && word != "ignore_bins") return bins_or_options_generic(s);
+  PResult<U> values = unless_longer<&bins_or_options_covergroup, &bins_or_options_set_covergroup>(s);
+  if (values.ok() || !values.recoverable()) return values;
+  PResult<U> fallback = bins_or_options_default(s);
+  if (!fallback.ok()) return fallback.recoverable() ? bins_or_options_generic(s) : std::move(fallback);
+  PResult<U> sequence = bins_or_options_default_sequence(s);
+  if (sequence.ok() || !sequence.recoverable()) return sequence;
+  return fallback;
+}
+
+}  // namespace
+
+OSTREL_RULE(BinsOrOptions, bins_or_options, kFirstCoverageOption | kFirstBinsKeyword | FirstSet("w")) {
+  if (!kFirstBinsKeyword.admits(s)) return bins_or_options_generic(s);
+  return with_fast_path<BinsOrOptions>("bins_or_options", s, &bins_or_options_fast, &bins_or_options_generic);
 }
 
 // cover_cross ::= [ cross_identifier : ] cross list_of_cross_items [ iff ( expression ) ] cross_body

@@ -170,14 +170,17 @@ U integer_word_case(std::string_view word, Keyword kw, CaseList<Tags...>,
 // packed dimensions are read by packed_dimension as the repetition reads them, up to the first that
 // fails; the atom takes none. Empty where a token fails to read (white space the keyword does not
 // take): the generic body reports that.
+bool is_integer_vector_word(std::string_view w) { return w == "bit" || w == "logic" || w == "reg"; }
+bool is_integer_word(std::string_view w) {
+  return is_integer_vector_word(w) || w == "byte" || w == "shortint" || w == "int" || w == "longint" ||
+         w == "integer" || w == "time";
+}
+
 [[gnu::noinline]] Opt<PResult<DataType>> integer_data_type_shape(Span s) {
   using U = DataType;
   const std::string_view word = leading_keyword(s);
-  const bool vector = word == "bit" || word == "logic" || word == "reg";
-  if (!vector && word != "byte" && word != "shortint" && word != "int" && word != "longint" &&
-      word != "integer" && word != "time") {
-    return {};
-  }
+  const bool vector = is_integer_vector_word(word);
+  if (!is_integer_word(word)) return {};
   PResult<Keyword> kw = keyword(s, word);
   if (!kw.ok()) return {};
   Span cur = kw.rest();
@@ -214,20 +217,38 @@ U integer_word_case(std::string_view word, Keyword kw, CaseList<Tags...>,
       cur, U(U::DataTypeVector{}, DataTypeVector(std::move(type), std::move(sign), std::move(dims))));
 }
 
+// A data type that is a plain name which no "::", "#" or "[" follows: the class type form, with no
+// package scope, parameters or nested classes. The forms before it read reserved words, which the
+// name is not in any version (each form reads its word whatever the version in force), and a class
+// type that no packed dimension follows is the form itself. Empty where the shape does not hold.
+[[gnu::noinline]] Opt<PResult<DataType>> class_name_data_type_shape(Span s) {
+  using U = DataType;
+  size_t n = 0;
+  while (n < s.rest.size() && is_identifier_char(static_cast<unsigned char>(s.rest[n]))) ++n;
+  const std::string_view word = s.rest.substr(0, n);
+  if (is_data_type_word(word) || word == "virtual") return {};
+  PResult<ClassIdentifier> id = identifier_as<ClassIdentifier>(s);
+  if (!id.ok()) return {};
+  const Span rest = id.rest();
+  if (rest.rest.starts_with("::") || rest.rest.starts_with('#') || rest.rest.starts_with('[')) return {};
+  return PResult<U>(rest, U(U::ClassType{}, ClassType(PsClassIdentifier({}, id.take_node()), {}, {})));
+}
+
 PResult<DataType> data_type_fast(Span s) {
   Opt<PResult<DataType>> type = integer_data_type_shape(s);
+  if (!type) type = class_name_data_type_shape(s);
   if (!type) return data_type_generic(s);
   if (type->ok()) note_refusal(type->rest(), TriedItem::symbol("["));
   return std::move(*type);
 }
 
-// The first letters of the integer words.
-constexpr FirstSet kFirstIntegerWord = FirstSet("bilrst");
-
 }  // namespace
 
 OSTREL_RULE(DataType, data_type, kFirstDataType) {
-  if (!kFirstIntegerWord.admits(s)) return data_type_generic(s);
+  // Another reserved word is no name, nor an integer type.
+  if (!kFirstSimpleIdentifier.admits(s)) return data_type_generic(s);
+  if (const std::string_view word = leading_keyword(s); !word.empty() && !is_integer_word(word))
+    return data_type_generic(s);
   return with_fast_path<DataType>("data_type", s, &data_type_fast, &data_type_generic);
 }
 

@@ -65,15 +65,20 @@ PResult<ClassItem> class_item_generic(Span s) {
   return c.fail();
 }
 
-// An item that begins with the reserved "function", "task" or "constraint": no property qualifier nor
-// data declaration begins with them, nor a method with "constraint", so the method form (for the first
-// two) or the constraint form is the first to succeed where it reads the item. Elsewhere, and where
-// that form fails, the generic body runs.
+// An item that begins with the reserved "function", "task", "extern", "virtual", "constraint" or
+// "covergroup". No property qualifier nor data declaration begins with the first three, nor with
+// "virtual" where a method follows it: the words a method reads after "virtual" (its qualifiers,
+// "function", "task") are reserved, and none is the "interface" or interface name of a virtual interface
+// type. So the method form is the first to succeed where it reads such an item; "constraint" and
+// "covergroup" begin neither a property nor a method, nor "covergroup" a constraint or a class. Elsewhere,
+// and where that form fails, the generic body runs.
 PResult<ClassItem> class_item_fast(Span s) {
   const std::string_view word = leading_keyword(s);
   PResult<ClassItem> item = [&]() -> PResult<ClassItem> {
-    if (word == "function" || word == "task") return class_item_method(s);
+    if (word == "function" || word == "task" || word == "extern" || word == "virtual")
+      return class_item_method(s);
     if (word == "constraint") return class_item_constraint(s);
+    if (word == "covergroup") return class_item_covergroup(s);
     return fail(s, EntryKind::Refused);
   }();
   if (!item.ok()) return item.recoverable() ? class_item_generic(s) : std::move(item);

@@ -1,9 +1,11 @@
 // Constraints: declarations, blocks and their items, solve-before lists, constraint expressions and
 // sets, prototypes, out-of-class declarations, identifier lists, and distribution lists.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "framework/shapes.hpp"
 #include "general/first_sets.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -143,7 +145,9 @@ OSTREL_RULE(ConstraintPrimary, constraint_primary, kFirstHierarchical) {
 //   | disable soft constraint_primary ;
 // "->" is an operator of the expression, so the expression form takes "a -> b;" whole; the implication
 // is built only where the right side cannot continue an expression ("a -> { b; }", "a -> if ...").
-OSTREL_RULE(ConstraintExpression, constraint_expression, kFirstExpression) {
+namespace {
+
+PResult<ConstraintExpression> constraint_expression_generic(Span s) {
   using U = ConstraintExpression;
   Choice<U> c(s);
   if (c.alt_union(&constraint_expression_expression)) return c.done();
@@ -153,6 +157,30 @@ OSTREL_RULE(ConstraintExpression, constraint_expression, kFirstExpression) {
   if (c.alt_union(&constraint_expression_foreach)) return c.done();
   if (c.alt_union(&constraint_expression_disable)) return c.done();
   return c.fail();
+}
+
+// An item that begins with the reserved "if" or "foreach": no expression begins with either, so the
+// expression, uniqueness and implication forms fail at its start (whatever their guard), and the if or
+// foreach form is the first to succeed where it reads the item. Elsewhere, and where that form fails,
+// the generic body runs.
+PResult<ConstraintExpression> constraint_expression_fast(Span s) {
+  const std::string_view word = leading_keyword(s);
+  PResult<ConstraintExpression> item = [&]() -> PResult<ConstraintExpression> {
+    if (word == "if") return constraint_expression_if(s);
+    if (word == "foreach") return constraint_expression_foreach(s);
+    return fail(s, EntryKind::Refused);
+  }();
+  if (!item.ok()) return item.recoverable() ? constraint_expression_generic(s) : std::move(item);
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return item;
+}
+
+}  // namespace
+
+OSTREL_RULE(ConstraintExpression, constraint_expression, kFirstExpression) {
+  if (!FirstSet("fi").admits(s)) return constraint_expression_generic(s);
+  return with_fast_path<ConstraintExpression>("constraint_expression", s, &constraint_expression_fast,
+                                              &constraint_expression_generic);
 }
 
 // [ soft ] expression_or_dist ;
