@@ -558,13 +558,65 @@ OSTREL_RULE(MethodCallRoot, method_call_root, kFirstPrimary) {
   return c.fail();
 }
 
-// The root of a method call: a primary or class handle that leaves the method's "." and name unread.
-OSTREL_RULE(MethodCallRoot, method_call_root_before_method, kFirstPrimary) {
+namespace {
+
+PResult<MethodCallRoot> method_call_root_before_method_generic(Span s) {
   using U = MethodCallRoot;
   Choice<U> c(s);
   if (c.alt<U::Primary>(&primary_method_call_root)) return c.done();
   if (c.alt<U::ImplicitClassHandle>(&implicit_class_handle)) return c.done();
   return c.fail();
+}
+
+// The length of "this" or "super", ".", and a name other than "super" that "(" follows (each past
+// blanks), which t starts with; 0 where it starts otherwise.
+size_t handle_method_length(std::string_view t) {
+  if (!shapes::starts_with_class_handle(t)) return 0;
+  size_t i = shapes::word_length(t);
+  while (t[i] != '.') ++i;
+  for (++i; i < t.size() && is_blank(t[i]); ++i) {
+  }
+  const size_t n = shapes::word_length(t.substr(i));
+  if (n == 0 || t.substr(i, n) == "super" || shapes::byte_after_blanks(t, i + n) != '(') return 0;
+  return i + n;
+}
+
+// A root "this" or "super" whose method's name "(" follows, with no "'" up to the end of what a primary
+// there can read (no_apostrophe_in_extent), inside the method call at this position (its guard set):
+// the hierarchical form takes the handle as its qualifier and the name, and is refused where "(" stands
+// in place of the method's "."; no form before it starts with a reserved word but the cast, whose type
+// would need "'"; the call form meets the method call's guard, and no task name is a reserved word.
+// So "this" is the root "this" (this_root, "." "super" not following), and "super", which no primary
+// is, the class handle. The hierarchical form's refusal of "." before "(" is noted. Elsewhere the
+// generic body runs.
+PResult<MethodCallRoot> method_call_root_before_method_fast(Span s) {
+  using U = MethodCallRoot;
+  const size_t extent = handle_method_length(s.rest);
+  if (extent == 0 || !no_apostrophe_in_extent(s.rest) || !read_guard_flag(s, guard_slot::method_call))
+    return method_call_root_before_method_generic(s);
+  PResult<MethodCallRoot> root =
+      s.rest.starts_with('t')
+          ? map(s, kw("this"),
+                [](Keyword k) { return U(U::Primary{}, Primary(Primary::This{}, std::move(k))); })
+          : map(s, &implicit_class_handle,
+                [](ImplicitClassHandle h) { return U(U::ImplicitClassHandle{}, std::move(h)); });
+  if (!root.ok()) return root.recoverable() ? method_call_root_before_method_generic(s) : root;
+  PResult<Tuple<Symbol, Identifier>> method = sequence(root.rest(), sym("."), &identifier);
+  if (!method.ok())
+    return method.recoverable() ? method_call_root_before_method_generic(s) : method.take_failure();
+  note_refusal(method.rest(), TriedItem::symbol("."));
+  return root;
+}
+
+}  // namespace
+
+// The root of a method call: a primary or class handle that leaves the method's "." and name unread.
+OSTREL_RULE(MethodCallRoot, method_call_root_before_method, kFirstPrimary) {
+  if (s.rest.starts_with('t') || s.rest.starts_with('s'))
+    return with_fast_path<MethodCallRoot>("method_call_root_before_method", s,
+                                          &method_call_root_before_method_fast,
+                                          &method_call_root_before_method_generic);
+  return method_call_root_before_method_generic(s);
 }
 
 // The forms of a primary, ordered for a root. The hierarchical form stops in front of the method's
