@@ -660,6 +660,27 @@ PResult<Primary> parenthesized_root(Span s) {
   return root;
 }
 
+// The hierarchical form of a root at a simple name, "." and a method's name that "(" follows: the
+// qualifier is the class qualifier that reads nothing (no "::" or "#" follows the name), unless its
+// guard refuses it at s, which is left to the hierarchical form. The dotted name takes no step and the
+// select no member, as the name after the "." goes on with neither "." nor "[", and the select no
+// index; each is refused at the "(", where the method's "." is noted as refused.
+[[gnu::noinline]] Opt<PResult<Primary>> name_before_method_call(Span s) {
+  if (read_guard_flag(s, guard_slot::class_qualifier)) return {};
+  PResult<Identifier> id = identifier(s);
+  if (!id.ok() || !id.rest().rest.starts_with('.')) return {};
+  PResult<Tuple<Symbol, Identifier>> method = sequence(id.rest(), sym("."), &identifier);
+  if (!method.ok() || !method.rest().rest.starts_with('(')) return {};
+  note_refusal(method.rest(), TriedItem::symbol("."));
+  ClassQualifierOrPackageScope qualifier(ClassQualifierOrPackageScope::ClassQualifier{},
+                                         ClassQualifier({}, {}));
+  return PResult<Primary>(
+      id.rest(),
+      Primary(Primary::PrimaryHierarchical{},
+              PrimaryHierarchical(std::move(qualifier), HierarchicalIdentifier({}, {}, id.take_node()),
+                                  Select({}, BitSelect({}), {}))));
+}
+
 // A plain name first (shapes::starts_with_plain_name) and no "'" up to the end of what a primary there
 // can read (no_apostrophe_in_extent: no primary reads past a ";" outside brackets or a bracket it did
 // not open): the forms before the hierarchical one fail. "$" and "null" are no names; a pattern's type
@@ -675,7 +696,8 @@ PResult<Primary> primary_method_call_root_fast(Span s) {
       !no_apostrophe_in_extent(s.rest)) {
     return primary_method_call_root_generic(s);
   }
-  PResult<Primary> root = hierarchical_root(s);
+  Opt<PResult<Primary>> shaped = name_before_method_call(s);
+  PResult<Primary> root = shaped ? std::move(*shaped) : hierarchical_root(s);
   if (!root.ok()) return root.recoverable() ? primary_method_call_root_generic(s) : root;
   PResult<TfCall> call = tf_call(s);
   if (call.ok()) {
