@@ -82,13 +82,30 @@ bool may_start_control_or_new(std::string_view rhs) {
   return next == ':' || next == '#' || next == '/';
 }
 
+// A plain-named or handle lvalue and "=" before "new" and then "(" or ";" (rhs, just past the "="):
+// the first form fails at "new", which starts no delay or event control, and the second after it, where
+// the array size's "[" is missing; so the form with class_new is the result where it succeeds. Elsewhere,
+// or where it fails, the generic body runs.
+[[gnu::noinline]] PResult<BlockingAssignment> constructor_assignment(Span s, std::string_view rhs) {
+  size_t i = 0;
+  while (i < rhs.size() && is_blank(rhs[i])) ++i;
+  rhs.remove_prefix(i);
+  if (shapes::word_length(rhs) != 3 || !rhs.starts_with("new")) return blocking_assignment_generic(s);
+  const char next = shapes::byte_after_blanks(rhs, 3);
+  if (next != '(' && next != ';') return blocking_assignment_generic(s);
+  PResult<BlockingAssignment> assignment = blocking_assignment_hierarchical_variable(s);
+  if (!assignment.ok() && assignment.recoverable()) return blocking_assignment_generic(s);
+  return assignment;
+}
+
 // A plain-named lvalue (the fast path of variable_lvalue, no scope) and then an assignment operator:
 // every reading of the lvalue by the first three forms ends at one of its names or selects, where "=" is
 // what they need next. Past a plain "=" whose right side cannot start a delay or event control, "new" or
 // a class scope, each of them fails; before "+=" and the other operators they fail at the operator. So
 // the operator assignment is the result. After a class handle ("this.", "super.") the same holds: each
-// form reads that handle as its scope, as no class or package scope starts with it. Elsewhere, or where
-// it fails, the generic body runs.
+// form reads that handle as its scope, as no class or package scope starts with it. Before "new" the
+// constructor form may be taken at once (constructor_assignment). Elsewhere, or where it fails, the
+// generic body runs.
 PResult<BlockingAssignment> blocking_assignment_fast(Span s) {
   using U = BlockingAssignment;
   const bool handle = shapes::starts_with_class_handle(s.rest);
@@ -99,8 +116,8 @@ PResult<BlockingAssignment> blocking_assignment_fast(Span s) {
     return blocking_assignment_generic(s);
   const std::string_view after = lvalue.rest().rest;
   if (after.starts_with('=')) {
-    if (after.starts_with("==") || may_start_control_or_new(after.substr(1)))
-      return blocking_assignment_generic(s);
+    if (after.starts_with("==")) return blocking_assignment_generic(s);
+    if (may_start_control_or_new(after.substr(1))) return constructor_assignment(s, after.substr(1));
   } else if (PResult<AssignmentOperator> op = assignment_operator(lvalue.rest()); !op.ok()) {
     return op.recoverable() ? blocking_assignment_generic(s) : op.take_failure();
   }
@@ -140,11 +157,32 @@ namespace {
   return ok(s, BlockingAssignmentNonrangeVariable(std::move(lvalue), std::move(eq), std::move(array_new)));
 }
 
+// Whether t starts with "new", blanks, "(", blanks and ")": a constructor called without arguments.
+bool empty_new_call(std::string_view t) {
+  if (!t.starts_with("new")) return false;
+  size_t i = 3;
+  while (i < t.size() && is_blank(t[i])) ++i;
+  if (i == t.size() || t[i] != '(') return false;
+  for (++i; i < t.size() && is_blank(t[i]); ++i) {
+  }
+  return i < t.size() && t[i] == ')';
+}
+
+// class_new at "new ( )": the copy form fails, as no expression is "( )" (its parentheses hold none), so
+// the argument form is the result; its class scope cannot start at "new", a reserved word. The copy
+// form's expression is refused at ")", which the argument form's empty list of arguments refuses too.
+PResult<ClassNew> class_new_fast(Span s) {
+  if (!empty_new_call(s.rest)) return class_new(s);
+  return class_new_argument(s);
+}
+
 [[gnu::noinline]] PResult<BlockingAssignmentHierarchicalVariable> class_new_after(
     Span s, Opt<ImplicitClassHandleOrClassScopeOrPackageScope> scope, HierarchicalVariableIdentifier id,
     Select sel) {
   OSTREL_TRY(eq, symbol(s, "="));
-  OSTREL_TRY(new_class, class_new(s));
+  OSTREL_TRY(new_class, s.rest.starts_with('n')
+                            ? with_fast_path<ClassNew>("class_new", s, &class_new_fast, &class_new)
+                            : class_new(s));
   return ok(s, BlockingAssignmentHierarchicalVariable(std::move(scope), std::move(id), std::move(sel),
                                                       std::move(eq), std::move(new_class)));
 }

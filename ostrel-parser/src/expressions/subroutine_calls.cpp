@@ -558,13 +558,65 @@ OSTREL_RULE(MethodCallRoot, method_call_root, kFirstPrimary) {
   return c.fail();
 }
 
-// The root of a method call: a primary or class handle that leaves the method's "." and name unread.
-OSTREL_RULE(MethodCallRoot, method_call_root_before_method, kFirstPrimary) {
+namespace {
+
+PResult<MethodCallRoot> method_call_root_before_method_generic(Span s) {
   using U = MethodCallRoot;
   Choice<U> c(s);
   if (c.alt<U::Primary>(&primary_method_call_root)) return c.done();
   if (c.alt<U::ImplicitClassHandle>(&implicit_class_handle)) return c.done();
   return c.fail();
+}
+
+// The length of "this" or "super", ".", and a name other than "super" that "(" follows (each past
+// blanks), which t starts with; 0 where it starts otherwise.
+size_t handle_method_length(std::string_view t) {
+  if (!shapes::starts_with_class_handle(t)) return 0;
+  size_t i = shapes::word_length(t);
+  while (t[i] != '.') ++i;
+  for (++i; i < t.size() && is_blank(t[i]); ++i) {
+  }
+  const size_t n = shapes::word_length(t.substr(i));
+  if (n == 0 || t.substr(i, n) == "super" || shapes::byte_after_blanks(t, i + n) != '(') return 0;
+  return i + n;
+}
+
+// A root "this" or "super" whose method's name "(" follows, with no "'" up to the end of what a primary
+// there can read (no_apostrophe_in_extent), inside the method call at this position (its guard set):
+// the hierarchical form takes the handle as its qualifier and the name, and is refused where "(" stands
+// in place of the method's "."; no form before it starts with a reserved word but the cast, whose type
+// would need "'"; the call form meets the method call's guard, and no task name is a reserved word.
+// So "this" is the root "this" (this_root, "." "super" not following), and "super", which no primary
+// is, the class handle. The hierarchical form's refusal of "." before "(" is noted. Elsewhere the
+// generic body runs.
+PResult<MethodCallRoot> method_call_root_before_method_fast(Span s) {
+  using U = MethodCallRoot;
+  const size_t extent = handle_method_length(s.rest);
+  if (extent == 0 || !no_apostrophe_in_extent(s.rest) || !read_guard_flag(s, guard_slot::method_call))
+    return method_call_root_before_method_generic(s);
+  PResult<MethodCallRoot> root =
+      s.rest.starts_with('t')
+          ? map(s, kw("this"),
+                [](Keyword k) { return U(U::Primary{}, Primary(Primary::This{}, std::move(k))); })
+          : map(s, &implicit_class_handle,
+                [](ImplicitClassHandle h) { return U(U::ImplicitClassHandle{}, std::move(h)); });
+  if (!root.ok()) return root.recoverable() ? method_call_root_before_method_generic(s) : root;
+  PResult<Tuple<Symbol, Identifier>> method = sequence(root.rest(), sym("."), &identifier);
+  if (!method.ok())
+    return method.recoverable() ? method_call_root_before_method_generic(s) : method.take_failure();
+  note_refusal(method.rest(), TriedItem::symbol("."));
+  return root;
+}
+
+}  // namespace
+
+// The root of a method call: a primary or class handle that leaves the method's "." and name unread.
+OSTREL_RULE(MethodCallRoot, method_call_root_before_method, kFirstPrimary) {
+  if (s.rest.starts_with('t') || s.rest.starts_with('s'))
+    return with_fast_path<MethodCallRoot>("method_call_root_before_method", s,
+                                          &method_call_root_before_method_fast,
+                                          &method_call_root_before_method_generic);
+  return method_call_root_before_method_generic(s);
 }
 
 // The forms of a primary, ordered for a root. The hierarchical form stops in front of the method's
@@ -608,6 +660,27 @@ PResult<Primary> parenthesized_root(Span s) {
   return root;
 }
 
+// The hierarchical form of a root at a simple name, "." and a method's name that "(" follows: the
+// qualifier is the class qualifier that reads nothing (no "::" or "#" follows the name), unless its
+// guard refuses it at s, which is left to the hierarchical form. The dotted name takes no step and the
+// select no member, as the name after the "." goes on with neither "." nor "[", and the select no
+// index; each is refused at the "(", where the method's "." is noted as refused.
+[[gnu::noinline]] Opt<PResult<Primary>> name_before_method_call(Span s) {
+  if (read_guard_flag(s, guard_slot::class_qualifier)) return {};
+  PResult<Identifier> id = identifier(s);
+  if (!id.ok() || !id.rest().rest.starts_with('.')) return {};
+  PResult<Tuple<Symbol, Identifier>> method = sequence(id.rest(), sym("."), &identifier);
+  if (!method.ok() || !method.rest().rest.starts_with('(')) return {};
+  note_refusal(method.rest(), TriedItem::symbol("."));
+  ClassQualifierOrPackageScope qualifier(ClassQualifierOrPackageScope::ClassQualifier{},
+                                         ClassQualifier({}, {}));
+  return PResult<Primary>(
+      id.rest(),
+      Primary(Primary::PrimaryHierarchical{},
+              PrimaryHierarchical(std::move(qualifier), HierarchicalIdentifier({}, {}, id.take_node()),
+                                  Select({}, BitSelect({}), {}))));
+}
+
 // A plain name first (shapes::starts_with_plain_name) and no "'" up to the end of what a primary there
 // can read (no_apostrophe_in_extent: no primary reads past a ";" outside brackets or a bracket it did
 // not open): the forms before the hierarchical one fail. "$" and "null" are no names; a pattern's type
@@ -623,7 +696,8 @@ PResult<Primary> primary_method_call_root_fast(Span s) {
       !no_apostrophe_in_extent(s.rest)) {
     return primary_method_call_root_generic(s);
   }
-  PResult<Primary> root = hierarchical_root(s);
+  Opt<PResult<Primary>> shaped = name_before_method_call(s);
+  PResult<Primary> root = shaped ? std::move(*shaped) : hierarchical_root(s);
   if (!root.ok()) return root.recoverable() ? primary_method_call_root_generic(s) : root;
   PResult<TfCall> call = tf_call(s);
   if (call.ok()) {
