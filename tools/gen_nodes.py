@@ -341,6 +341,19 @@ def gen_kinds(types):
     return "".join(out)
 
 
+# Unions whose case 0, a Locate, is held in the union itself rather than in a cell: the white space after
+# a token, nearly always a run of blanks, is then one word and a Locate inside its list's cell.
+LOCATE_IN_PLACE_UNIONS = ("WhiteSpace",)
+
+
+def locate_in_place(d):
+    if d.name not in LOCATE_IN_PLACE_UNIONS:
+        return False
+    if cpp_type(d.items[0][1]) != "::ostrel::Locate":
+        raise SystemExit(f"gen_nodes: case 0 of {d.name} must hold a Locate to be held in place")
+    return True
+
+
 def union_decl(d):
     out = [f"struct {d.name} : ::ostrel::UnionBase {{\n"]
     for k, (item_name, t) in enumerate(d.items):
@@ -352,7 +365,8 @@ def union_decl(d):
     for k, (item_name, t) in enumerate(d.items):
         c = case_name(item_name, t, k)
         out.append(f"  {d.name}({c}, {cpp_type(t)} value);\n")
-    out.append(f"  OSTREL_UNION_MEMBERS({d.name})\n}};\n\n")
+    members = "OSTREL_UNION_LOCATE_MEMBERS" if locate_in_place(d) else "OSTREL_UNION_MEMBERS"
+    out.append(f"  {members}({d.name})\n}};\n\n")
     return "".join(out)
 
 
@@ -421,29 +435,40 @@ def record_def(d):
 def union_def(d):
     name = d.name
     cases = [(case_name(n, t, k), cpp_type(t)) for k, (n, t) in enumerate(d.items)]
+    in_place = locate_in_place(d)
     out = []
+    if in_place:
+        out.append(f"static_assert(sizeof({name}) == sizeof(UnionBase) - sizeof(CellHead*) + sizeof(Locate));\n")
     for k, (c, t) in enumerate(cases):
-        out.append(f"{name}::{name}({c}, {t} value) : UnionBase({k}, new Cell<{t}>(std::move(value))) {{}}\n")
+        if in_place and k == 0:
+            out.append(f"{name}::{name}({c}, {t} value) : UnionBase(0, nullptr) {{ ::new (place()) Locate(value); }}\n")
+        else:
+            out.append(f"{name}::{name}({c}, {t} value) : UnionBase({k}, new Cell<{t}>(std::move(value))) {{}}\n")
 
-    def switch(body):
+    def switch(body, first=None):
         s = "  switch (index) {\n"
         for k, (c, t) in enumerate(cases):
-            s += f"    case {k}: {body(t)}\n"
+            s += f"    case {k}: {first if in_place and k == 0 else body(t)}\n"
         return s + "  }\n"
 
     out.append(f"void {name}::destroy_cell(uint32_t index, CellHead* cell) {{\n")
-    out.append(switch(lambda t: f"delete static_cast<Cell<{t}>*>(cell); return;"))
+    out.append(switch(lambda t: f"delete static_cast<Cell<{t}>*>(cell); return;", "return;"))
     out.append("}\n")
     out.append(f"CellHead* {name}::clone_cell(uint32_t index, const CellHead* cell) {{\n")
-    out.append(switch(lambda t: f"return new Cell<{t}>(static_cast<const Cell<{t}>*>(cell)->value);"))
+    out.append(switch(lambda t: f"return new Cell<{t}>(static_cast<const Cell<{t}>*>(cell)->value);",
+                      "return nullptr;"))
     out.append("  return nullptr;\n}\n")
     out.append(f"bool {name}::operator==(const {name}& o) const {{\n"
-               "  if (index_ != o.index_) return false;\n  if (cell_ == o.cell_) return true;\n"
-               "  const uint32_t index = index_;\n")
-    out.append(switch(lambda t: f"return cell_value<{t}>(cell_) == cell_value<{t}>(o.cell_);"))
+               "  if (index_ != o.index_) return false;\n")
+    if in_place:
+        out.append("  if (index_ == 0) return located() == o.located();\n")
+    out.append("  if (cell_ == o.cell_) return true;\n  const uint32_t index = index_;\n")
+    out.append(switch(lambda t: f"return cell_value<{t}>(cell_) == cell_value<{t}>(o.cell_);",
+                      "return located() == o.located();"))
     out.append("  return false;\n}\n")
     out.append(f"void {name}::push_children(RefNodes& out) const {{\n  const uint32_t index = index_;\n")
-    out.append(switch(lambda t: f"push_entries(out, cell_value<{t}>(cell_)); return;"))
+    out.append(switch(lambda t: f"push_entries(out, cell_value<{t}>(cell_)); return;",
+                      "push_entries(out, located()); return;"))
     out.append("}\n")
     out.append(f"OSTREL_UNION_DEFAULTS({name})\n\n")
     return "".join(out)

@@ -711,6 +711,77 @@ class UnionBase {
                                                                                                   \
  public:
 
+// Members of a union whose case 0 holds a Locate in the union itself, in the room of the cell pointer
+// and the two words after it, so that the value of that case needs no cell of its own: the white space
+// after a token, nearly always a run of blanks. The other cases are held in cells as in every union.
+#define OSTREL_UNION_LOCATE_MEMBERS(Name)                                                                   \
+  explicit Name(::ostrel::detail::NoCase n) noexcept : UnionBase(n) {}                                      \
+  Name(const Name& o) noexcept : UnionBase(o.index_, nullptr) {                                             \
+    if (o.index_ == 0) {                                                                                    \
+      ::new (place())::ostrel::Locate(o.located());                                                         \
+    } else {                                                                                                \
+      cell_ = o.cell_;                                                                                      \
+      ::ostrel::retain(cell_);                                                                              \
+    }                                                                                                       \
+  }                                                                                                         \
+  Name(Name&& o) noexcept : UnionBase(o.index_, nullptr) {                                                  \
+    if (o.index_ == 0) {                                                                                    \
+      ::new (place())::ostrel::Locate(o.located());                                                         \
+    } else {                                                                                                \
+      cell_ = std::exchange(o.cell_, nullptr);                                                              \
+    }                                                                                                       \
+  }                                                                                                         \
+  Name& operator=(Name o) noexcept {                                                                        \
+    this->~Name();                                                                                          \
+    ::new (static_cast<void*>(this)) Name(std::move(o));                                                    \
+    return *this;                                                                                           \
+  }                                                                                                         \
+  ~Name() {                                                                                                 \
+    if (index_ != 0 && ::ostrel::release(cell_)) ::ostrel::free_cell(&destroy_cell, index_, cell_);         \
+  }                                                                                                         \
+  /* The value of case Tag, or null when another case is held. */                                           \
+  template <class Tag>                                                                                      \
+  const typename Tag::type* get_if() const noexcept {                                                       \
+    return index_ == Tag::index ? &get<Tag>() : nullptr;                                                    \
+  }                                                                                                         \
+  template <class Tag>                                                                                      \
+  const typename Tag::type& get() const noexcept {                                                          \
+    if constexpr (Tag::index == 0) {                                                                        \
+      return located();                                                                                     \
+    } else {                                                                                                \
+      return ::ostrel::cell_value<typename Tag::type>(cell_);                                               \
+    }                                                                                                       \
+  }                                                                                                         \
+  /* Mutable access to the value of the case held, which must be Tag; detaches a shared value. */           \
+  template <class Tag>                                                                                      \
+  typename Tag::type& mut() {                                                                               \
+    if constexpr (Tag::index == 0) {                                                                        \
+      return *std::launder(static_cast<::ostrel::Locate*>(place()));                                        \
+    } else {                                                                                                \
+      if (::ostrel::shared(cell_)) {                                                                        \
+        ::ostrel::CellHead* c = clone_cell(index_, cell_);                                                  \
+        if (::ostrel::release(cell_)) destroy_cell(index_, cell_);                                          \
+        cell_ = c;                                                                                          \
+      }                                                                                                     \
+      return static_cast<::ostrel::Cell<typename Tag::type>*>(cell_)->value;                                \
+    }                                                                                                       \
+  }                                                                                                         \
+  bool operator==(const Name& o) const;                                                                     \
+  void push_children(::ostrel::RefNodes& out) const;                                                        \
+  ::ostrel::RefNodes next() const;                                                                          \
+                                                                                                            \
+ private:                                                                                                   \
+  /* Case 0's Locate begins where the cell pointer is. */                                                   \
+  void* place() noexcept { return static_cast<void*>(&cell_); }                                             \
+  const ::ostrel::Locate& located() const noexcept {                                                        \
+    return *std::launder(reinterpret_cast<const ::ostrel::Locate*>(&cell_));                                \
+  }                                                                                                         \
+  alignas(::ostrel::CellHead*) unsigned char more_[sizeof(::ostrel::Locate) - sizeof(::ostrel::CellHead*)]; \
+  static void destroy_cell(uint32_t index, ::ostrel::CellHead* cell);                                       \
+  static ::ostrel::CellHead* clone_cell(uint32_t index, const ::ostrel::CellHead* cell);                    \
+                                                                                                            \
+ public:
+
 // Members of every generated record type, all defined out of line.
 #define OSTREL_RECORD_MEMBERS(Name)                  \
   using node_value_tag = void;                       \

@@ -365,6 +365,31 @@ TEST(Copy, LargeOptionalPartsAreSharedUntilChanged) {
   EXPECT_EQ(ws, ws_copy);
 }
 
+TEST(Copy, WhiteSpaceAssignedAcrossItsCases) {
+  // A run of blanks is held in the value itself, a comment or directive in a cell: assignments and
+  // moves between the two kinds keep each value whole.
+  const WhiteSpace run = blank(4, 3, 2);
+  const WhiteSpace note = comment(9, 5);
+  WhiteSpace x = run;
+  x = note;
+  EXPECT_EQ(x, note);
+  x = run;
+  EXPECT_EQ(x, run);
+  EXPECT_EQ(x.get<WhiteSpace::Space>(), loc(4, 3, 2));
+  WhiteSpace moved = std::move(x);
+  EXPECT_EQ(moved, run);
+  moved = WhiteSpace(note);
+  WhiteSpace& self = moved;
+  moved = self;
+  EXPECT_EQ(moved, note);
+  EXPECT_EQ(note.get<WhiteSpace::Comment>().loc, loc(9, 5));
+  // Same offset, another line or length: not equal.
+  EXPECT_NE(run, blank(4, 3, 1));
+  EXPECT_NE(run, blank(4, 4, 2));
+  EXPECT_EQ(kinds_of(run.next()), std::vector<NodeKind>{NodeKind::Locate});
+  EXPECT_EQ(*run.next()[0].get_if<Locate>(), loc(4, 3, 2));
+}
+
 TEST(Children, OfTokensWhiteSpaceAndComments) {
   EXPECT_TRUE(loc(0, 1).next().empty());
   EXPECT_EQ(kinds_of(sym(0, 1).next()), std::vector<NodeKind>{NodeKind::Locate});
