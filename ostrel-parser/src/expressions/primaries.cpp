@@ -477,6 +477,10 @@ PResult<Primary> primary_fast(Span s) {
     if (Opt<PResult<Primary>> r = primary_paren_shape(s)) return std::move(*r);
   } else if (kFirstSimpleIdentifier.admits(s)) {
     if (Opt<PResult<Primary>> r = primary_name_shape(s)) return std::move(*r);
+    // At a reserved word that begins no primary, the name forms refuse it just after it and every other
+    // form where it starts (a guard set at s only turns a form's failure into one at s).
+    if (const std::string_view word = leading_keyword(s); !word.empty() && !may_begin_expression(word))
+      return reserved_word_refusal(s, word.size());
   } else if (Opt<PResult<PrimaryLiteral>> lit = literal_operand_shape(s)) {
     return PResult<Primary>(lit->rest(), Primary(Primary::PrimaryLiteral{}, lit->take_node()));
   }
