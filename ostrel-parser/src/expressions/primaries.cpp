@@ -354,7 +354,13 @@ bool name_may_go_on(const Span& s) {
 [[gnu::noinline]] Opt<PResult<Primary>> primary_name_shape(Span s) {
   if (read_guard_flag(s, guard_slot::class_qualifier)) return {};
   PResult<Identifier> id = simple_identifier_token(s);
-  if (!id.ok()) return {};
+  if (!id.ok()) {
+    // At a reserved word that begins no primary, the name forms refuse it just after it and every other
+    // form where it starts (a guard set at s only turns a form's failure into one at s).
+    if (const std::string_view word = leading_keyword(s); !word.empty() && !may_begin_expression(word))
+      return PResult<Primary>(reserved_word_refusal(s, word.size()));
+    return {};
+  }
   const Span after_name = id.rest();
   if (after_name.rest.starts_with('[') && !shallow_selects(after_name.rest)) return {};
   PResult<Select> sel = after_name.rest.starts_with('[')
@@ -477,10 +483,6 @@ PResult<Primary> primary_fast(Span s) {
     if (Opt<PResult<Primary>> r = primary_paren_shape(s)) return std::move(*r);
   } else if (kFirstSimpleIdentifier.admits(s)) {
     if (Opt<PResult<Primary>> r = primary_name_shape(s)) return std::move(*r);
-    // At a reserved word that begins no primary, the name forms refuse it just after it and every other
-    // form where it starts (a guard set at s only turns a form's failure into one at s).
-    if (const std::string_view word = leading_keyword(s); !word.empty() && !may_begin_expression(word))
-      return reserved_word_refusal(s, word.size());
   } else if (Opt<PResult<PrimaryLiteral>> lit = literal_operand_shape(s)) {
     return PResult<Primary>(lit->rest(), Primary(Primary::PrimaryLiteral{}, lit->take_node()));
   }
