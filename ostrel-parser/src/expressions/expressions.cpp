@@ -535,7 +535,15 @@ PResult<Expression> inside_after_operand(Span s, PResult<Primary>& p) {
 PResult<Expression> expression_operand_fast(Span s) {
   using U = Expression;
   PResult<Primary> p = primary(s);
-  if (!p.ok()) return p.recoverable() ? expression_generic(s) : PResult<U>(p.take_failure());
+  if (!p.ok()) {
+    if (!p.recoverable()) return p.take_failure();
+    // At a reserved word that begins no expression, every form meets the word as its first token: the
+    // name forms refuse it just after it, every other form where it starts (a guard set at s only turns
+    // a form's failure into one at s), and the names' failure is the furthest.
+    if (const std::string_view word = leading_keyword(s); !word.empty() && !may_begin_expression(word))
+      return reserved_word_refusal(s, word.size());
+    return expression_generic(s);
+  }
   const Span after = p.rest();
   if (at_operand_end(after)) return ok(after, U(U::Primary{}, p.take_node()));
   if (at_closing_word(after)) {

@@ -354,7 +354,13 @@ bool name_may_go_on(const Span& s) {
 [[gnu::noinline]] Opt<PResult<Primary>> primary_name_shape(Span s) {
   if (read_guard_flag(s, guard_slot::class_qualifier)) return {};
   PResult<Identifier> id = simple_identifier_token(s);
-  if (!id.ok()) return {};
+  if (!id.ok()) {
+    // At a reserved word that begins no primary, the name forms refuse it just after it and every other
+    // form where it starts (a guard set at s only turns a form's failure into one at s).
+    if (const std::string_view word = leading_keyword(s); !word.empty() && !may_begin_expression(word))
+      return PResult<Primary>(reserved_word_refusal(s, word.size()));
+    return {};
+  }
   const Span after_name = id.rest();
   if (after_name.rest.starts_with('[') && !shallow_selects(after_name.rest)) return {};
   PResult<Select> sel = after_name.rest.starts_with('[')

@@ -15,6 +15,21 @@ inline Failure reserved_word_refusal(const Span& s, uint64_t n) {
   return fail(s.after(n, 0), EntryKind::Refused);
 }
 
+// The reserved words that may begin an expression: the type words a cast begins with (simple types,
+// signing, "string", "const"), "type" of a type reference, the class handles and "local ::" of a
+// qualifier, "null", "tagged", and the words of calls ("std", "new", "void", "randomize") where a
+// version reserves them.
+inline bool may_begin_expression(std::string_view word) noexcept {
+  static constexpr std::string_view kWords[] = {
+      "bit",   "logic",     "reg",      "byte",   "shortint", "int",    "longint", "integer",  "time",
+      "real",  "shortreal", "realtime", "signed", "unsigned", "string", "const",   "type",     "this",
+      "super", "local",     "null",     "tagged", "std",      "new",    "void",    "randomize"};
+  for (std::string_view w : kWords) {
+    if (word == w) return true;
+  }
+  return false;
+}
+
 // An identifier wrapped as the role record Name (MemberIdentifier, TfIdentifier, ...). `read` is the
 // rule that reads the name where it is not identifier (identifier_exact, simple_identifier,
 // hierarchical_identifier, ...).
