@@ -669,6 +669,16 @@ class UnionBase {
 
 }  // namespace ostrel
 
+// The body of a union's mutable access to the value of case Tag held in its cell: detaches a shared
+// value first.
+#define OSTREL_UNION_CELL_MUT_(Tag)                            \
+  if (::ostrel::shared(cell_)) {                               \
+    ::ostrel::CellHead* c = clone_cell(index_, cell_);         \
+    if (::ostrel::release(cell_)) destroy_cell(index_, cell_); \
+    cell_ = c;                                                 \
+  }                                                            \
+  return static_cast<::ostrel::Cell<typename Tag::type>*>(cell_)->value;
+
 // Members of every generated union type; the typed parts are defined out of line by the generator, so
 // that grammar code never instantiates them.
 #define OSTREL_UNION_MEMBERS(Name)                                                                \
@@ -694,12 +704,7 @@ class UnionBase {
   /* Mutable access to the value of the case held, which must be Tag; detaches a shared value. */ \
   template <class Tag>                                                                            \
   typename Tag::type& mut() {                                                                     \
-    if (::ostrel::shared(cell_)) {                                                                \
-      ::ostrel::CellHead* c = clone_cell(index_, cell_);                                          \
-      if (::ostrel::release(cell_)) destroy_cell(index_, cell_);                                  \
-      cell_ = c;                                                                                  \
-    }                                                                                             \
-    return static_cast<::ostrel::Cell<typename Tag::type>*>(cell_)->value;                        \
+    OSTREL_UNION_CELL_MUT_(Tag)                                                                   \
   }                                                                                               \
   bool operator==(const Name& o) const;                                                           \
   void push_children(::ostrel::RefNodes& out) const;                                              \
@@ -758,12 +763,7 @@ class UnionBase {
     if constexpr (Tag::index == 0) {                                                                        \
       return *std::launder(static_cast<::ostrel::Locate*>(place()));                                        \
     } else {                                                                                                \
-      if (::ostrel::shared(cell_)) {                                                                        \
-        ::ostrel::CellHead* c = clone_cell(index_, cell_);                                                  \
-        if (::ostrel::release(cell_)) destroy_cell(index_, cell_);                                          \
-        cell_ = c;                                                                                          \
-      }                                                                                                     \
-      return static_cast<::ostrel::Cell<typename Tag::type>*>(cell_)->value;                                \
+      OSTREL_UNION_CELL_MUT_(Tag)                                                                           \
     }                                                                                                       \
   }                                                                                                         \
   bool operator==(const Name& o) const;                                                                     \

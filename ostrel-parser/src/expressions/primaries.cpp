@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "expressions/casts.hpp"
+#include "expressions/name_primary.hpp"
 #include "expressions/numbers.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
@@ -368,13 +369,7 @@ bool name_may_go_on(const Span& s) {
                             : PResult<Select>(after_name, Select({}, BitSelect({}), {}));
   if (!sel.ok() || sel.node().members || name_may_go_on(sel.rest())) return {};
   note_refusal(sel.rest(), TriedItem::symbol("."));
-  ClassQualifierOrPackageScope qualifier(ClassQualifierOrPackageScope::ClassQualifier{},
-                                         ClassQualifier({}, {}));
-  return PResult<Primary>(
-      sel.rest(),
-      Primary(Primary::PrimaryHierarchical{},
-              PrimaryHierarchical(std::move(qualifier), HierarchicalIdentifier({}, {}, id.take_node()),
-                                  sel.take_node())));
+  return PResult<Primary>(sel.rest(), name_primary(id.take_node(), sel.take_node()));
 }
 
 constexpr CharSet kUnbasedDigits("01xXzZ");

@@ -1,6 +1,7 @@
 // Task, function, system and method calls, their roots, bodies and argument lists, and the built-in
 // array and randomize methods.
 #include "behavioral_statements/statement_shapes.hpp"
+#include "expressions/name_primary.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -672,13 +673,7 @@ PResult<Primary> parenthesized_root(Span s) {
   PResult<Tuple<Symbol, Identifier>> method = sequence(id.rest(), sym("."), &identifier);
   if (!method.ok() || !method.rest().rest.starts_with('(')) return {};
   note_refusal(method.rest(), TriedItem::symbol("."));
-  ClassQualifierOrPackageScope qualifier(ClassQualifierOrPackageScope::ClassQualifier{},
-                                         ClassQualifier({}, {}));
-  return PResult<Primary>(
-      id.rest(),
-      Primary(Primary::PrimaryHierarchical{},
-              PrimaryHierarchical(std::move(qualifier), HierarchicalIdentifier({}, {}, id.take_node()),
-                                  Select({}, BitSelect({}), {}))));
+  return PResult<Primary>(id.rest(), name_primary(id.take_node(), Select({}, BitSelect({}), {})));
 }
 
 // A plain name first (shapes::starts_with_plain_name) and no "'" up to the end of what a primary there
