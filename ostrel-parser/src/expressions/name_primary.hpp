@@ -8,7 +8,8 @@ namespace ostrel::parser {
 // A hierarchical primary of one name and its select, with the empty class qualifier that the generic
 // body reads before every name, no root and no steps.
 inline Primary name_primary(Identifier id, Select select) {
-  ClassQualifierOrPackageScope qualifier(ClassQualifierOrPackageScope::ClassQualifier{}, ClassQualifier({}, {}));
+  ClassQualifierOrPackageScope qualifier(ClassQualifierOrPackageScope::ClassQualifier{},
+                                         ClassQualifier({}, {}));
   return Primary(Primary::PrimaryHierarchical{},
                  PrimaryHierarchical(std::move(qualifier), HierarchicalIdentifier({}, {}, std::move(id)),
                                      std::move(select)));
