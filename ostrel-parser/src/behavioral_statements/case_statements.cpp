@@ -85,6 +85,25 @@ OSTREL_RULE(CaseExpression, case_expression, kFirstExpression) {
 // (shapes::refused_at_closing_word).
 namespace {
 
+// The item of a case statement of any kind (T) read where the reserved word "default" stands: no
+// expression, pattern or range starts with it, so the item's first form fails there, refusing the word
+// as a name at its start, and the default item, which reads past it, is the result. Where the default
+// item fails, or "default" is no reserved word, the generic body runs.
+template <class T, class G>
+PResult<T> default_item_first(const char* rule, Span s, G&& generic) {
+  if (!s.rest.starts_with("default")) return generic(s);
+  const std::string_view word = s.rest.substr(0, shapes::word_length(s.rest));
+  if (word != "default" || !is_keyword(word)) return generic(s);
+  return with_fast_path<T>(
+      rule, s,
+      [&generic](Span at) -> PResult<T> {
+        auto r = case_item_default(at);
+        if (!r.ok()) return r.recoverable() ? generic(at) : r.take_failure();
+        return ok(r.rest(), T(typename T::CaseItemDefault{}, r.take_node()));
+      },
+      generic);
+}
+
 PResult<CaseItem> case_item_generic(Span s) {
   using U = CaseItem;
   Choice<U> c(s);
@@ -95,7 +114,10 @@ PResult<CaseItem> case_item_generic(Span s) {
 
 }  // namespace
 
+// Where "default" stands, the default item (default_item_first).
 OSTREL_RULE(CaseItem, case_item, kFirstExpression) {
+  if (s.rest.starts_with('d'))
+    return default_item_first<CaseItem>("case_item_default_first", s, &case_item_generic);
   return shapes::refused_at_closing_word<CaseItem>("case_item", s, &case_item_generic);
 }
 
@@ -108,12 +130,22 @@ OSTREL_GUARDED_CASE_RULE(CaseItem, CaseItemNondefault, case_item_nondefault, kFi
 }
 
 // case_pattern_item ::= pattern [ &&& expression ] : statement_or_null | default [ : ] statement_or_null
-OSTREL_RULE(CasePatternItem, case_pattern_item, kFirstExpression | FirstSet(".")) {
+namespace {
+
+PResult<CasePatternItem> case_pattern_item_generic(Span s) {
   using U = CasePatternItem;
   Choice<U> c(s);
   if (c.alt_union(&case_pattern_item_nondefault)) return c.done();
   if (c.alt<U::CaseItemDefault>(&case_item_default)) return c.done();
   return c.fail();
+}
+
+}  // namespace
+
+// Where "default" stands, the default item (default_item_first).
+OSTREL_RULE(CasePatternItem, case_pattern_item, kFirstExpression | FirstSet(".")) {
+  return default_item_first<CasePatternItem>("case_pattern_item_default_first", s,
+                                             &case_pattern_item_generic);
 }
 
 namespace {
@@ -140,12 +172,21 @@ OSTREL_GUARDED_CASE_RULE(CasePatternItem, CasePatternItemNondefault, case_patter
 }
 
 // case_inside_item ::= open_range_list : statement_or_null | default [ : ] statement_or_null
-OSTREL_RULE(CaseInsideItem, case_inside_item, kFirstExpression | FirstSet("[")) {
+namespace {
+
+PResult<CaseInsideItem> case_inside_item_generic(Span s) {
   using U = CaseInsideItem;
   Choice<U> c(s);
   if (c.alt_union(&case_inside_item_nondefault)) return c.done();
   if (c.alt<U::CaseItemDefault>(&case_item_default)) return c.done();
   return c.fail();
+}
+
+}  // namespace
+
+// Where "default" stands, the default item (default_item_first).
+OSTREL_RULE(CaseInsideItem, case_inside_item, kFirstExpression | FirstSet("[")) {
+  return default_item_first<CaseInsideItem>("case_inside_item_default_first", s, &case_inside_item_generic);
 }
 
 // open_range_list : statement_or_null
