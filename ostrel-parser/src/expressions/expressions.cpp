@@ -30,8 +30,8 @@ PResult<Tuple<Expression, Symbol, Expression>> expression_colon_expression(Span 
 constexpr CharSet kAfterFastPrimary(",();]}:");
 // The first bytes of the names and literals that plain operands start with.
 constexpr FirstSet kFirstOperandStart = kFirstSimpleIdentifier | kFirstNumber;
-// The first bytes of the parenthesised expressions, concatenations and system calls.
-constexpr FirstSet kFirstGroupedOperand("({$");
+// The first bytes of the parenthesised expressions, concatenations, system calls and string literals.
+constexpr FirstSet kFirstGroupedOperand("({$\"");
 PResult<Primary> expression_fast_path(Span s) {
   OSTREL_TRY(operand, primary(s));
   if (s.rest.empty()) return ok(s, std::move(operand));

@@ -455,7 +455,7 @@ PResult<Primary> primary_generic(Span s);
 
 // The first bytes of the names and literals that the fast paths of the primaries read.
 constexpr FirstSet kFirstOperandShape = kFirstSimpleIdentifier | kFirstNumber;
-constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(");
+constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"");
 
 // The parenthesised form of a primary at s, where it ends at the group that "(" opens there and no
 // ".", "'", "[" or "(" follows it (nor a directive or escaped text). No name, literal, pattern or
@@ -473,9 +473,25 @@ constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(");
   return group;
 }
 
+// The literal form of a primary at s, where a string literal stands there and nothing after it that
+// literal_may_go_on names. No name, pattern or concatenation form starts with a double quote; a cast
+// would need "'" after the literal that its casting type reads as a constant primary (or a method call
+// on it, which needs "."), and a method call on the literal needs "." too; the other literal forms need
+// a digit or "'" first. The refusals after the literal lie where it ends. Absent elsewhere.
+[[gnu::noinline]] Opt<PResult<Primary>> primary_string_shape(Span s) {
+  PResult<StringLiteral> str = string_literal(s);
+  if (!str.ok() || literal_may_go_on(str.rest())) return {};
+  note_refusal(str.rest(), TriedItem::symbol("'"));
+  using L = PrimaryLiteral;
+  return PResult<Primary>(str.rest(),
+                          Primary(Primary::PrimaryLiteral{}, L(L::StringLiteral{}, str.take_node())));
+}
+
 PResult<Primary> primary_fast(Span s) {
   if (s.rest.starts_with('(') && !s.rest.starts_with("(*")) {
     if (Opt<PResult<Primary>> r = primary_paren_shape(s)) return std::move(*r);
+  } else if (s.rest.starts_with('"')) {
+    if (Opt<PResult<Primary>> r = primary_string_shape(s)) return std::move(*r);
   } else if (kFirstSimpleIdentifier.admits(s)) {
     if (Opt<PResult<Primary>> r = primary_name_shape(s)) return std::move(*r);
   } else if (Opt<PResult<PrimaryLiteral>> lit = literal_operand_shape(s)) {
