@@ -81,10 +81,7 @@ bool plain_lvalue(const R& lvalue) {
 inline bool closes_statements(std::string_view word) noexcept {
   static constexpr std::string_view kClosing[] = {"end",  "endcase",  "endfunction", "endtask",
                                                   "join", "join_any", "join_none",   "else"};
-  for (std::string_view w : kClosing) {
-    if (word == w) return true;
-  }
-  return false;
+  return is_one_of(word, kClosing);
 }
 
 // The result of a rule of statements or case items: generic(s), but where a closing word stands

@@ -35,10 +35,7 @@ bool begins_no_declaration(std::string_view word) noexcept {
       "return", "break",    "continue",  "if",      "case",        "casex",   "casez",    "begin",
       "fork",   "wait",     "disable",   "assign",  "force",       "release", "deassign", "end",
       "join",   "join_any", "join_none", "endtask", "endfunction", "endcase"};
-  for (std::string_view w : kWords) {
-    if (word == w) return true;
-  }
-  return false;
+  return is_one_of(word, kWords);
 }
 
 // What follows a plain name (shapes::starts_with_plain_name) where a statement goes on and no

@@ -50,6 +50,15 @@ PResult<T> token_record(Span rest, const Locate& loc) {
 // The bytes of a run of blanks, white space's commonest form.
 constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Whether word is one of words: the word tables of the fast paths, a few dozen words each.
+template <size_t N>
+constexpr bool is_one_of(std::string_view word, const std::string_view (&words)[N]) noexcept {
+  for (std::string_view w : words) {
+    if (word == w) return true;
+  }
+  return false;
+}
+
 // The identifier characters that end a keyword: ASCII letters, digits, "_" and "$".
 constexpr bool is_identifier_char(unsigned char c) noexcept {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';

@@ -261,10 +261,7 @@ bool directive_word(std::string_view word) {
                                                 "__LINE__",
                                                 "begin_keywords",
                                                 "end_keywords"};
-  for (std::string_view w : kWords) {
-    if (w == word) return true;
-  }
-  return false;
+  return is_one_of(word, kWords);
 }
 
 // The directive forms in their fixed order, the macro use last: a directive word is read as its

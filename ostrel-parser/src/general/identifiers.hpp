@@ -24,10 +24,7 @@ inline bool may_begin_expression(std::string_view word) noexcept {
       "bit",   "logic",     "reg",      "byte",   "shortint", "int",    "longint", "integer",  "time",
       "real",  "shortreal", "realtime", "signed", "unsigned", "string", "const",   "type",     "this",
       "super", "local",     "null",     "tagged", "std",      "new",    "void",    "randomize"};
-  for (std::string_view w : kWords) {
-    if (word == w) return true;
-  }
-  return false;
+  return is_one_of(word, kWords);
 }
 
 // An identifier wrapped as the role record Name (MemberIdentifier, TfIdentifier, ...). `read` is the

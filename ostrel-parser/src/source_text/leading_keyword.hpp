@@ -25,10 +25,7 @@ inline bool is_data_type_word(std::string_view w) noexcept {
   static constexpr std::string_view kTypeWords[] = {
       "logic", "bit",       "reg",      "int",    "integer", "byte",  "shortint", "longint", "time",
       "real",  "shortreal", "realtime", "string", "chandle", "event", "enum",     "struct",  "union"};
-  for (std::string_view t : kTypeWords) {
-    if (w == t) return true;
-  }
-  return false;
+  return is_one_of(w, kTypeWords);
 }
 
 }  // namespace ostrel::parser

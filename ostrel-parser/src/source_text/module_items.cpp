@@ -83,10 +83,7 @@ bool is_gate_word(std::string_view w) {
       "and",    "nand",   "or",      "nor",     "xor",      "xnor",     "buf",    "not",     "bufif0",
       "bufif1", "notif0", "notif1",  "nmos",    "pmos",     "rnmos",    "rpmos",  "cmos",    "rcmos",
       "tran",   "rtran",  "tranif0", "tranif1", "rtranif0", "rtranif1", "pullup", "pulldown"};
-  for (std::string_view g : kGateWords) {
-    if (w == g) return true;
-  }
-  return false;
+  return is_one_of(w, kGateWords);
 }
 
 [[gnu::noinline]] PResult<ModuleOrGenerateItem> data_declaration_item(Span s);
