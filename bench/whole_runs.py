@@ -16,6 +16,9 @@ The corpora (all of them when none is named):
   netlist        a gate-level netlist: ten cell modules and a top module of instances with named port
                  connections (gen_netlist.py)
   specify_cells  cell modules with ANSI ports and thirty-item specify blocks (gen_specify_cells.py)
+  macros         modules built from macros with arguments, defaults, `" strings and `` pastes, inside
+                 nested `ifdef groups, with included part files (gen_macros.py: a directory, read as
+                 kestle -q -i DIR DIR/top.sv; its size is that of all its files)
   expression     RTL-like expressions through `parse_rule expression` rather than kestle, which times
                  the expression grammar alone (gen_rtl_expr.py)
 
@@ -49,6 +52,7 @@ CORPORA = {
     "rtl_modules": (["gen_rtl_modules.py"], [["2000"], ["4000"]], "kestle"),
     "netlist": (["gen_netlist.py"], [["100000"], ["200000"]], "kestle"),
     "specify_cells": (["gen_specify_cells.py"], [["--cells", "1000"], ["--cells", "2000"]], "kestle"),
+    "macros": (["gen_macros.py"], [["--modules", "1000"], ["--modules", "2000"]], "kestle"),
     "expression": (["gen_rtl_expr.py"], [["1000000"], ["4000000"]], "parse_rule"),
 }
 
@@ -58,22 +62,39 @@ def die(message):
     sys.exit(2)
 
 
+# Generators that write a directory: kestle reads its top.sv, the rest are that file's includes.
+DIRECTORY_CORPORA = {"macros"}
+
+
+def inputs(path):
+    """kestle's arguments for a generated corpus: the file, or a directory's top file and its include path."""
+    if os.path.isdir(path):
+        return ["-i", path, os.path.join(path, "top.sv")]
+    return [path]
+
+
 def command(program, binary, path):
-    return [binary, "-q", path] if program == "kestle" else [binary, "expression", path]
+    return [binary, "-q"] + inputs(path) if program == "kestle" else [binary, "expression", path]
 
 
 def parse_failure(program, binary, path, size):
     """None when the binary parses the whole file, otherwise what it said."""
-    cmd = [binary, path] if program == "kestle" else [binary, "expression", path]
+    cmd = [binary] + inputs(path) if program == "kestle" else [binary, "expression", path]
     p = subprocess.run(cmd, capture_output=True, text=True, errors="replace")
     if program == "kestle":
-        if p.returncode == 0 and p.stdout.strip() == f'parse succeeded: "{path}"':
+        if p.returncode == 0 and p.stdout.strip() == f'parse succeeded: "{inputs(path)[-1]}"':
             return None
         return (p.stdout + p.stderr).strip()
     last = p.stdout.strip().splitlines()[-1:] or [""]
     if p.returncode == 0 and last[0] == f"consumed {size}":
         return None
     return last[0] + (("\n" + p.stderr.strip()) if p.stderr.strip() else "")
+
+
+def corpus_size(path):
+    if not os.path.isdir(path):
+        return os.path.getsize(path)
+    return sum(os.path.getsize(os.path.join(path, f)) for f in os.listdir(path))
 
 
 def timed_run(cmd):
@@ -117,10 +138,10 @@ def main(argv):
             new, baseline = binaries[program]
             medians = []
             for k, args in enumerate(sizes):
-                path = os.path.join(tmp, f"{n}_{k}.sv")
+                path = os.path.join(tmp, f"{n}_{k}" if n in DIRECTORY_CORPORA else f"{n}_{k}.sv")
                 subprocess.run([sys.executable, os.path.join(HERE, generator[0])] + generator[1:] + args +
                                ["--seed", "1", "-o", path], check=True)
-                size = os.path.getsize(path)
+                size = corpus_size(path)
                 label = f"{n:>13} {size / 1e6:6.2f} MB:"
                 why = parse_failure(program, new, path, size) or (
                     baseline and parse_failure(program, baseline, path, size))
