@@ -13,10 +13,12 @@ namespace ostrel {
 class RefNode;
 using RefNodes = std::vector<RefNode>;
 
+// 16 bytes: a text is shorter than 4 GiB (preprocessing refuses longer ones: kMaxTextBytes), so its line
+// numbers and lengths fit in 32 bits.
 struct Locate {
   uint64_t offset = 0;  // byte offset of the first byte from the start of the whole text
   uint32_t line = 1;    // line of the first byte in that text, from 1
-  uint64_t len = 0;     // length in bytes
+  uint32_t len = 0;     // length in bytes
 
   // The bytes offset .. offset + len of the text the Locate was taken from; the part that lies inside
   // the text when the Locate does not fit it.

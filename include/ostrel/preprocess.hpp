@@ -81,6 +81,8 @@ struct Expansion {
 inline constexpr int kMaxExpansionDepth = 128;                  // macro uses nested inside expansions
 inline constexpr int kMaxIncludeDepth = 64;                     // files nested inside includes
 inline constexpr size_t kMaxExpansionBytes = size_t{64} << 20;  // the text of one expansion
+// A source file, and the whole preprocessed text: its places (`Locate`) hold lines and lengths in 32 bits.
+inline constexpr size_t kMaxTextBytes = UINT32_MAX;
 
 // Reads the file at `path` and preprocesses it (preprocess_str). A file that cannot be opened, or a
 // directory, fails with File; content that is not valid UTF-8 with Io. `pre_defines` is copied.

@@ -385,7 +385,7 @@ class Walker {
     const uint64_t word_end = word.offset + word.len;
     if (std::optional<Error> e = emit_at_use(value, d.backtick.loc.offset, word_end)) return e;
     const uint64_t end = end_of(RefNode(d.position));
-    return emit(Locate{word_end, word.line, end > word_end ? end - word_end : 0});
+    return emit(Locate{word_end, word.line, uint32_t(end > word_end ? end - word_end : 0)});
   }
 
   // Text of the tree's own source.
@@ -444,6 +444,7 @@ VersionStackGuard::VersionStackGuard() : saved_(parser::version_stack()) {}
 VersionStackGuard::~VersionStackGuard() { parser::version_stack() = std::move(saved_); }
 
 Expected<Walked> run(std::string_view text, const fs::path& path, Defines defines, const Context& ctx) {
+  if (text.size() > kMaxTextBytes) return too_large();
   return run_part(text, 0, text.size(), 1, path, std::move(defines), ctx);
 }
 
@@ -493,6 +494,7 @@ namespace {
 
 Expected<Preprocessed> finish(Expected<engine::Walked> r) {
   if (!r) return std::move(r).error();
+  if (r.value().text.text().size() > kMaxTextBytes) return Error(ErrorKind::Preprocess{});
   return Preprocessed{std::move(r.value().text), std::move(r.value().defines)};
 }
 

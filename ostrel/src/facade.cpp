@@ -64,6 +64,8 @@ ErrorKind::Parse parse_failure(const parser::Failure& failure, const Preprocesse
 }  // namespace
 
 Expected<Parsed> parse_preprocessed(Preprocessed p) {
+  // Places in the tree hold lengths and lines in 32 bits.
+  if (p.text.text().size() > kMaxTextBytes) return Error(ErrorKind::Preprocess{});
   const parser::Span start = parser::Span::of(p.text.text());
   // The keyword versions the parse starts from, for running it again; the ones it leaves stay.
   const std::vector<int> versions = parser::parser_state().versions;

@@ -1,5 +1,6 @@
 // Tests of the preprocessing engine: directives, includes, macro expansion, errors, origins and bounds.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -423,6 +424,18 @@ TEST(PreprocessBounds, ExpansionPast64MiB) {
   EXPECT_LT(pp.origins().size(), 300u);
   const uint64_t file_size = t.size() + 3;
   for (const OriginEntry& e : pp.origins()) EXPECT_LE(e.source_range.end(), file_size);
+}
+
+TEST(PreprocessBounds, TextOf4GiB) {
+  // A view of 4 GiB of zero pages that are never touched: the text is refused before it is read.
+  const size_t size = kMaxTextBytes + size_t{1};
+  void* pages = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  const std::string_view text(static_cast<const char*>(pages), size);
+  Expected<Preprocessed> r = preprocess_str(text, "t.sv", {}, {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind().index(), kPreprocess);
+  ::munmap(pages, size);
 }
 
 // Each test gets a directory of its own, removed afterwards; the current directory is restored.

@@ -77,7 +77,7 @@ struct Span {
     return Span{rest.substr(n), offset + n, line + lines, info};
   }
   // The place of the first n bytes as a tree leaf.
-  Locate locate(uint64_t n) const noexcept { return Locate{offset, line, n}; }
+  Locate locate(uint64_t n) const noexcept { return Locate{offset, line, uint32_t(n)}; }
 
   bool operator==(const Span& o) const noexcept {
     return rest == o.rest && offset == o.offset && line == o.line && info == o.info;
