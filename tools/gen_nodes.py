@@ -438,12 +438,14 @@ def union_def(d):
     in_place = locate_in_place(d)
     out = []
     if in_place:
-        out.append(f"static_assert(sizeof({name}) == sizeof(UnionBase) - sizeof(CellHead*) + sizeof(Locate));\n")
+        out.append(f"static_assert(sizeof({name}) == sizeof(Locate) + sizeof(CellHead*));\n")
     for k, (c, t) in enumerate(cases):
         if in_place and k == 0:
-            out.append(f"{name}::{name}({c}, {t} value) : UnionBase(0, nullptr) {{ ::new (place()) Locate(value); }}\n")
+            out.append(f"{name}::{name}({c}, {t} value) : UnionBase(0, nullptr), index_(0) {{\n"
+                       "  ::new (place()) Locate(value);\n}\n")
         else:
-            out.append(f"{name}::{name}({c}, {t} value) : UnionBase({k}, new Cell<{t}>(std::move(value))) {{}}\n")
+            index = f", index_({k})" if in_place else ""
+            out.append(f"{name}::{name}({c}, {t} value) : UnionBase({k}, new Cell<{t}>(std::move(value))){index} {{}}\n")
 
     def switch(body, first=None):
         s = "  switch (index) {\n"
@@ -459,14 +461,14 @@ def union_def(d):
                       "return nullptr;"))
     out.append("  return nullptr;\n}\n")
     out.append(f"bool {name}::operator==(const {name}& o) const {{\n"
-               "  if (index_ != o.index_) return false;\n")
+               "  if (index() != o.index()) return false;\n")
     if in_place:
-        out.append("  if (index_ == 0) return located() == o.located();\n")
-    out.append("  if (cell_ == o.cell_) return true;\n  const uint32_t index = index_;\n")
+        out.append("  if (index() == 0) return located() == o.located();\n")
+    out.append("  if (cell_ == o.cell_) return true;\n  const uint32_t index = this->index();\n")
     out.append(switch(lambda t: f"return cell_value<{t}>(cell_) == cell_value<{t}>(o.cell_);",
                       "return located() == o.located();"))
     out.append("  return false;\n}\n")
-    out.append(f"void {name}::push_children(RefNodes& out) const {{\n  const uint32_t index = index_;\n")
+    out.append(f"void {name}::push_children(RefNodes& out) const {{\n  const uint32_t index = this->index();\n")
     out.append(switch(lambda t: f"push_entries(out, cell_value<{t}>(cell_)); return;",
                       "push_entries(out, located()); return;"))
     out.append("}\n")

@@ -102,9 +102,11 @@ inline void release(void* p, size_t n) noexcept {
 }
 }  // namespace cell_pool
 
-// Reference count at the head of every shared cell; a new cell has one owner.
+// Reference count at the head of every shared cell; a new cell has one owner. A union's cell also holds
+// the index of the case it holds, in the room the count leaves before the value.
 struct CellHead {
   mutable std::atomic<uint32_t> refs{1};
+  uint32_t tag = 0;
 
   static void* operator new(size_t n) { return cell_pool::allocate(n); }
   static void operator delete(void* p, size_t n) noexcept { cell_pool::release(p, n); }
@@ -645,25 +647,24 @@ struct Tuple<A, B, C, D, E, F, G, H> {
 template <class... Tags>
 struct CaseList {};
 
-// The state shared by every union node type: the index of its case and the shared cell holding the
-// case's value. The generated union types add their cases, constructors and typed operations.
+// The state shared by every union node type: the shared cell holding the case's value, which holds the
+// case's index too (one word in all). The generated union types add their cases, constructors and typed
+// operations.
 class UnionBase {
  public:
-  uint32_t index() const noexcept { return index_; }
+  uint32_t index() const noexcept { return cell_ ? cell_->tag : kNoCase; }
   // The index of the state that holds no case, which only an absent Opt holds.
   static constexpr uint32_t kNoCase = ~uint32_t(0);
 
  protected:
-  explicit UnionBase(detail::NoCase) noexcept : index_(kNoCase), cell_(nullptr) {}
-  UnionBase(uint32_t index, CellHead* cell) noexcept : index_(index), cell_(cell) {}
-  UnionBase(const UnionBase& o) noexcept : index_(o.index_), cell_(o.cell_) { retain(cell_); }
-  UnionBase(UnionBase&& o) noexcept : index_(o.index_), cell_(std::exchange(o.cell_, nullptr)) {}
-  void swap_base(UnionBase& o) noexcept {
-    std::swap(index_, o.index_);
-    std::swap(cell_, o.cell_);
+  explicit UnionBase(detail::NoCase) noexcept : cell_(nullptr) {}
+  UnionBase(uint32_t index, CellHead* cell) noexcept : cell_(cell) {
+    if (cell) cell->tag = index;
   }
+  UnionBase(const UnionBase& o) noexcept : cell_(o.cell_) { retain(cell_); }
+  UnionBase(UnionBase&& o) noexcept : cell_(std::exchange(o.cell_, nullptr)) {}
+  void swap_base(UnionBase& o) noexcept { std::swap(cell_, o.cell_); }
 
-  uint32_t index_;
   CellHead* cell_;
 };
 
@@ -671,12 +672,13 @@ class UnionBase {
 
 // The body of a union's mutable access to the value of case Tag held in its cell: detaches a shared
 // value first.
-#define OSTREL_UNION_CELL_MUT_(Tag)                            \
-  if (::ostrel::shared(cell_)) {                               \
-    ::ostrel::CellHead* c = clone_cell(index_, cell_);         \
-    if (::ostrel::release(cell_)) destroy_cell(index_, cell_); \
-    cell_ = c;                                                 \
-  }                                                            \
+#define OSTREL_UNION_CELL_MUT_(Tag)                                \
+  if (::ostrel::shared(cell_)) {                                   \
+    ::ostrel::CellHead* c = clone_cell(Tag::index, cell_);         \
+    c->tag = Tag::index;                                           \
+    if (::ostrel::release(cell_)) destroy_cell(Tag::index, cell_); \
+    cell_ = c;                                                     \
+  }                                                                \
   return static_cast<::ostrel::Cell<typename Tag::type>*>(cell_)->value;
 
 // Members of every generated union type; the typed parts are defined out of line by the generator, so
@@ -690,12 +692,12 @@ class UnionBase {
     return *this;                                                                                 \
   }                                                                                               \
   ~Name() {                                                                                       \
-    if (::ostrel::release(cell_)) ::ostrel::free_cell(&destroy_cell, index_, cell_);              \
+    if (::ostrel::release(cell_)) ::ostrel::free_cell(&destroy_cell, cell_->tag, cell_);          \
   }                                                                                               \
   /* The value of case Tag, or null when another case is held. */                                 \
   template <class Tag>                                                                            \
   const typename Tag::type* get_if() const noexcept {                                             \
-    return index_ == Tag::index ? &::ostrel::cell_value<typename Tag::type>(cell_) : nullptr;     \
+    return index() == Tag::index ? &::ostrel::cell_value<typename Tag::type>(cell_) : nullptr;    \
   }                                                                                               \
   template <class Tag>                                                                            \
   const typename Tag::type& get() const noexcept {                                                \
@@ -720,8 +722,8 @@ class UnionBase {
 // and the two words after it, so that the value of that case needs no cell of its own: the white space
 // after a token, nearly always a run of blanks. The other cases are held in cells as in every union.
 #define OSTREL_UNION_LOCATE_MEMBERS(Name)                                                                   \
-  explicit Name(::ostrel::detail::NoCase n) noexcept : UnionBase(n) {}                                      \
-  Name(const Name& o) noexcept : UnionBase(o.index_, nullptr) {                                             \
+  explicit Name(::ostrel::detail::NoCase n) noexcept : UnionBase(n), index_(kNoCase) {}                     \
+  Name(const Name& o) noexcept : UnionBase(o.index_, nullptr), index_(o.index_) {                           \
     if (o.index_ == 0) {                                                                                    \
       ::new (place())::ostrel::Locate(o.located());                                                         \
     } else {                                                                                                \
@@ -729,7 +731,7 @@ class UnionBase {
       ::ostrel::retain(cell_);                                                                              \
     }                                                                                                       \
   }                                                                                                         \
-  Name(Name&& o) noexcept : UnionBase(o.index_, nullptr) {                                                  \
+  Name(Name&& o) noexcept : UnionBase(o.index_, nullptr), index_(o.index_) {                                \
     if (o.index_ == 0) {                                                                                    \
       ::new (place())::ostrel::Locate(o.located());                                                         \
     } else {                                                                                                \
@@ -744,6 +746,8 @@ class UnionBase {
   ~Name() {                                                                                                 \
     if (index_ != 0 && ::ostrel::release(cell_)) ::ostrel::free_cell(&destroy_cell, index_, cell_);         \
   }                                                                                                         \
+  /* The case's index is held here, since case 0 has no cell. */                                            \
+  uint32_t index() const noexcept { return index_; }                                                        \
   /* The value of case Tag, or null when another case is held. */                                           \
   template <class Tag>                                                                                      \
   const typename Tag::type* get_if() const noexcept {                                                       \
@@ -777,6 +781,7 @@ class UnionBase {
     return *std::launder(reinterpret_cast<const ::ostrel::Locate*>(&cell_));                                \
   }                                                                                                         \
   alignas(::ostrel::CellHead*) unsigned char more_[sizeof(::ostrel::Locate) - sizeof(::ostrel::CellHead*)]; \
+  uint32_t index_;                                                                                          \
   static void destroy_cell(uint32_t index, ::ostrel::CellHead* cell);                                       \
   static ::ostrel::CellHead* clone_cell(uint32_t index, const ::ostrel::CellHead* cell);                    \
                                                                                                             \
