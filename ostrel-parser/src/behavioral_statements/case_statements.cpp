@@ -1,6 +1,8 @@
 // Case statements in their normal, matches and inside forms with their items, randcase statements and
 // open range lists.
 #include "behavioral_statements/statement_shapes.hpp"
+#include "expressions/name_primary.hpp"
+#include "expressions/numbers.hpp"
 #include "framework/parser.hpp"
 
 namespace ostrel::parser {
@@ -79,6 +81,77 @@ OSTREL_RULE(CaseExpression, case_expression, kFirstExpression) {
   return ok(s, CaseExpression(std::move(expr)));
 }
 
+namespace {
+
+// Whether the text after a label ends the label's expression and is the separator or the colon of a
+// label list: "," or ":" but not "::".
+bool at_label_end(const Span& s) {
+  const std::string_view r = s.rest;
+  return r.starts_with(',') || (r.starts_with(':') && !r.starts_with("::"));
+}
+
+// The expression at s where a number of a common shape (number_common_shape) or a simple name stands
+// there with "," or ":" (no "::") after it: the literal primary or the name primary with no select,
+// scope, steps or members. No other primary form starts with a digit but "'" forms (a cast, a pattern,
+// an unbased literal), none of which reads a digit first; a name before "," or ":" is no call, cast,
+// pattern's type or scoped name (each needs "(", "'", "::", "#" or "." after it); and after the primary
+// no binary, conditional, inside, pattern or increment form goes on, so the expression is the primary
+// whatever the guards of those forms at s. The name's class qualifier is refused where its guard is
+// set at s, which is left to the generic body. The refusals after the label lie where it ends: the
+// literal's "'" and the name's ".". Absent elsewhere.
+Opt<PResult<Expression>> plain_label(Span s) {
+  using U = Expression;
+  if (kFirstSimpleIdentifier.admits(s)) {
+    if (read_guard_flag(s, guard_slot::class_qualifier)) return {};
+    PResult<Identifier> id = simple_identifier_token(s);
+    if (!id.ok() || !at_label_end(id.rest())) return {};
+    const Span end = id.rest();
+    note_refusal(end, TriedItem::symbol("."));
+    return PResult<U>(end, U(U::Primary{}, name_primary(id.take_node(), Select({}, BitSelect({}), {}))));
+  }
+  Opt<PResult<Number>> number = number_common_shape(s);
+  if (!number || !number->ok() || !at_label_end(number->rest())) return {};
+  const Span end = number->rest();
+  note_refusal(end, TriedItem::symbol("'"));
+  return PResult<U>(end,
+                    U(U::Primary{}, Primary(Primary::PrimaryLiteral{},
+                                            PrimaryLiteral(PrimaryLiteral::Number{}, number->take_node()))));
+}
+
+// The first bytes of the labels that plain_label reads.
+constexpr FirstSet kFirstPlainLabel = kFirstSimpleIdentifier | kFirstDigit;
+
+// A label of a case item: what case_item_expression gives, built at once where plain_label reads it.
+PResult<CaseItemExpression> case_item_label(Span s) {
+  if (!kFirstPlainLabel.admits(s)) return case_item_expression(s);
+  return with_fast_path<CaseItemExpression>(
+      "case_item_label", s,
+      [](Span at) -> PResult<CaseItemExpression> {
+        Opt<PResult<Expression>> e = plain_label(at);
+        if (!e) return case_item_expression(at);
+        const Span end = e->rest();
+        return ok(end, CaseItemExpression(e->take_node()));
+      },
+      &case_item_expression);
+}
+
+// A range of an open range list: what open_value_range gives, built at once where plain_label reads
+// it (a value range's bracket form needs "[" first).
+PResult<OpenValueRange> open_value_range_label(Span s) {
+  if (!kFirstPlainLabel.admits(s)) return open_value_range(s);
+  return with_fast_path<OpenValueRange>(
+      "open_value_range_label", s,
+      [](Span at) -> PResult<OpenValueRange> {
+        Opt<PResult<Expression>> e = plain_label(at);
+        if (!e) return open_value_range(at);
+        const Span end = e->rest();
+        return ok(end, OpenValueRange(ValueRange(ValueRange::Expression{}, e->take_node())));
+      },
+      &open_value_range);
+}
+
+}  // namespace
+
 // case_item ::= case_item_expression { , case_item_expression } : statement_or_null
 //             | default [ : ] statement_or_null
 // At "endcase" (or another closing word) no expression and no "default" starts
@@ -123,7 +196,7 @@ OSTREL_RULE(CaseItem, case_item, kFirstExpression) {
 
 // case_item_expression { , case_item_expression } : statement_or_null
 OSTREL_GUARDED_CASE_RULE(CaseItem, CaseItemNondefault, case_item_nondefault, kFirstExpression) {
-  OSTREL_TRY(exprs, list(s, ",", &case_item_expression));
+  OSTREL_TRY(exprs, list(s, ",", &case_item_label));
   OSTREL_TRY(colon, symbol(s, ":"));
   OSTREL_TRY(stmt, statement_or_null(s));
   return ok(s, CaseItemNondefault(std::move(exprs), std::move(colon), std::move(stmt)));
@@ -233,7 +306,7 @@ OSTREL_GUARDED_RULE(RandcaseItem, randcase_item, kFirstExpression) {
 
 // open_range_list ::= open_value_range { , open_value_range }
 OSTREL_GUARDED_RULE(OpenRangeList, open_range_list, kFirstExpression | FirstSet("[")) {
-  OSTREL_TRY(ranges, list(s, ",", &open_value_range));
+  OSTREL_TRY(ranges, list(s, ",", &open_value_range_label));
   return ok(s, OpenRangeList(std::move(ranges)));
 }
 

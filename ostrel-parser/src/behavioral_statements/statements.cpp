@@ -114,6 +114,12 @@ PResult<StatementItem> call_statement(Span s) {
   return only_form<StatementItem::SubroutineCallStatement>(s, &subroutine_call_statement);
 }
 
+// The immediate and concurrent assertions start with "assert", "assume", "cover" or "restrict"; a
+// checker instance, the third form, with a name.
+PResult<StatementItem> assertion_statement(Span s) {
+  return only_form<StatementItem::ProceduralAssertionStatement>(s, &procedural_assertion_statement);
+}
+
 PResult<StatementItem> continuous_statement(Span s) {
   return only_form<StatementItem::ProceduralContinuousAssignment>(
       s, sequence_of(&procedural_continuous_assignment, sym(";")));
@@ -132,16 +138,21 @@ PResult<StatementItem> keyword_statement(Span s, std::string_view word) {
       break;
     case 'a':
       if (word == "assign") return continuous_statement(s);
+      if (word == "assert" || word == "assume") return assertion_statement(s);
       break;
     case 'c':
       if (word == "case" || word == "casex" || word == "casez")
         return only_form<U::CaseStatement>(s, &case_statement);
       if (word == "continue") return only_form<U::JumpStatement>(s, &jump_statement);
+      if (word == "cover") return assertion_statement(s);
       break;
     case 'd':
       if (word == "do") return only_form<U::LoopStatement>(s, &loop_statement);
       if (word == "disable") return only_form<U::DisableStatement>(s, &disable_statement);
       if (word == "deassign") return continuous_statement(s);
+      break;
+    case 'e':
+      if (word == "expect") return only_form<U::ExpectPropertyStatement>(s, &expect_property_statement);
       break;
     case 'f':
       if (word == "for" || word == "foreach" || word == "forever") {
@@ -157,6 +168,9 @@ PResult<StatementItem> keyword_statement(Span s, std::string_view word) {
       if (word == "repeat") return only_form<U::LoopStatement>(s, &loop_statement);
       if (word == "return") return only_form<U::JumpStatement>(s, &jump_statement);
       if (word == "release") return continuous_statement(s);
+      if (word == "restrict") return assertion_statement(s);
+      if (word == "randcase") return only_form<U::RandcaseStatement>(s, &randcase_statement);
+      if (word == "randsequence") return only_form<U::RandsequenceStatement>(s, &randsequence_statement);
       break;
     case 'v':
       if (word == "void") return call_statement(s);

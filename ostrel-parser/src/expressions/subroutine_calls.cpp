@@ -665,14 +665,18 @@ PResult<Primary> parenthesized_root(Span s) {
 // qualifier is the class qualifier that reads nothing (no "::" or "#" follows the name), unless its
 // guard refuses it at s, which is left to the hierarchical form. The dotted name takes no step and the
 // select no member, as the name after the "." goes on with neither "." nor "[", and the select no
-// index; each is refused at the "(", where the method's "." is noted as refused.
-[[gnu::noinline]] Opt<PResult<Primary>> name_before_method_call(Span s) {
+// index; each is refused at the "(", where the method's "." is noted as refused. Where the "(" opens
+// an empty list, ")" following it, `empty_call_end` is set to where that ")" ends.
+[[gnu::noinline]] Opt<PResult<Primary>> name_before_method_call(Span s, Opt<Span>& empty_call_end) {
   if (read_guard_flag(s, guard_slot::class_qualifier)) return {};
   PResult<Identifier> id = identifier(s);
   if (!id.ok() || !id.rest().rest.starts_with('.')) return {};
   PResult<Tuple<Symbol, Identifier>> method = sequence(id.rest(), sym("."), &identifier);
   if (!method.ok() || !method.rest().rest.starts_with('(')) return {};
   note_refusal(method.rest(), TriedItem::symbol("."));
+  if (PResult<Symbol> open = symbol(method.rest(), "("); open.ok() && open.rest().rest.starts_with(')')) {
+    if (PResult<Symbol> close = symbol(open.rest(), ")"); close.ok()) empty_call_end = close.rest();
+  }
   return PResult<Primary>(id.rest(), name_primary(id.take_node(), Select({}, BitSelect({}), {})));
 }
 
@@ -691,9 +695,16 @@ PResult<Primary> primary_method_call_root_fast(Span s) {
       !no_apostrophe_in_extent(s.rest)) {
     return primary_method_call_root_generic(s);
   }
-  Opt<PResult<Primary>> shaped = name_before_method_call(s);
+  Opt<Span> empty_call_end;
+  Opt<PResult<Primary>> shaped = name_before_method_call(s, empty_call_end);
   PResult<Primary> root = shaped ? std::move(*shaped) : hierarchical_root(s);
   if (!root.ok()) return root.recoverable() ? primary_method_call_root_generic(s) : root;
+  // Before an empty "( )" the task call reads the dotted name "name . method" and the parentheses,
+  // whose list of arguments is empty, and ends after them, where the cast's "'" is refused.
+  if (shaped && empty_call_end) {
+    note_refusal(*empty_call_end, TriedItem::symbol("'"));
+    return root;
+  }
   PResult<TfCall> call = tf_call(s);
   if (call.ok()) {
     note_refusal(call.rest(), TriedItem::symbol("'"));

@@ -383,10 +383,57 @@ OSTREL_RULE(Root, root, FirstSet("$")) {
 
 // ps_or_hierarchical_array_identifier ::=
 //   [ implicit_class_handle . | class_scope | package_scope ] hierarchical_array_identifier
-OSTREL_RULE(PsOrHierarchicalArrayIdentifier, ps_or_hierarchical_array_identifier, kFirstHierarchical) {
+namespace {
+
+PResult<PsOrHierarchicalArrayIdentifier> ps_or_hierarchical_array_identifier_generic(Span s) {
   OSTREL_OPT(scope, &implicit_class_handle_or_class_scope_or_package_scope);
   OSTREL_TRY(id, (identifier_as<HierarchicalArrayIdentifier, &hierarchical_identifier>(s)));
   return ok(s, PsOrHierarchicalArrayIdentifier(std::move(scope), std::move(id)));
+}
+
+// The array of a foreach header at s where a simple name stands there and a "[" after it that holds a
+// simple name (neither "randomize" nor "std") and then "," or "]", and after a "]" no "[" or ".": the
+// name alone. No handle, class scope or package scope starts with a name before "["; a step would take
+// the name, the bracket as its constant select and a "." after it, which is not there (at "," the
+// bracket does not close), so the dotted name is the first name. The refusals of that step lie where
+// the bracket ends or at its ",". Elsewhere the generic body runs.
+PResult<PsOrHierarchicalArrayIdentifier> ps_or_hierarchical_array_identifier_fast(Span s) {
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok()) return ps_or_hierarchical_array_identifier_generic(s);
+  const Span after = id.rest();
+  if (!after.rest.starts_with('[')) return ps_or_hierarchical_array_identifier_generic(s);
+  PResult<Symbol> open = symbol(after, "[");
+  if (!open.ok()) return ps_or_hierarchical_array_identifier_generic(s);
+  const std::string_view index_text = open.rest().rest;
+  size_t n = 0;
+  while (n < index_text.size() && is_identifier_char(static_cast<unsigned char>(index_text[n]))) ++n;
+  if (index_text.substr(0, n) == "randomize" || index_text.substr(0, n) == "std")
+    return ps_or_hierarchical_array_identifier_generic(s);
+  PResult<Identifier> index = simple_identifier_token(open.rest());
+  if (!index.ok()) return ps_or_hierarchical_array_identifier_generic(s);
+  const Span in = index.rest();
+  if (in.rest.starts_with(',')) {
+    note_refusal(in, TriedItem::symbol("]"));
+  } else {
+    PResult<Symbol> close = symbol(in, "]");
+    if (!close.ok()) return ps_or_hierarchical_array_identifier_generic(s);
+    const Span end = close.rest();
+    if (end.rest.starts_with('[') || end.rest.starts_with('.'))
+      return ps_or_hierarchical_array_identifier_generic(s);
+    note_refusal(end, TriedItem::symbol("."));
+  }
+  return ok(after, PsOrHierarchicalArrayIdentifier(
+                       {}, HierarchicalArrayIdentifier(HierarchicalIdentifier({}, {}, id.take_node()))));
+}
+
+}  // namespace
+
+// Where a simple name stands, the array of a foreach header (ps_or_hierarchical_array_identifier_fast).
+OSTREL_RULE(PsOrHierarchicalArrayIdentifier, ps_or_hierarchical_array_identifier, kFirstHierarchical) {
+  if (!kFirstSimpleIdentifier.admits(s)) return ps_or_hierarchical_array_identifier_generic(s);
+  return with_fast_path<PsOrHierarchicalArrayIdentifier>("ps_or_hierarchical_array_identifier", s,
+                                                         &ps_or_hierarchical_array_identifier_fast,
+                                                         &ps_or_hierarchical_array_identifier_generic);
 }
 
 // ps_or_hierarchical_net_identifier ::= [ package_scope ] net_identifier | hierarchical_net_identifier
