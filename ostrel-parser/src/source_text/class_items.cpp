@@ -150,11 +150,12 @@ bool is_fast_class_item_word(std::string_view w) noexcept {
 // before the test that it is reserved in the version in force.
 std::string_view fast_class_item_word(const Span& s) noexcept {
   const std::string_view word = leading_word(s.rest);
-  if (!is_fast_class_item_word(word) || !is_keyword(word)) return {};
+  if (!is_fast_class_item_word(word)) return {};
+  // A property's qualifiers are told apart before the keyword lookup.
   if ((word == "static" || word == "protected" || word == "local") &&
       !qualifiers_before_subroutine(s.rest.substr(word.size())))
     return {};
-  return word;
+  return is_keyword(word) ? word : std::string_view{};
 }
 
 // An item that begins with the reserved "function", "task", "extern", "virtual", "pure", "constraint" or
