@@ -3,6 +3,7 @@
 //
 // The return type of a declaration is kept as a data type only where the function's name follows it, so
 // that in "function f;" the name is not read as the type.
+#include "behavioral_statements/statement_shapes.hpp"
 #include "declarations/net_and_variable_types.hpp"
 #include "declarations/subroutine_bodies.hpp"
 #include "framework/fast_path.hpp"
@@ -124,12 +125,34 @@ OSTREL_RULE(FunctionDataTypeOrImplicit, function_data_type_or_implicit, kFirstDa
 }
 
 // interface_identifier_or_class_scope ::= interface_identifier . | class_scope
-OSTREL_RULE(InterfaceIdentifierOrClassScope, interface_identifier_or_class_scope, kFirstHierarchical) {
+namespace {
+
+PResult<InterfaceIdentifierOrClassScope> interface_identifier_or_class_scope_generic(Span s) {
   using U = InterfaceIdentifierOrClassScope;
   Choice<U> c(s);
   if (c.alt<U::Interface>(sequence_of(&identifier_as<InterfaceIdentifier>, sym(".")))) return c.done();
   if (c.alt<U::ClassScope>(&class_scope)) return c.done();
   return c.fail();
+}
+
+// A subroutine's plain name (shapes::starts_with_plain_name) that no "." follows: the interface form
+// refuses the "." just after the name, and the class scope, which needs "::" or "#" there, fails there
+// too. Where "." follows, the generic body reads on.
+PResult<InterfaceIdentifierOrClassScope> refused_after_plain_name(Span s) {
+  PResult<Identifier> name = identifier(s);
+  if (!name.ok() || name.rest().rest.starts_with('.')) return interface_identifier_or_class_scope_generic(s);
+  note_refusal(name.rest(), TriedItem::symbol("."));
+  return fail(name.rest(), EntryKind::TextMismatch);
+}
+
+}  // namespace
+
+OSTREL_RULE(InterfaceIdentifierOrClassScope, interface_identifier_or_class_scope, kFirstHierarchical) {
+  if (shapes::starts_with_plain_name(s.rest))
+    return with_fast_path<InterfaceIdentifierOrClassScope>("interface_identifier_or_class_scope", s,
+                                                           &refused_after_plain_name,
+                                                           &interface_identifier_or_class_scope_generic);
+  return interface_identifier_or_class_scope_generic(s);
 }
 
 // function_prototype ::= function data_type_or_void function_identifier [ ( [ tf_port_list ] ) ]

@@ -495,12 +495,37 @@ OSTREL_RULE(SimpleType, simple_type, kFirstHierarchical) {
 }
 
 // data_type_or_void ::= data_type | void
-OSTREL_RULE(DataTypeOrVoid, data_type_or_void, kFirstDataType) {
+namespace {
+
+PResult<DataTypeOrVoid> data_type_or_void_generic(Span s) {
   using U = DataTypeOrVoid;
   Choice<U> c(s);
   if (c.alt<U::DataType>(&data_type)) return c.done();
   if (c.alt<U::Void>(kw("void"))) return c.done();
   return c.fail();
+}
+
+// At the reserved "void" of a return type or the "new" of a constructor, which begin no data type:
+// every form of one with a keyword of its own fails at the word's start, and each name form (a class,
+// type or covergroup name, or the package name of a scope) refuses the word just after it, noting an
+// identifier tried at its start. So "void" is the second form, and at "new" both fail, the data type
+// the further.
+PResult<DataTypeOrVoid> data_type_or_void_fast(Span s) {
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  if (!s.rest.starts_with('v')) return reserved_word_refusal(s, 3);
+  PResult<Keyword> kw_void = keyword(s, "void");
+  if (!kw_void.ok()) return kw_void.recoverable() ? data_type_or_void_generic(s) : kw_void.take_failure();
+  const Span rest = kw_void.rest();
+  return ok(rest, DataTypeOrVoid(DataTypeOrVoid::Void{}, kw_void.take_node()));
+}
+
+}  // namespace
+
+OSTREL_RULE(DataTypeOrVoid, data_type_or_void, kFirstDataType) {
+  if (const std::string_view word = leading_keyword(s); word == "void" || word == "new")
+    return with_fast_path<DataTypeOrVoid>("data_type_or_void", s, &data_type_or_void_fast,
+                                          &data_type_or_void_generic);
+  return data_type_or_void_generic(s);
 }
 
 // type_reference ::= type ( expression ) | type ( data_type )

@@ -65,21 +65,115 @@ PResult<ClassItem> class_item_generic(Span s) {
   return c.fail();
 }
 
-// An item that begins with the reserved "function", "task", "extern", "virtual", "constraint" or
-// "covergroup". No property qualifier nor data declaration begins with the first three, nor with
-// "virtual" where a method follows it: the words a method reads after "virtual" (its qualifiers,
-// "function", "task") are reserved, and none is the "interface" or interface name of a virtual interface
-// type. So the method form is the first to succeed where it reads such an item; "constraint" and
-// "covergroup" begin neither a property nor a method, nor "covergroup" a constraint or a class. Elsewhere,
-// and where that form fails, the generic body runs.
-PResult<ClassItem> class_item_fast(Span s) {
+// The text after the blanks that follow the word at the start of t.
+std::string_view after_word_and_blanks(std::string_view t, size_t n) noexcept {
+  while (n < t.size() && is_blank(t[n])) ++n;
+  return t.substr(n);
+}
+
+// Whether a run of the method qualifiers "static", "protected", "local" and "virtual", blanks between,
+// ends at "function" or "task", where t follows the first of them, a reserved word. The version that
+// reserves one of the four reserves them all, and "function" and "task" are reserved in every version.
+bool qualifiers_before_subroutine(std::string_view t) noexcept {
+  static constexpr std::string_view kQualifiers[] = {"static", "protected", "local", "virtual"};
+  for (int i = 0; i < 4; ++i) {
+    if (t.empty() || !is_blank(t[0])) return false;
+    t = after_word_and_blanks(t, 0);
+    const std::string_view word = leading_word(t);
+    if (word == "function" || word == "task") return true;
+    if (!is_one_of(word, kQualifiers)) return false;
+    t = t.substr(word.size());
+  }
+  return false;
+}
+
+// Where the reserved word at the start of s ends a pure virtual prototype's item: a word that begins no
+// item or port declaration of a function or task body, no statement, and is no "endfunction" nor
+// "endtask"; or "virtual" before "function" or "task", where the virtual interface type of a declaration
+// refuses the reserved word just after "virtual", which is noted here.
+bool ends_prototype_item(const Span& s) {
+  static constexpr std::string_view kWords[] = {"pure",       "extern",    "function", "task", "endclass",
+                                                "constraint", "protected", "rand",     "randc"};
   const std::string_view word = leading_keyword(s);
+  if (is_one_of(word, kWords)) return true;
+  if (word != "virtual") return false;
+  PResult<Keyword> kw_virtual = keyword(s, "virtual");
+  if (!kw_virtual.ok()) return false;
+  const std::string_view next = leading_keyword(kw_virtual.rest());
+  if (next != "function" && next != "task") return false;
+  note_refusal(kw_virtual.rest(), TriedItem::token(kIdentifierToken));
+  return true;
+}
+
+// pure virtual { class_item_qualifier } method_prototype ; where the method form is the first to read
+// the item. The task and function forms read "pure virtual" and the same qualifiers as method
+// qualifiers, then a task or function whose header is the prototype's, up to the same ";"; where
+// ends_prototype_item holds after it, the body refuses that word, and only the prototype form is left.
+// Elsewhere the whole method form decides.
+PResult<ClassItem> pure_virtual_item(Span s) {
+  PResult<ClassMethod> method = class_method_pure_virtual(s);
+  if (!method.ok() && !method.recoverable()) return method.take_failure();
+  if (!method.ok() || !ends_prototype_item(method.rest())) return class_item_method(s);
+  const Span rest = method.rest();
+  note_refusal(rest, TriedItem::token(kIdentifierToken));
+  return ok(rest, ClassItem(ClassItem::ClassItemMethod{},
+                            ClassItemMethod(Vec<AttributeInstance>(), method.take_node())));
+}
+
+// Whether w is one of the words class_item_fast takes, told by its first letter: this test runs before
+// every class item.
+bool is_fast_class_item_word(std::string_view w) noexcept {
+  if (w.empty()) return false;
+  switch (w[0]) {
+    case 'f':
+      return w == "function";
+    case 't':
+      return w == "task";
+    case 'e':
+      return w == "extern";
+    case 'v':
+      return w == "virtual";
+    case 'p':
+      return w == "pure" || w == "protected";
+    case 'c':
+      return w == "constraint" || w == "covergroup";
+    case 's':
+      return w == "static";
+    case 'l':
+      return w == "local";
+    default:
+      return false;
+  }
+}
+
+// The reserved word at s where class_item_fast applies, else empty. The cheap test of the word comes
+// before the test that it is reserved in the version in force.
+std::string_view fast_class_item_word(const Span& s) noexcept {
+  const std::string_view word = leading_word(s.rest);
+  if (!is_fast_class_item_word(word)) return {};
+  // A property's qualifiers are told apart before the keyword lookup.
+  if ((word == "static" || word == "protected" || word == "local") &&
+      !qualifiers_before_subroutine(s.rest.substr(word.size())))
+    return {};
+  return is_keyword(word) ? word : std::string_view{};
+}
+
+// An item that begins with the reserved "function", "task", "extern", "virtual", "pure", "constraint" or
+// "covergroup", or with qualifiers "static", "protected" or "local" before "function" or "task" (an item
+// that begins with "(*" or another word runs the generic body). No property qualifier nor data
+// declaration begins with the first five, nor with "virtual" where a method follows it: the words a
+// method reads after "virtual" (its qualifiers, "function", "task") are reserved, and none is the
+// "interface" or interface name of a virtual interface type. After the qualifiers (a property's too)
+// no data declaration, with "static" as its lifetime or not, begins with "function" or "task". So the
+// method form is the first to succeed where it reads such an item; "constraint" and "covergroup" begin
+// neither a property nor a method, nor "covergroup" a constraint or a class. Elsewhere, and where that
+// form fails, the generic body runs.
+PResult<ClassItem> class_item_fast(Span s, std::string_view word) {
   PResult<ClassItem> item = [&]() -> PResult<ClassItem> {
-    if (word == "function" || word == "task" || word == "extern" || word == "virtual")
-      return class_item_method(s);
+    if (word == "pure") return pure_virtual_item(s);
     if (word == "constraint") return class_item_constraint(s);
     if (word == "covergroup") return class_item_covergroup(s);
-    return fail(s, EntryKind::Refused);
+    return class_item_method(s);
   }();
   if (!item.ok()) return item.recoverable() ? class_item_generic(s) : std::move(item);
   note_refusal(s, TriedItem::token(kIdentifierToken));
@@ -89,7 +183,10 @@ PResult<ClassItem> class_item_fast(Span s) {
 }  // namespace
 
 OSTREL_RULE(ClassItem, class_item, kFirstClassItem) {
-  return with_fast_path<ClassItem>("class_item", s, &class_item_fast, &class_item_generic);
+  const std::string_view word = fast_class_item_word(s);
+  if (word.empty()) return class_item_generic(s);
+  return with_fast_path<ClassItem>(
+      "class_item", s, [word](Span at) { return class_item_fast(at, word); }, &class_item_generic);
 }
 
 OSTREL_CASE_RULE(ClassItem, ClassItemProperty, class_item_property, kFirstIdentifier | FirstSet("($")) {
