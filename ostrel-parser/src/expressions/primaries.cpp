@@ -876,7 +876,44 @@ PResult<R> single_index_select(Span s, PResult<R> (*generic)(Span)) {
 
 PResult<Select> select_generic(Span s) { return select_form<Select>(s, &bit_select, &part_select_range); }
 
+// The most bytes after "[" in which the fast path of a select looks for "+:" or "-:".
+constexpr size_t kIndexedRangeWindow = 48;
+
+// Whether "+:" or "-:" stands before the first "]" in the few bytes after s's "[".
+bool indexed_range_ahead(const Span& s) {
+  const std::string_view w = s.rest.substr(1, kIndexedRangeWindow);
+  const size_t colon = w.find(':');
+  if (colon == std::string_view::npos || colon == 0 || w.substr(0, colon).find(']') != std::string_view::npos)
+    return false;
+  return w[colon - 1] == '+' || w[colon - 1] == '-';
+}
+
+// The select at s, where s opens a bracket that holds P +: W or P -: W, P a plain primary
+// (is_plain_primary) and W a constant expression: the expression after "[" is P alone (its binary
+// form finds no operand at ":", and no other form goes on at "+:" after a plain primary), so the bit
+// select's bracket needs "]" where the operator stands and there are no bit selects; the part select's
+// colon range needs ":" there too, and its indexed range matches. Elsewhere the generic body.
+[[gnu::noinline]] PResult<Select> indexed_range_select(Span s) {
+  auto open = symbol(s, "[");
+  if (!open.ok()) return open.recoverable() ? select_generic(s) : open.take_failure();
+  auto base = primary(open.rest());
+  if (!base.ok()) return base.recoverable() ? select_generic(s) : base.take_failure();
+  if (!is_plain_primary(base.node())) return select_generic(s);
+  auto op = first_symbol(base.rest(), "+:", "-:");
+  if (!op.ok()) return op.recoverable() ? select_generic(s) : op.take_failure();
+  auto width = constant_expression(op.rest());
+  if (!width.ok()) return width.recoverable() ? select_generic(s) : width.take_failure();
+  auto close = symbol(width.rest(), "]");
+  if (!close.ok()) return close.recoverable() ? select_generic(s) : close.take_failure();
+  IndexedRange range(Expression(Expression::Primary{}, base.take_node()), op.take_node(), width.take_node());
+  PartSelectRange part(PartSelectRange::IndexedRange{}, std::move(range));
+  return ok(close.rest(),
+            Select({}, BitSelect({}),
+                   Bracket<PartSelectRange>{open.take_node(), std::move(part), close.take_node()}));
+}
+
 PResult<Select> select_fast(Span s) {
+  if (indexed_range_ahead(s)) return indexed_range_select(s);
   return single_index_select<Select, BitSelect, Expression,
                              &select_index<Expression, Expression::Primary, &primary, &expression>,
                              PartSelectRange, &expression>(s, &select_generic);
