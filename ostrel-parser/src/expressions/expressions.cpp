@@ -798,13 +798,53 @@ OSTREL_PLAIN_RULE(Expression, expression_not_bare_type) {
   return expression(s);
 }
 
-// mintypmax_expression ::= expression | expression : expression : expression
-OSTREL_RULE(MintypmaxExpression, mintypmax_expression, kFirstExpression) {
+namespace {
+
+// The mintypmax form U at s where the expression E there has no ":" after it: the three-part form reads
+// E first (its guard, set only at s, is read by no rule E calls there) and then needs ":", so the single
+// expression is the result whatever that guard. The refusal of ":" lies where E ends. Elsewhere, and where
+// E fails, the generic body.
+template <class U, class Single, auto operand>
+PResult<U> single_mintypmax(Span s, PResult<U> (*generic)(Span)) {
+  auto e = operand(s);
+  if (!e.ok()) return e.recoverable() ? generic(s) : PResult<U>(e.take_failure());
+  if (e.rest().rest.starts_with(':')) return generic(s);
+  note_refusal(e.rest(), TriedItem::symbol(":"));
+  return PResult<U>(e.rest(), U(Single{}, e.take_node()));
+}
+
+PResult<MintypmaxExpression> mintypmax_expression_generic(Span s) {
   using U = MintypmaxExpression;
   Choice<U> c(s);
   if (c.alt_union(&mintypmax_expression_ternary)) return c.done();
   if (c.alt<U::Expression>(&expression)) return c.done();
   return c.fail();
+}
+
+PResult<MintypmaxExpression> mintypmax_expression_fast(Span s) {
+  return single_mintypmax<MintypmaxExpression, MintypmaxExpression::Expression, &expression>(
+      s, &mintypmax_expression_generic);
+}
+
+PResult<ConstantMintypmaxExpression> constant_mintypmax_expression_generic(Span s) {
+  using U = ConstantMintypmaxExpression;
+  Choice<U> c(s);
+  if (c.alt_union(&constant_mintypmax_expression_ternary)) return c.done();
+  if (c.alt<U::ConstantExpression>(&constant_expression)) return c.done();
+  return c.fail();
+}
+
+PResult<ConstantMintypmaxExpression> constant_mintypmax_expression_fast(Span s) {
+  return single_mintypmax<ConstantMintypmaxExpression, ConstantMintypmaxExpression::ConstantExpression,
+                          &constant_expression>(s, &constant_mintypmax_expression_generic);
+}
+
+}  // namespace
+
+// mintypmax_expression ::= expression | expression : expression : expression
+OSTREL_RULE(MintypmaxExpression, mintypmax_expression, kFirstExpression) {
+  return with_fast_path<MintypmaxExpression>("mintypmax_expression", s, &mintypmax_expression_fast,
+                                             &mintypmax_expression_generic);
 }
 
 // param_expression ::= mintypmax_expression | data_type | $
@@ -936,11 +976,9 @@ OSTREL_CASE_RULE(ConstantExpression, ConstantExpressionUnary, constant_expressio
 // constant_mintypmax_expression ::= constant_expression
 //                                 | constant_expression : constant_expression : constant_expression
 OSTREL_RULE(ConstantMintypmaxExpression, constant_mintypmax_expression, kFirstExpression) {
-  using U = ConstantMintypmaxExpression;
-  Choice<U> c(s);
-  if (c.alt_union(&constant_mintypmax_expression_ternary)) return c.done();
-  if (c.alt<U::ConstantExpression>(&constant_expression)) return c.done();
-  return c.fail();
+  return with_fast_path<ConstantMintypmaxExpression>("constant_mintypmax_expression", s,
+                                                     &constant_mintypmax_expression_fast,
+                                                     &constant_mintypmax_expression_generic);
 }
 
 // constant_expression : constant_expression : constant_expression
