@@ -455,7 +455,7 @@ PResult<Primary> primary_generic(Span s);
 
 // The first bytes of the names and literals that the fast paths of the primaries read.
 constexpr FirstSet kFirstOperandShape = kFirstSimpleIdentifier | kFirstNumber;
-constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"");
+constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"{");
 
 // The parenthesised form of a primary at s, where it ends at the group that "(" opens there and no
 // ".", "'", "[" or "(" follows it (nor a directive or escaped text). No name, literal, pattern or
@@ -487,9 +487,37 @@ constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"");
                           Primary(Primary::PrimaryLiteral{}, L(L::StringLiteral{}, str.take_node())));
 }
 
+// The concatenation or replication form of a primary at s, where "{" opens a group there that neither
+// "{}" nor a stream operator starts, and no ".", "'", "[" or "(" follows it (nor a directive or escaped
+// text). No name, literal or parenthesis starts with "{", an assignment pattern needs "'" before it, the
+// cast "'" after the group (its casting type, a constant primary, ends there), a method call "." after
+// its root, and the range select of either concatenation form "[": so the concatenation form, else the
+// replication form, that ends at the group is the primary. The refusals after the group lie where it
+// ends. Absent elsewhere.
+[[gnu::noinline]] Opt<PResult<Primary>> primary_brace_shape(Span s) {
+  const std::string_view inner = s.rest.substr(1);
+  if (inner.starts_with('}') || inner.starts_with("<<") || inner.starts_with(">>")) return {};
+  const size_t end = bracket_group_end(s.rest, kMostShapeNesting);
+  if (end == 0) return {};
+  const size_t j = skip_blanks(s.rest, end);
+  if (j < s.rest.size() && CharSet(".'[(`\\").has(static_cast<unsigned char>(s.rest[j]))) return {};
+  PResult<Primary> group = primary_concatenation(s);
+  if (!group.ok()) {
+    if (!group.recoverable()) return group;
+    group = primary_multiple_concatenation(s);
+    if (!group.ok())
+      return group.recoverable() ? Opt<PResult<Primary>>{} : Opt<PResult<Primary>>(std::move(group));
+  }
+  if (group.rest().offset != s.offset + j) return {};
+  note_refusal(group.rest(), TriedItem::symbol("."));
+  return group;
+}
+
 PResult<Primary> primary_fast(Span s) {
   if (s.rest.starts_with('(') && !s.rest.starts_with("(*")) {
     if (Opt<PResult<Primary>> r = primary_paren_shape(s)) return std::move(*r);
+  } else if (s.rest.starts_with('{')) {
+    if (Opt<PResult<Primary>> r = primary_brace_shape(s)) return std::move(*r);
   } else if (s.rest.starts_with('"')) {
     if (Opt<PResult<Primary>> r = primary_string_shape(s)) return std::move(*r);
   } else if (kFirstSimpleIdentifier.admits(s)) {
