@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "expressions/braced_tail.hpp"
+#include "expressions/name_primary.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -204,6 +205,7 @@ Opt<BracedTail> without_braced_value(const Expression& e, const Span& start) {
 namespace {
 
 void note_operand_stops(const Span& s);
+bool at_closing_word(const Span& s);
 PResult<Expression> expression_operand_fast(Span s);
 
 PResult<Expression> expression_generic(Span s) {
@@ -222,7 +224,8 @@ PResult<Expression> expression_generic(Span s) {
 }
 
 // The expression at s where the unary form X matches there and a ",", "(", ")", ";", "]", "}" or ":"
-// or the end of the text follows it (not "(*" nor "::"): no primary, increment, assignment or tagged
+// or the end of the text follows it (not "(*" nor "::"), or a reserved word no form takes after an
+// operand (at_closing_word): no primary, increment, assignment or tagged
 // form starts with a unary operator, and the binary, conditional and inside forms at s take X as their
 // left operand (their predicates and operands at s reduce to it, whatever their guards) and then need
 // an operator, "?", "&&&", "inside" or "matches" after it, none of which starts there. The refusals
@@ -231,8 +234,14 @@ PResult<Expression> expression_unary_fast(Span s) {
   PResult<Expression> x = expression_unary(s);
   if (!x.ok()) return x.recoverable() ? expression_generic(s) : x;
   const Span after = x.rest();
-  if (!after.rest.empty() && (!kAfterFastPrimary.has(static_cast<unsigned char>(after.rest[0])) ||
-                              after.rest.starts_with("(*") || after.rest.starts_with("::"))) {
+  if (at_closing_word(after)) {
+    if (auto op = binary_operator(after); !op.ok() && !op.recoverable()) return op.take_failure();
+  } else if (!after.rest.empty() && (!kAfterFastPrimary.has(static_cast<unsigned char>(after.rest[0])) ||
+                                     after.rest.starts_with("(*") || after.rest.starts_with("::"))) {
+    // No primary starts with a unary operator, so the generic body's first form fails at s and a
+    // binary form that matches is its result ("~(m & n) | k").
+    PResult<Expression> binary = expression_binary(s);
+    if (binary.ok() || !binary.recoverable()) return binary;
     return expression_generic(s);
   }
   note_operand_stops(after);
@@ -272,16 +281,6 @@ void note_operand_stops(const Span& s) {
   note_refusal(s, TriedItem::symbol("&&&"));
   note_refusal(s, TriedItem::keyword("inside"));
   note_refusal(s, TriedItem::keyword("matches"));
-}
-
-// Whether a primary is a literal or a name with selects alone: no qualifier but the one that reads
-// nothing, no "$root", steps or members.
-bool is_plain_primary(const Primary& p) {
-  if (p.get_if<Primary::PrimaryLiteral>()) return true;
-  const auto* h = p.get_if<Primary::PrimaryHierarchical>();
-  if (!h || !h->qualifier || h->id.root || !h->id.steps.empty() || h->select.members) return false;
-  const auto* q = h->qualifier->get_if<ClassQualifierOrPackageScope::ClassQualifier>();
-  return q && !q->local && !q->scope;
 }
 
 // The first of the unary, increment, assignment, tagged and primary forms that matches at s, where the
@@ -525,7 +524,8 @@ PResult<Expression> inside_after_operand(Span s, PResult<Primary>& p) {
 
 // The expression at s where a name, a literal, a parenthesis, a brace or a "$" starts there. A primary
 // that an expression's end follows is the expression (the generic body's first form); so is a primary
-// that a reserved word no form takes follows: the binary form needs an operator after its left
+// that a reserved word no form takes follows, or a primary (takes_operand_forms) that a "{" follows (the
+// count of a replication, "{4{w}}"): the binary form needs an operator after its left
 // operand, the conditional form "?", "&&&" or "matches" after its predicate, the inside form "inside",
 // the increment form "++" or "--" after an lvalue that the primary holds, the assignment form an
 // assignment operator in the parenthesis, and no other form starts there. A primary (takes_operand_forms)
@@ -546,7 +546,7 @@ PResult<Expression> expression_operand_fast(Span s) {
   }
   const Span after = p.rest();
   if (at_operand_end(after)) return ok(after, U(U::Primary{}, p.take_node()));
-  if (at_closing_word(after)) {
+  if (at_closing_word(after) || (after.rest.starts_with('{') && takes_operand_forms(p.node()))) {
     if (auto op = binary_operator(after); !op.ok() && !op.recoverable()) return op.take_failure();
     note_operand_stops(after);
     return ok(after, U(U::Primary{}, p.take_node()));
@@ -798,13 +798,53 @@ OSTREL_PLAIN_RULE(Expression, expression_not_bare_type) {
   return expression(s);
 }
 
-// mintypmax_expression ::= expression | expression : expression : expression
-OSTREL_RULE(MintypmaxExpression, mintypmax_expression, kFirstExpression) {
+namespace {
+
+// The mintypmax form U at s where the expression E there has no ":" after it: the three-part form reads
+// E first (its guard, set only at s, is read by no rule E calls there) and then needs ":", so the single
+// expression is the result whatever that guard. The refusal of ":" lies where E ends. Elsewhere, and where
+// E fails, the generic body.
+template <class U, class Single, auto operand>
+PResult<U> single_mintypmax(Span s, PResult<U> (*generic)(Span)) {
+  auto e = operand(s);
+  if (!e.ok()) return e.recoverable() ? generic(s) : PResult<U>(e.take_failure());
+  if (e.rest().rest.starts_with(':')) return generic(s);
+  note_refusal(e.rest(), TriedItem::symbol(":"));
+  return PResult<U>(e.rest(), U(Single{}, e.take_node()));
+}
+
+PResult<MintypmaxExpression> mintypmax_expression_generic(Span s) {
   using U = MintypmaxExpression;
   Choice<U> c(s);
   if (c.alt_union(&mintypmax_expression_ternary)) return c.done();
   if (c.alt<U::Expression>(&expression)) return c.done();
   return c.fail();
+}
+
+PResult<MintypmaxExpression> mintypmax_expression_fast(Span s) {
+  return single_mintypmax<MintypmaxExpression, MintypmaxExpression::Expression, &expression>(
+      s, &mintypmax_expression_generic);
+}
+
+PResult<ConstantMintypmaxExpression> constant_mintypmax_expression_generic(Span s) {
+  using U = ConstantMintypmaxExpression;
+  Choice<U> c(s);
+  if (c.alt_union(&constant_mintypmax_expression_ternary)) return c.done();
+  if (c.alt<U::ConstantExpression>(&constant_expression)) return c.done();
+  return c.fail();
+}
+
+PResult<ConstantMintypmaxExpression> constant_mintypmax_expression_fast(Span s) {
+  return single_mintypmax<ConstantMintypmaxExpression, ConstantMintypmaxExpression::ConstantExpression,
+                          &constant_expression>(s, &constant_mintypmax_expression_generic);
+}
+
+}  // namespace
+
+// mintypmax_expression ::= expression | expression : expression : expression
+OSTREL_RULE(MintypmaxExpression, mintypmax_expression, kFirstExpression) {
+  return with_fast_path<MintypmaxExpression>("mintypmax_expression", s, &mintypmax_expression_fast,
+                                             &mintypmax_expression_generic);
 }
 
 // param_expression ::= mintypmax_expression | data_type | $
@@ -936,11 +976,9 @@ OSTREL_CASE_RULE(ConstantExpression, ConstantExpressionUnary, constant_expressio
 // constant_mintypmax_expression ::= constant_expression
 //                                 | constant_expression : constant_expression : constant_expression
 OSTREL_RULE(ConstantMintypmaxExpression, constant_mintypmax_expression, kFirstExpression) {
-  using U = ConstantMintypmaxExpression;
-  Choice<U> c(s);
-  if (c.alt_union(&constant_mintypmax_expression_ternary)) return c.done();
-  if (c.alt<U::ConstantExpression>(&constant_expression)) return c.done();
-  return c.fail();
+  return with_fast_path<ConstantMintypmaxExpression>("constant_mintypmax_expression", s,
+                                                     &constant_mintypmax_expression_fast,
+                                                     &constant_mintypmax_expression_generic);
 }
 
 // constant_expression : constant_expression : constant_expression

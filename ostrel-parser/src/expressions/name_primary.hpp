@@ -1,4 +1,5 @@
-// The primary of a plain name: what the name fast paths of primaries and method-call roots build.
+// The primary of a plain name: what the name fast paths of primaries and method-call roots build, and
+// the test for a plain one.
 #pragma once
 
 #include "framework/parser.hpp"
@@ -13,6 +14,16 @@ inline Primary name_primary(Identifier id, Select select) {
   return Primary(Primary::PrimaryHierarchical{},
                  PrimaryHierarchical(std::move(qualifier), HierarchicalIdentifier({}, {}, std::move(id)),
                                      std::move(select)));
+}
+
+// Whether a primary is a literal or a name with selects alone: no qualifier but the one that reads
+// nothing, no "$root", steps or members.
+inline bool is_plain_primary(const Primary& p) {
+  if (p.get_if<Primary::PrimaryLiteral>()) return true;
+  const auto* h = p.get_if<Primary::PrimaryHierarchical>();
+  if (!h || !h->qualifier || h->id.root || !h->id.steps.empty() || h->select.members) return false;
+  const auto* q = h->qualifier->get_if<ClassQualifierOrPackageScope::ClassQualifier>();
+  return q && !q->local && !q->scope;
 }
 
 }  // namespace ostrel::parser

@@ -455,7 +455,7 @@ PResult<Primary> primary_generic(Span s);
 
 // The first bytes of the names and literals that the fast paths of the primaries read.
 constexpr FirstSet kFirstOperandShape = kFirstSimpleIdentifier | kFirstNumber;
-constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"");
+constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"{");
 
 // The parenthesised form of a primary at s, where it ends at the group that "(" opens there and no
 // ".", "'", "[" or "(" follows it (nor a directive or escaped text). No name, literal, pattern or
@@ -487,9 +487,37 @@ constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"");
                           Primary(Primary::PrimaryLiteral{}, L(L::StringLiteral{}, str.take_node())));
 }
 
+// The concatenation or replication form of a primary at s, where "{" opens a group there that neither
+// "{}" nor a stream operator starts, and no ".", "'", "[" or "(" follows it (nor a directive or escaped
+// text). No name, literal or parenthesis starts with "{", an assignment pattern needs "'" before it, the
+// cast "'" after the group (its casting type, a constant primary, ends there), a method call "." after
+// its root, and the range select of either concatenation form "[": so the concatenation form, else the
+// replication form, that ends at the group is the primary. The refusals after the group lie where it
+// ends. Absent elsewhere.
+[[gnu::noinline]] Opt<PResult<Primary>> primary_brace_shape(Span s) {
+  const std::string_view inner = s.rest.substr(1);
+  if (inner.starts_with('}') || inner.starts_with("<<") || inner.starts_with(">>")) return {};
+  const size_t end = bracket_group_end(s.rest, kMostShapeNesting);
+  if (end == 0) return {};
+  const size_t j = skip_blanks(s.rest, end);
+  if (j < s.rest.size() && CharSet(".'[(`\\").has(static_cast<unsigned char>(s.rest[j]))) return {};
+  PResult<Primary> group = primary_concatenation(s);
+  if (!group.ok()) {
+    if (!group.recoverable()) return group;
+    group = primary_multiple_concatenation(s);
+    if (!group.ok())
+      return group.recoverable() ? Opt<PResult<Primary>>{} : Opt<PResult<Primary>>(std::move(group));
+  }
+  if (group.rest().offset != s.offset + j) return {};
+  note_refusal(group.rest(), TriedItem::symbol("."));
+  return group;
+}
+
 PResult<Primary> primary_fast(Span s) {
   if (s.rest.starts_with('(') && !s.rest.starts_with("(*")) {
     if (Opt<PResult<Primary>> r = primary_paren_shape(s)) return std::move(*r);
+  } else if (s.rest.starts_with('{')) {
+    if (Opt<PResult<Primary>> r = primary_brace_shape(s)) return std::move(*r);
   } else if (s.rest.starts_with('"')) {
     if (Opt<PResult<Primary>> r = primary_string_shape(s)) return std::move(*r);
   } else if (kFirstSimpleIdentifier.admits(s)) {
@@ -876,7 +904,44 @@ PResult<R> single_index_select(Span s, PResult<R> (*generic)(Span)) {
 
 PResult<Select> select_generic(Span s) { return select_form<Select>(s, &bit_select, &part_select_range); }
 
+// The most bytes after "[" in which the fast path of a select looks for "+:" or "-:".
+constexpr size_t kIndexedRangeWindow = 48;
+
+// Whether "+:" or "-:" stands before the first "]" in the few bytes after s's "[".
+bool indexed_range_ahead(const Span& s) {
+  const std::string_view w = s.rest.substr(1, kIndexedRangeWindow);
+  const size_t colon = w.find(':');
+  if (colon == std::string_view::npos || colon == 0 || w.substr(0, colon).find(']') != std::string_view::npos)
+    return false;
+  return w[colon - 1] == '+' || w[colon - 1] == '-';
+}
+
+// The select at s, where s opens a bracket that holds P +: W or P -: W, P a plain primary
+// (is_plain_primary) and W a constant expression: the expression after "[" is P alone (its binary
+// form finds no operand at ":", and no other form goes on at "+:" after a plain primary), so the bit
+// select's bracket needs "]" where the operator stands and there are no bit selects; the part select's
+// colon range needs ":" there too, and its indexed range matches. Elsewhere the generic body.
+[[gnu::noinline]] PResult<Select> indexed_range_select(Span s) {
+  auto open = symbol(s, "[");
+  if (!open.ok()) return open.recoverable() ? select_generic(s) : open.take_failure();
+  auto base = primary(open.rest());
+  if (!base.ok()) return base.recoverable() ? select_generic(s) : base.take_failure();
+  if (!is_plain_primary(base.node())) return select_generic(s);
+  auto op = first_symbol(base.rest(), "+:", "-:");
+  if (!op.ok()) return op.recoverable() ? select_generic(s) : op.take_failure();
+  auto width = constant_expression(op.rest());
+  if (!width.ok()) return width.recoverable() ? select_generic(s) : width.take_failure();
+  auto close = symbol(width.rest(), "]");
+  if (!close.ok()) return close.recoverable() ? select_generic(s) : close.take_failure();
+  IndexedRange range(Expression(Expression::Primary{}, base.take_node()), op.take_node(), width.take_node());
+  PartSelectRange part(PartSelectRange::IndexedRange{}, std::move(range));
+  return ok(close.rest(),
+            Select({}, BitSelect({}),
+                   Bracket<PartSelectRange>{open.take_node(), std::move(part), close.take_node()}));
+}
+
 PResult<Select> select_fast(Span s) {
+  if (indexed_range_ahead(s)) return indexed_range_select(s);
   return single_index_select<Select, BitSelect, Expression,
                              &select_index<Expression, Expression::Primary, &primary, &expression>,
                              PartSelectRange, &expression>(s, &select_generic);
