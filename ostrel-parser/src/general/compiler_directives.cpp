@@ -4,6 +4,7 @@
 
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
+#include "general/directive_scans.hpp"
 #include "general/identifiers.hpp"
 
 namespace ostrel::parser {
@@ -32,37 +33,6 @@ constexpr bool has_byte(uint64_t v, char c) {
   return ((x - kOnes) & ~x & kHighs) != 0;
 }
 
-// The length of the run of plain text that t starts with: everything up to a backtick, a comment
-// start or the end of t. A string is taken whole, so nothing inside it starts a comment or directive.
-size_t plain_text_length(std::string_view t) {
-  // A loop of its own: find_first_of tests each byte against the set by a library call. Eight bytes
-  // at a time are passed over while none of them is special.
-  auto next_special = [&t](size_t i) {
-    for (; i + 8 <= t.size(); i += 8) {
-      uint64_t v;
-      std::memcpy(&v, t.data() + i, 8);
-      if (has_byte(v, '`') || has_byte(v, '/') || has_byte(v, '"')) break;
-    }
-    for (; i < t.size(); ++i) {
-      const char c = t[i];
-      if (c == '`' || c == '/' || c == '"') return i;
-    }
-    return std::string_view::npos;
-  };
-  size_t i = 0;
-  while ((i = next_special(i)) != std::string_view::npos) {
-    if (t[i] == '`') return i;
-    if (t[i] == '/') {
-      if (i + 1 < t.size() && (t[i + 1] == '/' || t[i + 1] == '*')) return i;
-      ++i;
-    } else {
-      bool closed;
-      i += quoted_length(t.substr(i), closed);
-    }
-  }
-  return t.size();
-}
-
 // The length of the group that t starts with ("(", "[" or "{") up to its own closer; groups nest
 // and strings inside are skipped whole. 0 when the group is not closed.
 size_t group_length(std::string_view t) {
@@ -87,25 +57,6 @@ size_t group_length(std::string_view t) {
     ++i;
   }
   return 0;
-}
-
-// The length of an argument text (a default text or an actual argument): up to a "," or ")" outside
-// any group or string, or up to a group or string that is not closed.
-size_t argument_length(std::string_view t) {
-  size_t i = 0;
-  while (i < t.size() && t[i] != ',' && t[i] != ')') {
-    size_t n = 1;
-    if (t[i] == '(' || t[i] == '[' || t[i] == '{') {
-      n = group_length(t.substr(i));
-    } else if (t[i] == '"') {
-      bool closed;
-      n = quoted_length(t.substr(i), closed);
-      if (!closed) n = 0;
-    }
-    if (n == 0) break;
-    i += n;
-  }
-  return i;
 }
 
 // The length of a macro body: up to the first line feed that no backslash continues.
@@ -240,30 +191,6 @@ PResult<D> conditional(Span s, std::string_view word, PResult<G> (*first_group)(
 
 // ---- Dispatch -----------------------------------------------------------------------------------
 
-// True when `word` is the word of a directive form other than the macro use.
-bool directive_word(std::string_view word) {
-  static constexpr std::string_view kWords[] = {"resetall",
-                                                "include",
-                                                "define",
-                                                "undef",
-                                                "undefineall",
-                                                "ifdef",
-                                                "ifndef",
-                                                "timescale",
-                                                "default_nettype",
-                                                "unconnected_drive",
-                                                "nounconnected_drive",
-                                                "celldefine",
-                                                "endcelldefine",
-                                                "pragma",
-                                                "line",
-                                                "__FILE__",
-                                                "__LINE__",
-                                                "begin_keywords",
-                                                "end_keywords"};
-  return is_one_of(word, kWords);
-}
-
 // The directive forms in their fixed order, the macro use last: a directive word is read as its
 // directive wherever that directive parses, and as a macro name only otherwise.
 PResult<CompilerDirective> directive_forms(Span s) {
@@ -336,6 +263,77 @@ PResult<Pragma> pragma_on_line(Span s) {
 }
 
 }  // namespace
+
+// ---- Scans shared with the preprocessor -----------------------------------------------------
+
+bool directive_word(std::string_view word) {
+  static constexpr std::string_view kWords[] = {"resetall",
+                                                "include",
+                                                "define",
+                                                "undef",
+                                                "undefineall",
+                                                "ifdef",
+                                                "ifndef",
+                                                "timescale",
+                                                "default_nettype",
+                                                "unconnected_drive",
+                                                "nounconnected_drive",
+                                                "celldefine",
+                                                "endcelldefine",
+                                                "pragma",
+                                                "line",
+                                                "__FILE__",
+                                                "__LINE__",
+                                                "begin_keywords",
+                                                "end_keywords"};
+  return is_one_of(word, kWords);
+}
+
+size_t plain_text_length(std::string_view t) {
+  // A loop of its own: find_first_of tests each byte against the set by a library call. Eight bytes
+  // at a time are passed over while none of them is special.
+  auto next_special = [&t](size_t i) {
+    for (; i + 8 <= t.size(); i += 8) {
+      uint64_t v;
+      std::memcpy(&v, t.data() + i, 8);
+      if (has_byte(v, '`') || has_byte(v, '/') || has_byte(v, '"')) break;
+    }
+    for (; i < t.size(); ++i) {
+      const char c = t[i];
+      if (c == '`' || c == '/' || c == '"') return i;
+    }
+    return std::string_view::npos;
+  };
+  size_t i = 0;
+  while ((i = next_special(i)) != std::string_view::npos) {
+    if (t[i] == '`') return i;
+    if (t[i] == '/') {
+      if (i + 1 < t.size() && (t[i + 1] == '/' || t[i + 1] == '*')) return i;
+      ++i;
+    } else {
+      bool closed;
+      i += quoted_length(t.substr(i), closed);
+    }
+  }
+  return t.size();
+}
+
+size_t argument_length(std::string_view t) {
+  size_t i = 0;
+  while (i < t.size() && t[i] != ',' && t[i] != ')') {
+    size_t n = 1;
+    if (t[i] == '(' || t[i] == '[' || t[i] == '{') {
+      n = group_length(t.substr(i));
+    } else if (t[i] == '"') {
+      bool closed;
+      n = quoted_length(t.substr(i), closed);
+      if (!closed) n = 0;
+    }
+    if (n == 0) break;
+    i += n;
+  }
+  return i;
+}
 
 // ---- Source descriptions ------------------------------------------------------------------------
 
