@@ -231,6 +231,22 @@ TEST(MacroExpansion, ArgumentsAfterWhiteSpace) {
   });
 }
 
+// The argument list of a use in a file: where it ends, what it holds, and the list that is not one.
+TEST(MacroExpansion, ArgumentListShapes) {
+  const std::string p = "`define P(a, b = 0) <a|b>\n";
+  check_cases({
+      {"white space and a comment after the list go with the use", p + "x `P(1, 2) /* c */ y",
+       "\nx  <1|2> y"},
+      {"comments inside the list", p + "`P( /* c */ 1 , // d\n 2)", "\n <1 |2> "},
+      {"an empty list", p + "`P()", "\n <|0> "},
+      {"a nested use and a group", p + "`P(`P(1), {2, 3})", "\n < <1|0> |{2, 3}> "},
+      {"a / after the name", "`define W 8\n`W/2", "\n 8 /2"},
+      {"a use at the end of the text", "`define W 8\nx `W", "\nx  8 "},
+      {"a list touching a name without formals", "`define N n\n`N(a, b)", "\n n (a, b)"},
+      {"a list never closed", p + "`P(1, 2", "error: Define argument not found: a"},
+  });
+}
+
 // Uses inside a macro body, read again once the body is substituted: the shapes of a use (actuals,
 // white space and comments around its list, no list), and the text that is not only plain text and uses.
 TEST(MacroExpansion, UsesInsideAnExpansion) {

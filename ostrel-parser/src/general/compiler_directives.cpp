@@ -602,10 +602,12 @@ OSTREL_RULE(UndefineCompilerDirective, undefine_compiler_directive, kFirstDirect
 
 // ---- Macro usage --------------------------------------------------------------------------------
 
-// text_macro_usage ::= ` text_macro_identifier [ ( list_of_actual_arguments ) ]
+namespace {
+
+// The grammar of text_macro_usage ::= ` text_macro_identifier [ ( list_of_actual_arguments ) ]
 // White space and comments may stand before the "(", and the name then holds them; a use without
 // arguments ends right after the name. Whether a macro takes the list is for the preprocessor to say.
-OSTREL_RULE(TextMacroUsage, text_macro_usage, kFirstDirective) {
+PResult<TextMacroUsage> macro_usage_generic(Span s) {
   OSTREL_TRY(tick, symbol(s, "`"));
   const Span at_name = s;
   OSTREL_TRY(id, text_macro_identifier_exact(s));
@@ -622,6 +624,64 @@ OSTREL_RULE(TextMacroUsage, text_macro_usage, kFirstDirective) {
     }
   }
   return ok(s, TextMacroUsage(std::move(tick), std::move(id), std::move(args)));
+}
+
+// A use whose name touches its backtick, with an argument list touching the name or with neither white
+// space nor "/" after the name. The argument list is read as list_of_actual_arguments reads it (each
+// actual_argument is the argument_length run, which never fails; the separators and the parentheses are
+// the same symbols, refusing and taking white space alike), without its two memoised rules. With no "("
+// after the name the optional list's "(" is refused there, as the generic body notes it; a blank or "/"
+// after the name leaves the use to the generic body, which looks for a list after white space, and so does
+// a list without its ")".
+PResult<TextMacroUsage> macro_usage_touching(Span s) {
+  const Span at = s;
+  OSTREL_TRY(tick, symbol(s, "`"));
+  OSTREL_TRY(id, text_macro_identifier_exact(s));
+  if (s.rest.empty() || s.rest[0] != '(') {
+    note_refusal(s, TriedItem::symbol("("));
+    if (!s.rest.empty() && (is_blank(s.rest[0]) || s.rest[0] == '/')) return macro_usage_generic(at);
+    return ok(s, TextMacroUsage(std::move(tick), std::move(id), Opt<Paren<ListOfActualArguments>>()));
+  }
+  PResult<Symbol> open = symbol(s, "(");
+  if (!open.ok()) return open.take_failure();  // white space at the depth limit
+  Span cur = open.rest();
+  const auto actual = [&cur] {
+    const size_t n = argument_length(cur.rest);
+    ActualArgument a(cur.locate(n));
+    cur = cur.after(n);
+    return a;
+  };
+  ActualArgument first = actual();
+  Vec<Tuple<Symbol, ActualArgument>> rest;
+  for (;;) {
+    PResult<Symbol> comma = symbol(cur, ",");
+    if (!comma.ok()) {
+      if (!comma.recoverable()) return comma.take_failure();
+      break;
+    }
+    cur = comma.rest();
+    Symbol sep = comma.take_node();
+    rest.push_back(Tuple<Symbol, ActualArgument>{std::move(sep), actual()});
+  }
+  PResult<Symbol> close = symbol(cur, ")");
+  if (!close.ok()) {
+    if (!close.recoverable()) return close.take_failure();
+    return macro_usage_generic(at);
+  }
+  Paren<ListOfActualArguments> args{
+      open.take_node(),
+      ListOfActualArguments(List<Symbol, ActualArgument>{std::move(first), std::move(rest)}),
+      close.take_node()};
+  return ok(close.rest(), TextMacroUsage(std::move(tick), std::move(id), std::move(args)));
+}
+
+}  // namespace
+
+// text_macro_usage ::= ` text_macro_identifier [ ( list_of_actual_arguments ) ]
+OSTREL_RULE(TextMacroUsage, text_macro_usage, kFirstDirective) {
+  if (s.rest.size() < 2 || !kWordStart.has(static_cast<unsigned char>(s.rest[1])))
+    return macro_usage_generic(s);
+  return with_fast_path<TextMacroUsage>("text_macro_usage", s, &macro_usage_touching, &macro_usage_generic);
 }
 
 // list_of_actual_arguments ::= actual_argument { , actual_argument }
