@@ -273,6 +273,16 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
     // Keeps the expansion apart from a word that follows the use.
     result += ' ';
   }
+  if (plain_text_only(result)) {
+    // Text without directives and comments is its own preprocessing (run would copy it): it is kept.
+    if (result.size() > kMaxExpansionBytes) return Error(ErrorKind::Preprocess{});
+    std::vector<ExpansionEntry> expansions;
+    if (entry) {
+      entry->range = Range(0, result.size());
+      expansions.push_back(std::move(*entry));
+    }
+    return Expanded{std::move(result), std::move(defines), std::move(expansions)};
+  }
   Expected<Walked> r = run(result, path, std::move(defines), inner);
   if (!r) return std::move(r).error();
   std::vector<ExpansionEntry> expansions;

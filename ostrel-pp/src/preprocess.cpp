@@ -191,13 +191,6 @@ std::string string_literal(const fs::path& p) {
 
 Error too_large() { return Error(ErrorKind::Preprocess{}); }
 
-// True when `t` holds no backtick and no comment start, not even inside a string: then no directive
-// or comment starts anywhere in it.
-bool plain_text_only(std::string_view t) {
-  return t.find('`') == std::string_view::npos && t.find("//") == std::string_view::npos &&
-         t.find("/*") == std::string_view::npos;
-}
-
 // One piece of an expansion's text as the walk acts on it: a run of plain text, or a macro use.
 struct Scanned {
   uint64_t begin = 0;
@@ -554,6 +547,11 @@ class Walker {
 };
 
 }  // namespace
+
+bool plain_text_only(std::string_view t) {
+  return t.find('`') == std::string_view::npos && t.find("//") == std::string_view::npos &&
+         t.find("/*") == std::string_view::npos;
+}
 
 MacroUse macro_use(const TextMacroUsage& usage, std::string_view text) {
   MacroUse u;

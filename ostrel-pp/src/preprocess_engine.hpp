@@ -54,6 +54,10 @@ Expected<Walked> run(std::string_view text, const std::filesystem::path& path, D
 Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
                           const std::filesystem::path& path, Defines defines, const Context& ctx);
 
+// True when `t` holds no backtick and no comment start, not even inside a string: then no directive
+// or comment starts anywhere in it, and the directive grammar reads it as one run of plain text.
+bool plain_text_only(std::string_view t);
+
 // Reads a file and runs it. Included files must be regular files (a pipe or device could block or
 // never end).
 Expected<Walked> run_file(const std::filesystem::path& path, Defines defines, const Context& ctx,
