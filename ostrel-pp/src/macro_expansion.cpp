@@ -1,6 +1,7 @@
 // Macro expansion: binding arguments, substituting them into the body, preprocessing the result again.
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,27 +190,16 @@ std::vector<std::string> split_text(std::string_view text) {
 
 namespace engine {
 
-UseSite use_site(const TextMacroUsage& usage, bool with_args) {
-  const Locate& start = usage.backtick.loc;
-  const Locate last = usage.args && with_args ? usage.args->close.loc : name_locate(usage.id);
-  return UseSite{start.offset, last.offset + last.len, start.line};
-}
-
-bool takes_arguments(const TextMacroUsage& usage, std::string_view text, const Defines& defines) {
-  const auto found = defines.find(std::string(name_locate(usage.id).str(text)));
+bool takes_arguments(const MacroUse& use, const Defines& defines) {
+  const auto found = defines.find(std::string(use.name));
   return found == defines.end() || !found->second || !found->second->arguments.empty();
 }
 
-Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
-                          const std::filesystem::path& path, Defines defines, const Context& ctx,
-                          bool with_args) {
-  const std::string name(name_locate(usage.id).str(text));
-  std::vector<std::string_view> actuals;
-  if (usage.args && with_args) {
-    const List<Symbol, ActualArgument>& list = usage.args->inner.args;
-    actuals.push_back(list.first.loc.str(text));
-    for (const auto& t : list.rest) actuals.push_back(t._1.loc.str(text));
-  }
+Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines defines,
+                          const Context& ctx, bool with_args) {
+  const std::string name(use.name);
+  std::span<const std::string_view> actuals;
+  if (use.has_args && with_args) actuals = use.actuals;
 
   const auto found = defines.find(name);
   if (found == defines.end()) return Error(ErrorKind::DefineNotFound{name});
@@ -241,7 +231,7 @@ Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
 
   Context inner = ctx;
   inner.expansion_depth += 1;
-  if (!inner.use) inner.use = use_site(usage, with_args);
+  if (!inner.use) inner.use = use.site(with_args);
 
   // Replacements are not scanned again. The macros used inside a `" string are expanded there, with
   // nothing put after each expansion: a blank would change the string.
@@ -283,6 +273,16 @@ Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
     // Keeps the expansion apart from a word that follows the use.
     result += ' ';
   }
+  if (plain_text_only(result)) {
+    // Text without directives and comments is its own preprocessing (run would copy it): it is kept.
+    if (result.size() > kMaxExpansionBytes) return Error(ErrorKind::Preprocess{});
+    std::vector<ExpansionEntry> expansions;
+    if (entry) {
+      entry->range = Range(0, result.size());
+      expansions.push_back(std::move(*entry));
+    }
+    return Expanded{std::move(result), std::move(defines), std::move(expansions)};
+  }
   Expected<Walked> r = run(result, path, std::move(defines), inner);
   if (!r) return std::move(r).error();
   std::vector<ExpansionEntry> expansions;
@@ -302,9 +302,10 @@ Expected<Expansion> resolve_text_macro_usage(const TextMacroUsage& usage, std::s
                                              const std::vector<std::filesystem::path>& include_paths) {
   engine::VersionStackGuard versions;
   const engine::Context ctx(include_paths);
-  Expected<engine::Expanded> r = engine::expand(usage, text, path, Defines(defines), ctx);
+  const engine::MacroUse use = engine::macro_use(usage, text);
+  Expected<engine::Expanded> r = engine::expand(use, path, Defines(defines), ctx);
   if (!r) return std::move(r).error();
-  const engine::UseSite site = engine::use_site(usage, true);
+  const engine::UseSite site = use.site(true);
   return Expansion{std::move(r.value().text), path, Range(site.begin, site.end),
                    std::move(r.value().defines)};
 }

@@ -16,7 +16,9 @@
 #include <ostrel/preprocess.hpp>
 
 #include "framework/keywords.hpp"
+#include "framework/tokens.hpp"
 #include "framework/top.hpp"
+#include "general/directive_scans.hpp"
 #include "preprocess_engine.hpp"
 
 namespace ostrel {
@@ -189,11 +191,116 @@ std::string string_literal(const fs::path& p) {
 
 Error too_large() { return Error(ErrorKind::Preprocess{}); }
 
-// True when `t` holds no backtick and no comment start, not even inside a string: then no directive
-// or comment starts anywhere in it.
-bool plain_text_only(std::string_view t) {
-  return t.find('`') == std::string_view::npos && t.find("//") == std::string_view::npos &&
-         t.find("/*") == std::string_view::npos;
+// One piece of an expansion's text as the walk acts on it: a run of plain text, or a macro use.
+struct Scanned {
+  uint64_t begin = 0;
+  uint64_t end = 0;
+  bool is_use = false;
+  MacroUse use;
+};
+
+// The end of the white space a token of a directive holds from `p` on, in text that ends at `end`: blanks,
+// one-line comments (up to their line feed) and block comments. Nothing when a block comment is not
+// closed, which the directive grammar handles in its own way.
+std::optional<uint64_t> skip_white_space(std::string_view text, uint64_t p, uint64_t end) {
+  while (p < end) {
+    const char c = text[p];
+    if (parser::is_blank(c)) {
+      ++p;
+    } else if (c == '/' && p + 1 < end && text[p + 1] == '/') {
+      const size_t lf = text.substr(0, end).find('\n', p + 2);
+      p = lf == std::string_view::npos ? end : lf;
+    } else if (c == '/' && p + 1 < end && text[p + 1] == '*') {
+      const size_t close = text.substr(0, end).find("*/", p + 2);
+      if (close == std::string_view::npos) return std::nullopt;
+      p = close + 2;
+    } else {
+      break;
+    }
+  }
+  return p;
+}
+
+// Reads the macro use whose backtick stands at `p` the way the directive grammar reads it, where it has
+// one of the shapes that read decides without trying alternatives: a word touching the backtick that is
+// neither a directive word nor a reserved word (the directive forms then leave the macro use alone),
+// followed by a closed argument list touching the name, or by no "(" at all, even after white space
+// (which the name would otherwise hold). Returns the end of the use, or nothing for every other shape.
+std::optional<uint64_t> scan_use(std::string_view text, uint64_t p, uint64_t end, uint32_t line,
+                                 MacroUse& u) {
+  const auto starts_name = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  };
+  if (p + 1 >= end || !starts_name(text[p + 1])) return std::nullopt;
+  uint64_t e = p + 2;
+  while (e < end && parser::is_identifier_char(static_cast<unsigned char>(text[e]))) ++e;
+  const std::string_view word = text.substr(p + 1, e - p - 1);
+  if (parser::directive_word(word) || parser::is_keyword(word)) return std::nullopt;
+  u.name = word;
+  u.begin = p;
+  u.line = line;
+  u.name_end = e;
+  u.name_line = line;
+  if (e < end && text[e] == '(') {
+    // "(" and each "," hold the white space after them; the actuals are the argument texts between.
+    std::optional<uint64_t> q = skip_white_space(text, e + 1, end);
+    while (q) {
+      const uint64_t n = parser::argument_length(text.substr(*q, end - *q));
+      u.actuals.push_back(text.substr(*q, n));
+      const uint64_t at = *q + n;
+      if (at < end && text[at] == ',') {
+        q = skip_white_space(text, at + 1, end);
+      } else if (at < end && text[at] == ')') {
+        u.has_args = true;
+        u.args_end = at + 1;
+        q = skip_white_space(text, at + 1, end);
+        if (q) u.end = *q;
+        return q;
+      } else {
+        return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+  if (e < end && (parser::is_blank(text[e]) || text[e] == '/')) {
+    const std::optional<uint64_t> q = skip_white_space(text, e, end);
+    if (!q || (*q < end && text[*q] == '(')) return std::nullopt;
+  }
+  u.end = e;
+  return e;
+}
+
+// The pieces of the bytes [begin, end) of an expansion's text, which the directive grammar would read as
+// runs of plain text, comments (which the walk drops) and macro uses only, each of a shape scan_use
+// reads. False at the first other thing: then the grammar reads the text. Every position of an
+// expansion stands for its use, so the pieces' lines are the first line throughout.
+bool scan_expansion(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
+                    std::vector<Scanned>& pieces) {
+  uint64_t p = begin;
+  while (p < end) {
+    const std::string_view rest = text.substr(p, end - p);
+    if (rest.starts_with("//")) {
+      const size_t lf = rest.find('\n');
+      p = lf == std::string_view::npos ? end : p + lf;
+    } else if (rest.starts_with("/*")) {
+      const size_t close = rest.find("*/", 2);
+      if (close == std::string_view::npos) return false;
+      p += close + 2;
+    } else if (rest[0] != '`') {
+      const uint64_t n = parser::plain_text_length(rest);
+      pieces.push_back(Scanned{p, p + n, false, {}});
+      p += n;
+    } else {
+      Scanned& piece = pieces.emplace_back();
+      piece.is_use = true;
+      piece.begin = p;
+      const std::optional<uint64_t> e = scan_use(text, p, end, line, piece.use);
+      if (!e) return false;
+      piece.end = *e;
+      p = *e;
+    }
+  }
+  return true;
 }
 
 // One walk over the directive tree of one text, in document order. Only source descriptions act, and
@@ -211,6 +318,15 @@ class Walker {
 
   Expected<Walked> walk(const PreprocessorText& root) {
     if (std::optional<Error> e = walk_items(root.descriptions)) return std::move(*e);
+    return Walked{std::move(own_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
+  }
+
+  // The same for the pieces of an expansion's text that scan_expansion read.
+  Expected<Walked> walk(std::vector<Scanned>& pieces) {
+    for (Scanned& p : pieces) {
+      std::optional<Error> e = p.is_use ? use(p.use) : append_plain(text_.substr(p.begin, p.end - p.begin));
+      if (e) return std::move(*e);
+    }
     return Walked{std::move(own_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
   }
 
@@ -235,7 +351,7 @@ class Walker {
     } else if (const auto* d = n.get_if<C::TextMacroDefinition>()) {
       define(*d);
     } else if (const auto* d = n.get_if<C::TextMacroUsage>()) {
-      return use(*d);
+      return use(macro_use(*d, text_));
     } else if (const auto* d = n.get_if<C::UndefineCompilerDirective>()) {
       defines_.erase(std::string(name_locate(d->id).str(text_)));
     } else if (const auto* d = n.get_if<C::ConditionalCompilerDirective>()) {
@@ -298,10 +414,10 @@ class Walker {
     defines_.insert_or_assign(std::move(name), std::move(def));
   }
 
-  std::optional<Error> use(const TextMacroUsage& u) {
+  std::optional<Error> use(const MacroUse& u) {
     // The "(" after a macro defined without formal arguments, and all up to its ")", is text.
-    const bool with_args = !u.args || takes_arguments(u, text_, defines_);
-    Expected<Expanded> r = expand(u, text_, path_, std::move(defines_), ctx_, with_args);
+    const bool with_args = !u.has_args || takes_arguments(u, defines_);
+    Expected<Expanded> r = expand(u, path_, std::move(defines_), ctx_, with_args);
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
     const uint64_t at = keep_origins_ ? out_.text().size() : plain_.size();
@@ -318,7 +434,7 @@ class Walker {
       plain_ = std::move(r.value().text);
       if (plain_.size() > kMaxExpansionBytes) return too_large();
     } else {
-      const UseSite site = use_site(u, with_args);
+      const UseSite site = u.site(with_args);
       if (std::optional<Error> e = emit_at_use(r.value().text, site.begin, site.end)) return e;
     }
     return with_args ? std::nullopt : walk_after_name(u);
@@ -326,13 +442,10 @@ class Walker {
 
   // Preprocesses the text of a use from the end of its name to its end, argument list included, as
   // text of its own.
-  std::optional<Error> walk_after_name(const TextMacroUsage& u) {
-    const Locate name = name_locate(u.id);
-    const uint64_t begin = name.offset + name.len;
-    const uint64_t end = end_of(RefNode(u));
+  std::optional<Error> walk_after_name(const MacroUse& u) {
     Context inner = ctx_;
     inner.into = keep_origins_ ? &out_ : nullptr;
-    Expected<Walked> r = run_part(text_, begin, end, name.line, path_, std::move(defines_), inner);
+    Expected<Walked> r = run_part(text_, u.name_end, u.end, u.name_line, path_, std::move(defines_), inner);
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
     return keep_origins_ ? std::nullopt : append_plain(r.value().plain);
@@ -350,7 +463,7 @@ class Walker {
       // Only the name is kept of this expansion: the macros and keyword versions it changes do not
       // outlive it.
       VersionStackGuard versions;
-      Expected<Expanded> r = expand(u, text_, path_, Defines(defines_), ctx_);
+      Expected<Expanded> r = expand(macro_use(u, text_), path_, Defines(defines_), ctx_);
       if (!r) return std::move(r).error();
       name = strip(trim_blanks(r.value().text), '"', '"');
     }
@@ -435,6 +548,31 @@ class Walker {
 
 }  // namespace
 
+bool plain_text_only(std::string_view t) {
+  return t.find('`') == std::string_view::npos && t.find("//") == std::string_view::npos &&
+         t.find("/*") == std::string_view::npos;
+}
+
+MacroUse macro_use(const TextMacroUsage& usage, std::string_view text) {
+  MacroUse u;
+  const Locate name = name_locate(usage.id);
+  u.name = name.str(text);
+  u.begin = usage.backtick.loc.offset;
+  u.line = usage.backtick.loc.line;
+  u.name_end = name.offset + name.len;
+  u.name_line = name.line;
+  if (usage.args) {
+    u.has_args = true;
+    const List<Symbol, ActualArgument>& list = usage.args->inner.args;
+    u.actuals.push_back(list.first.loc.str(text));
+    for (const auto& t : list.rest) u.actuals.push_back(t._1.loc.str(text));
+    u.args_end = usage.args->close.loc.offset + usage.args->close.loc.len;
+  }
+  // The ")" is the use's last part: its white space ends the use.
+  u.end = usage.args ? end_of(RefNode(usage.args->close)) : u.name_end;
+  return u;
+}
+
 Locate name_locate(const TextMacroIdentifier& id) {
   if (const SimpleIdentifier* s = id.id.get_if<Identifier::SimpleIdentifier>()) return s->loc;
   return id.id.get<Identifier::EscapedIdentifier>().loc;
@@ -463,6 +601,12 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
     // expansion gives back as it is: no parse is needed.
     if (part.size() > kMaxExpansionBytes) return too_large();
     return Walked{PreprocessedText(), std::string(part), std::move(defines), {}};
+  }
+  if (ctx.use) {
+    std::vector<Scanned> pieces;
+    if (scan_expansion(text, begin, end, line, pieces)) {
+      return Walker(text, path, std::move(defines), ctx).walk(pieces);
+    }
   }
   std::optional<parser::PResult<PreprocessorText>> parsed;
   {

@@ -54,6 +54,10 @@ Expected<Walked> run(std::string_view text, const std::filesystem::path& path, D
 Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
                           const std::filesystem::path& path, Defines defines, const Context& ctx);
 
+// True when `t` holds no backtick and no comment start, not even inside a string: then no directive
+// or comment starts anywhere in it, and the directive grammar reads it as one run of plain text.
+bool plain_text_only(std::string_view t);
+
 // Reads a file and runs it. Included files must be regular files (a pipe or device could block or
 // never end).
 Expected<Walked> run_file(const std::filesystem::path& path, Defines defines, const Context& ctx,
@@ -66,21 +70,39 @@ struct Expanded {
   std::vector<ExpansionEntry> expansions;
 };
 
-// Expands `usage`, a node of a tree parsed from `text`, which is the text that `ctx` belongs to. Without
-// `with_args` the use's argument list is not bound: it is text of its own after the use.
-Expected<Expanded> expand(const TextMacroUsage& usage, std::string_view text,
-                          const std::filesystem::path& path, Defines defines, const Context& ctx,
-                          bool with_args = true);
+// What the expansion of a macro use reads of it, by views into the text it stands in: from a node of a
+// tree parsed from that text, or from a scan of an expansion's text.
+struct MacroUse {
+  std::string_view name;
+  bool has_args = false;                  // an argument list follows the name
+  std::vector<std::string_view> actuals;  // the texts of its actual arguments
+  uint64_t begin = 0;                     // the backtick
+  uint32_t line = 0;                      // the backtick's line
+  uint64_t name_end = 0;                  // the end of the name
+  uint32_t name_line = 0;                 // the line the name ends on
+  uint64_t args_end = 0;                  // the end of the ")" of the list, when there is one
+  uint64_t end = 0;                       // the end of the use with the white space it holds
 
-// False when `usage` names a macro defined without formal arguments: a "(" after such a use is text.
-bool takes_arguments(const TextMacroUsage& usage, std::string_view text, const Defines& defines);
+  // Where the use lies: from its backtick to the end of its name or, `with_args`, of its ")", without
+  // the white space that follows.
+  UseSite site(bool with_args) const {
+    return UseSite{begin, has_args && with_args ? args_end : name_end, line};
+  }
+};
+
+// The use that `usage`, a node of a tree parsed from `text`, stands for.
+MacroUse macro_use(const TextMacroUsage& usage, std::string_view text);
+
+// Expands `use`, which stands in the text that `ctx` belongs to. Without `with_args` the use's argument
+// list is not bound: it is text of its own after the use.
+Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines defines,
+                          const Context& ctx, bool with_args = true);
+
+// False when `use` names a macro defined without formal arguments: a "(" after such a use is text.
+bool takes_arguments(const MacroUse& use, const Defines& defines);
 
 // The place of the name a macro directive or use holds, without the white space after it.
 Locate name_locate(const TextMacroIdentifier& id);
-
-// Where `usage` lies in `text`: from its backtick to the end of its name or, `with_args`, of its ")",
-// without the white space that follows.
-UseSite use_site(const TextMacroUsage& usage, bool with_args);
 
 // Restores this thread's keyword-version stack when it goes out of scope.
 class VersionStackGuard {

@@ -232,6 +232,51 @@ TEST(MacroExpansion, ArgumentsAfterWhiteSpace) {
   });
 }
 
+// The argument list of a use in a file: where it ends, what it holds, and the list that is not one.
+TEST(MacroExpansion, ArgumentListShapes) {
+  const std::string p = "`define P(a, b = 0) <a|b>\n";
+  check_cases({
+      {"white space and a comment after the list go with the use", p + "x `P(1, 2) /* c */ y",
+       "\nx  <1|2> y"},
+      {"comments inside the list", p + "`P( /* c */ 1 , // d\n 2)", "\n <1 |2> "},
+      {"an empty list", p + "`P()", "\n <|0> "},
+      {"a nested use and a group", p + "`P(`P(1), {2, 3})", "\n < <1|0> |{2, 3}> "},
+      {"a / after the name", "`define W 8\n`W/2", "\n 8 /2"},
+      {"a use at the end of the text", "`define W 8\nx `W", "\nx  8 "},
+      {"a list touching a name without formals", "`define N n\n`N(a, b)", "\n n (a, b)"},
+      {"a list never closed", p + "`P(1, 2", "error: Define argument not found: a"},
+  });
+}
+
+// Uses inside a macro body, read again once the body is substituted: the shapes of a use (actuals,
+// white space and comments around its list, no list), and the text that is not only plain text and uses.
+TEST(MacroExpansion, UsesInsideAnExpansion) {
+  const std::string p = "`define P(a, b = 0) <a|b>\n";
+  const std::string n = "`define N n\n";
+  check_cases({
+      {"blanks after ( and , are not part of the actuals", p + "`define B `P( 1 ,  2 )\n`B",
+       "\n\n  <1 |2 > "},
+      {"white space after ) goes with the use", p + "`define B `P(1) /* c */ + `P(2)  // d\nx `B y",
+       "\n\nx   <1|0> +  <2|0>  y"},
+      {"a comment after ( is white space", p + "`define B `P( /* c */ 1)\n`B", "\n\n  <1|0> "},
+      {"a comment and ( after the name", p + "`define B `P /* c */ (3)\n`B", "\n\n  <3|0> "},
+      {"empty actuals", p + "`define B `P(,)\n`B", "\n\n  <|0> "},
+      {"actuals with groups and strings", p + "`define B `P(f(a, b), \"x,y\")\n`B",
+       "\n\n  <f(a, b)|\"x,y\"> "},
+      {"no formals: the list is text with uses inside", n + "`define B `N(`N, 2)\n`B", "\n\n  n ( n , 2) "},
+      {"a name with $ and a / after it", "`define A$b 3\n`define B `A$b/2\n`B", "\n\n  3 /2 "},
+      {"a use at the very end", n + "`define B x`N\n`B", "\n\n x n  "},
+      {"an escaped name", "`define \\q 4\n`define B `\\q + 1\n`B", "\n\n  4  + 1 "},
+      {"a conditional", "`define B `ifdef B 1 `else 0 `endif\n`B", "\n 1 "},
+      {"the line of an expansion", "`define B `__LINE__ x\n\n`B", "\n\n 3 x "},
+      {"a list never closed", p + "`define B `P(1\n`B", "error: Define argument not found: a"},
+      {"a missing actual", "`define M(a) a\n`define B `M\n`B", "error: Define argument not found: a"},
+      {"an unknown macro", "`define B `Q(1)\n`B", "error: Define text not found: Q"},
+      {"a block comment never closed", "`define B a /* b\n`B", "error: Parse error: Some((\"t.sv\", 17))"},
+      {"a reserved word as the name", "`define B `begin\n`B", "error: Parse error: Some((\"t.sv\", 17))"},
+  });
+}
+
 TEST(MacroExpansion, SplitText) {
   using V = std::vector<std::string>;
   EXPECT_EQ(split_text("ab+c_1"), (V{"", "ab", "+", "c_1"}));

@@ -4,6 +4,7 @@
 
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
+#include "general/directive_scans.hpp"
 #include "general/identifiers.hpp"
 
 namespace ostrel::parser {
@@ -32,37 +33,6 @@ constexpr bool has_byte(uint64_t v, char c) {
   return ((x - kOnes) & ~x & kHighs) != 0;
 }
 
-// The length of the run of plain text that t starts with: everything up to a backtick, a comment
-// start or the end of t. A string is taken whole, so nothing inside it starts a comment or directive.
-size_t plain_text_length(std::string_view t) {
-  // A loop of its own: find_first_of tests each byte against the set by a library call. Eight bytes
-  // at a time are passed over while none of them is special.
-  auto next_special = [&t](size_t i) {
-    for (; i + 8 <= t.size(); i += 8) {
-      uint64_t v;
-      std::memcpy(&v, t.data() + i, 8);
-      if (has_byte(v, '`') || has_byte(v, '/') || has_byte(v, '"')) break;
-    }
-    for (; i < t.size(); ++i) {
-      const char c = t[i];
-      if (c == '`' || c == '/' || c == '"') return i;
-    }
-    return std::string_view::npos;
-  };
-  size_t i = 0;
-  while ((i = next_special(i)) != std::string_view::npos) {
-    if (t[i] == '`') return i;
-    if (t[i] == '/') {
-      if (i + 1 < t.size() && (t[i + 1] == '/' || t[i + 1] == '*')) return i;
-      ++i;
-    } else {
-      bool closed;
-      i += quoted_length(t.substr(i), closed);
-    }
-  }
-  return t.size();
-}
-
 // The length of the group that t starts with ("(", "[" or "{") up to its own closer; groups nest
 // and strings inside are skipped whole. 0 when the group is not closed.
 size_t group_length(std::string_view t) {
@@ -87,25 +57,6 @@ size_t group_length(std::string_view t) {
     ++i;
   }
   return 0;
-}
-
-// The length of an argument text (a default text or an actual argument): up to a "," or ")" outside
-// any group or string, or up to a group or string that is not closed.
-size_t argument_length(std::string_view t) {
-  size_t i = 0;
-  while (i < t.size() && t[i] != ',' && t[i] != ')') {
-    size_t n = 1;
-    if (t[i] == '(' || t[i] == '[' || t[i] == '{') {
-      n = group_length(t.substr(i));
-    } else if (t[i] == '"') {
-      bool closed;
-      n = quoted_length(t.substr(i), closed);
-      if (!closed) n = 0;
-    }
-    if (n == 0) break;
-    i += n;
-  }
-  return i;
 }
 
 // The length of a macro body: up to the first line feed that no backslash continues.
@@ -240,30 +191,6 @@ PResult<D> conditional(Span s, std::string_view word, PResult<G> (*first_group)(
 
 // ---- Dispatch -----------------------------------------------------------------------------------
 
-// True when `word` is the word of a directive form other than the macro use.
-bool directive_word(std::string_view word) {
-  static constexpr std::string_view kWords[] = {"resetall",
-                                                "include",
-                                                "define",
-                                                "undef",
-                                                "undefineall",
-                                                "ifdef",
-                                                "ifndef",
-                                                "timescale",
-                                                "default_nettype",
-                                                "unconnected_drive",
-                                                "nounconnected_drive",
-                                                "celldefine",
-                                                "endcelldefine",
-                                                "pragma",
-                                                "line",
-                                                "__FILE__",
-                                                "__LINE__",
-                                                "begin_keywords",
-                                                "end_keywords"};
-  return is_one_of(word, kWords);
-}
-
 // The directive forms in their fixed order, the macro use last: a directive word is read as its
 // directive wherever that directive parses, and as a macro name only otherwise.
 PResult<CompilerDirective> directive_forms(Span s) {
@@ -336,6 +263,77 @@ PResult<Pragma> pragma_on_line(Span s) {
 }
 
 }  // namespace
+
+// ---- Scans shared with the preprocessor -----------------------------------------------------
+
+bool directive_word(std::string_view word) {
+  static constexpr std::string_view kWords[] = {"resetall",
+                                                "include",
+                                                "define",
+                                                "undef",
+                                                "undefineall",
+                                                "ifdef",
+                                                "ifndef",
+                                                "timescale",
+                                                "default_nettype",
+                                                "unconnected_drive",
+                                                "nounconnected_drive",
+                                                "celldefine",
+                                                "endcelldefine",
+                                                "pragma",
+                                                "line",
+                                                "__FILE__",
+                                                "__LINE__",
+                                                "begin_keywords",
+                                                "end_keywords"};
+  return is_one_of(word, kWords);
+}
+
+size_t plain_text_length(std::string_view t) {
+  // A loop of its own: find_first_of tests each byte against the set by a library call. Eight bytes
+  // at a time are passed over while none of them is special.
+  auto next_special = [&t](size_t i) {
+    for (; i + 8 <= t.size(); i += 8) {
+      uint64_t v;
+      std::memcpy(&v, t.data() + i, 8);
+      if (has_byte(v, '`') || has_byte(v, '/') || has_byte(v, '"')) break;
+    }
+    for (; i < t.size(); ++i) {
+      const char c = t[i];
+      if (c == '`' || c == '/' || c == '"') return i;
+    }
+    return std::string_view::npos;
+  };
+  size_t i = 0;
+  while ((i = next_special(i)) != std::string_view::npos) {
+    if (t[i] == '`') return i;
+    if (t[i] == '/') {
+      if (i + 1 < t.size() && (t[i + 1] == '/' || t[i + 1] == '*')) return i;
+      ++i;
+    } else {
+      bool closed;
+      i += quoted_length(t.substr(i), closed);
+    }
+  }
+  return t.size();
+}
+
+size_t argument_length(std::string_view t) {
+  size_t i = 0;
+  while (i < t.size() && t[i] != ',' && t[i] != ')') {
+    size_t n = 1;
+    if (t[i] == '(' || t[i] == '[' || t[i] == '{') {
+      n = group_length(t.substr(i));
+    } else if (t[i] == '"') {
+      bool closed;
+      n = quoted_length(t.substr(i), closed);
+      if (!closed) n = 0;
+    }
+    if (n == 0) break;
+    i += n;
+  }
+  return i;
+}
 
 // ---- Source descriptions ------------------------------------------------------------------------
 
@@ -604,10 +602,12 @@ OSTREL_RULE(UndefineCompilerDirective, undefine_compiler_directive, kFirstDirect
 
 // ---- Macro usage --------------------------------------------------------------------------------
 
-// text_macro_usage ::= ` text_macro_identifier [ ( list_of_actual_arguments ) ]
+namespace {
+
+// The grammar of text_macro_usage ::= ` text_macro_identifier [ ( list_of_actual_arguments ) ]
 // White space and comments may stand before the "(", and the name then holds them; a use without
 // arguments ends right after the name. Whether a macro takes the list is for the preprocessor to say.
-OSTREL_RULE(TextMacroUsage, text_macro_usage, kFirstDirective) {
+PResult<TextMacroUsage> macro_usage_generic(Span s) {
   OSTREL_TRY(tick, symbol(s, "`"));
   const Span at_name = s;
   OSTREL_TRY(id, text_macro_identifier_exact(s));
@@ -624,6 +624,64 @@ OSTREL_RULE(TextMacroUsage, text_macro_usage, kFirstDirective) {
     }
   }
   return ok(s, TextMacroUsage(std::move(tick), std::move(id), std::move(args)));
+}
+
+// A use whose name touches its backtick, with an argument list touching the name or with neither white
+// space nor "/" after the name. The argument list is read as list_of_actual_arguments reads it (each
+// actual_argument is the argument_length run, which never fails; the separators and the parentheses are
+// the same symbols, refusing and taking white space alike), without its two memoised rules. With no "("
+// after the name the optional list's "(" is refused there, as the generic body notes it; a blank or "/"
+// after the name leaves the use to the generic body, which looks for a list after white space, and so does
+// a list without its ")".
+PResult<TextMacroUsage> macro_usage_touching(Span s) {
+  const Span at = s;
+  OSTREL_TRY(tick, symbol(s, "`"));
+  OSTREL_TRY(id, text_macro_identifier_exact(s));
+  if (s.rest.empty() || s.rest[0] != '(') {
+    note_refusal(s, TriedItem::symbol("("));
+    if (!s.rest.empty() && (is_blank(s.rest[0]) || s.rest[0] == '/')) return macro_usage_generic(at);
+    return ok(s, TextMacroUsage(std::move(tick), std::move(id), Opt<Paren<ListOfActualArguments>>()));
+  }
+  PResult<Symbol> open = symbol(s, "(");
+  if (!open.ok()) return open.take_failure();  // white space at the depth limit
+  Span cur = open.rest();
+  const auto actual = [&cur] {
+    const size_t n = argument_length(cur.rest);
+    ActualArgument a(cur.locate(n));
+    cur = cur.after(n);
+    return a;
+  };
+  ActualArgument first = actual();
+  Vec<Tuple<Symbol, ActualArgument>> rest;
+  for (;;) {
+    PResult<Symbol> comma = symbol(cur, ",");
+    if (!comma.ok()) {
+      if (!comma.recoverable()) return comma.take_failure();
+      break;
+    }
+    cur = comma.rest();
+    Symbol sep = comma.take_node();
+    rest.push_back(Tuple<Symbol, ActualArgument>{std::move(sep), actual()});
+  }
+  PResult<Symbol> close = symbol(cur, ")");
+  if (!close.ok()) {
+    if (!close.recoverable()) return close.take_failure();
+    return macro_usage_generic(at);
+  }
+  Paren<ListOfActualArguments> args{
+      open.take_node(),
+      ListOfActualArguments(List<Symbol, ActualArgument>{std::move(first), std::move(rest)}),
+      close.take_node()};
+  return ok(close.rest(), TextMacroUsage(std::move(tick), std::move(id), std::move(args)));
+}
+
+}  // namespace
+
+// text_macro_usage ::= ` text_macro_identifier [ ( list_of_actual_arguments ) ]
+OSTREL_RULE(TextMacroUsage, text_macro_usage, kFirstDirective) {
+  if (s.rest.size() < 2 || !kWordStart.has(static_cast<unsigned char>(s.rest[1])))
+    return macro_usage_generic(s);
+  return with_fast_path<TextMacroUsage>("text_macro_usage", s, &macro_usage_touching, &macro_usage_generic);
 }
 
 // list_of_actual_arguments ::= actual_argument { , actual_argument }
