@@ -1,0 +1,1 @@
+// The source of the benchmark programs' shared precompiled header, bench.hpp.
