@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -84,7 +86,7 @@ inline void* allocate(size_t n) {
 inline void release(void* p, size_t n) noexcept {
   const size_t c = (n + kGranule - 1) / kGranule;
   if (!OSTREL_CELL_POOL || c > kClasses) {
-    ::operator delete(p);
+    ::operator delete(p, n);  // sized: the sanitizer checks that a cell is freed at the size it was made
     return;
   }
   if (closed) [[unlikely]] {
@@ -392,34 +394,63 @@ class Opt : public detail::OptBase<T> {
 };
 
 // An ordered list whose elements are shared copy-on-write; an empty list allocates nothing. The
-// elements live in the list's cell, after its count and room, so that a list is one allocation.
+// elements live in the list's cell, so that a list is one allocation. The count of elements is held in
+// the cell head's tag. A list whose room is its size (one or two elements, or made at its size: a copy,
+// a list made whole) needs nothing more; a list with room to spare holds its room in a word before the
+// elements and has kWide set in the tag.
 template <class T>
 class Vec {
-  struct Head : CellHead {
-    uint32_t size = 0;
-    uint32_t room = 0;
-  };
-  static constexpr size_t offset() noexcept {
-    return (sizeof(Head) + alignof(T) - 1) / alignof(T) * alignof(T);
+  using Head = CellHead;
+  static constexpr uint32_t kWide = uint32_t{1} << 31;
+  static constexpr uint32_t kMaxSize = kWide - 1;
+  static constexpr size_t align_up(size_t n) noexcept {
+    return (n + alignof(T) - 1) / alignof(T) * alignof(T);
   }
-  static constexpr size_t bytes(uint32_t room) noexcept { return offset() + size_t(room) * sizeof(T); }
-  static T* items_of(Head* h) noexcept {
-    return std::launder(reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(h) + offset()));
+  static constexpr size_t kExactOffset = align_up(sizeof(CellHead));
+  static constexpr size_t kWideOffset = align_up(sizeof(CellHead) + sizeof(uint32_t));
+
+  static bool wide(const Head* h) noexcept { return h->tag & kWide; }
+  static uint32_t size_of(const Head* h) noexcept { return h->tag & kMaxSize; }
+  static void set_size(Head* h, uint32_t n) noexcept { h->tag = (h->tag & kWide) | n; }
+  static uint32_t* room_word(const Head* h) noexcept {
+    return std::launder(reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(const_cast<Head*>(h)) +
+                                                    sizeof(CellHead)));
   }
-  // A cell with room for room elements, none made yet.
-  static Head* make(uint32_t room) {
+  static uint32_t room_of(const Head* h) noexcept { return wide(h) ? *room_word(h) : size_of(h); }
+  static size_t bytes(bool is_wide, uint32_t room) noexcept {
+    return (is_wide ? kWideOffset : kExactOffset) + size_t(room) * sizeof(T);
+  }
+  static T* items_of(const Head* h) noexcept {
+    auto* base = reinterpret_cast<unsigned char*>(const_cast<Head*>(h));
+    return std::launder(reinterpret_cast<T*>(base + (wide(h) ? kWideOffset : kExactOffset)));
+  }
+  // A cell with room for room elements, none made yet. An exact cell must be filled to its room before
+  // anything reads its room (which is its size).
+  static Head* make(uint32_t room, bool is_wide) {
     static_assert(alignof(T) <= cell_pool::kGranule, "a pooled block is aligned to the granule only");
-    auto* h = ::new (cell_pool::allocate(bytes(room))) Head;
-    h->room = room;
+    auto* h = ::new (cell_pool::allocate(bytes(is_wide, room))) Head;
+    if (is_wide) {
+      h->tag = kWide;
+      ::new (static_cast<void*>(room_word(h))) uint32_t(room);
+    }
     return h;
   }
-  static void destroy(uint32_t, CellHead* cell) noexcept {
-    auto* h = static_cast<Head*>(cell);
+  // A full exact cell of the n elements from first on, copied or (through a move iterator) moved.
+  template <class It>
+  static Head* make_exact(It first, uint32_t n) {
+    Head* h = make(n, false);
+    T* to = items_of(h);
+    for (uint32_t i = 0; i < n; ++i, ++first) ::new (static_cast<void*>(to + i)) T(*first);
+    set_size(h, n);
+    return h;
+  }
+  static void destroy(uint32_t, CellHead* h) noexcept {
     T* items = items_of(h);
-    for (uint32_t i = 0; i < h->size; ++i) items[i].~T();
-    const size_t n = bytes(h->room);
+    const uint32_t n = size_of(h);
+    for (uint32_t i = 0; i < n; ++i) items[i].~T();
+    const size_t b = bytes(wide(h), room_of(h));
     h->~Head();
-    cell_pool::release(h, n);
+    cell_pool::release(h, b);
   }
 
  public:
@@ -430,7 +461,7 @@ class Vec {
     Items(const Items&) = delete;
     Items& operator=(const Items&) = delete;
 
-    size_t size() const noexcept { return cell_ ? cell_->size : 0; }
+    size_t size() const noexcept { return cell_ ? size_of(cell_) : 0; }
     bool empty() const noexcept { return size() == 0; }
     T* data() noexcept { return cell_ ? items_of(cell_) : nullptr; }
     T* begin() noexcept { return data(); }
@@ -440,38 +471,47 @@ class Vec {
     T& back() noexcept { return data()[size() - 1]; }
 
     void reserve(size_t n) {
-      if (n > (cell_ ? cell_->room : 0)) regrow(uint32_t(n));
+      if (n > (cell_ ? room_of(cell_) : 0)) move_into(make(checked(n), true));
     }
     template <class... A>
     T& emplace_back(A&&... a) {
-      if (!cell_ || cell_->size == cell_->room) {
-        // The new element is made before the old ones move, so that a may refer to one of them.
-        const uint32_t room = cell_ && cell_->room ? cell_->room * 2 : 1;
-        Head* h = make(room);
-        T* to = items_of(h);
-        ::new (static_cast<void*>(to + size())) T(std::forward<A>(a)...);
+      const uint32_t n = uint32_t(size());
+      if (!cell_ || n == room_of(cell_)) {
+        // The new element is made before the old ones move, so that a may refer to one of them. Rooms
+        // of one and two are exact (full once the element is in); larger ones keep their room.
+        const uint32_t room = n ? checked(size_t(n) * 2) : 1;
+        Head* h = make(room, room != n + 1);
+        T* slot = items_of(h) + n;
+        ::new (static_cast<void*>(slot)) T(std::forward<A>(a)...);
         move_into(h);
-        ++cell_->size;
-        return to[cell_->size - 1];
+        set_size(cell_, n + 1);
+        return *slot;
       }
-      T* slot = items_of(cell_) + cell_->size;
+      T* slot = items_of(cell_) + n;
       ::new (static_cast<void*>(slot)) T(std::forward<A>(a)...);
-      ++cell_->size;
+      set_size(cell_, n + 1);
       return *slot;
     }
     void push_back(T value) { emplace_back(std::move(value)); }
     void pop_back() noexcept {
-      --cell_->size;
-      items_of(cell_)[cell_->size].~T();
+      const uint32_t n = uint32_t(size()) - 1;
+      if (!wide(cell_)) {
+        // An exact cell's room is its size: the rest moves to an exact cell of its own size.
+        Head* old = cell_;
+        cell_ = n ? make_exact(std::make_move_iterator(items_of(old)), n) : nullptr;
+        destroy(0, old);
+        return;
+      }
+      set_size(cell_, n);
+      items_of(cell_)[n].~T();
     }
     template <class It>
     void assign(It first, It last) {
       clear();
-      reserve(size_t(last - first));
-      for (; first != last; ++first) emplace_back(*first);
+      if (first != last) cell_ = make_exact(first, checked(size_t(last - first)));
     }
     void clear() noexcept {
-      while (size()) pop_back();
+      if (cell_) destroy(0, std::exchange(cell_, nullptr));
     }
 
    private:
@@ -480,22 +520,28 @@ class Vec {
     ~Items() {
       if (release(cell_)) free_cell(&destroy, 0, cell_);
     }
+    static uint32_t checked(size_t n) {
+      if (n > kMaxSize) throw std::length_error("ostrel::Vec: too many elements");
+      return uint32_t(n);
+    }
     // Moves the elements to a new cell h (with room for them), which takes this list's place.
     void move_into(Head* h) noexcept {
       if (cell_) {
         T* from = items_of(cell_);
         T* to = items_of(h);
-        for (uint32_t i = 0; i < cell_->size; ++i) {
+        const uint32_t n = size_of(cell_);
+        for (uint32_t i = 0; i < n; ++i) {
           ::new (static_cast<void*>(to + i)) T(std::move(from[i]));
           from[i].~T();
         }
-        h->size = cell_->size;
-        cell_->size = 0;
-        destroy(0, cell_);
+        set_size(h, n);
+        // The moved-from elements are gone; the cell is freed at the size it was made with.
+        const size_t b = bytes(wide(cell_), room_of(cell_));
+        cell_->~Head();
+        cell_pool::release(cell_, b);
       }
       cell_ = h;
     }
-    void regrow(uint32_t room) { move_into(make(room)); }
 
     Head* cell_ = nullptr;
   };
@@ -505,15 +551,11 @@ class Vec {
 
   Vec() noexcept = default;
   Vec(std::initializer_list<T> items) {
-    if (items.size()) {
-      items_.reserve(items.size());
-      for (const T& item : items) items_.emplace_back(item);
-    }
+    if (items.size()) items_.cell_ = make_exact(items.begin(), Items::checked(items.size()));
   }
   explicit Vec(std::vector<T> items) {
     if (!items.empty()) {
-      items_.reserve(items.size());
-      for (T& item : items) items_.emplace_back(std::move(item));
+      items_.cell_ = make_exact(std::make_move_iterator(items.begin()), Items::checked(items.size()));
     }
   }
   Vec(const Vec& o) noexcept { retain(items_.cell_ = o.items_.cell_); }
@@ -536,11 +578,7 @@ class Vec {
   Items& mut() {
     Head*& cell = items_.cell_;
     if (cell && shared(cell)) {
-      Head* h = make(cell->size);
-      const T* from = items_of(cell);
-      T* to = items_of(h);
-      for (uint32_t i = 0; i < cell->size; ++i) ::new (static_cast<void*>(to + i)) T(from[i]);
-      h->size = cell->size;
+      Head* h = make_exact(items_of(cell), size_of(cell));
       if (release(cell)) free_cell(&destroy, 0, cell);
       cell = h;
     }

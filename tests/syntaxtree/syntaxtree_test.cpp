@@ -330,6 +330,37 @@ TEST(Copy, ListsGrowShrinkAndDetach) {
   EXPECT_EQ(list.size(), 100u);
 }
 
+TEST(Copy, ListsAtTheirSizeAndWithRoomToSpare) {
+  // Lists of one and two elements, and lists made whole, hold no room count; others keep theirs. Every
+  // change crosses between the two forms somewhere: the contents must survive each crossing and each
+  // cell must be freed at the size it was made with (the sanitizer build checks the sizes).
+  const auto upto = [](uint64_t n) {
+    std::vector<Symbol> v;
+    for (uint64_t i = 0; i < n; ++i) v.push_back(sym(i, 1));
+    return v;
+  };
+  for (uint64_t n = 0; n <= 6; ++n) {
+    Vec<Symbol> pushed;
+    for (const Symbol& s : upto(n)) pushed.push_back(s);
+    Vec<Symbol> made(upto(n));
+    EXPECT_EQ(pushed, made) << n;
+    for (Vec<Symbol>* list : {&pushed, &made}) {
+      Vec<Symbol> shared = *list;
+      for (uint64_t k = n; k > 0; --k) {
+        list->pop_back();
+        EXPECT_EQ(*list, Vec<Symbol>(upto(k - 1))) << n << " " << k;
+      }
+      EXPECT_TRUE(list->empty());
+      EXPECT_EQ(shared, Vec<Symbol>(upto(n)));
+      auto& items = shared.mut();
+      items.reserve(n + 3);
+      items.emplace_back(sym(9, 1));
+      EXPECT_EQ(shared.size(), n + 1);
+      EXPECT_EQ(shared.back(), sym(9, 1));
+    }
+  }
+}
+
 TEST(Copy, LargeOptionalPartsAreSharedUntilChanged) {
   // An optional part larger than a few words is held in a cell: absent, it costs a pointer.
   using Part = Paren<Symbol>;
