@@ -1,5 +1,7 @@
 // Statements: the statement with its label and attributes, the twenty statement items, the null
 // statements and the function-body forms, and the list of variable names.
+#include <type_traits>
+
 #include "behavioral_statements/statement_shapes.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
@@ -185,14 +187,27 @@ PResult<StatementItem> keyword_statement(Span s, std::string_view word) {
   return statement_item_generic(s);
 }
 
+// The item of case Tag: the assignment form read, as wrap makes it the item's assignment, and ";"
+// after it. Where either fails, the generic body runs.
+template <class Tag, class N, class Wrap>
+PResult<StatementItem> form_and_semicolon(Span s, PResult<N> form, Wrap wrap) {
+  if (!form.ok()) return form.recoverable() ? statement_item_generic(s) : form.take_failure();
+  PResult<Symbol> semicolon = symbol(form.rest(), ";");
+  if (!semicolon.ok()) return semicolon.recoverable() ? statement_item_generic(s) : semicolon.take_failure();
+  using Assignment = std::invoke_result_t<Wrap, N>;
+  return ok(semicolon.rest(),
+            StatementItem(Tag{}, Tuple<Assignment, Symbol>{wrap(form.take_node()), semicolon.take_node()}));
+}
+
 // A statement that starts with a plain name (shapes::starts_with_plain_name), which the fast path of
 // variable_lvalue reads as a name form without scope. Each reading of that lvalue by an assignment form
 // ends at one of its names or selects, where "[", "." or what follows the lvalue stands. Before "<=" no
 // blocking form can go on (each needs "=" or another assignment operator there), so the nonblocking
-// assignment is the first that may match. Before a call's "(" or before ";" no assignment form, and no
-// increment or decrement (which needs "++", "--" or an attribute there), can go on, and the forms that
-// start with a reserved word cannot start; the call statement is the first that may match. Where that
-// form fails, or after any other lvalue, the generic body runs.
+// assignment is the first that may match. Before "=" or another assignment operator the blocking
+// assignment is the first form, and the result where it and ";" succeed. Before a call's "(" or before ";" no
+// assignment form, and no increment or decrement (which needs "++", "--" or an attribute there), can go on,
+// and the forms that start with a reserved word cannot start; the call statement is the first that may match.
+// Where that form fails, or after any other lvalue, the generic body runs.
 PResult<StatementItem> statement_item_fast(Span s) {
   using U = StatementItem;
   // No lvalue starts with "$" but for "$unit" and "$root", and no form before the call statement starts
@@ -221,15 +236,17 @@ PResult<StatementItem> statement_item_fast(Span s) {
     return statement_item_generic(s);
   const std::string_view after = lvalue.rest().rest;
   if (after.starts_with("<=")) {
-    PResult<NonblockingAssignment> assignment = nonblocking_assignment(s);
-    if (!assignment.ok())
-      return assignment.recoverable() ? statement_item_generic(s) : assignment.take_failure();
-    PResult<Symbol> semicolon = symbol(assignment.rest(), ";");
-    if (!semicolon.ok())
-      return semicolon.recoverable() ? statement_item_generic(s) : semicolon.take_failure();
-    return ok(semicolon.rest(),
-              U(U::NonblockingAssignment{},
-                Tuple<NonblockingAssignment, Symbol>{assignment.take_node(), semicolon.take_node()}));
+    return form_and_semicolon<U::NonblockingAssignment>(s, nonblocking_assignment(s),
+                                                        [](NonblockingAssignment a) { return a; });
+  }
+  // Where the fast path of blocking_assignment takes the operator form (a plain "=" whose right side
+  // starts no control, "new" or class scope; or another assignment operator), that form is the first
+  // form's result.
+  if (after.starts_with('=') ? !after.starts_with("==") && !shapes::may_start_control_or_new(after.substr(1))
+                             : shapes::starts_with_compound_assignment(after)) {
+    return form_and_semicolon<U::BlockingAssignment>(s, operator_assignment(s), [](OperatorAssignment a) {
+      return BlockingAssignment(BlockingAssignment::OperatorAssignment{}, std::move(a));
+    });
   }
   if (call_paren(after) || after.starts_with(';')) return call_statement(s);
   return statement_item_generic(s);
