@@ -1,5 +1,7 @@
 // Loop statements: the six loop forms, the for loop's header with its initialisation and step, the
 // "var" keyword and the loop variables of foreach.
+#include "behavioral_statements/statement_shapes.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -50,7 +52,9 @@ PResult<Opt<IndexVariableIdentifier>> loop_variable(Span s) {
 //   | do statement_or_null while ( expression ) ; | foreach ( ps_or_hierarchical_array_identifier
 //     [ loop_variables ] ) statement
 // Each form starts with a keyword of its own, so at most one gets past its first token.
-OSTREL_RULE(LoopStatement, loop_statement, FirstSet("frwd")) {
+namespace {
+
+PResult<LoopStatement> loop_statement_generic(Span s) {
   using U = LoopStatement;
   Choice<U> c(s);
   if (c.alt_union(&loop_statement_forever)) return c.done();
@@ -60,6 +64,36 @@ OSTREL_RULE(LoopStatement, loop_statement, FirstSet("frwd")) {
   if (c.alt_union(&loop_statement_do_while)) return c.done();
   if (c.alt_union(&loop_statement_foreach)) return c.done();
   return c.fail();
+}
+
+// The form that the keyword at s opens: every other form refuses that word as its first token, so the
+// form's success is the result. Where it fails, or no loop keyword stands, the generic body runs.
+PResult<LoopStatement> loop_statement_fast(Span s) {
+  const std::string_view word = s.rest.substr(0, shapes::word_length(s.rest));
+  PResult<LoopStatement> (*form)(Span) = nullptr;
+  if (word == "for") {
+    form = &loop_statement_for;
+  } else if (word == "foreach") {
+    form = &loop_statement_foreach;
+  } else if (word == "repeat") {
+    form = &loop_statement_repeat;
+  } else if (word == "while") {
+    form = &loop_statement_while;
+  } else if (word == "forever") {
+    form = &loop_statement_forever;
+  } else if (word == "do") {
+    form = &loop_statement_do_while;
+  } else {
+    return loop_statement_generic(s);
+  }
+  PResult<LoopStatement> r = form(s);
+  return r.ok() || !r.recoverable() ? std::move(r) : loop_statement_generic(s);
+}
+
+}  // namespace
+
+OSTREL_RULE(LoopStatement, loop_statement, FirstSet("frwd")) {
+  return with_fast_path<LoopStatement>("loop_statement", s, &loop_statement_fast, &loop_statement_generic);
 }
 
 // forever statement_or_null
@@ -155,13 +189,38 @@ OSTREL_GUARDED_RULE(ForStep, for_step, kFirstExpression) {
 
 // for_step_assignment ::= operator_assignment | inc_or_dec_expression | function_subroutine_call
 // "++" and "--" are no assignment operators, so an increment reaches the second form, a call the third.
-OSTREL_RULE(ForStepAssignment, for_step_assignment, kFirstExpression) {
+namespace {
+
+PResult<ForStepAssignment> for_step_assignment_generic(Span s) {
   using U = ForStepAssignment;
   Choice<U> c(s);
   if (c.alt<U::OperatorAssignment>(&operator_assignment)) return c.done();
   if (c.alt<U::IncOrDecExpression>(&inc_or_dec_expression)) return c.done();
   if (c.alt<U::FunctionSubroutineCall>(&function_subroutine_call)) return c.done();
   return c.fail();
+}
+
+// A plain-named lvalue (the fast path of variable_lvalue) before "++" or "--": the operator assignment
+// reads that lvalue and fails at the operator, which is no assignment operator, so the increment or
+// decrement is the result where it succeeds. Elsewhere, or where it fails, the generic body runs.
+PResult<ForStepAssignment> for_step_assignment_fast(Span s) {
+  using U = ForStepAssignment;
+  if (!shapes::starts_with_plain_name(s.rest)) return for_step_assignment_generic(s);
+  PResult<VariableLvalue> lvalue = variable_lvalue(s);
+  if (!lvalue.ok() && !lvalue.recoverable()) return lvalue.take_failure();
+  if (!shapes::plain_lvalue(lvalue)) return for_step_assignment_generic(s);
+  const std::string_view after = lvalue.rest().rest;
+  if (!after.starts_with("++") && !after.starts_with("--")) return for_step_assignment_generic(s);
+  PResult<IncOrDecExpression> step = inc_or_dec_expression(s);
+  if (!step.ok()) return step.recoverable() ? for_step_assignment_generic(s) : step.take_failure();
+  return ok(step.rest(), U(U::IncOrDecExpression{}, step.take_node()));
+}
+
+}  // namespace
+
+OSTREL_RULE(ForStepAssignment, for_step_assignment, kFirstExpression) {
+  return with_fast_path<ForStepAssignment>("for_step_assignment", s, &for_step_assignment_fast,
+                                           &for_step_assignment_generic);
 }
 
 // loop_variables ::= [ index_variable_identifier ] { , [ index_variable_identifier ] }

@@ -64,24 +64,6 @@ PResult<BlockingAssignment> blocking_assignment_generic(Span s) {
   return c.fail();
 }
 
-// Whether the right side of a plain "=" (rhs, just past it) may start a delay or event control, a
-// "new" or a class scope before "new": "#", "@", "repeat", "new", "$unit", an escaped name, a comment, or
-// a name that "::" or "#" follows.
-bool may_start_control_or_new(std::string_view rhs) {
-  size_t i = 0;
-  while (i < rhs.size() && is_blank(rhs[i])) ++i;
-  rhs.remove_prefix(i);
-  if (rhs.empty()) return true;
-  const char c = rhs[0];
-  if (c == '#' || c == '@' || c == '\\' || c == '/' || rhs.starts_with("$unit")) return true;
-  const size_t n = shapes::word_length(rhs);
-  if (n == 0) return false;
-  const std::string_view word = rhs.substr(0, n);
-  if (word == "repeat" || word == "new") return true;
-  const char next = shapes::byte_after_blanks(rhs, n);
-  return next == ':' || next == '#' || next == '/';
-}
-
 // A plain-named or handle lvalue and "=" before "new" and then "(" or ";" (rhs, just past the "="):
 // the first form fails at "new", which starts no delay or event control, and the second after it, where
 // the array size's "[" is missing; so the form with class_new is the result where it succeeds. Elsewhere,
@@ -117,7 +99,7 @@ PResult<BlockingAssignment> blocking_assignment_fast(Span s) {
   const std::string_view after = lvalue.rest().rest;
   if (after.starts_with('=')) {
     if (after.starts_with("==")) return blocking_assignment_generic(s);
-    if (may_start_control_or_new(after.substr(1))) return constructor_assignment(s, after.substr(1));
+    if (shapes::may_start_control_or_new(after.substr(1))) return constructor_assignment(s, after.substr(1));
   } else if (PResult<AssignmentOperator> op = assignment_operator(lvalue.rest()); !op.ok()) {
     return op.recoverable() ? blocking_assignment_generic(s) : op.take_failure();
   }

@@ -75,6 +75,35 @@ bool plain_lvalue(const R& lvalue) {
   return named && !named->scope;
 }
 
+// Whether the right side of a plain "=" (rhs, just past it) may start a delay or event control, a
+// "new" or a class scope before "new": "#", "@", "repeat", "new", "$unit", an escaped name, a comment, or
+// a name that "::" or "#" follows.
+inline bool may_start_control_or_new(std::string_view rhs) noexcept {
+  size_t i = 0;
+  while (i < rhs.size() && is_blank(rhs[i])) ++i;
+  rhs.remove_prefix(i);
+  if (rhs.empty()) return true;
+  const char c = rhs[0];
+  if (c == '#' || c == '@' || c == '\\' || c == '/' || rhs.starts_with("$unit")) return true;
+  const size_t n = word_length(rhs);
+  if (n == 0) return false;
+  const std::string_view word = rhs.substr(0, n);
+  if (word == "repeat" || word == "new") return true;
+  const char next = byte_after_blanks(rhs, n);
+  return next == ':' || next == '#' || next == '/';
+}
+
+// Whether t (just past an lvalue) starts with an assignment operator other than a plain "=": "+=" and
+// the rest, which assignment_operator reads.
+inline bool starts_with_compound_assignment(std::string_view t) noexcept {
+  static constexpr std::string_view kOperators[] = {
+      "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<<=", ">>>=", "<<=", ">>="};
+  for (const std::string_view op : kOperators) {
+    if (t.starts_with(op)) return true;
+  }
+  return false;
+}
+
 // Whether a reserved word closes a list of statements or case items, or stands where an optional
 // statement may come before it ("else" of an action block). None begins a statement, a statement's
 // label or attribute, a case item or a null statement.

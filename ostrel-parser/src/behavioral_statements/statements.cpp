@@ -1,5 +1,7 @@
 // Statements: the statement with its label and attributes, the twenty statement items, the null
 // statements and the function-body forms, and the list of variable names.
+#include <type_traits>
+
 #include "behavioral_statements/statement_shapes.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
@@ -120,9 +122,28 @@ PResult<StatementItem> assertion_statement(Span s) {
   return only_form<StatementItem::ProceduralAssertionStatement>(s, &procedural_assertion_statement);
 }
 
+PResult<StatementItem> increment_statement(Span s) {
+  return only_form<StatementItem::IncOrDecExpression>(s, sequence_of(&inc_or_dec_expression, sym(";")));
+}
+
 PResult<StatementItem> continuous_statement(Span s) {
   return only_form<StatementItem::ProceduralContinuousAssignment>(
       s, sequence_of(&procedural_continuous_assignment, sym(";")));
+}
+
+// A statement that "unique", "unique0" or "priority" (word) opens: no lvalue or call starts with a
+// reserved word, and the qualifier starts the case and the conditional statement only. Before a case
+// keyword the case statement is the result where it succeeds; before "if" the case statement fails at
+// that word, so the conditional statement is. Any other text goes to the generic body.
+PResult<StatementItem> qualified_statement(Span s, std::string_view word) {
+  using U = StatementItem;
+  std::string_view next = s.rest.substr(word.size());
+  while (!next.empty() && is_blank(next[0])) next.remove_prefix(1);
+  next = next.substr(0, shapes::word_length(next));
+  if (next == "case" || next == "casex" || next == "casez")
+    return only_form<U::CaseStatement>(s, &case_statement);
+  if (next == "if") return only_form<U::ConditionalStatement>(s, &conditional_statement);
+  return statement_item_generic(s);
 }
 
 // A statement that starts with one of the reserved words below: no lvalue starts with one (the lvalue
@@ -172,6 +193,10 @@ PResult<StatementItem> keyword_statement(Span s, std::string_view word) {
       if (word == "randcase") return only_form<U::RandcaseStatement>(s, &randcase_statement);
       if (word == "randsequence") return only_form<U::RandsequenceStatement>(s, &randsequence_statement);
       break;
+    case 'p':
+    case 'u':
+      if (word == "priority" || word == "unique" || word == "unique0") return qualified_statement(s, word);
+      break;
     case 'v':
       if (word == "void") return call_statement(s);
       break;
@@ -185,14 +210,29 @@ PResult<StatementItem> keyword_statement(Span s, std::string_view word) {
   return statement_item_generic(s);
 }
 
+// The item of case Tag: the assignment form read, as wrap makes it the item's assignment, and ";"
+// after it. Where either fails, the generic body runs.
+template <class Tag, class N, class Wrap>
+PResult<StatementItem> form_and_semicolon(Span s, PResult<N> form, Wrap wrap) {
+  if (!form.ok()) return form.recoverable() ? statement_item_generic(s) : form.take_failure();
+  PResult<Symbol> semicolon = symbol(form.rest(), ";");
+  if (!semicolon.ok()) return semicolon.recoverable() ? statement_item_generic(s) : semicolon.take_failure();
+  using Assignment = std::invoke_result_t<Wrap, N>;
+  return ok(semicolon.rest(),
+            StatementItem(Tag{}, Tuple<Assignment, Symbol>{wrap(form.take_node()), semicolon.take_node()}));
+}
+
 // A statement that starts with a plain name (shapes::starts_with_plain_name), which the fast path of
 // variable_lvalue reads as a name form without scope. Each reading of that lvalue by an assignment form
 // ends at one of its names or selects, where "[", "." or what follows the lvalue stands. Before "<=" no
 // blocking form can go on (each needs "=" or another assignment operator there), so the nonblocking
-// assignment is the first that may match. Before a call's "(" or before ";" no assignment form, and no
-// increment or decrement (which needs "++", "--" or an attribute there), can go on, and the forms that
-// start with a reserved word cannot start; the call statement is the first that may match. Where that
-// form fails, or after any other lvalue, the generic body runs.
+// assignment is the first that may match. Before "=" or another assignment operator the blocking
+// assignment is the first form, and the result where it and ";" succeed. Before a call's "(" or before ";" no
+// assignment form, and no increment or decrement (which needs "++", "--" or an attribute there), can go on,
+// and the forms that start with a reserved word cannot start; the call statement is the first that may match.
+// Before "++" or "--" no assignment form goes on either (neither is "=", an assignment operator or "<="),
+// and the increment or decrement is the first that may match.
+// Where that form fails, or after any other lvalue, the generic body runs.
 PResult<StatementItem> statement_item_fast(Span s) {
   using U = StatementItem;
   // No lvalue starts with "$" but for "$unit" and "$root", and no form before the call statement starts
@@ -205,9 +245,7 @@ PResult<StatementItem> statement_item_fast(Span s) {
     return only_form<U::ProceduralTimingControlStatement>(s, &procedural_timing_control_statement);
   }
   if (s.rest.starts_with("->")) return only_form<U::EventTrigger>(s, &event_trigger);
-  if (s.rest.starts_with("++") || s.rest.starts_with("--")) {
-    return only_form<U::IncOrDecExpression>(s, sequence_of(&inc_or_dec_expression, sym(";")));
-  }
+  if (s.rest.starts_with("++") || s.rest.starts_with("--")) return increment_statement(s);
   // A class handle ("this.", "super.") starts no form that a reserved word picks; the name form after
   // it is read as after a plain name, and the same forms may go on after it.
   const bool handle = shapes::starts_with_class_handle(s.rest);
@@ -221,16 +259,19 @@ PResult<StatementItem> statement_item_fast(Span s) {
     return statement_item_generic(s);
   const std::string_view after = lvalue.rest().rest;
   if (after.starts_with("<=")) {
-    PResult<NonblockingAssignment> assignment = nonblocking_assignment(s);
-    if (!assignment.ok())
-      return assignment.recoverable() ? statement_item_generic(s) : assignment.take_failure();
-    PResult<Symbol> semicolon = symbol(assignment.rest(), ";");
-    if (!semicolon.ok())
-      return semicolon.recoverable() ? statement_item_generic(s) : semicolon.take_failure();
-    return ok(semicolon.rest(),
-              U(U::NonblockingAssignment{},
-                Tuple<NonblockingAssignment, Symbol>{assignment.take_node(), semicolon.take_node()}));
+    return form_and_semicolon<U::NonblockingAssignment>(s, nonblocking_assignment(s),
+                                                        [](NonblockingAssignment a) { return a; });
   }
+  // Where the fast path of blocking_assignment takes the operator form (a plain "=" whose right side
+  // starts no control, "new" or class scope; or another assignment operator), that form is the first
+  // form's result.
+  if (after.starts_with('=') ? !after.starts_with("==") && !shapes::may_start_control_or_new(after.substr(1))
+                             : shapes::starts_with_compound_assignment(after)) {
+    return form_and_semicolon<U::BlockingAssignment>(s, operator_assignment(s), [](OperatorAssignment a) {
+      return BlockingAssignment(BlockingAssignment::OperatorAssignment{}, std::move(a));
+    });
+  }
+  if (after.starts_with("++") || after.starts_with("--")) return increment_statement(s);
   if (call_paren(after) || after.starts_with(';')) return call_statement(s);
   return statement_item_generic(s);
 }

@@ -77,6 +77,19 @@ PResult<VariableLvalue> variable_lvalue_generic(Span s) {
   return c.fail();
 }
 
+// Whether the select after a name at s is empty: no member part ("."), bit select or part select ("[")
+// starts there, nor white space or a directive the select might read.
+bool empty_select_at(Span s) {
+  return !s.rest.empty() && s.rest[0] != '[' && s.rest[0] != '.' && s.rest[0] != '`' && !is_blank(s.rest[0]);
+}
+
+// The empty select at s (empty_select_at), with the refusals of its first member part and bracket.
+PResult<Select> empty_select(Span s) {
+  note_refusal(s, TriedItem::symbol("."));
+  note_refusal(s, TriedItem::symbol("["));
+  return ok(s, Select({}, BitSelect({}), {}));
+}
+
 // A plain name first, no scope, cast or parameters after it (shapes::starts_with_plain_name): the
 // pattern form fails, as every type it could read ends at a name of the dotted name (a type name, a
 // generate-stepped parameter name), where "[", "." or what follows the lvalue stands, never "'"; the
@@ -95,7 +108,8 @@ PResult<VariableLvalue> variable_lvalue_fast(Span s) {
   PResult<HierarchicalIdentifier> id = hierarchical_identifier(s);
   if (!id.ok()) return id.recoverable() ? variable_lvalue_generic(s) : id.take_failure();
   if (id.node().root) return variable_lvalue_generic(s);
-  PResult<Select> sel = select(id.rest());
+  PResult<Select> sel =
+      empty_select_at(id.rest()) ? PResult<Select>(empty_select(id.rest())) : select(id.rest());
   if (!sel.ok()) return sel.recoverable() ? variable_lvalue_generic(s) : sel.take_failure();
   const std::string_view after = sel.rest().rest;
   if (after.starts_with('.') || after.starts_with('\'')) return variable_lvalue_generic(s);
