@@ -193,8 +193,8 @@ namespace {
 
 // The type part of a port in a list and the name after it, behind the attributes, direction and "var"
 // already read.
-PResult<TfPortItem> tf_port_item_after_var(Span s, Vec<AttributeInstance> attrs, Opt<TfPortDirection> direction,
-                                           Opt<Var> kw_var) {
+PResult<TfPortItem> tf_port_item_after_var(Span s, Vec<AttributeInstance> attrs,
+                                           Opt<TfPortDirection> direction, Opt<Var> kw_var) {
   OSTREL_TRY(type, data_type_or_implicit_tf_port_item(s));
   OSTREL_OPT(name, &port_name);
   return ok(s, TfPortItem(std::move(attrs), std::move(direction), std::move(kw_var), std::move(type),
@@ -233,7 +233,8 @@ bool begins_direction_or_var(std::string_view w) noexcept {
     return tf_port_item_after_var(s, {}, {}, {});
   }
   const Span rest = name.rest();
-  if (!rest.rest.starts_with(',') && !rest.rest.starts_with(')')) return tf_port_item_after_var(s, {}, {}, {});
+  if (!rest.rest.starts_with(',') && !rest.rest.starts_with(')'))
+    return tf_port_item_after_var(s, {}, {}, {});
   return ok(rest, TfPortItem({}, {}, {}, DataTypeOrImplicit(DataTypeOrImplicit::DataType{}, type.take_node()),
                              Opt<PortName>(name.take_node())));
 }
