@@ -169,7 +169,8 @@ TEST_F(Subroutines, UnderIeee1800Of2005UntypedIsAClassType) {
 }
 
 // The look-ahead of a port's type reads the name and the default whole; the port then takes the default
-// from the memo table, so a default is parsed once however long it is.
+// from the memo table (or, on the shortcut for a type that a name follows, from that one read), so a
+// default is parsed once however long it is.
 TEST_F(Subroutines, APortsDefaultIsParsedOnce) {
   const std::string text = "int a = b + c, d)";
   const uint64_t value = text.find('b');
@@ -178,19 +179,21 @@ TEST_F(Subroutines, APortsDefaultIsParsedOnce) {
     void enter(RuleId id, uint64_t offset) override {
       if (rule_key_text(id) == "expression" && offset == at) entered_after_hit += hits;
     }
-    void leave_ok(RuleId, uint64_t, uint64_t) override {}
+    void leave_ok(RuleId id, uint64_t offset, uint64_t length) override {
+      if (rule_key_text(id) == "expression" && offset == at && length == 5) ++parsed;
+    }
     void leave_fail(RuleId, uint64_t, uint64_t) override {}
     void hit(RuleId id, uint64_t offset, bool node, uint64_t length) override {
       if (rule_key_text(id) == "expression" && offset == at && node && length == 5) ++hits;
     }
     uint64_t at;
-    int hits = 0, entered_after_hit = 0;
+    int hits = 0, entered_after_hit = 0, parsed = 0;
   } events(value);
   TraceScope scope(&events);
   auto r = tf_port_list(Span::of(text));
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.rest().offset, text.size() - 1);
-  EXPECT_EQ(events.hits, 1);  // the port's own read of "b + c"
+  EXPECT_EQ(events.parsed, 1);
   EXPECT_EQ(events.entered_after_hit, 0);
 }
 

@@ -254,15 +254,56 @@ OSTREL_CASE_RULE(CoverageOption, CoverageOptionTypeOption, coverage_option_type_
 // The type and label are all or nothing, and never reported: without the ":" the cover point starts
 // over and expects "coverpoint" at its start. A tagged member before the bins leaves their braces to
 // them ("coverpoint tagged a { }").
-OSTREL_RULE(CoverPoint, cover_point, kFirstDataTypeOrImplicit) {
+namespace {
+
+// The guard and bins after a cover point's expression.
+PResult<Tuple<Opt<node_of<decltype(iff_guard)>>, BinsOrEmpty>> cover_point_tail(Span s) {
+  return sequence(
+      s, [](Span s) { return optional(s, iff_guard); }, &bins_or_empty);
+}
+
+// The expression of a cover point that is a hierarchical name (with its selects) before the "{" of its
+// bins or the ";" of none: that primary. Before ";" the expression's first form takes it; before "{"
+// the forms ahead of the primary alone need an operator, "?", "inside", "matches", "++" or "--" after
+// the name, or begin with a unary operator, "(" or "tagged", none of which is there, and the last form
+// reads the primary, found in the table. The refusals of every form lie where the primary ends. Empty
+// where the shape does not hold; the expression then finds the primary in the table.
+[[gnu::noinline]] Opt<PResult<Expression>> name_before_bins(Span s) {
+  if (!kFirstSimpleIdentifier.admits(s)) return {};
+  PResult<Primary> name = primary(s);
+  if (!name.ok() || !name.node().get_if<Primary::PrimaryHierarchical>()) return {};
+  if (!name.rest().rest.starts_with('{') && !name.rest().rest.starts_with(';')) return {};
+  const Span rest = name.rest();
+  return PResult<Expression>(rest, Expression(Expression::Primary{}, name.take_node()));
+}
+
+template <bool Fast>
+PResult<CoverPoint> cover_point_form(Span s) {
   OSTREL_OPT(label, &cover_point_label);
   OSTREL_TRY(kw_coverpoint, keyword(s, "coverpoint"));
-  OSTREL_TRY(body, expression_then_braced(s, [](Span s) {
-               return sequence(
-                   s, [](Span s) { return optional(s, iff_guard); }, &bins_or_empty);
-             }));
+  if constexpr (Fast) {
+    if (Opt<PResult<Expression>> expr = name_before_bins(s)) {
+      if (expr->ok()) {
+        auto tail = cover_point_tail(expr->rest());
+        if (tail.ok()) {
+          const Span rest = tail.rest();
+          auto parts = tail.take_node();
+          return ok(rest, CoverPoint(std::move(label), std::move(kw_coverpoint), expr->take_node(),
+                                     std::move(parts._0), std::move(parts._1)));
+        }
+        if (!tail.recoverable()) return tail.take_failure();
+      }
+    }
+  }
+  OSTREL_TRY(body, expression_then_braced(s, &cover_point_tail));
   return ok(s, CoverPoint(std::move(label), std::move(kw_coverpoint), std::move(body._0),
                           std::move(body._1._0), std::move(body._1._1)));
+}
+
+}  // namespace
+
+OSTREL_RULE(CoverPoint, cover_point, kFirstDataTypeOrImplicit) {
+  return with_fast_path<CoverPoint>("cover_point", s, &cover_point_form<true>, &cover_point_form<false>);
 }
 
 // The type before a cover point's label, kept as a data type only where a name follows it; a name

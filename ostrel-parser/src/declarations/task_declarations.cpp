@@ -9,6 +9,7 @@
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -188,14 +189,63 @@ OSTREL_RULE(TfPortList, tf_port_list, kFirstDataTypeOrImplicit | FirstSet("(,)")
 //   [ port_identifier { variable_dimension } [ = expression ] ]
 // The type part decides, by the look-ahead it runs, where the item ends; the name is then read again
 // from the memo table.
-OSTREL_RULE(TfPortItem, tf_port_item, kFirstDataTypeOrImplicit | FirstSet("(,)")) {
-  OSTREL_MANY(attrs, &attribute_instance);
-  OSTREL_OPT(direction, &tf_port_direction);
-  OSTREL_OPT(kw_var, &var);
+namespace {
+
+// The type part of a port in a list and the name after it, behind the attributes, direction and "var"
+// already read.
+PResult<TfPortItem> tf_port_item_after_var(Span s, Vec<AttributeInstance> attrs,
+                                           Opt<TfPortDirection> direction, Opt<Var> kw_var) {
   OSTREL_TRY(type, data_type_or_implicit_tf_port_item(s));
   OSTREL_OPT(name, &port_name);
   return ok(s, TfPortItem(std::move(attrs), std::move(direction), std::move(kw_var), std::move(type),
                           std::move(name)));
+}
+
+PResult<TfPortItem> tf_port_item_generic(Span s) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_OPT(direction, &tf_port_direction);
+  OSTREL_OPT(kw_var, &var);
+  return tf_port_item_after_var(s, std::move(attrs), std::move(direction), std::move(kw_var));
+}
+
+// The words that begin a direction or "var", whether or not reserved in the version in force.
+bool begins_direction_or_var(std::string_view w) noexcept {
+  static constexpr std::string_view kWords[] = {"input", "output", "inout", "ref", "const", "var"};
+  return is_one_of(w, kWords);
+}
+
+// At a word that begins no direction and no "var": the attributes (which begin with "(") read none, and
+// the direction and "var" refuse the word at its start, where their first bytes admit it. Where a data
+// type is read there and a port name, then "," or ")", follow it, the type part takes its first form
+// (a bare name is a type there, since a name follows), the name being what the item reads after it;
+// otherwise the type part is left to its own rule.
+[[gnu::noinline]] PResult<TfPortItem> tf_port_item_fast(Span s) {
+  if (std::string_view("ciorv").find(s.rest[0]) != std::string_view::npos)
+    note_refusal(s, TriedItem::keyword("var"));
+  PResult<DataType> type = data_type(s);
+  if (!type.ok()) {
+    if (!type.recoverable()) return type.take_failure();
+    return tf_port_item_after_var(s, {}, {}, {});
+  }
+  PResult<PortName> name = port_name(type.rest());
+  if (!name.ok()) {
+    if (!name.recoverable()) return name.take_failure();
+    return tf_port_item_after_var(s, {}, {}, {});
+  }
+  const Span rest = name.rest();
+  if (!rest.rest.starts_with(',') && !rest.rest.starts_with(')'))
+    return tf_port_item_after_var(s, {}, {}, {});
+  return ok(rest, TfPortItem({}, {}, {}, DataTypeOrImplicit(DataTypeOrImplicit::DataType{}, type.take_node()),
+                             Opt<PortName>(name.take_node())));
+}
+
+}  // namespace
+
+OSTREL_RULE(TfPortItem, tf_port_item, kFirstDataTypeOrImplicit | FirstSet("(,)")) {
+  const char c = s.rest.empty() ? '\0' : s.rest[0];
+  if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) return tf_port_item_generic(s);
+  if (begins_direction_or_var(leading_word(s.rest))) return tf_port_item_generic(s);
+  return with_fast_path<TfPortItem>("tf_port_item", s, &tf_port_item_fast, &tf_port_item_generic);
 }
 
 // The type of a port in a list, kept where the rest of the port (an optional name, then "," or ")")
