@@ -1,6 +1,7 @@
 // Declaration ranges: packed, unpacked, associative, queue, unsized and variable dimensions.
 //
 // Every dimension is one bracketed group, from its "[" to its "]" and the white space after it.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 
 namespace ostrel::parser {
@@ -43,13 +44,33 @@ OSTREL_CASE_RULE(UnpackedDimension, UnpackedDimensionExpression, unpacked_dimens
   return ok(s, UnpackedDimensionExpression(std::move(expr)));
 }
 
-// packed_dimension ::= [ constant_range ] | unsized_dimension
-// There is no single-bound form: [3] is no packed dimension.
-OSTREL_RULE(PackedDimension, packed_dimension, FirstSet("[")) {
+namespace {
+
+PResult<PackedDimension> packed_dimension_generic(Span s) {
   Choice<PackedDimension> c(s);
   if (c.alt_union(&packed_dimension_range)) return c.done();
   if (c.alt<PackedDimension::UnsizedDimension>(&unsized_dimension)) return c.done();
   return c.fail();
+}
+
+// The range form read in place, without its own memo entry: where it succeeds, it is the first
+// alternative and so the result. Elsewhere the generic body.
+PResult<PackedDimension> packed_dimension_fast(Span s) {
+  auto range = bracket(s, &constant_range);
+  if (!range.ok()) return range.recoverable() ? packed_dimension_generic(s) : range.take_failure();
+  return ok(range.rest(), PackedDimension(PackedDimension::PackedDimensionRange{},
+                                          PackedDimensionRange(range.take_node())));
+}
+
+}  // namespace
+
+// packed_dimension ::= [ constant_range ] | unsized_dimension
+// There is no single-bound form: [3] is no packed dimension.
+OSTREL_RULE(PackedDimension, packed_dimension, FirstSet("[")) {
+  const size_t j = s.rest.find_first_not_of(" \t\r\n", 1);
+  if (j == std::string_view::npos || s.rest[j] == ']') return packed_dimension_generic(s);
+  return with_fast_path<PackedDimension>("packed_dimension", s, &packed_dimension_fast,
+                                         &packed_dimension_generic);
 }
 
 OSTREL_CASE_RULE(PackedDimension, PackedDimensionRange, packed_dimension_range, FirstSet("[")) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <limits>
 
+#include "behavioral_statements/statement_shapes.hpp"
 #include "expressions/casts.hpp"
 #include "expressions/name_primary.hpp"
 #include "expressions/numbers.hpp"
@@ -168,23 +169,52 @@ bool cast_may_start(const Span& s) {
   return t[j] == '\'' || t[j] == '`' || (open == '{' && t[j] == '[');
 }
 
+// skip_blanks, with white space alone stepped over in line.
+inline size_t skip_blanks_quickly(std::string_view t, size_t j) {
+  while (j < t.size() && (t[j] == ' ' || t[j] == '\t' || t[j] == '\n' || t[j] == '\r')) ++j;
+  return j < t.size() && t[j] == '/' ? skip_blanks(t, j) : j;
+}
+
 // Bytes that no constant primary reads on to: operators and closing punctuation.
 constexpr CharSet kEndsConstantPrimary(";,)]}+-*/%&|^=<>!~?");
 
-// Whether a constant primary that starts with a name may read on past the name that ends at `after`:
-// with a select, a scope, parameters, or the arguments of a call and whatever follows them. Only text
-// that none of those can start is ruled out: the end of the text, an operator or closing punctuation,
-// directly or after a parenthesised group.
-bool may_read_on_past_name(const Span& after) {
-  const std::string_view t = after.rest;
+// The most steps that quote_may_follow takes before it gives up and answers that a "'" may follow.
+constexpr int kMostPrimarySteps = 16;
+
+// Whether a "'" may follow a constant primary that starts at the start of t with a name, or with what
+// follows a name. Outside brackets such a primary reads only words, ".", "::", "#" and whole bracket
+// groups (selects, parameters, arguments, attributes, the parts of "with"), with white space and
+// comments between them. The walk steps over exactly those and stops at the first other byte; wherever
+// the primary ends, the next byte after it is a step the walk took on, none of which is "'", or the
+// byte it stopped at. So only where that byte is an operator or closing punctuation, or the text ends,
+// can no "'" follow. A group that does not close, or a walk too long, may be followed by one.
+bool quote_may_follow(std::string_view t) {
   size_t j = 0;
-  if (t.starts_with('(') && !t.starts_with("(*")) {
-    const size_t end = bracket_group_end(t);
-    if (end == 0) return true;
-    j = skip_blanks(t, end);
+  for (int step = 0; step < kMostPrimarySteps; ++step) {
+    j = skip_blanks_quickly(t, j);
+    if (j >= t.size()) return false;
+    const auto c = static_cast<unsigned char>(t[j]);
+    if (is_identifier_char(c)) {
+      while (j < t.size() && is_identifier_char(static_cast<unsigned char>(t[j]))) ++j;
+    } else if (c == '.' || c == '#') {
+      ++j;
+    } else if (c == ':' && j + 1 < t.size() && t[j + 1] == ':') {
+      j += 2;
+    } else if (c == '(' || c == '[' || c == '{') {
+      const size_t end = bracket_group_end(t.substr(j));
+      if (end == 0) return true;
+      j += end;
+    } else {
+      return !kEndsConstantPrimary.has(c);
+    }
   }
-  return j < t.size() && !kEndsConstantPrimary.has(static_cast<unsigned char>(t[j]));
+  return true;
 }
+
+// Whether a constant primary that starts with a name may read on past the name that ends at `after`
+// and have the "'" of a cast after it: where no "'" can follow it (quote_may_follow), the primary is
+// not worth reading.
+bool may_read_on_past_name(const Span& after) { return quote_may_follow(after.rest); }
 
 // casting_type ' ( operand ), as R.
 template <class R, class F>
@@ -455,7 +485,7 @@ PResult<Primary> primary_generic(Span s);
 
 // The first bytes of the names and literals that the fast paths of the primaries read.
 constexpr FirstSet kFirstOperandShape = kFirstSimpleIdentifier | kFirstNumber;
-constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"{");
+constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"{$");
 
 // The parenthesised form of a primary at s, where it ends at the group that "(" opens there and no
 // ".", "'", "[" or "(" follows it (nor a directive or escaped text). No name, literal, pattern or
@@ -513,6 +543,57 @@ constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"{");
   return group;
 }
 
+// Whether t opens with names joined by "." or "::", white space and comments between them allowed,
+// and a "(" (not an attribute's) after the last one.
+bool name_chain_before_paren(std::string_view t) {
+  size_t j = 0;
+  for (int step = 0; step < kMostPrimarySteps; ++step) {
+    if (j >= t.size() || !is_identifier_char(static_cast<unsigned char>(t[j]))) return false;
+    while (j < t.size() && is_identifier_char(static_cast<unsigned char>(t[j]))) ++j;
+    j = skip_blanks_quickly(t, j);
+    if (t.substr(j).starts_with("::")) {
+      j = skip_blanks_quickly(t, j + 2);
+    } else if (t.substr(j).starts_with('.')) {
+      j = skip_blanks_quickly(t, j + 1);
+    } else {
+      return t.substr(j).starts_with('(') && !t.substr(j).starts_with("(*");
+    }
+  }
+  return false;
+}
+
+// The call form of a primary at s, where s holds a system name, or a name that is no reserved word
+// with more names after it joined by "." or "::" and then "(", and no "'" can follow a constant
+// primary there (quote_may_follow). The forms before the call form all fail: the hierarchical form
+// reads no "(" and no system name, and is refused where "(" follows it; a pattern's type needs "'{"
+// after it; the cast's casting type is a simple type or constant primary read from s, which "'" would
+// have to follow; no literal or concatenation starts with a name. Absent where the call form fails.
+[[gnu::noinline]] Opt<PResult<Primary>> primary_call_shape(Span s) {
+  if (quote_may_follow(s.rest)) return {};
+  PResult<Primary> call = call_operand(s);
+  if (!call.ok())
+    return call.recoverable() ? Opt<PResult<Primary>>{} : Opt<PResult<Primary>>(std::move(call));
+  return sequence_method_call_past(s, std::move(call));
+}
+
+// Whether the text at s opens the shape of primary_call_shape. A system call with a select on its
+// result ("$bits(y)[1]") is left to the generic body, whose casting type reads it first.
+[[gnu::noinline]] bool call_shape_at(const Span& s) {
+  if (s.rest.starts_with('$')) {
+    const std::string_view t = s.rest;
+    const size_t n = shapes::system_name_length(t);
+    if (n == 0) return false;
+    size_t j = skip_blanks(t, n);
+    if (t.substr(j).starts_with('(')) {
+      const size_t end = bracket_group_end(t.substr(j));
+      if (end == 0) return false;
+      j = skip_blanks(t, j + end);
+    }
+    return !t.substr(j).starts_with('[');
+  }
+  return kFirstSimpleIdentifier.admits(s) && name_chain_before_paren(s.rest) && leading_keyword(s).empty();
+}
+
 PResult<Primary> primary_fast(Span s) {
   if (s.rest.starts_with('(') && !s.rest.starts_with("(*")) {
     if (Opt<PResult<Primary>> r = primary_paren_shape(s)) return std::move(*r);
@@ -522,6 +603,13 @@ PResult<Primary> primary_fast(Span s) {
     if (Opt<PResult<Primary>> r = primary_string_shape(s)) return std::move(*r);
   } else if (kFirstSimpleIdentifier.admits(s)) {
     if (Opt<PResult<Primary>> r = primary_name_shape(s)) return std::move(*r);
+    if (call_shape_at(s)) {
+      if (Opt<PResult<Primary>> r = primary_call_shape(s)) return std::move(*r);
+    }
+  } else if (s.rest[0] == '$') {
+    if (call_shape_at(s)) {
+      if (Opt<PResult<Primary>> r = primary_call_shape(s)) return std::move(*r);
+    }
   } else if (Opt<PResult<PrimaryLiteral>> lit = literal_operand_shape(s)) {
     return PResult<Primary>(lit->rest(), Primary(Primary::PrimaryLiteral{}, lit->take_node()));
   }
@@ -650,10 +738,10 @@ OSTREL_RULE(ConstantPrimary, casting_type_constant_primary, kFirstPrimary) {
 }
 
 // The constant primary of a casting type that "'" follows, where a simple type reads a name there and the
-// primary may read on past that name. Where no simple type is read, the casting type's last form reads
-// the same primary; where the primary can only be the name itself, the simple type has taken it. Either
-// way the primary is not parsed here, which spares a constant parse of every call that a cast is tried
-// on.
+// primary may read on past that name to a "'" (may_read_on_past_name). Where no simple type is read, the
+// casting type's last form reads the same primary; where the primary can only be the name itself, the simple
+// type has taken it. Either way the primary is not parsed here, which spares a constant parse of every call
+// that a cast is tried on.
 PResult<ConstantPrimary> constant_primary_past_simple_type(Span s) {
   auto type = simple_type(s);
   if (!type.ok() || !may_read_on_past_name(type.rest())) return fail(s, EntryKind::NoAlternative);
