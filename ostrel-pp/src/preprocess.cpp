@@ -437,7 +437,29 @@ class Walker {
       const UseSite site = u.site(with_args);
       if (std::optional<Error> e = emit_at_use(r.value().text, site.begin, site.end)) return e;
     }
-    return with_args ? std::nullopt : walk_after_name(u);
+    if (!with_args) return walk_after_name(u);
+    return u.has_args ? emit_white_space(u.args_end, u.end) : std::nullopt;
+  }
+
+  // The white space the ")" of a use holds, the bytes [begin, end) of the source: blanks, line feeds and
+  // comments only, since no directive stands in a directive's white space. It stays after the expansion
+  // as the walk gives the same bytes anywhere else, blanks and line feeds kept with their origins,
+  // comments dropped (a line comment's line feed is not part of it, and stays).
+  std::optional<Error> emit_white_space(uint64_t begin, uint64_t end) {
+    uint64_t p = begin;
+    while (p < end) {
+      uint64_t q = p;
+      while (q < end && parser::is_blank(text_[q])) ++q;
+      if (q > p) {
+        if (std::optional<Error> e = emit(Locate{p, 0, uint32_t(q - p)})) return e;
+      }
+      if (q == end) break;
+      const std::string_view comment = text_.substr(q, end - q);
+      const size_t close = comment.starts_with("//") ? comment.find('\n') : comment.find("*/", 2);
+      if (close == std::string_view::npos) break;
+      p = q + close + (comment.starts_with("//") ? 0 : 2);
+    }
+    return std::nullopt;
   }
 
   // Preprocesses the text of a use from the end of its name to its end, argument list included, as
