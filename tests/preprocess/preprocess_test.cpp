@@ -236,8 +236,7 @@ TEST(MacroExpansion, ArgumentsAfterWhiteSpace) {
 TEST(MacroExpansion, ArgumentListShapes) {
   const std::string p = "`define P(a, b = 0) <a|b>\n";
   check_cases({
-      {"white space after the list stays, its comment goes", p + "x `P(1, 2) /* c */ y",
-       "\nx  <1|2>   y"},
+      {"white space after the list stays, its comment goes", p + "x `P(1, 2) /* c */ y", "\nx  <1|2>   y"},
       {"comments inside the list", p + "`P( /* c */ 1 , // d\n 2)", "\n <1 |2> "},
       {"an empty list", p + "`P()", "\n <|0> "},
       {"a nested use and a group", p + "`P(`P(1), {2, 3})", "\n < <1|0> |{2, 3}> "},
