@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -314,7 +315,12 @@ class Walker {
         ctx_(ctx),
         keep_origins_(!ctx.use),
         defines_(std::move(defines)),
-        out_(keep_origins_ && ctx.into ? *ctx.into : own_) {}
+        out_(keep_origins_ && ctx.into ? *ctx.into : own_) {
+    if (ctx.lead && *ctx.lead) {
+      plain_expansions_.push_back(std::move(**ctx.lead));
+      ctx.lead->reset();
+    }
+  }
 
   Expected<Walked> walk(const PreprocessorText& root) {
     if (std::optional<Error> e = walk_items(root.descriptions)) return std::move(*e);
@@ -421,13 +427,15 @@ class Walker {
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
     const uint64_t at = keep_origins_ ? out_.text().size() : plain_.size();
-    for (ExpansionEntry& e : r.value().expansions) {
-      e.range = Range(e.range.begin() + at, e.range.end() + at);
-      if (keep_origins_) {
-        out_.add_expansion(std::move(e));
-      } else {
-        plain_expansions_.push_back(std::move(e));
-      }
+    std::vector<ExpansionEntry>& entries = r.value().expansions;
+    for (ExpansionEntry& e : entries) e.range = Range(e.range.begin() + at, e.range.end() + at);
+    if (keep_origins_) {
+      for (ExpansionEntry& e : entries) out_.add_expansion(std::move(e));
+    } else if (plain_expansions_.empty()) {
+      plain_expansions_ = std::move(entries);  // taken over rather than moved entry by entry
+    } else {
+      plain_expansions_.insert(plain_expansions_.end(), std::make_move_iterator(entries.begin()),
+                               std::make_move_iterator(entries.end()));
     }
     if (!keep_origins_ && plain_.empty()) {
       // The first text of an expansion's expansion is taken over rather than copied.
