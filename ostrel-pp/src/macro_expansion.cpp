@@ -231,6 +231,7 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
 
   Context inner = ctx;
   inner.expansion_depth += 1;
+  inner.lead = nullptr;
   if (!inner.use) inner.use = use.site(with_args);
 
   // Replacements are not scanned again. The macros used inside a `" string are expanded there, with
@@ -283,15 +284,17 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
     }
     return Expanded{std::move(result), std::move(defines), std::move(expansions)};
   }
-  Expected<Walked> r = run(result, path, std::move(defines), inner);
+  const bool has_entry = entry.has_value();
+  Context last = inner;
+  last.lead = has_entry ? &entry : nullptr;
+  Expected<Walked> r = run(result, path, std::move(defines), last);
   if (!r) return std::move(r).error();
-  std::vector<ExpansionEntry> expansions;
-  expansions.reserve(r.value().plain_expansions.size() + 1);
+  std::vector<ExpansionEntry> expansions = std::move(r.value().plain_expansions);
   if (entry) {
-    entry->range = Range(0, r.value().plain.size());
-    expansions.push_back(std::move(*entry));
+    // The walk did not take the entry (its text needed none): it goes first all the same.
+    expansions.insert(expansions.begin(), std::move(*entry));
   }
-  for (ExpansionEntry& e : r.value().plain_expansions) expansions.push_back(std::move(e));
+  if (has_entry) expansions.front().range = Range(0, r.value().plain.size());
   return Expanded{std::move(r.value().plain), std::move(r.value().defines), std::move(expansions)};
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -314,7 +315,12 @@ class Walker {
         ctx_(ctx),
         keep_origins_(!ctx.use),
         defines_(std::move(defines)),
-        out_(keep_origins_ && ctx.into ? *ctx.into : own_) {}
+        out_(keep_origins_ && ctx.into ? *ctx.into : own_) {
+    if (ctx.lead && *ctx.lead) {
+      plain_expansions_.push_back(std::move(**ctx.lead));
+      ctx.lead->reset();
+    }
+  }
 
   Expected<Walked> walk(const PreprocessorText& root) {
     if (std::optional<Error> e = walk_items(root.descriptions)) return std::move(*e);
@@ -421,13 +427,15 @@ class Walker {
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
     const uint64_t at = keep_origins_ ? out_.text().size() : plain_.size();
-    for (ExpansionEntry& e : r.value().expansions) {
-      e.range = Range(e.range.begin() + at, e.range.end() + at);
-      if (keep_origins_) {
-        out_.add_expansion(std::move(e));
-      } else {
-        plain_expansions_.push_back(std::move(e));
-      }
+    std::vector<ExpansionEntry>& entries = r.value().expansions;
+    for (ExpansionEntry& e : entries) e.range = Range(e.range.begin() + at, e.range.end() + at);
+    if (keep_origins_) {
+      for (ExpansionEntry& e : entries) out_.add_expansion(std::move(e));
+    } else if (plain_expansions_.empty()) {
+      plain_expansions_ = std::move(entries);  // taken over rather than moved entry by entry
+    } else {
+      plain_expansions_.insert(plain_expansions_.end(), std::make_move_iterator(entries.begin()),
+                               std::make_move_iterator(entries.end()));
     }
     if (!keep_origins_ && plain_.empty()) {
       // The first text of an expansion's expansion is taken over rather than copied.
@@ -437,7 +445,29 @@ class Walker {
       const UseSite site = u.site(with_args);
       if (std::optional<Error> e = emit_at_use(r.value().text, site.begin, site.end)) return e;
     }
-    return with_args ? std::nullopt : walk_after_name(u);
+    if (!with_args) return walk_after_name(u);
+    return u.has_args ? emit_white_space(u.args_end, u.end) : std::nullopt;
+  }
+
+  // The white space the ")" of a use holds, the bytes [begin, end) of the source: blanks, line feeds and
+  // comments only, since no directive stands in a directive's white space. It stays after the expansion
+  // as the walk gives the same bytes anywhere else, blanks and line feeds kept with their origins,
+  // comments dropped (a line comment's line feed is not part of it, and stays).
+  std::optional<Error> emit_white_space(uint64_t begin, uint64_t end) {
+    uint64_t p = begin;
+    while (p < end) {
+      uint64_t q = p;
+      while (q < end && parser::is_blank(text_[q])) ++q;
+      if (q > p) {
+        if (std::optional<Error> e = emit(Locate{p, 0, uint32_t(q - p)})) return e;
+      }
+      if (q == end) break;
+      const std::string_view comment = text_.substr(q, end - q);
+      const size_t close = comment.starts_with("//") ? comment.find('\n') : comment.find("*/", 2);
+      if (close == std::string_view::npos) break;
+      p = q + close + (comment.starts_with("//") ? 0 : 2);
+    }
+    return std::nullopt;
   }
 
   // Preprocesses the text of a use from the end of its name to its end, argument list included, as

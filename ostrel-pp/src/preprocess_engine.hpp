@@ -33,6 +33,9 @@ struct Context {
   // Set while the text is a file's (or part of one) that goes into the text of the file around it:
   // its pieces are appended there at once rather than merged in afterwards.
   PreprocessedText* into = nullptr;
+  // Set for the text of an expansion: the expansion's own entry, which the walk takes as the first of
+  // its expansions (so that the nested ones are not moved once more behind it).
+  std::optional<ExpansionEntry>* lead = nullptr;
 };
 
 // The outcome of one text. A file's text keeps its origins (in the context's `into` when it has one,

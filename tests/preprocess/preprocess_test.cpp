@@ -204,13 +204,13 @@ TEST(MacroExpansion, QuotedStringsAndStringLiterals) {
       {"// inside a string literal starts no comment", "`define U \"http://x\" y\n`U", "\n \"http://x\" y "},
       {"a string literal never closed", "`define V(a) a \"a\n`V(1)", "\n 1 \"a "},
       {"a `\" string as an actual", "`define P(a, b = 0) [a|b]\n`define R `P(`\"a,b`\")\n`R",
-       "\n\n  [\"a,b\"|0] "},
+       "\n\n  [\"a,b\"|0]  "},
       // The body goes on after the string that removed or replaced its own macro.
       {"`\" removing its own macro",
        "`define M(a) `\"`undef M a`\" tail a\nx `M(q) `ifdef M in `else out `endif",
-       "\nx  \"q\" tail q out "},
+       "\nx  \"q\" tail q  out "},
       {"`\" redefining its own macro", "`define M(a) `\"`define M zz a`\" tail a\n`M(q) `M",
-       "\n \"\" tail q  zz q "},
+       "\n \"\" tail q   zz q "},
   });
 }
 
@@ -222,7 +222,7 @@ TEST(MacroExpansion, ArgumentsAfterWhiteSpace) {
       {"after a newline", f + "`F\n  (1, 2);", "\n [1|2] ;"},
       {"after a block comment", f + "`F /* c */ (1, 2)", "\n [1|2] "},
       {"after a line comment", f + "`F // c\n(1, 2)", "\n [1|2] "},
-      {"inside an expansion", f + "`define G `F (3, 4)\n`G", "\n\n  [3|4] "},
+      {"inside an expansion", f + "`define G `F (3, 4)\n`G", "\n\n  [3|4]  "},
       {"no formals: a ( after a blank stays text", n + "`N (x)y", "\n body  (x)y"},
       {"no formals: a ( after a newline stays text", n + "`N\n(x)", "\n body \n(x)"},
       {"no formals: a use inside the list expands", n + "`define M m\n`N(`M, /* c */ 2)",
@@ -236,8 +236,7 @@ TEST(MacroExpansion, ArgumentsAfterWhiteSpace) {
 TEST(MacroExpansion, ArgumentListShapes) {
   const std::string p = "`define P(a, b = 0) <a|b>\n";
   check_cases({
-      {"white space and a comment after the list go with the use", p + "x `P(1, 2) /* c */ y",
-       "\nx  <1|2> y"},
+      {"white space after the list stays, its comment goes", p + "x `P(1, 2) /* c */ y", "\nx  <1|2>   y"},
       {"comments inside the list", p + "`P( /* c */ 1 , // d\n 2)", "\n <1 |2> "},
       {"an empty list", p + "`P()", "\n <|0> "},
       {"a nested use and a group", p + "`P(`P(1), {2, 3})", "\n < <1|0> |{2, 3}> "},
@@ -248,6 +247,44 @@ TEST(MacroExpansion, ArgumentListShapes) {
   });
 }
 
+// The white space after a use's ")" stays after the expansion as the walk gives it anywhere: blanks and
+// line feeds kept, comments dropped, so the lines of the text stay the source's.
+TEST(MacroExpansion, WhiteSpaceAfterAUse) {
+  const std::string p = "`define P(x) <x>\n";
+  check_cases({
+      {"a block comment", p + "wire `P(1) /* c */ y", "\nwire  <1>   y"},
+      {"a line comment and its line feed", p + "`P(2)  // d\nz", "\n <2>   \nz"},
+      {"a line feed", p + "a = `P(3);\nb = `P(4)\nc", "\na =  <3> ;\nb =  <4> \nc"},
+      {"blank lines", p + "`P(5)\n\n\n  x", "\n <5> \n\n\n  x"},
+      {"a comment over lines", p + "`P(6) /* a\nb */\nx", "\n <6>  \nx"},
+      {"a use at the end of the text", p + "`P(7)", "\n <7> "},
+      {"blanks at the end of the text", p + "`P(8) \n", "\n <8>  \n"},
+      {"one use after another", p + "`P(1)\n`P(2)\n", "\n <1> \n <2> \n"},
+      {"a use without a list keeps what follows", "`define N n\n`N // c\n  x", "\n n  \n  x"},
+      {"a use inside a definition's body", p + "`define B `P(1) // c\\\n + `P(2)\n`B\nx",
+       "\n\n  <1>   +  <2>  \nx"},
+      {"a use inside a nested expansion", p + "`define C `P(1)\t+\n`define D [`C]\n`D\nx",
+       "\n\n\n [  <1> \t+ ] \nx"},
+      {"a use inside a list", p + "`P(`P(1) /* c */ )\nx", "\n < <1>   > \nx"},
+  });
+}
+
+// The white space after a use maps to its place in the file, and the use keeps its expansion entry.
+TEST(MacroExpansion, WhiteSpaceAfterAUseKeepsItsOrigin) {
+  const std::string text = "`define P(x) <x>\nw `P(1) // c\n  y;\n";
+  Expected<Preprocessed> r = preprocess_str(text, "t.sv", {}, {});
+  ASSERT_TRUE(r.ok()) << to_string(r.error());
+  const PreprocessedText& pp = r.value().text;
+  ASSERT_EQ(pp.text(), "\nw  <1>  \n  y;\n");
+  const size_t lf = pp.text().find('\n', 2);
+  EXPECT_EQ(pp.origin(lf)->offset, text.find('\n', text.find("// c")));
+  EXPECT_EQ(pp.origin(lf - 1)->offset, text.find(") // c") + 1);
+  EXPECT_EQ(pp.origin(pp.text().find('y'))->offset, text.find('y'));
+  ASSERT_EQ(pp.expansions().size(), 1u);
+  EXPECT_EQ(pp.expansions()[0].range, Range(3, 8));
+  EXPECT_EQ(pp.origin(3)->offset, text.find("`P"));
+}
+
 // Uses inside a macro body, read again once the body is substituted: the shapes of a use (actuals,
 // white space and comments around its list, no list), and the text that is not only plain text and uses.
 TEST(MacroExpansion, UsesInsideAnExpansion) {
@@ -255,14 +292,14 @@ TEST(MacroExpansion, UsesInsideAnExpansion) {
   const std::string n = "`define N n\n";
   check_cases({
       {"blanks after ( and , are not part of the actuals", p + "`define B `P( 1 ,  2 )\n`B",
-       "\n\n  <1 |2 > "},
-      {"white space after ) goes with the use", p + "`define B `P(1) /* c */ + `P(2)  // d\nx `B y",
-       "\n\nx   <1|0> +  <2|0>  y"},
-      {"a comment after ( is white space", p + "`define B `P( /* c */ 1)\n`B", "\n\n  <1|0> "},
-      {"a comment and ( after the name", p + "`define B `P /* c */ (3)\n`B", "\n\n  <3|0> "},
-      {"empty actuals", p + "`define B `P(,)\n`B", "\n\n  <|0> "},
+       "\n\n  <1 |2 >  "},
+      {"white space after ) stays, its comment goes", p + "`define B `P(1) /* c */ + `P(2)  // d\nx `B y",
+       "\n\nx   <1|0>   +  <2|0>     y"},
+      {"a comment after ( is white space", p + "`define B `P( /* c */ 1)\n`B", "\n\n  <1|0>  "},
+      {"a comment and ( after the name", p + "`define B `P /* c */ (3)\n`B", "\n\n  <3|0>  "},
+      {"empty actuals", p + "`define B `P(,)\n`B", "\n\n  <|0>  "},
       {"actuals with groups and strings", p + "`define B `P(f(a, b), \"x,y\")\n`B",
-       "\n\n  <f(a, b)|\"x,y\"> "},
+       "\n\n  <f(a, b)|\"x,y\">  "},
       {"no formals: the list is text with uses inside", n + "`define B `N(`N, 2)\n`B", "\n\n  n ( n , 2) "},
       {"a name with $ and a / after it", "`define A$b 3\n`define B `A$b/2\n`B", "\n\n  3 /2 "},
       {"a use at the very end", n + "`define B x`N\n`B", "\n\n x n  "},
@@ -617,7 +654,7 @@ TEST_F(PreprocessFiles, NestedIncludesKeepEveryOriginAndExpansion) {
   Expected<Preprocessed> r = preprocess(top, {}, {dir_});
   ASSERT_TRUE(r.ok()) << to_string(r.error());
   const PreprocessedText& pp = r.value().text;
-  EXPECT_EQ(pp.text(), "\nb1  [q] \na1  n (z)  [r] t1  [s] \n \nb1  [q]  t2\n");
+  EXPECT_EQ(pp.text(), "\nb1  [q] \n\na1  n (z)  [r] \nt1  [s]  \n \nb1  [q] \n t2\n");
   std::vector<std::string> origins, expansions;
   for (const OriginEntry& e : pp.origins()) {
     origins.push_back(std::to_string(e.range.begin()) + " " + e.source_path.filename().string() + " " +
@@ -629,13 +666,13 @@ TEST_F(PreprocessFiles, NestedIncludesKeepEveryOriginAndExpansion) {
                          std::to_string(e.definition_offset));
   }
   EXPECT_EQ(origins,
-            (std::vector<std::string>{"0 b.svh 16-20", "4 b.svh 20-25", "9 a.svh 33-37", "13 a.svh 37-40",
-                                      "16 a.svh 44-48", "20 a.svh 48-53", "25 t.sv 17-20", "28 t.sv 20-25",
-                                      "33 t.sv 54-55", "34 t.sv 55-59", "38 t.sv 55-59", "42 t.sv 55-57",
-                                      "44 t.sv 59-63"}));
+            (std::vector<std::string>{"0 b.svh 16-20", "4 b.svh 20-25", "9 b.svh 25-26", "10 a.svh 33-37",
+                                      "14 a.svh 37-40", "17 a.svh 44-48", "21 a.svh 48-53", "26 a.svh 53-54",
+                                      "27 t.sv 17-20", "30 t.sv 20-25", "35 t.sv 25-26", "36 t.sv 54-55",
+                                      "37 t.sv 55-59", "41 t.sv 55-59", "45 t.sv 55-58", "48 t.sv 59-63"}));
   EXPECT_EQ(expansions,
-            (std::vector<std::string>{"4-9 B b.svh 12", "13-16 NOARGS a.svh 31", "20-25 B b.svh 12",
-                                      "28-33 B b.svh 12", "34-44 INC t.sv 37"}));
+            (std::vector<std::string>{"4-9 B b.svh 12", "14-17 NOARGS a.svh 31", "21-26 B b.svh 12",
+                                      "30-35 B b.svh 12", "37-48 INC t.sv 37"}));
 }
 
 TEST_F(PreprocessFiles, IncludeNamedByAMacro) {
