@@ -106,10 +106,10 @@ PResult<BlockItemDeclaration> refused_after_name(Span s) {
 // lifetime, so the data declaration fails at the start, and the other forms need a reserved word or
 // "(*" first. The implicit type's lookahead reads the name with those selects as its dimensions, and
 // before "<=" refuses what stands there, as the variable name after the type does; before "=" it reads
-// the value too (refused_before_right_side). Where the lookahead's dimensions end inside a select that
-// the lvalue reads whole ("+:", "-:"), the refusal noted here lies past the lookahead's but not past the
-// statement's, which reads the same lvalue and what follows it. Any other lvalue, or another token
-// after it, goes to the generic body.
+// the value too (refused_before_right_side). Where the lookahead's dimensions end short of the lvalue
+// (inside a select that the lvalue reads whole, "+:" or "-:", or before a member after a select), the
+// refusal noted here lies past the lookahead's but not past the statement's, which reads the same lvalue
+// and what follows it. Any other lvalue, or another token after it, goes to the generic body.
 PResult<BlockItemDeclaration> refused_after_selects(Span s) {
   PResult<VariableLvalue> lvalue = variable_lvalue(s);
   if (!lvalue.ok() && !lvalue.recoverable()) return lvalue.take_failure();
