@@ -31,10 +31,10 @@ PResult<BlockItemDeclaration> block_item_declaration_generic(Span s) {
 // variable name after an implicit type) refuses it just after it.
 bool begins_no_declaration(std::string_view word) noexcept {
   static constexpr std::string_view kWords[] = {
-      "this",   "super",    "foreach",   "for",     "forever",     "repeat",  "while",    "do",
-      "return", "break",    "continue",  "if",      "case",        "casex",   "casez",    "begin",
-      "fork",   "wait",     "disable",   "assign",  "force",       "release", "deassign", "end",
-      "join",   "join_any", "join_none", "endtask", "endfunction", "endcase"};
+      "this",    "super",       "foreach", "for",     "forever",  "repeat",  "while", "do",       "return",
+      "break",   "continue",    "if",      "case",    "casex",    "casez",   "begin", "fork",     "wait",
+      "disable", "assign",      "force",   "release", "deassign", "end",     "join",  "join_any", "join_none",
+      "endtask", "endfunction", "endcase", "unique",  "unique0",  "priority"};
   return is_one_of(word, kWords);
 }
 
@@ -61,9 +61,35 @@ std::string_view after_word(std::string_view t) noexcept {
   return t.substr(n);
 }
 
+// The failure of every form before a statement that starts with lvalue and a plain "=" (the right side
+// starting no "new" nor class scope, which the class form would take): the name forms end where "="
+// stands (a variable name would be needed there, or after the type read from the lvalue's name and
+// selects), but the implicit type's lookahead reads the variable name with those selects as its
+// dimensions and the right side as its value, and after it tests that no "=" follows. The expression is
+// read here, at the place where that value and the statement's right side read it, so that the
+// refusals noted are the lookahead's. Where it fails, or "=" follows it (which the lookahead refuses),
+// the generic body runs.
+[[gnu::noinline]] PResult<BlockItemDeclaration> refused_before_right_side(Span s, Span lvalue_end) {
+  PResult<Symbol> eq = symbol(lvalue_end, "=");
+  if (!eq.ok()) return eq.recoverable() ? block_item_declaration_generic(s) : eq.take_failure();
+  PResult<Expression> value = expression(eq.rest());
+  if (!value.ok()) return value.recoverable() ? block_item_declaration_generic(s) : value.take_failure();
+  if (value.rest().rest.starts_with('=')) return block_item_declaration_generic(s);
+  note_refusal(value.rest(), TriedItem::symbol("="));
+  return fail(s, EntryKind::Refused);
+}
+
+// Whether the text just past a lvalue is a plain "=" whose right side starts no control, "new" or class
+// scope (shapes::may_start_control_or_new).
+bool plain_equals(std::string_view after) noexcept {
+  return after.starts_with('=') && !after.starts_with("==") &&
+         !shapes::may_start_control_or_new(after.substr(1));
+}
+
 PResult<BlockItemDeclaration> refused_after_name(Span s) {
   PResult<Identifier> name = simple_identifier_token(s);
   if (!name.ok()) return block_item_declaration_generic(s);
+  if (plain_equals(name.rest().rest)) return refused_before_right_side(s, name.rest());
   if (name.rest().rest.starts_with('=')) {
     PResult<VariableDeclAssignment> lookahead = variable_decl_assignment(s);
     // Where it fails, the implicit type's failure is its own, past the start.
@@ -71,6 +97,27 @@ PResult<BlockItemDeclaration> refused_after_name(Span s) {
       return lookahead.recoverable() ? block_item_declaration_generic(s) : lookahead.take_failure();
   }
   note_refusal(name.rest(), TriedItem::token(kIdentifierToken));
+  return fail(s, EntryKind::Refused);
+}
+
+// A plain name and "[": the lvalue that a statement reads there (a name without scope and its selects)
+// and then "<=" or a plain "=". A type read from the name takes its packed dimensions from those selects
+// at most and then needs the variable name where the lvalue ends; the implicit type needs "var" or a
+// lifetime, so the data declaration fails at the start, and the other forms need a reserved word or
+// "(*" first. The implicit type's lookahead reads the name with those selects as its dimensions, and
+// before "<=" refuses what stands there, as the variable name after the type does; before "=" it reads
+// the value too (refused_before_right_side). Where the lookahead's dimensions end short of the lvalue
+// (inside a select that the lvalue reads whole, "+:" or "-:", or before a member after a select), the
+// refusal noted here lies past the lookahead's but not past the statement's, which reads the same lvalue
+// and what follows it. Any other lvalue, or another token after it, goes to the generic body.
+PResult<BlockItemDeclaration> refused_after_selects(Span s) {
+  PResult<VariableLvalue> lvalue = variable_lvalue(s);
+  if (!lvalue.ok() && !lvalue.recoverable()) return lvalue.take_failure();
+  if (!shapes::plain_lvalue(lvalue)) return block_item_declaration_generic(s);
+  const std::string_view after = lvalue.rest().rest;
+  if (plain_equals(after)) return refused_before_right_side(s, lvalue.rest());
+  if (!after.starts_with("<=")) return block_item_declaration_generic(s);
+  note_refusal(lvalue.rest(), TriedItem::token(kIdentifierToken));
   return fail(s, EntryKind::Refused);
 }
 
@@ -83,9 +130,14 @@ OSTREL_RULE(BlockItemDeclaration, block_item_declaration, kFirstDataType | First
         [n = word.size()](Span at) -> PResult<BlockItemDeclaration> { return reserved_word_refusal(at, n); },
         &block_item_declaration_generic);
   }
-  if (shapes::starts_with_plain_name(s.rest) && statement_after_name(after_word(s.rest))) {
-    return with_fast_path<BlockItemDeclaration>("block_item_declaration", s, &refused_after_name,
-                                                &block_item_declaration_generic);
+  if (shapes::starts_with_plain_name(s.rest)) {
+    const std::string_view after = after_word(s.rest);
+    PResult<BlockItemDeclaration> (*fast)(Span) = statement_after_name(after) ? &refused_after_name
+                                                  : after.starts_with('[')    ? &refused_after_selects
+                                                                              : nullptr;
+    if (fast)
+      return with_fast_path<BlockItemDeclaration>("block_item_declaration", s, fast,
+                                                  &block_item_declaration_generic);
   }
   return block_item_declaration_generic(s);
 }
