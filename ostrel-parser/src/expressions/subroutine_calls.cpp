@@ -327,7 +327,7 @@ PResult<SubroutineCall> subroutine_call_generic(Span s) {
 // a method call needs a root that "." follows. Of the roots only the call itself can start here (no
 // cast's type, without "'"; no "$" alone, no hierarchical name, no sequence instance), and the root
 // reads it as the system call (the method call being refused at this position), which is then the
-// result where "." does not follow it; the method call's refusal of the missing "." is noted there.
+// result where neither "." nor "[" follows it; the method call's refusal of the missing "." is noted there.
 // Elsewhere the generic body runs.
 PResult<SubroutineCall> subroutine_call_fast(Span s) {
   using U = SubroutineCall;
@@ -335,7 +335,9 @@ PResult<SubroutineCall> subroutine_call_fast(Span s) {
     return subroutine_call_generic(s);
   PResult<SystemTfCall> call = system_tf_call(s);
   if (!call.ok() && !call.recoverable()) return call.take_failure();
-  if (!call.ok() || call.rest().rest.starts_with('.')) return subroutine_call_generic(s);
+  // Selects after the call extend the method call's root, whose refusal of the "." lies past them.
+  if (!call.ok() || call.rest().rest.starts_with('.') || call.rest().rest.starts_with('['))
+    return subroutine_call_generic(s);
   note_refusal(call.rest(), TriedItem::symbol("."));
   return ok(call.rest(), U(U::SystemTfCall{}, call.take_node()));
 }
