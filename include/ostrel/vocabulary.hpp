@@ -444,13 +444,17 @@ class Vec {
     set_size(h, n);
     return h;
   }
+  // Frees a cell whose elements are gone, at the size it was made with (its count still stands).
+  static void free_storage(Head* h) noexcept {
+    const size_t b = bytes(wide(h), room_of(h));
+    h->~Head();
+    cell_pool::release(h, b);
+  }
   static void destroy(uint32_t, CellHead* h) noexcept {
     T* items = items_of(h);
     const uint32_t n = size_of(h);
     for (uint32_t i = 0; i < n; ++i) items[i].~T();
-    const size_t b = bytes(wide(h), room_of(h));
-    h->~Head();
-    cell_pool::release(h, b);
+    free_storage(h);
   }
 
  public:
@@ -535,10 +539,7 @@ class Vec {
           from[i].~T();
         }
         set_size(h, n);
-        // The moved-from elements are gone; the cell is freed at the size it was made with.
-        const size_t b = bytes(wide(cell_), room_of(cell_));
-        cell_->~Head();
-        cell_pool::release(cell_, b);
+        free_storage(cell_);
       }
       cell_ = h;
     }

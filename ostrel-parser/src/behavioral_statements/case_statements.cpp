@@ -121,33 +121,32 @@ Opt<PResult<Expression>> plain_label(Span s) {
 // The first bytes of the labels that plain_label reads.
 constexpr FirstSet kFirstPlainLabel = kFirstSimpleIdentifier | kFirstDigit;
 
-// A label of a case item: what case_item_expression gives, built at once where plain_label reads it.
-PResult<CaseItemExpression> case_item_label(Span s) {
-  if (!kFirstPlainLabel.admits(s)) return case_item_expression(s);
-  return with_fast_path<CaseItemExpression>(
-      "case_item_label", s,
-      [](Span at) -> PResult<CaseItemExpression> {
+// What generic gives at s (a case item's label, an open range list's range), built at once where
+// plain_label reads it: the label's expression wrapped by wrap.
+template <class T, class Wrap>
+PResult<T> plain_label_or(const char* rule, Span s, PResult<T> (*generic)(Span), Wrap wrap) {
+  if (!kFirstPlainLabel.admits(s)) return generic(s);
+  return with_fast_path<T>(
+      rule, s,
+      [generic, wrap](Span at) -> PResult<T> {
         Opt<PResult<Expression>> e = plain_label(at);
-        if (!e) return case_item_expression(at);
+        if (!e) return generic(at);
         const Span end = e->rest();
-        return ok(end, CaseItemExpression(e->take_node()));
+        return ok(end, wrap(e->take_node()));
       },
-      &case_item_expression);
+      generic);
 }
 
-// A range of an open range list: what open_value_range gives, built at once where plain_label reads
-// it (a value range's bracket form needs "[" first).
+PResult<CaseItemExpression> case_item_label(Span s) {
+  return plain_label_or<CaseItemExpression>("case_item_label", s, &case_item_expression,
+                                            [](Expression e) { return CaseItemExpression(std::move(e)); });
+}
+
+// A value range's bracket form needs "[" first.
 PResult<OpenValueRange> open_value_range_label(Span s) {
-  if (!kFirstPlainLabel.admits(s)) return open_value_range(s);
-  return with_fast_path<OpenValueRange>(
-      "open_value_range_label", s,
-      [](Span at) -> PResult<OpenValueRange> {
-        Opt<PResult<Expression>> e = plain_label(at);
-        if (!e) return open_value_range(at);
-        const Span end = e->rest();
-        return ok(end, OpenValueRange(ValueRange(ValueRange::Expression{}, e->take_node())));
-      },
-      &open_value_range);
+  return plain_label_or<OpenValueRange>("open_value_range_label", s, &open_value_range, [](Expression e) {
+    return OpenValueRange(ValueRange(ValueRange::Expression{}, std::move(e)));
+  });
 }
 
 }  // namespace
