@@ -21,6 +21,53 @@ PResult<R> lvalue_pattern_form(Span s, P&& pattern) {
 // or the parameters or the "::" of a class scope ("c#(1)::t'{a}", "p::c::t'{a}").
 PResult<Symbol> pattern_type_continues(Span s) { return first_symbol(s, "'", "#", "::"); }
 
+PResult<NetLvalue> net_lvalue_generic(Span s) {
+  using U = NetLvalue;
+  Choice<U> c(s);
+  if (c.alt_union(not_followed_by(&net_lvalue_identifier, &pattern_type_continues))) return c.done();
+  if (c.alt_union(&net_lvalue_lvalue)) return c.done();
+  if (c.alt_union(&net_lvalue_pattern)) return c.done();
+  return c.fail();
+}
+
+// Whether t starts with what ends a net lvalue in its common places: the "=" of a continuous assignment
+// (no second "=" after it), or the "," ")" or "}" after a gate's terminal or a braced list's item.
+bool net_lvalue_end_at(std::string_view t) {
+  if (t.empty()) return false;
+  if (t[0] == '=') return t.size() > 1 && t[1] != '=';
+  return t[0] == ',' || t[0] == ')' || t[0] == '}';
+}
+
+// A simple name, no reserved word, with or without a select in brackets, that (past blanks) what ends a
+// net lvalue follows (net_lvalue_end_at). The name form is the result: its dotted form needs a "." after
+// the first name or its bit selects, its package scope "::", the type of a pattern "'", "#" or "::"; each
+// is refused where the lvalue ends, and so is the select. The brace and pattern forms need "{" or "'"
+// first. Elsewhere the generic body runs.
+PResult<NetLvalue> net_lvalue_fast(Span s) {
+  const size_t n = shapes::word_length(s.rest);
+  if (n == 0 || is_keyword(s.rest.substr(0, n))) return net_lvalue_generic(s);
+  size_t j = n;
+  while (j < s.rest.size() && is_blank(s.rest[j])) ++j;
+  const std::string_view after = s.rest.substr(j);
+  if (!after.starts_with('[') && !net_lvalue_end_at(after)) return net_lvalue_generic(s);
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok()) return id.recoverable() ? net_lvalue_generic(s) : id.take_failure();
+  PResult<ConstantSelect> sel =
+      PResult<ConstantSelect>(id.rest(), ConstantSelect({}, ConstantBitSelect({}), {}));
+  if (id.rest().rest.starts_with('[')) {
+    sel = constant_select(id.rest());
+    if (!sel.ok()) return sel.recoverable() ? net_lvalue_generic(s) : sel.take_failure();
+  }
+  if (!net_lvalue_end_at(sel.rest().rest)) return net_lvalue_generic(s);
+  note_refusal(sel.rest(), TriedItem::symbol("["));
+  using Name = PsOrHierarchicalNetIdentifier;
+  return ok(sel.rest(), NetLvalue(NetLvalue::NetLvalueIdentifier{},
+                                  NetLvalueIdentifier(Name(Name::PsOrHierarchicalNetIdentifierPackageScope{},
+                                                           PsOrHierarchicalNetIdentifierPackageScope(
+                                                               {}, NetIdentifier(id.take_node()))),
+                                                      sel.take_node())));
+}
+
 }  // namespace
 
 // net_lvalue ::= ps_or_hierarchical_net_identifier constant_select | { net_lvalue { , net_lvalue } }
@@ -28,12 +75,8 @@ PResult<Symbol> pattern_type_continues(Span s) { return first_symbol(s, "'", "#"
 // The name comes first, unless what follows it continues the type of a pattern: "T'{a, b}" is one typed
 // pattern.
 OSTREL_RULE(NetLvalue, net_lvalue, kFirstHierarchical | FirstSet("{'")) {
-  using U = NetLvalue;
-  Choice<U> c(s);
-  if (c.alt_union(not_followed_by(&net_lvalue_identifier, &pattern_type_continues))) return c.done();
-  if (c.alt_union(&net_lvalue_lvalue)) return c.done();
-  if (c.alt_union(&net_lvalue_pattern)) return c.done();
-  return c.fail();
+  if (!kFirstSimpleIdentifier.admits(s)) return net_lvalue_generic(s);
+  return with_fast_path<NetLvalue>("net_lvalue", s, &net_lvalue_fast, &net_lvalue_generic);
 }
 
 // ps_or_hierarchical_net_identifier constant_select
