@@ -112,12 +112,50 @@ OSTREL_CASE_RULE(CoverageSpecOrOption, CoverageSpecOrOptionOption, coverage_spec
 
 // coverage_spec ::= cover_point | cover_cross
 // A labelled cross fails the cover point at the missing "coverpoint" after its label.
-OSTREL_RULE(CoverageSpec, coverage_spec, kFirstDataTypeOrImplicit) {
+namespace {
+
+PResult<CoverageSpec> coverage_spec_generic(Span s) {
   using U = CoverageSpec;
   Choice<U> c(s);
   if (c.alt<U::CoverPoint>(&cover_point)) return c.done();
   if (c.alt<U::CoverCross>(&cover_cross)) return c.done();
   return c.fail();
+}
+
+// Whether t begins with the reserved "cross", or with a plain name, a ":" that is no "::" and
+// "cross", blanks between.
+bool begins_cross(std::string_view t) noexcept {
+  size_t n = 0;
+  if (!t.empty() && ((t[0] >= 'a' && t[0] <= 'z') || (t[0] >= 'A' && t[0] <= 'Z') || t[0] == '_')) {
+    while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
+    if (t.substr(0, n) != "cross") {
+      while (n < t.size() && is_blank(t[n])) ++n;
+      if (n + 1 >= t.size() || t[n] != ':' || t[n + 1] == ':') return false;
+      ++n;
+      while (n < t.size() && is_blank(t[n])) ++n;
+      t = t.substr(n);
+      n = 0;
+      while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
+    }
+  }
+  return t.substr(0, n) == "cross" && is_keyword("cross");
+}
+
+// A cross, labelled or not: the cover point form, tried first, finds no "coverpoint" where its label
+// would end (the reserved "cross" is no name, no type and no "coverpoint"), so the cross form is the
+// first to succeed where it reads the item. Where it fails the generic body runs.
+PResult<CoverageSpec> cover_cross_fast(Span s) {
+  PResult<CoverCross> cross = cover_cross(s);
+  if (!cross.ok()) return cross.recoverable() ? coverage_spec_generic(s) : cross.take_failure();
+  const Span rest = cross.rest();
+  return ok(rest, CoverageSpec(CoverageSpec::CoverCross{}, cross.take_node()));
+}
+
+}  // namespace
+
+OSTREL_RULE(CoverageSpec, coverage_spec, kFirstDataTypeOrImplicit) {
+  if (!begins_cross(s.rest)) return coverage_spec_generic(s);
+  return with_fast_path<CoverageSpec>("coverage_spec", s, &cover_cross_fast, &coverage_spec_generic);
 }
 
 // coverage_event ::= clocking_event | with function sample ( [ tf_port_list ] ) | @@ ( block_event_expression

@@ -120,6 +120,20 @@ PResult<ClassItem> pure_virtual_item(Span s) {
                             ClassItemMethod(Vec<AttributeInstance>(), method.take_node())));
 }
 
+// An item that begins with the reserved "constraint" and is a constraint declaration: the prototype,
+// tried first, reads no qualifier nor "static" there, then the same name, and refuses the "{" of the
+// block. Otherwise the constraint form decides.
+PResult<ClassItem> constraint_item(Span s) {
+  PResult<ConstraintDeclaration> declaration = constraint_declaration(s);
+  if (!declaration.ok())
+    return declaration.recoverable() ? class_item_constraint(s) : declaration.take_failure();
+  const Span rest = declaration.rest();
+  return ok(rest, ClassItem(ClassItem::ClassItemConstraint{},
+                            ClassItemConstraint(Vec<AttributeInstance>(),
+                                                ClassConstraint(ClassConstraint::ConstraintDeclaration{},
+                                                                declaration.take_node()))));
+}
+
 // Whether w is one of the words class_item_fast takes, told by its first letter: this test runs before
 // every class item.
 bool is_fast_class_item_word(std::string_view w) noexcept {
@@ -171,7 +185,7 @@ std::string_view fast_class_item_word(const Span& s) noexcept {
 PResult<ClassItem> class_item_fast(Span s, std::string_view word) {
   PResult<ClassItem> item = [&]() -> PResult<ClassItem> {
     if (word == "pure") return pure_virtual_item(s);
-    if (word == "constraint") return class_item_constraint(s);
+    if (word == "constraint") return constraint_item(s);
     if (word == "covergroup") return class_item_covergroup(s);
     return class_item_method(s);
   }();
@@ -180,13 +194,50 @@ PResult<ClassItem> class_item_fast(Span s, std::string_view word) {
   return item;
 }
 
+// Whether the item at s, which class_item_fast does not take, begins as most properties do: with a
+// name that is no reserved word, a random qualifier, a class item qualifier or a reserved word that
+// begins only a data type.
+bool begins_property(const Span& s) noexcept {
+  const std::string_view word = leading_word(s.rest);
+  if (word.empty()) {
+    const char c = s.rest.empty() ? '\0' : s.rest[0];
+    return (c >= 'A' && c <= 'Z') || c == '_';
+  }
+  if (!is_keyword(word)) return true;
+  static constexpr std::string_view kQualifiers[] = {"rand", "randc", "static", "protected", "local"};
+  return is_one_of(word, kQualifiers) || is_data_type_word(word);
+}
+
+// An item without attributes that is a property without "const": the property form, tried first,
+// reads no attribute where no "(" begins the item, then its first form, the same qualifiers and the
+// same data declaration, and the item is that form's where the declaration succeeds. Where it fails
+// (a "static" that is the declaration's lifetime, no declaration at all) the generic body runs.
+PResult<ClassItem> class_property_item_fast(Span s) {
+  const Span start = s;
+  OSTREL_MANY(qualifiers, &property_qualifier);
+  PResult<DataDeclaration> declaration = data_declaration(s);
+  if (!declaration.ok()) {
+    return declaration.recoverable() ? class_item_generic(start) : declaration.take_failure();
+  }
+  const Span rest = declaration.rest();
+  return ok(rest,
+            ClassItem(ClassItem::ClassItemProperty{},
+                      ClassItemProperty(Vec<AttributeInstance>(),
+                                        ClassProperty(ClassProperty::ClassPropertyNonConst{},
+                                                      ClassPropertyNonConst(std::move(qualifiers),
+                                                                            declaration.take_node())))));
+}
+
 }  // namespace
 
 OSTREL_RULE(ClassItem, class_item, kFirstClassItem) {
   const std::string_view word = fast_class_item_word(s);
-  if (word.empty()) return class_item_generic(s);
-  return with_fast_path<ClassItem>(
-      "class_item", s, [word](Span at) { return class_item_fast(at, word); }, &class_item_generic);
+  if (!word.empty()) {
+    return with_fast_path<ClassItem>(
+        "class_item", s, [word](Span at) { return class_item_fast(at, word); }, &class_item_generic);
+  }
+  if (!begins_property(s)) return class_item_generic(s);
+  return with_fast_path<ClassItem>("class_item", s, &class_property_item_fast, &class_item_generic);
 }
 
 OSTREL_CASE_RULE(ClassItem, ClassItemProperty, class_item_property, kFirstIdentifier | FirstSet("($")) {

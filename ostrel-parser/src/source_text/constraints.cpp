@@ -107,12 +107,32 @@ OSTREL_RULE(ConstraintBlock, constraint_block, FirstSet("{")) {
 
 // constraint_block_item ::= solve solve_before_list before solve_before_list ; | constraint_expression
 // An item that starts with "solve" is offered to the solve form first.
-OSTREL_RULE(ConstraintBlockItem, constraint_block_item, kFirstExpression) {
+namespace {
+
+PResult<ConstraintBlockItem> constraint_block_item_generic(Span s) {
   using U = ConstraintBlockItem;
   Choice<U> c(s);
   if (c.alt<U::ConstraintBlockItemSolve>(&constraint_block_item_solve)) return c.done();
   if (c.alt<U::ConstraintExpression>(&constraint_expression)) return c.done();
   return c.fail();
+}
+
+// An item that does not begin with the word "solve": the solve form refuses its first token, so the
+// constraint expression is the item where it succeeds. Where it fails the generic body runs, which
+// finds it in the table.
+PResult<ConstraintBlockItem> constraint_block_item_fast(Span s) {
+  PResult<ConstraintExpression> expr = constraint_expression(s);
+  if (!expr.ok()) return expr.recoverable() ? constraint_block_item_generic(s) : expr.take_failure();
+  const Span rest = expr.rest();
+  return ok(rest, ConstraintBlockItem(ConstraintBlockItem::ConstraintExpression{}, expr.take_node()));
+}
+
+}  // namespace
+
+OSTREL_RULE(ConstraintBlockItem, constraint_block_item, kFirstExpression) {
+  if (leading_word(s.rest) == "solve") return constraint_block_item_generic(s);
+  return with_fast_path<ConstraintBlockItem>("constraint_block_item", s, &constraint_block_item_fast,
+                                             &constraint_block_item_generic);
 }
 
 // solve solve_before_list before solve_before_list ;
@@ -163,24 +183,57 @@ PResult<ConstraintExpression> constraint_expression_generic(Span s) {
 // expression, uniqueness and implication forms fail at its start (whatever their guard), and the if or
 // foreach form is the first to succeed where it reads the item. Elsewhere, and where that form fails,
 // the generic body runs.
-PResult<ConstraintExpression> constraint_expression_fast(Span s) {
-  const std::string_view word = leading_keyword(s);
-  PResult<ConstraintExpression> item = [&]() -> PResult<ConstraintExpression> {
-    if (word == "if") return constraint_expression_if(s);
-    if (word == "foreach") return constraint_expression_foreach(s);
-    return fail(s, EntryKind::Refused);
-  }();
+PResult<ConstraintExpression> constraint_keyword_item_fast(Span s, std::string_view word) {
+  PResult<ConstraintExpression> item =
+      word == "if" ? constraint_expression_if(s) : constraint_expression_foreach(s);
   if (!item.ok()) return item.recoverable() ? constraint_expression_generic(s) : std::move(item);
   note_refusal(s, TriedItem::token(kIdentifierToken));
   return item;
 }
 
+// An item that begins with no reserved word nor "soft", read as an expression followed by ";" or by
+// "dist": the expression form, tried first, reads no "soft", then the same expression (no guard of
+// expression_or_dist or of the form is set at this start, since an expression begins no constraint
+// item), no distribution where ";" follows it, and the ";". That form succeeds so and gives this
+// item. Where "dist" follows, the distribution is read as expression_or_dist reads it. Elsewhere (an
+// implication into braces, a missing ";", an expression that fails) the generic body runs.
+PResult<ConstraintExpression> constraint_expression_item_fast(Span s) {
+  PResult<Expression> expr = expression(s);
+  if (!expr.ok()) return expr.recoverable() ? constraint_expression_generic(s) : expr.take_failure();
+  Span rest = expr.rest();
+  if (PResult<Symbol> semi = symbol(rest, ";"); semi.ok()) {
+    note_refusal(rest, TriedItem::keyword("dist"));
+    const Span after = semi.rest();
+    return ok(after,
+              ConstraintExpression(ConstraintExpression::ConstraintExpressionExpression{},
+                                   ConstraintExpressionExpression(
+                                       none, ExpressionOrDist(expr.take_node(), none), semi.take_node())));
+  }
+  if (leading_keyword(rest) != "dist") return constraint_expression_generic(s);
+  auto dist = sequence_of(kw("dist"), in_brace(&dist_list))(rest);
+  if (!dist.ok()) return dist.recoverable() ? constraint_expression_generic(s) : dist.take_failure();
+  rest = dist.rest();
+  PResult<Symbol> semi = symbol(rest, ";");
+  if (!semi.ok()) return constraint_expression_generic(s);
+  const Span after = semi.rest();
+  return ok(after, ConstraintExpression(
+                       ConstraintExpression::ConstraintExpressionExpression{},
+                       ConstraintExpressionExpression(
+                           none, ExpressionOrDist(expr.take_node(), dist.take_node()), semi.take_node())));
+}
+
 }  // namespace
 
 OSTREL_RULE(ConstraintExpression, constraint_expression, kFirstExpression) {
-  if (!FirstSet("fi").admits(s)) return constraint_expression_generic(s);
-  return with_fast_path<ConstraintExpression>("constraint_expression", s, &constraint_expression_fast,
-                                              &constraint_expression_generic);
+  const std::string_view word = leading_word(s.rest);
+  if (word.empty() || (word != "soft" && !is_keyword(word))) {
+    return with_fast_path<ConstraintExpression>("constraint_expression", s, &constraint_expression_item_fast,
+                                                &constraint_expression_generic);
+  }
+  if (word != "if" && word != "foreach") return constraint_expression_generic(s);
+  return with_fast_path<ConstraintExpression>(
+      "constraint_expression", s, [word](Span at) { return constraint_keyword_item_fast(at, word); },
+      &constraint_expression_generic);
 }
 
 // [ soft ] expression_or_dist ;
@@ -293,12 +346,31 @@ OSTREL_GUARDED_RULE(DistItem, dist_item, kFirstExpression | FirstSet("[")) {
 }
 
 // dist_weight ::= := expression | :/ expression
-OSTREL_RULE(DistWeight, dist_weight, FirstSet(":")) {
+namespace {
+
+PResult<DistWeight> dist_weight_generic(Span s) {
   using U = DistWeight;
   Choice<U> c(s);
   if (c.alt<U::DistWeightEqual>(&dist_weight_equal)) return c.done();
   if (c.alt<U::DistWeightDivide>(&dist_weight_divide)) return c.done();
   return c.fail();
+}
+
+// A weight that begins ":/": the ":=" form refuses its first symbol at the start, so the ":/" form is
+// the first to succeed where it reads the weight. Where it fails the generic body runs.
+PResult<DistWeight> dist_weight_divide_fast(Span s) {
+  PResult<DistWeightDivide> divide = dist_weight_divide(s);
+  if (!divide.ok()) return divide.recoverable() ? dist_weight_generic(s) : divide.take_failure();
+  note_refusal(s, TriedItem::symbol(":="));
+  const Span rest = divide.rest();
+  return ok(rest, DistWeight(DistWeight::DistWeightDivide{}, divide.take_node()));
+}
+
+}  // namespace
+
+OSTREL_RULE(DistWeight, dist_weight, FirstSet(":")) {
+  if (s.rest.size() < 2 || s.rest[1] != '/') return dist_weight_generic(s);
+  return with_fast_path<DistWeight>("dist_weight", s, &dist_weight_divide_fast, &dist_weight_generic);
 }
 
 // := expression
