@@ -90,7 +90,7 @@ PResult<Tuple<node_of<A>, node_of<B>, node_of<C>>> triple(Span s, A&& a, B&& b, 
 template <size_t... N>
 PResult<Symbol> first_symbol(Span s, const char (&... texts)[N]) {
   for (std::string_view t : {std::string_view(texts, N - 1)...}) {
-    if (s.rest.starts_with(t)) return symbol(s, t);
+    if (begins_with(s.rest, t)) return symbol(s, t);
   }
   for (std::string_view t : {std::string_view(texts, N - 1)...}) note_refusal(s, TriedItem::symbol(t));
   return fail(s, EntryKind::TextMismatch).with(s, EntryKind::NoAlternative);

@@ -10,7 +10,7 @@ PResult<Span> take(const Span& s, uint64_t n) { return ok(s.after(n), s.taken(n)
 }  // namespace
 
 PResult<Span> exact_text(Span s, std::string_view t) {
-  if (!s.rest.starts_with(t)) return fail(s, EntryKind::TextMismatch);
+  if (!begins_with(s.rest, t)) return fail(s, EntryKind::TextMismatch);
   return take(s, t.size());
 }
 

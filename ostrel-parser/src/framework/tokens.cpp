@@ -63,7 +63,7 @@ bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
 }
 
 PResult<Symbol> symbol(Span s, std::string_view t) {
-  if (!s.rest.starts_with(t)) {
+  if (!begins_with(s.rest, t)) {
     note_refusal(s, TriedItem::symbol(t));
     return fail(s, EntryKind::TextMismatch);
   }
@@ -76,7 +76,7 @@ PResult<Symbol> symbol(Span s, std::string_view t) {
 }
 
 PResult<Keyword> keyword(Span s, std::string_view t) {
-  if (!s.rest.starts_with(t)) {
+  if (!begins_with(s.rest, t)) {
     note_refusal(s, TriedItem::keyword(t));
     return fail(s, EntryKind::TextMismatch).with(s, EntryKind::NoAlternative);
   }

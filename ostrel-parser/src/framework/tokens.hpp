@@ -10,6 +10,17 @@
 
 namespace ostrel::parser {
 
+// Whether rest begins with t, compared a byte at a time from the first: the texts of tokens are short,
+// and nearly every test fails at the first byte, which a call of the library's compare would reach only
+// after its own setup.
+constexpr bool begins_with(std::string_view rest, std::string_view t) noexcept {
+  if (rest.size() < t.size()) return false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (rest[i] != t[i]) return false;
+  }
+  return true;
+}
+
 // The exact text t, then the white space after it; the next character is not looked at.
 PResult<Symbol> symbol(Span s, std::string_view t);
 // The same as a Keyword, refused when t runs on into a letter, digit, "_" or "$".

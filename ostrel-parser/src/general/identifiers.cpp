@@ -17,17 +17,16 @@ constexpr CharSet kEscapedEnd(" \t\r\n");
 
 // A letter or "_", then any run of `rest`. A reserved word of the version in force is refused just
 // after it, so that a choice prefers this report to one made at the word's start.
+// Read byte by byte: no byte of a word is a line feed, so the span after it is on the same line.
 PResult<Locate> word_text(Span s, const CharSet& rest) {
-  auto head = run_of(s, kWordStart);
-  if (!head.ok()) {
+  if (s.rest.empty() || !kWordStart.has(static_cast<unsigned char>(s.rest[0]))) {
     note_refusal(s, TriedItem::token(kIdentifierToken));
-    return head.take_failure();
+    return fail(s, EntryKind::RunOfSet);
   }
-  Span end = head.rest();
-  if (auto tail = run_of(end, rest); tail.ok()) end = tail.rest();
-  const uint64_t len = end.offset - s.offset;
+  size_t len = 1;
+  while (len < s.rest.size() && rest.has(static_cast<unsigned char>(s.rest[len]))) ++len;
   if (is_keyword(s.rest.substr(0, len))) return reserved_word_refusal(s, len);
-  return ok(end, s.locate(len));
+  return ok(s.after(len, 0), s.locate(len));
 }
 
 PResult<Locate> simple_identifier_text(Span s) { return word_text(s, kWordRest); }
