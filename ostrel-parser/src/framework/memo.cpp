@@ -24,7 +24,11 @@ struct RuleRegistry {
 };
 
 RuleRegistry& registry() {
-  static RuleRegistry* r = new RuleRegistry;  // never destroyed: rules may run during exit
+  static RuleRegistry* r = [] {
+    auto* made = new RuleRegistry;  // never destroyed: rules may run during exit
+    made->ids.reserve(8192);        // about as many keys as the grammar has rules: no rehashing
+    return made;
+  }();
   return *r;
 }
 
@@ -47,10 +51,11 @@ constexpr std::string_view kUnstoredKeys[] = {
 #include "unstored_rules.inc"
 };
 
+// The build lists the keys in byte order; a list written otherwise is sorted once here.
 bool listed_unstored(std::string_view key) {
   static const std::vector<std::string_view> sorted = [] {
     std::vector<std::string_view> v(std::begin(kUnstoredKeys), std::end(kUnstoredKeys));
-    std::sort(v.begin(), v.end());
+    if (!std::is_sorted(v.begin(), v.end())) std::sort(v.begin(), v.end());
     return v;
   }();
   return std::binary_search(sorted.begin(), sorted.end(), key);
