@@ -221,11 +221,34 @@ OSTREL_CASE_RULE(VariableDeclAssignment, VariableDeclAssignmentVariable, variabl
 // class_new ::= [ class_scope ] new [ ( list_of_arguments ) ] | new expression
 // The expression form first, so that "new" with one parenthesised expression is a copy of it; only
 // where no expression follows "new" are the arguments in parentheses, or none.
-OSTREL_RULE(ClassNew, class_new, kFirstHierarchical) {
+namespace {
+
+PResult<ClassNew> class_new_generic(Span s) {
   Choice<ClassNew> c(s);
   if (c.alt_union(&class_new_expression)) return c.done();
   if (c.alt_union(&class_new_argument)) return c.done();
   return c.fail();
+}
+
+// Whether t starts with "new", blanks, "(", blanks and ")": a constructor called without arguments.
+bool empty_new_call(std::string_view t) noexcept {
+  if (!t.starts_with("new")) return false;
+  size_t i = 3;
+  while (i < t.size() && is_blank(t[i])) ++i;
+  if (i == t.size() || t[i] != '(') return false;
+  for (++i; i < t.size() && is_blank(t[i]); ++i) {
+  }
+  return i < t.size() && t[i] == ')';
+}
+
+}  // namespace
+
+// At "new ( )" the copy form fails, as no expression is "( )" (its parentheses hold none), so the
+// argument form is the result; its class scope cannot start at "new", a reserved word. The copy form's
+// expression is refused at ")", which the argument form's empty list of arguments refuses too.
+OSTREL_RULE(ClassNew, class_new, kFirstHierarchical) {
+  if (!empty_new_call(s.rest)) return class_new_generic(s);
+  return with_fast_path<ClassNew>("class_new", s, &class_new_argument, &class_new_generic);
 }
 
 OSTREL_CASE_RULE(ClassNew, ClassNewExpression, class_new_expression, FirstSet("n")) {
