@@ -4,6 +4,7 @@
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -149,12 +150,35 @@ OSTREL_CASE_RULE(LoopStatement, LoopStatementForeach, loop_statement_foreach, Fi
 //                      | for_variable_declaration { , for_variable_declaration }
 // Assignments first: a declaration fails as an assignment list at its type keyword, or after a type
 // name where the "=" is missing.
-OSTREL_RULE(ForInitialization, for_initialization, kFirstLvalue) {
+namespace {
+
+PResult<ForInitialization> for_initialization_generic(Span s) {
   using U = ForInitialization;
   Choice<U> c(s);
   if (c.alt<U::ListOfVariableAssignments>(&list_of_variable_assignments)) return c.done();
   if (c.alt_union(&for_initialization_declaration)) return c.done();
   return c.fail();
+}
+
+// Where a type keyword (or "var") stands and no "'" follows it, the assignment list fails: no lvalue
+// starts with a reserved word but for an assignment pattern's type, which needs "'" right after it, and
+// its furthest refusal lies where that "'" is missing, short of what the declaration's type, names and
+// values read from there. So the declarations are the result where they succeed; where they fail, the
+// generic body runs.
+PResult<ForInitialization> for_initialization_after_type_word(Span s) {
+  PResult<ForInitialization> r = for_initialization_declaration(s);
+  return r.ok() || !r.recoverable() ? std::move(r) : for_initialization_generic(s);
+}
+
+}  // namespace
+
+OSTREL_RULE(ForInitialization, for_initialization, kFirstLvalue) {
+  const std::string_view word = leading_keyword(s);
+  if (word.empty() || !(word == "var" || is_data_type_word(word))) return for_initialization_generic(s);
+  const char next = shapes::byte_after_blanks(s.rest, word.size());
+  if (next == '\'' || next == '/' || next == '\0') return for_initialization_generic(s);
+  return with_fast_path<ForInitialization>("for_initialization", s, &for_initialization_after_type_word,
+                                           &for_initialization_generic);
 }
 
 // for_variable_declaration { , for_variable_declaration }

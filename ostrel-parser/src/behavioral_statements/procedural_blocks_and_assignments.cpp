@@ -139,32 +139,11 @@ namespace {
   return ok(s, BlockingAssignmentNonrangeVariable(std::move(lvalue), std::move(eq), std::move(array_new)));
 }
 
-// Whether t starts with "new", blanks, "(", blanks and ")": a constructor called without arguments.
-bool empty_new_call(std::string_view t) {
-  if (!t.starts_with("new")) return false;
-  size_t i = 3;
-  while (i < t.size() && is_blank(t[i])) ++i;
-  if (i == t.size() || t[i] != '(') return false;
-  for (++i; i < t.size() && is_blank(t[i]); ++i) {
-  }
-  return i < t.size() && t[i] == ')';
-}
-
-// class_new at "new ( )": the copy form fails, as no expression is "( )" (its parentheses hold none), so
-// the argument form is the result; its class scope cannot start at "new", a reserved word. The copy
-// form's expression is refused at ")", which the argument form's empty list of arguments refuses too.
-PResult<ClassNew> class_new_fast(Span s) {
-  if (!empty_new_call(s.rest)) return class_new(s);
-  return class_new_argument(s);
-}
-
 [[gnu::noinline]] PResult<BlockingAssignmentHierarchicalVariable> class_new_after(
     Span s, Opt<ImplicitClassHandleOrClassScopeOrPackageScope> scope, HierarchicalVariableIdentifier id,
     Select sel) {
   OSTREL_TRY(eq, symbol(s, "="));
-  OSTREL_TRY(new_class, s.rest.starts_with('n')
-                            ? with_fast_path<ClassNew>("class_new", s, &class_new_fast, &class_new)
-                            : class_new(s));
+  OSTREL_TRY(new_class, class_new(s));
   return ok(s, BlockingAssignmentHierarchicalVariable(std::move(scope), std::move(id), std::move(sel),
                                                       std::move(eq), std::move(new_class)));
 }

@@ -31,10 +31,25 @@ PResult<StatementOrNull> statement_or_null_generic(Span s) {
   return c.fail();
 }
 
+// Where neither "(" nor ";" starts the text, the null statement's form is refused by its first byte and
+// the statement is the result where it succeeds; where it fails, the generic body runs.
+PResult<StatementOrNull> statement_or_null_fast(Span s) {
+  PResult<Statement> stmt = statement(s);
+  if (!stmt.ok()) return stmt.recoverable() ? statement_or_null_generic(s) : stmt.take_failure();
+  return ok(stmt.rest(), StatementOrNull(StatementOrNull::Statement{}, stmt.take_node()));
+}
+
+bool may_be_null_statement(std::string_view t) noexcept { return t.empty() || t[0] == '(' || t[0] == ';'; }
+
 }  // namespace
 
 OSTREL_RULE(StatementOrNull, statement_or_null, kFirstStatement | FirstSet(";")) {
-  return shapes::refused_at_closing_word<StatementOrNull>("statement_or_null", s, &statement_or_null_generic);
+  return shapes::refused_at_closing_word<StatementOrNull>("statement_or_null", s, [](Span at) {
+    return may_be_null_statement(at.rest)
+               ? statement_or_null_generic(at)
+               : with_fast_path<StatementOrNull>("statement_or_null", at, &statement_or_null_fast,
+                                                 &statement_or_null_generic);
+  });
 }
 
 // { attribute_instance } ;
@@ -57,10 +72,40 @@ PResult<Statement> statement_generic(Span s) {
   return ok(s, Statement(std::move(label), std::move(attrs), std::move(item)));
 }
 
+// Where the text starts with neither a name that ":" may follow, nor "\\" of an escaped name, nor "(" of
+// an attribute, the statement has no label nor attributes: the label's name is refused at the start
+// (by its first byte, or as a reserved word), or, after a plain name (shapes::starts_with_plain_name),
+// the label's ":" is refused where the name and its blanks end; the attributes are refused by their
+// first byte. The item read from the start is the result's, and its failure the statement's.
+PResult<Statement> statement_without_label(Span s) {
+  if (shapes::is_word_start(s.rest[0]) && leading_keyword(s).empty()) {
+    size_t n = shapes::word_length(s.rest);
+    while (n < s.rest.size() && is_blank(s.rest[n])) ++n;
+    note_refusal(s.after(n), TriedItem::symbol(":"));
+  } else {
+    note_refusal(s, TriedItem::token(kIdentifierToken));
+  }
+  PResult<StatementItem> item = statement_item(s);
+  if (!item.ok()) return item.take_failure();
+  return ok(item.rest(), Statement({}, Vec<AttributeInstance>{}, item.take_node()));
+}
+
+// Whether statement_without_label may read the statement at t.
+bool has_no_label(const Span& s) noexcept {
+  if (s.rest.empty()) return false;
+  const char c = s.rest[0];
+  if (!shapes::is_word_start(c)) return c != '\\' && c != '(';
+  return !leading_keyword(s).empty() || shapes::starts_with_plain_name(s.rest);
+}
+
 }  // namespace
 
 OSTREL_GUARDED_RULE(Statement, statement, kFirstStatement) {
-  return shapes::refused_at_closing_word<Statement>("statement", s, &statement_generic);
+  return shapes::refused_at_closing_word<Statement>("statement", s, [](Span at) {
+    return has_no_label(at)
+               ? with_fast_path<Statement>("statement", at, &statement_without_label, &statement_generic)
+               : statement_generic(at);
+  });
 }
 
 // statement_item ::= blocking_assignment ; | nonblocking_assignment ; | procedural_continuous_assignment ;
@@ -300,11 +345,26 @@ PResult<FunctionStatementOrNull> function_statement_or_null_generic(Span s) {
   return c.fail();
 }
 
+// As statement_or_null_fast: the null form is refused by its first byte, and the function statement,
+// which is the statement read from the start, is the result where it succeeds.
+PResult<FunctionStatementOrNull> function_statement_or_null_fast(Span s) {
+  PResult<Statement> stmt = statement(s);
+  if (!stmt.ok()) return stmt.recoverable() ? function_statement_or_null_generic(s) : stmt.take_failure();
+  return ok(stmt.rest(), FunctionStatementOrNull(FunctionStatementOrNull::FunctionStatement{},
+                                                 FunctionStatement(stmt.take_node())));
+}
+
 }  // namespace
 
 OSTREL_RULE(FunctionStatementOrNull, function_statement_or_null, kFirstStatement | FirstSet(";")) {
-  return shapes::refused_at_closing_word<FunctionStatementOrNull>("function_statement_or_null", s,
-                                                                  &function_statement_or_null_generic);
+  return shapes::refused_at_closing_word<FunctionStatementOrNull>(
+      "function_statement_or_null", s, [](Span at) {
+        return may_be_null_statement(at.rest)
+                   ? function_statement_or_null_generic(at)
+                   : with_fast_path<FunctionStatementOrNull>("function_statement_or_null", at,
+                                                             &function_statement_or_null_fast,
+                                                             &function_statement_or_null_generic);
+      });
 }
 
 // { attribute_instance } ;

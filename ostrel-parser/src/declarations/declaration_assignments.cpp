@@ -1,5 +1,6 @@
 // Declaration assignments: defparam, net, parameter, specparam, type and variable declaration
 // assignments, the pulse control limits, and the class and dynamic array constructors.
+#include "behavioral_statements/statement_shapes.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -171,11 +172,36 @@ PResult<VariableDeclAssignment> variable_decl_assignment_generic(Span s) {
 // A name that neither "[" nor "=" follows, the common item of a declaration list: the dynamic array
 // form fails at its "[]", the class form at its "=", and the variable form reads the name alone, no
 // dimension (each begins with "[") nor value after it. All three refuse the next token there.
+// A name and a plain "=" whose right side starts no constructor call (shapes::may_start_control_or_new:
+// neither "new", nor a class scope's name before "::" or "#", "$unit", an escaped name or a comment): the
+// dynamic array form fails at the "=" (it needs "[]" there), the class form where its constructor call
+// would start (its furthest refusal lies no further than the end of the value's first name, which the
+// value's own reading passes), and the variable form reads the name, no dimension, and the value, where
+// no "=" may follow. Where the value fails or "=" follows it, the generic body runs.
+[[gnu::noinline]] PResult<VariableDeclAssignment> name_and_value(Span s, PResult<VariableIdentifier> id) {
+  using U = VariableDeclAssignment;
+  PResult<Symbol> eq = symbol(id.rest(), "=");
+  if (!eq.ok()) return eq.recoverable() ? variable_decl_assignment_generic(s) : eq.take_failure();
+  PResult<Expression> value = expression(eq.rest());
+  if (!value.ok()) return value.recoverable() ? variable_decl_assignment_generic(s) : value.take_failure();
+  const Span end = value.rest();
+  if (end.rest.starts_with('=')) return variable_decl_assignment_generic(s);
+  note_refusal(end, TriedItem::symbol("="));
+  return ok(end, U(U::VariableDeclAssignmentVariable{},
+                   VariableDeclAssignmentVariable(id.take_node(), Vec<VariableDimension>{},
+                                                  Opt<Tuple<Symbol, Expression>>(Tuple<Symbol, Expression>{
+                                                      eq.take_node(), value.take_node()}))));
+}
+
 PResult<VariableDeclAssignment> variable_decl_assignment_fast(Span s) {
   using U = VariableDeclAssignment;
   auto id = variable_identifier(s);
   if (!id.ok()) return id.recoverable() ? variable_decl_assignment_generic(s) : id.take_failure();
   const Span t = id.rest();
+  if (t.rest.starts_with('=') && !t.rest.starts_with("==") && !t.rest.starts_with("=>") &&
+      !shapes::may_start_control_or_new(t.rest.substr(1))) {
+    return name_and_value(s, std::move(id));
+  }
   if (t.rest.starts_with('[') || t.rest.starts_with('=')) return variable_decl_assignment_generic(s);
   note_refusal(t, TriedItem::symbol("="));
   return ok(t, U(U::VariableDeclAssignmentVariable{},
@@ -221,11 +247,34 @@ OSTREL_CASE_RULE(VariableDeclAssignment, VariableDeclAssignmentVariable, variabl
 // class_new ::= [ class_scope ] new [ ( list_of_arguments ) ] | new expression
 // The expression form first, so that "new" with one parenthesised expression is a copy of it; only
 // where no expression follows "new" are the arguments in parentheses, or none.
-OSTREL_RULE(ClassNew, class_new, kFirstHierarchical) {
+namespace {
+
+PResult<ClassNew> class_new_generic(Span s) {
   Choice<ClassNew> c(s);
   if (c.alt_union(&class_new_expression)) return c.done();
   if (c.alt_union(&class_new_argument)) return c.done();
   return c.fail();
+}
+
+// Whether t starts with "new", blanks, "(", blanks and ")": a constructor called without arguments.
+bool empty_new_call(std::string_view t) noexcept {
+  if (!t.starts_with("new")) return false;
+  size_t i = 3;
+  while (i < t.size() && is_blank(t[i])) ++i;
+  if (i == t.size() || t[i] != '(') return false;
+  for (++i; i < t.size() && is_blank(t[i]); ++i) {
+  }
+  return i < t.size() && t[i] == ')';
+}
+
+}  // namespace
+
+// At "new ( )" the copy form fails, as no expression is "( )" (its parentheses hold none), so the
+// argument form is the result; its class scope cannot start at "new", a reserved word. The copy form's
+// expression is refused at ")", which the argument form's empty list of arguments refuses too.
+OSTREL_RULE(ClassNew, class_new, kFirstHierarchical) {
+  if (!empty_new_call(s.rest)) return class_new_generic(s);
+  return with_fast_path<ClassNew>("class_new", s, &class_new_argument, &class_new_generic);
 }
 
 OSTREL_CASE_RULE(ClassNew, ClassNewExpression, class_new_expression, FirstSet("n")) {
