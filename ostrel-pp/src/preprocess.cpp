@@ -407,8 +407,7 @@ class Walker {
   // Text that gives nothing, the bytes [begin, end) of the source (a group a conditional does not take,
   // a definition): its line feeds stay, each in its place, so the lines after it stay the source's.
   std::optional<Error> emit_line_feeds(uint64_t begin, uint64_t end) {
-    for (uint64_t p = begin; p < end; ++p) {
-      if (text_[p] != '\n') continue;
+    for (size_t p = text_.find('\n', begin); p < end; p = text_.find('\n', p + 1)) {
       if (std::optional<Error> e = emit(Locate{p, 0, 1})) return e;
     }
     return std::nullopt;

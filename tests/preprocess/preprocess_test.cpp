@@ -767,7 +767,7 @@ TEST_F(PreprocessFiles, NestedIncludesKeepEveryOriginAndExpansion) {
   }
   for (const ExpansionEntry& e : pp.expansions()) {
     expansions.push_back(std::to_string(e.range.begin()) + "-" + std::to_string(e.range.end()) + " " +
-                         e.name + " " + e.definition_path.filename().string() + " " +
+                         e.name + " " + e.definition_path->filename().string() + " " +
                          std::to_string(e.definition_offset));
   }
   EXPECT_EQ(origins,
