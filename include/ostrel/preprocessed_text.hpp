@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,11 +23,12 @@ struct OriginEntry {
 
 // A stretch of the text that one macro expansion gave: the macro's name and the place its body was
 // defined (the file and the byte offset of the body there, or of the use that defined it). The
-// expansions nested in it hold stretches inside its own.
+// expansions nested in it hold stretches inside its own. The file is shared by the entries of the
+// definitions made in it, since a text may hold many thousands of expansions; it is never null.
 struct ExpansionEntry {
   Range range;
   std::string name;
-  std::filesystem::path definition_path;
+  std::shared_ptr<const std::filesystem::path> definition_path;
   uint64_t definition_offset = 0;
 };
 

@@ -1,5 +1,7 @@
 // Macro expansion: binding arguments, substituting them into the body, preprocessing the result again.
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -190,6 +192,18 @@ std::vector<std::string> split_text(std::string_view text) {
 
 namespace engine {
 
+namespace {
+
+// The path of a definition as its expansion entries hold it: one copy for each run of expansions of
+// definitions from the same file, rather than one for each entry.
+std::shared_ptr<const std::filesystem::path> shared_path(const std::filesystem::path& p) {
+  thread_local std::shared_ptr<const std::filesystem::path> last;
+  if (!last || last->native() != p.native()) last = std::make_shared<const std::filesystem::path>(p);
+  return last;
+}
+
+}  // namespace
+
 bool takes_arguments(const MacroUse& use, const Defines& defines) {
   const auto found = defines.find(std::string(use.name));
   return found == defines.end() || !found->second || !found->second->arguments.empty();
@@ -258,8 +272,10 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   // expansion is made now, its range once the text is known: the preprocessing of the result takes the
   // macro table, and may change this definition.
   std::optional<ExpansionEntry> entry;
-  if (def.text)
-    entry.emplace(ExpansionEntry{Range(0, 0), name, def.text->origin.first, def.text->origin.second.begin()});
+  if (def.text) {
+    entry.emplace(ExpansionEntry{Range(0, 0), std::move(name), shared_path(def.text->origin.first),
+                                 def.text->origin.second.begin()});
+  }
   const std::string_view body = def.text ? std::string_view(def.text->text) : std::string_view();
   if (!Substitution(bindings, quoted).run(body, result)) {
     if (quoted_error) return std::move(*quoted_error);

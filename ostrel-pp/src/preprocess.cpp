@@ -348,14 +348,20 @@ class Walker {
     return std::nullopt;
   }
 
+  // Every directive but a macro use, a definition and the keywords and position directives leaves no
+  // text of its own; the white space its last token holds stays after what it gives, as after a use's
+  // ")", so that the lines of the text stay those of the source.
   std::optional<Error> act(const CompilerDirective& n) {
     using C = CompilerDirective;
     if (n.get_if<C::ResetallCompilerDirective>() || n.get_if<C::UndefineallCompilerDirective>()) {
       defines_.clear();
     } else if (const auto* d = n.get_if<C::IncludeCompilerDirective>()) {
-      return include(*d);
+      if (std::optional<Error> e = include(*d)) return e;
     } else if (const auto* d = n.get_if<C::TextMacroDefinition>()) {
+      // A definition ends before the line feed that ends it; the line feeds of the lines it continues
+      // stay.
       define(*d);
+      return emit_line_feeds(d->backtick.loc.offset, end_of(RefNode(*d)));
     } else if (const auto* d = n.get_if<C::TextMacroUsage>()) {
       return use(macro_use(*d, text_));
     } else if (const auto* d = n.get_if<C::UndefineCompilerDirective>()) {
@@ -373,6 +379,37 @@ class Walker {
     } else if (const auto* d = n.get_if<C::PositionCompilerDirective>()) {
       return position(*d);
     }
+    return emit_white_space(last_token_end(RefNode(n)), end_of(RefNode(n)));
+  }
+
+  // The end of the last token under `node`, where the white space that token holds begins: the end of
+  // the last leaf that is no piece of white space.
+  static uint64_t last_token_end(RefNode node) {
+    uint64_t end = 0;
+    bool white = false;  // the next leaf is that of a piece of white space
+    Iter it(node);
+    while (Opt<RefNode> n = it.next()) {
+      if (n->get_if<WhiteSpace>()) {
+        white = true;
+      } else if (const Locate* l = n->get_if<Locate>()) {
+        if (!white) end = l->offset + l->len;
+        white = false;
+      }
+    }
+    return end;
+  }
+
+  // The white space a token of a conditional directive holds: from its end to the end of its node.
+  std::optional<Error> emit_held(RefNode token) {
+    return emit_white_space(last_token_end(token), end_of(token));
+  }
+
+  // Text that gives nothing, the bytes [begin, end) of the source (a group a conditional does not take,
+  // a definition): its line feeds stay, each in its place, so the lines after it stay the source's.
+  std::optional<Error> emit_line_feeds(uint64_t begin, uint64_t end) {
+    for (size_t p = text_.find('\n', begin); p < end; p = text_.find('\n', p + 1)) {
+      if (std::optional<Error> e = emit(Locate{p, 0, 1})) return e;
+    }
     return std::nullopt;
   }
 
@@ -388,14 +425,47 @@ class Walker {
   }
 
   // Walks the group the directive takes: the first whose condition holds, else the else group, if any.
+  // The white space each of the directive's lines holds after its last token stays, and so do the line
+  // feeds of the groups not taken.
   template <class D>
   std::optional<Error> select(const D& d, bool negate) {
-    if (defined(d.id) != negate) return walk_items(d.lines.descriptions);
-    for (const auto& branch : d.elsifs) {
-      if (defined(branch._2)) return walk_items(branch._3.descriptions);
+    bool taken = false;
+    // One group: the white space of its line's last token, then the group, up to `next`, the backtick
+    // of the directive's next line.
+    const auto group = [&](RefNode head, bool holds, const Vec<SourceDescription>& items,
+                           uint64_t next) -> std::optional<Error> {
+      if (std::optional<Error> e = emit_held(head)) return e;
+      if (holds && !taken) {
+        taken = true;
+        return walk_items(items);
+      }
+      return emit_line_feeds(end_of(head), next);
+    };
+    const auto next_line = [&](size_t k) {
+      if (k < d.elsifs.size()) return d.elsifs[k]._1.loc.offset;
+      if (d.else_branch) return d.else_branch->_1.loc.offset;
+      return d.end_backtick.loc.offset;
+    };
+    if (std::optional<Error> e =
+            group(RefNode(d.id), defined(d.id) != negate, d.lines.descriptions, next_line(0))) {
+      return e;
     }
-    if (d.else_branch) return walk_items(d.else_branch->_2.descriptions);
-    return std::nullopt;
+    for (size_t k = 0; k < d.elsifs.size(); ++k) {
+      const auto& branch = d.elsifs[k];
+      const bool holds = !taken && defined(branch._2);
+      if (std::optional<Error> e =
+              group(RefNode(branch._2), holds, branch._3.descriptions, next_line(k + 1))) {
+        return e;
+      }
+    }
+    if (d.else_branch) {
+      const auto& branch = *d.else_branch;
+      if (std::optional<Error> e =
+              group(RefNode(branch._1), true, branch._2.descriptions, d.end_backtick.loc.offset)) {
+        return e;
+      }
+    }
+    return emit_held(RefNode(d.endif));
   }
 
   void define(const TextMacroDefinition& d) {
@@ -516,7 +586,8 @@ class Walker {
   }
 
   // `__FILE__ gives the current file's path as a string literal, `__LINE__ the line of the use; the
-  // white space the directive holds after its word stays, so the value does not run into what follows.
+  // white space the directive holds after its word stays as after any directive, so the value does not
+  // run into what follows.
   std::optional<Error> position(const PositionCompilerDirective& d) {
     const Locate& word = d.position.loc;
     std::string value;
@@ -527,8 +598,7 @@ class Walker {
     }
     const uint64_t word_end = word.offset + word.len;
     if (std::optional<Error> e = emit_at_use(value, d.backtick.loc.offset, word_end)) return e;
-    const uint64_t end = end_of(RefNode(d.position));
-    return emit(Locate{word_end, word.line, uint32_t(end > word_end ? end - word_end : 0)});
+    return emit_white_space(word_end, std::max(end_of(RefNode(d.position)), word_end));
   }
 
   // Text of the tree's own source.

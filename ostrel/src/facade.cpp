@@ -56,7 +56,7 @@ ErrorKind::Parse parse_failure(const parser::Failure& failure, const Preprocesse
   if (!parse.position) return parse;
   for (const ExpansionEntry* e : text.expansions_at(*offset)) {
     parse.expansions.push_back(
-        ErrorKind::Expansion{e->name, SourcePosition{e->definition_path, e->definition_offset}});
+        ErrorKind::Expansion{e->name, SourcePosition{*e->definition_path, e->definition_offset}});
   }
   return parse;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -73,9 +74,10 @@ TEST(Preprocess, TextCommentsAndDefinitions) {
       {"block comment goes", "a /* x\ny */ b", "a  b"},
       {"definition leaves no text", "a\n`define X 1\nb\n", "a\n\nb\n"},
       {"use of a definition", "`define X 1\nb `X c", "\nb  1  c"},
-      {"timescale and other directives go", "`timescale 1ns/1ps\n`celldefine\nx", "x"},
+      {"timescale and other directives go, their line feeds stay", "`timescale 1ns/1ps\n`celldefine\nx",
+       "\n\nx"},
       {"redefinition replaces", "`define X 1\n`define X 2\n`X", "\n\n 2 "},
-      {"undef then ifdef", "`define X\n`undef X\n`ifdef X\nyes\n`else\nno\n`endif\n", "\nno\n"},
+      {"undef then ifdef", "`define X\n`undef X\n`ifdef X\nyes\n`else\nno\n`endif\n", "\n\n\n\n\nno\n\n"},
   });
 }
 
@@ -114,12 +116,21 @@ TEST(Preprocess, ConditionalGroupMatrix) {
     std::string expected;
   };
   const std::vector<Matrix> cases = {
-      {ifdef, {}, "z\n"},          {ifdef, {"X"}, "x\n"},        {ifdef, {"Y"}, "y\n"},
-      {ifdef, {"X", "Y"}, "x\n"},  // the first group wins
-      {ifndef, {}, "x\n"},         {ifndef, {"X"}, "z\n"},       {ifndef, {"Y"}, "x\n"},
-      {ifndef, {"X", "Y"}, "y\n"},  // an elsif tests for defined, never negated
-      {no_else, {}, ""},           {no_else, {"Y"}, "y\n"},      {nested, {}, ""},
-      {nested, {"X"}, "x-\n"},     {nested, {"X", "Y"}, "xy\n"}, {nested, {"Y"}, "-y\n"},
+      // Every line of the directive and of the groups not taken stays as a line feed.
+      {ifdef, {}, "\n\n\n\n\nz\n\n"},
+      {ifdef, {"X"}, "\nx\n\n\n\n\n\n"},
+      {ifdef, {"Y"}, "\n\n\ny\n\n\n\n"},
+      {ifdef, {"X", "Y"}, "\nx\n\n\n\n\n\n"},  // the first group wins
+      {ifndef, {}, "\nx\n\n\n\n\n\n"},
+      {ifndef, {"X"}, "\n\n\n\n\nz\n\n"},
+      {ifndef, {"Y"}, "\nx\n\n\n\n\n\n"},
+      {ifndef, {"X", "Y"}, "\n\n\ny\n\n\n\n"},  // an elsif tests for defined, never negated
+      {no_else, {}, "\n\n\n\n\n"},
+      {no_else, {"Y"}, "\n\n\ny\n\n"},
+      {nested, {}, "\n\n\n\n\n\n\n\n\n"},
+      {nested, {"X"}, "\n\n\n\nx-\n\n\n\n\n"},
+      {nested, {"X", "Y"}, "\n\nxy\n\n\n\n\n\n\n"},
+      {nested, {"Y"}, "\n\n\n\n\n\n\n-y\n\n"},
   };
   for (const Matrix& c : cases) {
     Defines d;
@@ -133,15 +144,15 @@ TEST(Preprocess, ConditionalGroupMatrix) {
 TEST(Preprocess, RemovalsTakePredefinedMacrosToo) {
   const std::string test = "`ifdef E\nyes\n`else\nno\n`endif\n";
   const Defines pre = defined({"E"});  // mapped to nothing, still defined
-  EXPECT_EQ(run(test, pre), "yes\n");
+  EXPECT_EQ(run(test, pre), "\nyes\n\n\n\n");
   for (const std::string removal : {"`undef E\n", "`undefineall\n", "`resetall\n"}) {
-    EXPECT_EQ(run(removal + test, pre), "no\n") << removal;
+    EXPECT_EQ(run(removal + test, pre), "\n\n\n\nno\n\n") << removal;
     Expected<Preprocessed> r = preprocess_str(removal, "t.sv", pre, {});
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(r.value().defines.empty()) << removal;
   }
   // Removing what is not there is no error.
-  EXPECT_EQ(run("`undef NOPE\nx"), "x");
+  EXPECT_EQ(run("`undef NOPE\nx"), "\nx");
 }
 
 TEST(MacroExpansion, Arguments) {
@@ -172,12 +183,12 @@ TEST(MacroExpansion, PastingAndContinuations) {
       {"paste after a formal", "`define P(a) a``b\n`P(foo)", "\n foob "},
       {"paste on both sides", "`define Q(x) pre_``x``_post\n`Q(mid)", "\n pre_mid_post "},
       {"three backticks leave one", "`define x X\n`define T ```x\n`T", "\n\n  X  "},
-      {"continuation joins the lines", "`define C a \\\n b\n`C", "\n a  b "},
-      {"several continuations", "`define C a\\\nb\\\nc\n`C", "\n abc "},
+      {"continuation joins the lines", "`define C a \\\n b\n`C", "\n\n a  b "},
+      {"several continuations", "`define C a\\\nb\\\nc\n`C", "\n\n\n abc "},
       {"backslash before CR LF stays and ends the body", "`define R a\\\r\n`R", "\n a\\\r "},
-      {"one-line comment ends at the continuation", "`define C a // note \\\n b\n`C", "\n a  b "},
+      {"one-line comment ends at the continuation", "`define C a // note \\\n b\n`C", "\n\n a  b "},
       {"one-line comment at the end goes", "`define C x // tail\n`C y", "\n x   y"},
-      {"formal in a comment is not substituted", "`define C(v) v // v \\\n v\n`C(1)", "\n 1  1 "},
+      {"formal in a comment is not substituted", "`define C(v) v // v \\\n v\n`C(1)", "\n\n 1  1 "},
       {"// inside a block comment starts nothing", "`define C a /* // */ b\n`C", "\n a  b "},
   });
 }
@@ -208,7 +219,7 @@ TEST(MacroExpansion, QuotedStringsAndStringLiterals) {
       // The body goes on after the string that removed or replaced its own macro.
       {"`\" removing its own macro",
        "`define M(a) `\"`undef M a`\" tail a\nx `M(q) `ifdef M in `else out `endif",
-       "\nx  \"q\" tail q  out "},
+       "\nx  \" q\" tail q    out "},
       {"`\" redefining its own macro", "`define M(a) `\"`define M zz a`\" tail a\n`M(q) `M",
        "\n \"\" tail q   zz q "},
   });
@@ -262,7 +273,7 @@ TEST(MacroExpansion, WhiteSpaceAfterAUse) {
       {"one use after another", p + "`P(1)\n`P(2)\n", "\n <1> \n <2> \n"},
       {"a use without a list keeps what follows", "`define N n\n`N // c\n  x", "\n n  \n  x"},
       {"a use inside a definition's body", p + "`define B `P(1) // c\\\n + `P(2)\n`B\nx",
-       "\n\n  <1>   +  <2>  \nx"},
+       "\n\n\n  <1>   +  <2>  \nx"},
       {"a use inside a nested expansion", p + "`define C `P(1)\t+\n`define D [`C]\n`D\nx",
        "\n\n\n [  <1> \t+ ] \nx"},
       {"a use inside a list", p + "`P(`P(1) /* c */ )\nx", "\n < <1>   > \nx"},
@@ -304,7 +315,7 @@ TEST(MacroExpansion, UsesInsideAnExpansion) {
       {"a name with $ and a / after it", "`define A$b 3\n`define B `A$b/2\n`B", "\n\n  3 /2 "},
       {"a use at the very end", n + "`define B x`N\n`B", "\n\n x n  "},
       {"an escaped name", "`define \\q 4\n`define B `\\q + 1\n`B", "\n\n  4  + 1 "},
-      {"a conditional", "`define B `ifdef B 1 `else 0 `endif\n`B", "\n 1 "},
+      {"a conditional", "`define B `ifdef B 1 `else 0 `endif\n`B", "\n  1   "},
       {"the line of an expansion", "`define B `__LINE__ x\n\n`B", "\n\n 3 x "},
       {"a list never closed", p + "`define B `P(1\n`B", "error: Define argument not found: a"},
       {"a missing actual", "`define M(a) a\n`define B `M\n`B", "error: Define argument not found: a"},
@@ -412,6 +423,99 @@ TEST(PreprocessOrigins, ExpansionMapsIntoItsUse) {
   EXPECT_EQ(pp.origin(1)->offset, text.find("x `LONG"));
   EXPECT_FALSE(pp.origin(pp.text().size()));
   EXPECT_FALSE(pp.origin(UINT64_MAX));
+}
+
+// The line that holds `marker` in `text`, counted from 1.
+size_t line_of(std::string_view text, std::string_view marker) {
+  const std::string_view before = text.substr(0, text.find(marker));
+  return 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
+}
+
+// Every directive gives back the white space its line ends with (its comments dropped) and every line
+// it removes as a line feed, so the text after it stands on its line of the source: at the top of a
+// file, inside a group that is taken, inside one that is not and in the else group after one.
+TEST(PreprocessLines, EveryDirectiveKeepsTheLinesOfTheSource) {
+  const std::vector<std::string> directives = {
+      "`undef X",
+      "`undefineall",
+      "`resetall",
+      "`timescale 1ns/1ps",
+      "`timescale 1 ns / 10 ps",
+      "`default_nettype none",
+      "`celldefine",
+      "`endcelldefine",
+      "`unconnected_drive pull1",
+      "`nounconnected_drive",
+      "`pragma p a = 1, b",
+      "`line 3 \"a.sv\" 1",
+      "`define D 1",
+      "`define D 1 \\\n  2 \\\n  3",
+      "`define F(a,\n  b) a",
+      "`__LINE__",
+      "`ifdef T\n`endif",
+      "`ifdef N\ny\n`elsif T\nz\n`else\nw\n`endif",
+      "`ifndef T\n`timescale 1ns/1ps\n`else\n`resetall\n`endif",
+      "`begin_keywords \"1800-2017\"",
+  };
+  const std::vector<std::string> endings = {"\n", " // c\n", "\t/* c */\n", "\n\n\n", " /* a\nb */ \n"};
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"", ""},
+      {"`ifdef T\n", "`endif\n"},
+      {"`ifdef N\n", "`endif\n"},
+      {"`ifdef N\n`else\n", "`endif\n"},
+  };
+  Defines defines;
+  defines.emplace("T", std::nullopt);
+  for (const std::string& d : directives) {
+    for (const std::string& ending : endings) {
+      for (const auto& [open, close] : places) {
+        const std::string text = "a\n" + open + d + ending + "@in\n" + close + "@end\n";
+        SCOPED_TRACE(text);
+        Expected<Preprocessed> r = preprocess_str(text, "t.sv", defines, {});
+        ASSERT_TRUE(r.ok()) << to_string(r.error());
+        const PreprocessedText& pp = r.value().text;
+        const std::string_view out = pp.text();
+        // A keywords directive is copied whole, for the parse that reads it again.
+        const bool copied = d.starts_with("`begin_keywords");
+        // A comment's own line feeds go with it, as everywhere, unless it stands in a group not taken
+        // (or a definition's body ends inside it, at its line feed).
+        const bool taken = open != "`ifdef N\n";
+        const bool removed = taken && !copied && !d.starts_with("`define");
+        const size_t lost = removed && ending.starts_with(" /*") ? 1 : 0;
+        EXPECT_EQ(line_of(out, "@end"), line_of(text, "@end") - lost);
+        if (!copied) {
+          EXPECT_EQ(out.find("c */"), std::string_view::npos);
+          EXPECT_EQ(out.find("//"), std::string_view::npos);
+        }
+        if (taken) EXPECT_EQ(line_of(out, "@in"), line_of(text, "@in") - lost);
+        // Each line feed comes from a line feed of the source, in its place.
+        for (size_t k = out.find('\n'); k != std::string_view::npos; k = out.find('\n', k + 1)) {
+          const std::optional<Origin> o = pp.origin(k);
+          ASSERT_TRUE(o);
+          if (o->path == "t.sv") EXPECT_EQ(text[o->offset], '\n') << k;
+        }
+      }
+    }
+  }
+}
+
+// What a directive leaves of its white space, exactly, in a file, at the end of the text and in an
+// expansion.
+TEST(PreprocessLines, WhiteSpaceAfterADirective) {
+  check_cases({
+      {"a line feed", "`resetall\nx", "\nx"},
+      {"blanks and a line comment", "`undef X  // c\nx", "  \nx"},
+      {"a block comment in the line", "`timescale 1ns/1ps /* c */ // d\nx", "  \nx"},
+      {"blank lines", "`celldefine\n\n\nx", "\n\n\nx"},
+      {"at the end of the text", "`default_nettype wire", ""},
+      {"blanks at the end of the text", "`default_nettype wire \n", " \n"},
+      {"a directive inside a line", "a `resetall b", "a  b"},
+      {"each line of a conditional", "`ifdef X // c\na\n`else // d\nb\n`endif // e\nx", " \n\n \nb\n \nx"},
+      {"a definition's continued lines", "`define A 1 \\\n 2\nx `A", "\n\nx  1  2 "},
+      {"a position directive drops its comment", "`__LINE__ // c\nx", "1 \nx"},
+      {"a directive in an expansion", "`define T `timescale 1ns/1ps /* z */\n`T x", "\n    x"},
+      {"a conditional in an expansion", "`define B `ifdef B 1 `else 0 `endif\n`B", "\n  1   "},
+  });
 }
 
 TEST(PreprocessPositions, FileAndLine) {
@@ -578,7 +682,7 @@ TEST_F(PreprocessFiles, IncludeSearchOrder) {
 
   Expected<Preprocessed> r = preprocess_str("`include \"a.svh\"\n", "t.sv", {}, {dir_ / "inc1"});
   ASSERT_TRUE(r.ok()) << to_string(r.error());
-  EXPECT_EQ(r.value().text.text(), "from cwd\n");
+  EXPECT_EQ(r.value().text.text(), "from cwd\n\n");
   EXPECT_EQ(r.value().text.origin(0)->path, "a.svh");  // the name as written
 
   const Paths dirs = {dir_ / "d1", dir_ / "d2"};
@@ -633,12 +737,13 @@ TEST_F(PreprocessFiles, IncludedTextKeepsItsOrigins) {
   Expected<Preprocessed> r = preprocess_str(text, "t.sv", {}, {});
   ASSERT_TRUE(r.ok()) << to_string(r.error());
   const PreprocessedText& pp = r.value().text;
-  EXPECT_EQ(pp.text(), "ab\nxyz\n\ncd  42 \n");
+  EXPECT_EQ(pp.text(), "ab\nxyz\n\n\ncd  42 \n");
   EXPECT_EQ(pp.origin(3)->path, inc);
   EXPECT_EQ(pp.origin(3)->offset, 0u);
   EXPECT_EQ(pp.origin(5)->offset, 2u);
   EXPECT_EQ(pp.origin(8)->path, "t.sv");
-  EXPECT_EQ(pp.origin(8)->offset, text.find("cd"));
+  EXPECT_EQ(pp.origin(8)->offset, text.find("\ncd"));  // the include's line feed
+  EXPECT_EQ(pp.origin(9)->offset, text.find("cd"));
   // The macro the included file defined stays.
   EXPECT_TRUE(r.value().defines.count("FROM_INC"));
 }
@@ -654,7 +759,7 @@ TEST_F(PreprocessFiles, NestedIncludesKeepEveryOriginAndExpansion) {
   Expected<Preprocessed> r = preprocess(top, {}, {dir_});
   ASSERT_TRUE(r.ok()) << to_string(r.error());
   const PreprocessedText& pp = r.value().text;
-  EXPECT_EQ(pp.text(), "\nb1  [q] \n\na1  n (z)  [r] \nt1  [s]  \n \nb1  [q] \n t2\n");
+  EXPECT_EQ(pp.text(), "\nb1  [q] \n\n\na1  n (z)  [r] \n\nt1  [s]  \n \nb1  [q] \n  t2\n");
   std::vector<std::string> origins, expansions;
   for (const OriginEntry& e : pp.origins()) {
     origins.push_back(std::to_string(e.range.begin()) + " " + e.source_path.filename().string() + " " +
@@ -662,17 +767,18 @@ TEST_F(PreprocessFiles, NestedIncludesKeepEveryOriginAndExpansion) {
   }
   for (const ExpansionEntry& e : pp.expansions()) {
     expansions.push_back(std::to_string(e.range.begin()) + "-" + std::to_string(e.range.end()) + " " +
-                         e.name + " " + e.definition_path.filename().string() + " " +
+                         e.name + " " + e.definition_path->filename().string() + " " +
                          std::to_string(e.definition_offset));
   }
   EXPECT_EQ(origins,
-            (std::vector<std::string>{"0 b.svh 16-20", "4 b.svh 20-25", "9 b.svh 25-26", "10 a.svh 33-37",
-                                      "14 a.svh 37-40", "17 a.svh 44-48", "21 a.svh 48-53", "26 a.svh 53-54",
-                                      "27 t.sv 17-20", "30 t.sv 20-25", "35 t.sv 25-26", "36 t.sv 54-55",
-                                      "37 t.sv 55-59", "41 t.sv 55-59", "45 t.sv 55-58", "48 t.sv 59-63"}));
+            (std::vector<std::string>{"0 b.svh 16-20", "4 b.svh 20-25", "9 b.svh 25-26", "10 a.svh 16-17",
+                                      "11 a.svh 33-37", "15 a.svh 37-40", "18 a.svh 44-48", "22 a.svh 48-53",
+                                      "27 a.svh 53-54", "28 t.sv 16-17", "29 t.sv 17-20", "32 t.sv 20-25",
+                                      "37 t.sv 25-26", "38 t.sv 54-55", "39 t.sv 55-59", "43 t.sv 55-59",
+                                      "47 t.sv 55-59", "51 t.sv 59-63"}));
   EXPECT_EQ(expansions,
-            (std::vector<std::string>{"4-9 B b.svh 12", "14-17 NOARGS a.svh 31", "21-26 B b.svh 12",
-                                      "30-35 B b.svh 12", "37-48 INC t.sv 37"}));
+            (std::vector<std::string>{"4-9 B b.svh 12", "15-18 NOARGS a.svh 31", "22-27 B b.svh 12",
+                                      "32-37 B b.svh 12", "39-51 INC t.sv 37"}));
 }
 
 TEST_F(PreprocessFiles, IncludeNamedByAMacro) {
@@ -684,7 +790,7 @@ TEST_F(PreprocessFiles, IncludeNamedByAMacro) {
   const std::string text =
       "`define NAME `include \"def.svh\" \"x.svh\"\n`include `NAME\n`ifdef "
       "LEAK\nleaked\n`else\nclean\n`endif\n";
-  EXPECT_EQ(run(text), "\nx included\n\nclean\n");
+  EXPECT_EQ(run(text), "\nx included\n\n\n\n\nclean\n\n");
 }
 
 TEST_F(PreprocessFiles, FileThatIncludesItself) {
@@ -702,7 +808,7 @@ TEST_F(PreprocessFiles, FileThatIncludesItself) {
 TEST_F(PreprocessFiles, KeywordVersionReachesIncludedFiles) {
   const fs::path inc = write("old.svh", "`define logic L\n`logic\n");
   EXPECT_EQ(run("`begin_keywords \"1364-1995\"\n" + include(inc) + "`end_keywords\n"),
-            "`begin_keywords \"1364-1995\"\n\n L \n`end_keywords\n");
+            "`begin_keywords \"1364-1995\"\n\n L \n\n`end_keywords\n");
   // Under 1800-2017 "logic" is reserved: its use after a backtick is no directive and no macro use.
   Expected<Preprocessed> r = preprocess_str(include(inc), "t.sv", {}, {});
   ASSERT_FALSE(r.ok());

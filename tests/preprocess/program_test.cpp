@@ -157,5 +157,25 @@ TEST(IncludeFailures, SayWhatFailedAndWhere) {
         });
 }
 
+// After directives that leave no text (a timescale with a comment, a group not taken, a definition on
+// two lines) the tree's tokens stand on their lines of the source, and so do parse errors.
+TEST(DirectiveLines, TokensAndErrorsStayOnTheirSourceLines) {
+  ostrel::testing::TempDir dir;
+  const std::string head =
+      "module m;\n`timescale 1ns/1ps // unit\n`ifdef NOT_SET\n  wire skipped;\n`endif\n`define W 4 \\\n  + "
+      "4\n";
+  dir.write("ok.sv", head + "  wire [`W:0] x;\nendmodule\n");
+  dir.write("bad.sv", head + "  wire [`W:0] x\nendmodule\n");
+  const ProgramRun ok = kestle_program(dir.path(), {"--json", "ok.sv"});
+  EXPECT_NE(ok.out.find("\"text\":\"endmodule\",\"offset\":43,\"line\":9,"), std::string::npos) << ok.out;
+  check(dir.path(), {
+                        {"an error on the line after them",
+                         {"bad.sv"},
+                         "parse failed: \"bad.sv\"\nbad.sv:9:1: expected \",\", \";\", \"=\" or \"[\"\n"
+                         " bad.sv:9:1\n  |\n9 | endmodule\n  | ^\n",
+                         1},
+                    });
+}
+
 }  // namespace
 }  // namespace ostrel
