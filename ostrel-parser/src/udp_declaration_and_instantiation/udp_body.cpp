@@ -4,6 +4,8 @@
 // Every table character, ":", ";", "(", ")", "=" and "-" is a symbol, with no boundary test, so blanks
 // between them are optional; no identifier is read inside a table, so its letters are only ever table
 // characters. A row that does not parse ends the rows, and "endtable" then fails at its start.
+#include <cstring>
+
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -226,6 +228,19 @@ Row edge_indicator_at(Cursor& c, EdgeIndicator& out) {
 
 #undef OSTREL_ROW_PART_
 
+// The count of ";" from c up to the next "endtable": the rows after the first where no comment holds
+// one, the room their list takes at once. Nothing where no "endtable" follows.
+size_t rows_before_end(const Cursor& c) {
+  const std::string_view rest(c.p, size_t(c.end - c.p));
+  const size_t end = rest.find("endtable");
+  if (end == std::string_view::npos) return 0;
+  size_t n = 0;
+  for (const char* q = c.p; (q = static_cast<const char*>(std::memchr(q, ';', size_t(c.p + end - q)))); ++q) {
+    ++n;
+  }
+  return n;
+}
+
 // table first { row } endtable at s, as table_form reads it with the rule of the row: Absent where
 // that fails (then s is unchanged), GiveUp where the generic body must decide.
 template <class R, class Entry, class... Before>
@@ -236,10 +251,12 @@ template <class R, class Entry, class... Before>
   Cursor c(table.rest(), &s.info);
   Vec<Entry> first, entries;
   if (const Row r = row(c, first.mut()); r != Row::Read) return r;
+  if (const size_t rows = rows_before_end(c)) entries.mut().reserve(rows);
   Row r;
   while ((r = row(c, entries.mut())) == Row::Read) {
   }
   if (r == Row::GiveUp) return r;
+  if (entries.empty()) entries.clear();  // room taken for rows that a comment held: an empty list has none
   // The repetition of rows ends with the row rule refused here, as no row starts with "e".
   const Span t = c.span();
   note_refusal(t, TriedItem::symbol("0"));
