@@ -1,6 +1,7 @@
 // Module instantiation: the instances and their port connections, and the parameter value assignment
 // that instances, class types and virtual interface types carry.
 #include "framework/fast_path.hpp"
+#include "framework/keywords.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 #include "instantiations/instance_form.hpp"
@@ -59,18 +60,22 @@ PResult<ModuleInstantiation> module_instantiation_fast(Span s) {
                                 semi.take_node()));
 }
 
-// Whether parameter values follow the simple name at the start of text: a "#" after the name and blanks.
-bool parameters_follow(std::string_view text) {
+// Whether the fast path can apply at text: a word that is no reserved word (the generic module item meets
+// "endmodule" or "specify" here, where the generic body fails) and no "#" of parameter values after it.
+bool plain_instance_lead(std::string_view text) {
   size_t n = 0;
   while (n < text.size() && is_identifier_char(static_cast<unsigned char>(text[n]))) ++n;
+  if (is_keyword(text.substr(0, n))) return false;
   while (n < text.size() && is_blank(text[n])) ++n;
-  return n < text.size() && text[n] == '#';
+  return n == text.size() || text[n] != '#';
 }
 
 }  // namespace
 
 OSTREL_RULE(ModuleInstantiation, module_instantiation, kFirstIdentifier) {
-  if (!kFirstSimpleIdentifier.admits(s) || parameters_follow(s.rest)) return module_instantiation_generic(s);
+  if (!kFirstSimpleIdentifier.admits(s) || !plain_instance_lead(s.rest)) {
+    return module_instantiation_generic(s);
+  }
   return with_fast_path<ModuleInstantiation>("module_instantiation", s, &module_instantiation_fast,
                                              &module_instantiation_generic);
 }

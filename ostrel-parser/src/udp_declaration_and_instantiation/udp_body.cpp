@@ -99,7 +99,11 @@ Symbol no_symbol() { return Symbol(Locate{}, Vec<WhiteSpace>{}); }
   const char* q = ++c.p;
   ++c.offset;
   uint32_t lines = 0;
-  for (; q != c.end && is_blank(*q); ++q) lines += *q == '\n';
+  if (q != c.end && *q == ' ' && (q + 1 == c.end || !is_blank(q[1]))) {
+    ++q;  // the one blank between the characters of a row
+  } else {
+    for (; q != c.end && is_blank(*q); ++q) lines += *q == '\n';
+  }
   if (const size_t n = size_t(q - c.p)) {
     out.ws.mut().emplace_back(WhiteSpace::Space{}, Locate{c.offset, c.line, uint32_t(n)});
     c.p = q;
