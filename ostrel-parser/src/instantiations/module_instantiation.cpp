@@ -1,5 +1,7 @@
 // Module instantiation: the instances and their port connections, and the parameter value assignment
 // that instances, class types and virtual interface types carry.
+#include "framework/fast_path.hpp"
+#include "framework/keywords.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 #include "instantiations/instance_form.hpp"
@@ -23,15 +25,97 @@ PResult<Opt<Expression>> optional_expression(Span s) { return optional(s, &expre
 // module_instantiation ::= module_identifier [ parameter_value_assignment ] hierarchical_instance
 //   { , hierarchical_instance } ;
 // Any name is a module name here; a reserved word is none, which leaves gate instances to the caller.
-OSTREL_RULE(ModuleInstantiation, module_instantiation, kFirstIdentifier) {
+namespace {
+
+PResult<ModuleInstantiation> module_instantiation_generic(Span s) {
   return instance_form<ModuleInstantiation, ModuleIdentifier>(s);
 }
 
+// A simple module name without parameter values ("#" absent), instances that hierarchical_instance
+// reads, each after a ",", and ";": the tokens the generic body reads, without the memo entries of the
+// name; the list of instances refuses the "," where the ";" stands. Where an instance fails after a ","
+// (the list then leaves the ","), or another text stands, the generic body reads it.
+PResult<ModuleInstantiation> module_instantiation_fast(Span s) {
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok() || id.rest().rest.starts_with('#')) return module_instantiation_generic(s);
+  PResult<HierarchicalInstance> first = hierarchical_instance(id.rest());
+  if (!first.ok()) return first.recoverable() ? module_instantiation_generic(s) : first.take_failure();
+  Span rest = first.rest();
+  Vec<Tuple<Symbol, HierarchicalInstance>> more;
+  while (rest.rest.starts_with(',')) {
+    PResult<Symbol> comma = symbol(rest, ",");
+    if (!comma.ok()) return module_instantiation_generic(s);
+    PResult<HierarchicalInstance> next = hierarchical_instance(comma.rest());
+    if (!next.ok()) return next.recoverable() ? module_instantiation_generic(s) : next.take_failure();
+    rest = next.rest();
+    more.push_back(Tuple<Symbol, HierarchicalInstance>{comma.take_node(), next.take_node()});
+  }
+  if (!rest.rest.starts_with(';')) return module_instantiation_generic(s);
+  PResult<Symbol> semi = symbol(rest, ";");
+  if (!semi.ok()) return module_instantiation_generic(s);
+  note_refusal(rest, TriedItem::symbol(","));
+  return ok(semi.rest(),
+            ModuleInstantiation(ModuleIdentifier(id.take_node()), {},
+                                List<Symbol, HierarchicalInstance>{first.take_node(), std::move(more)},
+                                semi.take_node()));
+}
+
+// Whether the fast path can apply at text: a word that is no reserved word (the generic module item meets
+// "endmodule" or "specify" here, where the generic body fails) and no "#" of parameter values after it.
+bool plain_instance_lead(std::string_view text) {
+  size_t n = 0;
+  while (n < text.size() && is_identifier_char(static_cast<unsigned char>(text[n]))) ++n;
+  if (is_keyword(text.substr(0, n))) return false;
+  while (n < text.size() && is_blank(text[n])) ++n;
+  return n == text.size() || text[n] != '#';
+}
+
+}  // namespace
+
+OSTREL_RULE(ModuleInstantiation, module_instantiation, kFirstIdentifier) {
+  if (!kFirstSimpleIdentifier.admits(s) || !plain_instance_lead(s.rest)) {
+    return module_instantiation_generic(s);
+  }
+  return with_fast_path<ModuleInstantiation>("module_instantiation", s, &module_instantiation_fast,
+                                             &module_instantiation_generic);
+}
+
 // hierarchical_instance ::= name_of_instance ( [ list_of_port_connections ] )
-OSTREL_RULE(HierarchicalInstance, hierarchical_instance, kFirstIdentifier) {
+namespace {
+
+PResult<HierarchicalInstance> hierarchical_instance_generic(Span s) {
   OSTREL_TRY(name, name_of_instance(s));
   OSTREL_TRY(ports, paren(s, [](Span s) { return optional(s, &list_of_port_connections); }));
   return ok(s, HierarchicalInstance(std::move(name), std::move(ports)));
+}
+
+// A simple name that no dimension follows ("(" after it), then "(", the connections that
+// list_of_port_connections reads (none where it fails) and ")": the tokens the generic body reads,
+// without the memo entries of the name and of the instance's name. Elsewhere the generic body.
+PResult<HierarchicalInstance> hierarchical_instance_fast(Span s) {
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok() || !id.rest().rest.starts_with('(')) return hierarchical_instance_generic(s);
+  PResult<Symbol> open = symbol(id.rest(), "(");
+  if (!open.ok()) return hierarchical_instance_generic(s);
+  PResult<ListOfPortConnections> ports = list_of_port_connections(open.rest());
+  if (!ports.ok() && !ports.recoverable()) return ports.take_failure();
+  const Span end = ports.ok() ? ports.rest() : open.rest();
+  if (!end.rest.starts_with(')')) return hierarchical_instance_generic(s);
+  PResult<Symbol> close = symbol(end, ")");
+  if (!close.ok()) return hierarchical_instance_generic(s);
+  Opt<ListOfPortConnections> list;
+  if (ports.ok()) list.emplace(ports.take_node());
+  return ok(close.rest(), HierarchicalInstance(NameOfInstance(InstanceIdentifier(id.take_node()), {}),
+                                               Paren<Opt<ListOfPortConnections>>{
+                                                   open.take_node(), std::move(list), close.take_node()}));
+}
+
+}  // namespace
+
+OSTREL_RULE(HierarchicalInstance, hierarchical_instance, kFirstIdentifier) {
+  if (!kFirstSimpleIdentifier.admits(s)) return hierarchical_instance_generic(s);
+  return with_fast_path<HierarchicalInstance>("hierarchical_instance", s, &hierarchical_instance_fast,
+                                              &hierarchical_instance_generic);
 }
 
 // name_of_instance ::= instance_identifier { unpacked_dimension }
@@ -74,11 +158,48 @@ OSTREL_GUARDED_RULE(OrderedPortConnection, ordered_port_connection) {
 
 // named_port_connection ::= { attribute_instance } . port_identifier [ ( [ expression ] ) ]
 //   | { attribute_instance } .*
-OSTREL_RULE(NamedPortConnection, named_port_connection, FirstSet("(.")) {
+namespace {
+
+PResult<NamedPortConnection> named_port_connection_generic(Span s) {
   Choice<NamedPortConnection> c(s);
   if (c.alt_union(&named_port_connection_identifier)) return c.done();
   if (c.alt_union(&named_port_connection_asterisk)) return c.done();
   return c.fail();
+}
+
+// "." and a simple name, then "(", what expression reads there (nothing where it fails) and ")": the
+// first form whole, as its rule reads it, without the memo entries of the name. No attribute starts at
+// ".", and the first form wins the choice. A value without its ")" stays unread in that form, and other
+// names are read by the generic body.
+PResult<NamedPortConnection> named_port_connection_fast(Span s) {
+  using U = NamedPortConnection;
+  PResult<Symbol> dot = symbol(s, ".");
+  if (!dot.ok()) return named_port_connection_generic(s);
+  PResult<Identifier> id = simple_identifier_token(dot.rest());
+  if (!id.ok() || !id.rest().rest.starts_with('(')) return named_port_connection_generic(s);
+  PResult<Symbol> open = symbol(id.rest(), "(");
+  if (!open.ok()) return named_port_connection_generic(s);
+  PResult<Expression> value = expression(open.rest());
+  if (!value.ok() && !value.recoverable()) return value.take_failure();
+  const Span inner_end = value.ok() ? value.rest() : open.rest();
+  if (!inner_end.rest.starts_with(')')) return named_port_connection_generic(s);
+  PResult<Symbol> close = symbol(inner_end, ")");
+  if (!close.ok()) return named_port_connection_generic(s);
+  Opt<Expression> inner;
+  if (value.ok()) inner.emplace(value.take_node());
+  return ok(close.rest(),
+            U(U::NamedPortConnectionIdentifier{},
+              NamedPortConnectionIdentifier(
+                  {}, dot.take_node(), PortIdentifier(id.take_node()),
+                  Paren<Opt<Expression>>{open.take_node(), std::move(inner), close.take_node()})));
+}
+
+}  // namespace
+
+OSTREL_RULE(NamedPortConnection, named_port_connection, FirstSet("(.")) {
+  if (!s.rest.starts_with('.') || s.rest.starts_with(".*")) return named_port_connection_generic(s);
+  return with_fast_path<NamedPortConnection>("named_port_connection", s, &named_port_connection_fast,
+                                             &named_port_connection_generic);
 }
 
 // The parenthesised value is all or nothing: without its ")" it stays unread after the port name.

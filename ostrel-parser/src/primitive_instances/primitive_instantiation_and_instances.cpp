@@ -6,8 +6,10 @@
 #include <tuple>
 #include <utility>
 
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "primitive_instances/instance_form.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -79,7 +81,9 @@ constexpr FirstSet kFirstGateInstantiation = FirstSet("abcnoprtx");
 //   | pass_switchtype pass_switch_instance { , pass_switch_instance } ;
 //   | pulldown [ pulldown_strength ] pull_gate_instance { , pull_gate_instance } ;
 //   | pullup [ pullup_strength ] pull_gate_instance { , pull_gate_instance } ;
-OSTREL_RULE(GateInstantiation, gate_instantiation, kFirstGateInstantiation) {
+namespace {
+
+PResult<GateInstantiation> gate_instantiation_generic(Span s) {
   Choice<GateInstantiation> c(s);
   if (c.alt_union(&gate_instantiation_cmos)) return c.done();
   if (c.alt_union(&gate_instantiation_enable)) return c.done();
@@ -91,6 +95,51 @@ OSTREL_RULE(GateInstantiation, gate_instantiation, kFirstGateInstantiation) {
   if (c.alt_union(&gate_instantiation_pulldown)) return c.done();
   if (c.alt_union(&gate_instantiation_pullup)) return c.done();
   return c.fail();
+}
+
+// The form that the type word at s begins, or null where none does.
+using GateForm = PResult<GateInstantiation> (*)(Span);
+GateForm gate_form_of(std::string_view word) {
+  struct Entry {
+    std::string_view word;
+    GateForm form;
+  };
+  static constexpr Entry kForms[] = {
+      {"cmos", &gate_instantiation_cmos},         {"rcmos", &gate_instantiation_cmos},
+      {"bufif0", &gate_instantiation_enable},     {"bufif1", &gate_instantiation_enable},
+      {"notif0", &gate_instantiation_enable},     {"notif1", &gate_instantiation_enable},
+      {"nmos", &gate_instantiation_mos},          {"pmos", &gate_instantiation_mos},
+      {"rnmos", &gate_instantiation_mos},         {"rpmos", &gate_instantiation_mos},
+      {"and", &gate_instantiation_n_input},       {"nand", &gate_instantiation_n_input},
+      {"or", &gate_instantiation_n_input},        {"nor", &gate_instantiation_n_input},
+      {"xor", &gate_instantiation_n_input},       {"xnor", &gate_instantiation_n_input},
+      {"buf", &gate_instantiation_n_output},      {"not", &gate_instantiation_n_output},
+      {"tranif0", &gate_instantiation_pass_en},   {"tranif1", &gate_instantiation_pass_en},
+      {"rtranif0", &gate_instantiation_pass_en},  {"rtranif1", &gate_instantiation_pass_en},
+      {"tran", &gate_instantiation_pass},         {"rtran", &gate_instantiation_pass},
+      {"pulldown", &gate_instantiation_pulldown}, {"pullup", &gate_instantiation_pullup}};
+  for (const Entry& e : kForms) {
+    if (e.word == word) return e.form;
+  }
+  return nullptr;
+}
+
+// The one form whose type word stands at s: every other form fails at that word (a keyword needs its
+// word boundary, so "bufif0" is no "buf"), refusing it where the form's refusals lie further, so the
+// form's success is the choice's. Where it fails, the generic body reports the failure of the choice.
+PResult<GateInstantiation> gate_instantiation_fast(Span s) {
+  const GateForm form = gate_form_of(leading_keyword(s));
+  if (!form) return gate_instantiation_generic(s);
+  PResult<GateInstantiation> gate = form(s);
+  if (!gate.ok() && gate.recoverable()) return gate_instantiation_generic(s);
+  return gate;
+}
+
+}  // namespace
+
+OSTREL_RULE(GateInstantiation, gate_instantiation, kFirstGateInstantiation) {
+  return with_fast_path<GateInstantiation>("gate_instantiation", s, &gate_instantiation_fast,
+                                           &gate_instantiation_generic);
 }
 
 OSTREL_CASE_RULE(GateInstantiation, GateInstantiationCmos, gate_instantiation_cmos, FirstSet("cr")) {

@@ -4,6 +4,8 @@
 // Every table character, ":", ";", "(", ")", "=" and "-" is a symbol, with no boundary test, so blanks
 // between them are optional; no identifier is read inside a table, so its letters are only ever table
 // characters. A row that does not parse ends the rows, and "endtable" then fails at its start.
+#include <cstring>
+
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -60,67 +62,82 @@ bool is_edge_char(char c) { return kFirstEdgeSymbol.has(static_cast<unsigned cha
 bool is_output_char(char c) { return c == '0' || c == '1' || c == 'x' || c == 'X'; }
 bool at_char(const Span& s, char c) { return !s.rest.empty() && s.rest[0] == c; }
 
-// The white space after a table character, from s on, as take_white_space reads it; false where it
+// A place inside a table: the text left, its offset and its line. The span's guard record stays
+// outside, since no table character reads it; a span is made again at white space past blanks and at
+// the end of the rows.
+struct Cursor {
+  const char* p;
+  const char* end;
+  uint64_t offset;
+  uint32_t line;
+  const SpanInfo* info;
+
+  Cursor(const Span& s, const SpanInfo* i)
+      : p(s.rest.data()), end(s.rest.data() + s.rest.size()), offset(s.offset), line(s.line), info(i) {}
+  Span span() const { return Span{std::string_view(p, size_t(end - p)), offset, line, *info}; }
+  bool at(char c) const { return p != end && *p == c; }
+  bool at_level() const { return p != end && is_level_char(*p); }
+  bool at_output() const { return p != end && is_output_char(*p); }
+};
+
+// An empty symbol, for the parts a row fills in place.
+Symbol no_symbol() { return Symbol(Locate{}, Vec<WhiteSpace>{}); }
+
+// The white space from a comment or a directive at c on, as take_white_space reads it; false where it
 // fails (a failure that reaches the top, which the generic body then gives).
-[[gnu::flatten]] bool char_white_space(Span& s, Vec<WhiteSpace>& ws) {
-  const std::string_view rest = s.rest;
-  size_t n = 0;
+[[gnu::noinline]] bool more_white_space(Cursor& c, Vec<WhiteSpace>& ws) {
+  Span s = c.span();
+  Failure f;
+  if (!take_white_space(s, ws, f)) return false;
+  c = Cursor(s, c.info);
+  return true;
+}
+
+// The one character at c and the white space after it into out, as symbol() reads them.
+[[gnu::always_inline]] inline bool take_char(Cursor& c, Symbol& out) {
+  out.loc = Locate{c.offset, c.line, 1};
+  const char* q = ++c.p;
+  ++c.offset;
   uint32_t lines = 0;
-  for (; n < rest.size() && is_blank(rest[n]); ++n) lines += rest[n] == '\n';
-  if (n) {
-    ws.push_back(WhiteSpace(WhiteSpace::Space{}, s.locate(n)));
-    s = s.after(n, lines);
+  if (q != c.end && *q == ' ' && (q + 1 == c.end || !is_blank(q[1]))) {
+    ++q;  // the one blank between the characters of a row
+  } else {
+    for (; q != c.end && is_blank(*q); ++q) lines += *q == '\n';
   }
-  if (!s.rest.empty() && (s.rest[0] == '/' || s.rest[0] == '`')) {
-    Failure f;
-    return take_white_space(s, ws, f);
+  if (const size_t n = size_t(q - c.p)) {
+    out.ws.mut().emplace_back(WhiteSpace::Space{}, Locate{c.offset, c.line, uint32_t(n)});
+    c.p = q;
+    c.offset += n;
+    c.line += lines;
   }
+  if (c.p != c.end && (*c.p == '/' || *c.p == '`')) return more_white_space(c, out.ws);
   return true;
 }
 
-// The one character at s and the white space after it, as symbol() reads them, given to put as a
-// Symbol, which builds its record in place.
-template <class Put>
-[[gnu::always_inline]] inline bool read_char(Span& s, Put&& put) {
-  const Locate loc = s.locate(1);
-  Span r = s.after(1, 0);
-  Vec<WhiteSpace> ws;
-  if (!char_white_space(r, ws)) return false;
-  put(Symbol(loc, std::move(ws)));
-  s = r;
-  return true;
-}
-
-// The same as the record R: Symbol, or a record of one Symbol (LevelSymbol, OutputSymbol, EdgeSymbol).
-template <class R>
-bool char_record(Span& s, Opt<R>& out) {
-  return read_char(s, [&](Symbol&& sym) { out.emplace(std::move(sym)); });
-}
-
-// The level symbols from s on, as the repetition of level_symbol reads them. The list takes room for
+// The level symbols from c on, as the repetition of level_symbol reads them. The list takes room for
 // the levels that blanks alone separate, which are all of them unless a comment comes between.
-bool level_run(Span& s, Vec<LevelSymbol>& out) {
+bool level_run(Cursor& c, Vec<LevelSymbol>& out) {
+  if (!c.at_level()) return true;
   size_t count = 0;
-  for (const char c : s.rest) {
-    if (is_level_char(c)) {
+  for (const char* q = c.p; q != c.end; ++q) {
+    if (is_level_char(*q)) {
       ++count;
-    } else if (!is_blank(c)) {
+    } else if (!is_blank(*q)) {
       break;
     }
   }
-  if (count == 0 || !is_level_char(s.rest[0])) return true;
   auto& items = out.mut();
   items.reserve(items.size() + count);
-  while (!s.rest.empty() && is_level_char(s.rest[0])) {
-    if (!read_char(s, [&](Symbol&& sym) { items.emplace_back(std::move(sym)); })) return false;
+  while (c.at_level()) {
+    if (!take_char(c, items.emplace_back(no_symbol()).symbol)) return false;
   }
   return true;
 }
 
-// The symbol c at s, or Absent; GiveUp where its white space fails.
-Row expect_symbol(Span& s, char c, Opt<Symbol>& out) {
-  if (!at_char(s, c)) return Row::Absent;
-  return char_record(s, out) ? Row::Read : Row::GiveUp;
+// The symbol ch at c into out, or Absent; GiveUp where its white space fails.
+Row expect_char(Cursor& c, char ch, Symbol& out) {
+  if (!c.at(ch)) return Row::Absent;
+  return take_char(c, out) ? Row::Read : Row::GiveUp;
 }
 
 #define OSTREL_ROW_PART_(expr)                       \
@@ -128,127 +145,129 @@ Row expect_symbol(Span& s, char c, Opt<Symbol>& out) {
     if (Row r_ = (expr); r_ != Row::Read) return r_; \
   } while (0)
 
-// combinational_entry at s: Absent exactly where the rule fails at s, then s is unchanged.
-[[gnu::noinline, gnu::flatten]] Row combinational_row(Span& s, Opt<CombinationalEntry>& out) {
-  Span t = s;
-  if (t.rest.empty() || !is_level_char(t.rest[0])) return Row::Absent;
-  Opt<LevelSymbol> first;
-  if (!char_record(t, first)) return Row::GiveUp;
-  Vec<LevelSymbol> rest;
-  if (!level_run(t, rest)) return Row::GiveUp;
-  Opt<Symbol> colon, semi;
-  Opt<OutputSymbol> output;
-  OSTREL_ROW_PART_(expect_symbol(t, ':', colon));
-  if (t.rest.empty() || !is_output_char(t.rest[0])) return Row::Absent;
-  if (!char_record(t, output)) return Row::GiveUp;
-  OSTREL_ROW_PART_(expect_symbol(t, ';', semi));
-  out.emplace(LevelInputList(std::move(*first), std::move(rest)), std::move(*colon), std::move(*output),
-              std::move(*semi));
-  s = t;
+// combinational_entry at c, added to rows: Absent exactly where the rule fails at c, then c is
+// unchanged.
+[[gnu::noinline, gnu::flatten]] Row combinational_row(Cursor& c, Vec<CombinationalEntry>::Items& rows) {
+  Cursor t = c;
+  if (!t.at_level()) return Row::Absent;
+  LevelInputList inputs(LevelSymbol(no_symbol()), {});
+  if (!take_char(t, inputs.first.symbol) || !level_run(t, inputs.rest)) return Row::GiveUp;
+  Symbol colon = no_symbol(), output = no_symbol(), semi = no_symbol();
+  OSTREL_ROW_PART_(expect_char(t, ':', colon));
+  if (!t.at_output()) return Row::Absent;
+  if (!take_char(t, output)) return Row::GiveUp;
+  OSTREL_ROW_PART_(expect_char(t, ';', semi));
+  rows.emplace_back(std::move(inputs), std::move(colon), OutputSymbol(std::move(output)), std::move(semi));
+  c = t;
   return Row::Read;
 }
 
-// The edge indicator at s, as edge_indicator reads it; Absent where it fails.
-Row edge_indicator_at(Span& s, Opt<EdgeIndicator>& out) {
+// The edge indicator at c, as edge_indicator reads it; Absent where it fails.
+Row edge_indicator_at(Cursor& c, EdgeIndicator& out) {
   using U = EdgeIndicator;
-  if (at_char(s, '(')) {
-    Span t = s;
-    Opt<Symbol> open, close;
-    Opt<LevelSymbol> a, b;
-    if (!char_record(t, open)) return Row::GiveUp;
-    for (Opt<LevelSymbol>* level : {&a, &b}) {
-      if (t.rest.empty() || !is_level_char(t.rest[0])) return Row::Absent;
-      if (!char_record(t, *level)) return Row::GiveUp;
+  if (c.at('(')) {
+    Cursor t = c;
+    Paren<Tuple<LevelSymbol, LevelSymbol>> levels{
+        no_symbol(), Tuple<LevelSymbol, LevelSymbol>{LevelSymbol(no_symbol()), LevelSymbol(no_symbol())},
+        no_symbol()};
+    if (!take_char(t, levels.open)) return Row::GiveUp;
+    for (LevelSymbol* level : {&levels.inner._0, &levels.inner._1}) {
+      if (!t.at_level()) return Row::Absent;
+      if (!take_char(t, level->symbol)) return Row::GiveUp;
     }
-    OSTREL_ROW_PART_(expect_symbol(t, ')', close));
-    out.emplace(U::EdgeIndicatorParen{},
-                EdgeIndicatorParen(Paren<Tuple<LevelSymbol, LevelSymbol>>{
-                    std::move(*open), Tuple<LevelSymbol, LevelSymbol>{std::move(*a), std::move(*b)},
-                    std::move(*close)}));
-    s = t;
+    OSTREL_ROW_PART_(expect_char(t, ')', levels.close));
+    out = U(U::EdgeIndicatorParen{}, EdgeIndicatorParen(std::move(levels)));
+    c = t;
     return Row::Read;
   }
-  if (s.rest.empty() || !is_edge_char(s.rest[0])) return Row::Absent;
-  Opt<EdgeSymbol> edge;
-  if (!char_record(s, edge)) return Row::GiveUp;
-  out.emplace(U::EdgeSymbol{}, std::move(*edge));
+  if (c.p == c.end || !is_edge_char(*c.p)) return Row::Absent;
+  Symbol edge = no_symbol();
+  if (!take_char(c, edge)) return Row::GiveUp;
+  out = U(U::EdgeSymbol{}, EdgeSymbol(std::move(edge)));
   return Row::Read;
 }
 
-// sequential_entry at s: Absent exactly where the rule fails at s, then s is unchanged. The edge form
-// of the inputs is taken where an edge indicator follows the levels, as seq_input_list tries it first;
-// without one, the levels read are the level form. Where the indicator fails after "(", both forms
-// stop before it, and so does the row, at its first ":".
-[[gnu::noinline, gnu::flatten]] Row sequential_row(Span& s, Opt<SequentialEntry>& out) {
+// sequential_entry at c, added to rows: Absent exactly where the rule fails at c, then c is unchanged.
+// The edge form of the inputs is taken where an edge indicator follows the levels, as seq_input_list
+// tries it first; without one, the levels are the level form. Where the indicator fails after "(", both
+// forms stop before it, and so does the row, at its first ":". Which form it is shows in the text after
+// the levels and their blanks; a comment or a directive there is left to the generic body.
+[[gnu::noinline, gnu::flatten]] Row sequential_row(Cursor& c, Vec<SequentialEntry>::Items& rows) {
   using U = SeqInputList;
-  Span t = s;
-  Vec<LevelSymbol> before;
-  if (!level_run(t, before)) return Row::GiveUp;
-  Opt<U> inputs;
-  Opt<EdgeIndicator> edge;
-  const Row e = edge_indicator_at(t, edge);
-  if (e == Row::GiveUp) return e;
-  if (e == Row::Read) {
-    Vec<LevelSymbol> after;
-    if (!level_run(t, after)) return Row::GiveUp;
-    inputs.emplace(U::EdgeInputList{}, EdgeInputList(std::move(before), std::move(*edge), std::move(after)));
+  Cursor t = c;
+  const char* q = t.p;
+  while (q != t.end && (is_level_char(*q) || is_blank(*q))) ++q;
+  if (q != t.end && (*q == '/' || *q == '`')) return Row::GiveUp;
+  SeqInputList inputs(ostrel::detail::NoCase{});
+  if (q != t.end && (*q == '(' || is_edge_char(*q))) {
+    EdgeInputList list({}, EdgeIndicator(ostrel::detail::NoCase{}), {});
+    if (!level_run(t, list.before)) return Row::GiveUp;
+    OSTREL_ROW_PART_(edge_indicator_at(t, list.edge));
+    if (!level_run(t, list.after)) return Row::GiveUp;
+    inputs = U(U::EdgeInputList{}, std::move(list));
   } else {
-    if (before.empty()) return Row::Absent;
-    Vec<LevelSymbol> rest;
-    if (before.size() > 1) {
-      auto& items = rest.mut();
-      items.assign(before.begin() + 1, before.end());
-    }
-    inputs.emplace(U::LevelInputList{}, LevelInputList(before.front(), std::move(rest)));
+    if (!t.at_level()) return Row::Absent;
+    LevelInputList list(LevelSymbol(no_symbol()), {});
+    if (!take_char(t, list.first.symbol) || !level_run(t, list.rest)) return Row::GiveUp;
+    inputs = U(U::LevelInputList{}, std::move(list));
   }
-  Opt<Symbol> colon_1, colon_2, semi;
-  Opt<LevelSymbol> current;
-  OSTREL_ROW_PART_(expect_symbol(t, ':', colon_1));
-  if (t.rest.empty() || !is_level_char(t.rest[0])) return Row::Absent;
-  if (!char_record(t, current)) return Row::GiveUp;
-  OSTREL_ROW_PART_(expect_symbol(t, ':', colon_2));
-  Opt<NextState> next;
-  if (at_char(t, '-')) {
-    Opt<Symbol> minus;
-    if (!char_record(t, minus)) return Row::GiveUp;
-    next.emplace(NextState::Minus{}, std::move(*minus));
-  } else if (!t.rest.empty() && is_output_char(t.rest[0])) {
-    Opt<OutputSymbol> output;
-    if (!char_record(t, output)) return Row::GiveUp;
-    next.emplace(NextState::OutputSymbol{}, std::move(*output));
-  } else {
-    return Row::Absent;
-  }
-  OSTREL_ROW_PART_(expect_symbol(t, ';', semi));
-  out.emplace(std::move(*inputs), std::move(*colon_1), CurrentState(std::move(*current)), std::move(*colon_2),
-              std::move(*next), std::move(*semi));
-  s = t;
+  Symbol colon_1 = no_symbol(), current = no_symbol(), colon_2 = no_symbol(), next = no_symbol(),
+         semi = no_symbol();
+  OSTREL_ROW_PART_(expect_char(t, ':', colon_1));
+  if (!t.at_level()) return Row::Absent;
+  if (!take_char(t, current)) return Row::GiveUp;
+  OSTREL_ROW_PART_(expect_char(t, ':', colon_2));
+  const bool minus = t.at('-');
+  if (!minus && !t.at_output()) return Row::Absent;
+  if (!take_char(t, next)) return Row::GiveUp;
+  OSTREL_ROW_PART_(expect_char(t, ';', semi));
+  rows.emplace_back(std::move(inputs), std::move(colon_1), CurrentState(LevelSymbol(std::move(current))),
+                    std::move(colon_2),
+                    minus ? NextState(NextState::Minus{}, std::move(next))
+                          : NextState(NextState::OutputSymbol{}, OutputSymbol(std::move(next))),
+                    std::move(semi));
+  c = t;
   return Row::Read;
 }
 
 #undef OSTREL_ROW_PART_
 
+// The count of ";" from c up to the next "endtable": the rows after the first where no comment holds
+// one, the room their list takes at once. Nothing where no "endtable" follows.
+size_t rows_before_end(const Cursor& c) {
+  const std::string_view rest(c.p, size_t(c.end - c.p));
+  const size_t end = rest.find("endtable");
+  if (end == std::string_view::npos) return 0;
+  size_t n = 0;
+  for (const char* q = c.p; (q = static_cast<const char*>(std::memchr(q, ';', size_t(c.p + end - q)))); ++q) {
+    ++n;
+  }
+  return n;
+}
+
 // table first { row } endtable at s, as table_form reads it with the rule of the row: Absent where
 // that fails (then s is unchanged), GiveUp where the generic body must decide.
 template <class R, class Entry, class... Before>
-[[gnu::noinline, gnu::flatten]] Row table_rows(Span& s, Row (*row)(Span&, Opt<Entry>&), Opt<R>& out,
-                                               Before&&... before) {
-  Span t = s;
-  auto table = keyword(t, "table");
+[[gnu::noinline, gnu::flatten]] Row table_rows(Span& s, Row (*row)(Cursor&, typename Vec<Entry>::Items&),
+                                               Opt<R>& out, Before&&... before) {
+  auto table = keyword(s, "table");
   if (!table.ok()) return table.recoverable() ? Row::Absent : Row::GiveUp;
-  t = table.rest();
-  Opt<Entry> first, entry;
-  if (const Row r = row(t, first); r != Row::Read) return r;
-  Vec<Entry> entries;
+  Cursor c(table.rest(), &s.info);
+  Vec<Entry> first, entries;
+  if (const Row r = row(c, first.mut()); r != Row::Read) return r;
+  if (const size_t rows = rows_before_end(c)) entries.mut().reserve(rows);
   Row r;
-  while ((r = row(t, entry)) == Row::Read) entries.push_back(std::move(*entry));
+  while ((r = row(c, entries.mut())) == Row::Read) {
+  }
   if (r == Row::GiveUp) return r;
+  if (entries.empty()) entries.clear();  // room taken for rows that a comment held: an empty list has none
   // The repetition of rows ends with the row rule refused here, as no row starts with "e".
+  const Span t = c.span();
   note_refusal(t, TriedItem::symbol("0"));
   auto endtable = keyword(t, "endtable");
   if (!endtable.ok()) return endtable.recoverable() ? Row::Absent : Row::GiveUp;
-  out.emplace(std::forward<Before>(before)..., table.take_node(), std::move(*first), std::move(entries),
-              endtable.take_node());
+  out.emplace(std::forward<Before>(before)..., table.take_node(), std::move(first.mut()[0]),
+              std::move(entries), endtable.take_node());
   s = endtable.rest();
   return Row::Read;
 }
@@ -264,7 +283,7 @@ PResult<UdpBody> udp_body_fast(Span s) {
   Opt<UdpInitialStatement> initial;
   if (at_char(t, 't')) {
     Opt<CombinationalBody> comb;
-    const Row r = table_rows(t, &combinational_row, comb);
+    const Row r = table_rows<CombinationalBody, CombinationalEntry>(t, &combinational_row, comb);
     if (r == Row::Read) return ok(t, U(U::CombinationalBody{}, std::move(*comb)));
     if (r == Row::GiveUp) return udp_body_generic(s);
   } else {
@@ -274,7 +293,8 @@ PResult<UdpBody> udp_body_fast(Span s) {
     initial.emplace(init.take_node());
   }
   Opt<SequentialBody> seq;
-  if (table_rows(t, &sequential_row, seq, std::move(initial)) != Row::Read) return udp_body_generic(s);
+  if (table_rows<SequentialBody, SequentialEntry>(t, &sequential_row, seq, std::move(initial)) != Row::Read)
+    return udp_body_generic(s);
   return ok(t, U(U::SequentialBody{}, std::move(*seq)));
 }
 

@@ -69,11 +69,98 @@ OSTREL_RULE(UdpPortList, udp_port_list, kFirstIdentifier) {
 // udp_declaration_port_list ::= udp_output_declaration , udp_input_declaration { , udp_input_declaration }
 // An input declaration's names stop before a "," that "input" follows, which then separates the next
 // declaration.
-OSTREL_RULE(UdpDeclarationPortList, udp_declaration_port_list, FirstSet("(o")) {
+namespace {
+
+PResult<UdpDeclarationPortList> udp_declaration_port_list_generic(Span s) {
   OSTREL_TRY(output, udp_output_declaration(s));
   OSTREL_TRY(comma, symbol(s, ","));
   OSTREL_TRY(inputs, list(s, ",", &udp_input_declaration));
   return ok(s, UdpDeclarationPortList(std::move(output), std::move(comma), std::move(inputs)));
+}
+
+// The output declaration at s, after its "output" (kw), where it has no attributes and a simple name:
+// "reg" is no name, so the plain form fails at it and the reg form reads the rest, its value by
+// constant_expression; elsewhere the plain form is the first to match. Empty where another text
+// stands (the generic body reads it), a failure where the value's is unrecoverable.
+[[gnu::noinline]] Opt<PResult<UdpOutputDeclaration>> udp_output_shape(PResult<Keyword>& kw) {
+  using O = UdpOutputDeclaration;
+  const Span t = kw.rest();
+  if (leading_keyword(t) != "reg") {
+    PResult<Identifier> id = simple_identifier_token(t);
+    if (!id.ok()) return {};
+    return PResult<O>(id.rest(),
+                      O(O::UdpOutputDeclarationNonreg{},
+                        UdpOutputDeclarationNonreg({}, kw.take_node(), PortIdentifier(id.take_node()))));
+  }
+  PResult<Keyword> reg = keyword(t, "reg");
+  if (!reg.ok()) return {};
+  PResult<Identifier> id = simple_identifier_token(reg.rest());
+  if (!id.ok()) return {};
+  Span rest = id.rest();
+  Opt<Tuple<Symbol, ConstantExpression>> value;
+  if (rest.rest.starts_with('=')) {
+    PResult<Symbol> eq = symbol(rest, "=");
+    if (!eq.ok()) return {};
+    PResult<ConstantExpression> v = constant_expression(eq.rest());
+    if (!v.ok()) {
+      if (v.recoverable()) return {};
+      return PResult<O>(v.take_failure());
+    }
+    rest = v.rest();
+    value.emplace(eq.take_node(), v.take_node());
+  }
+  return PResult<O>(rest, O(O::UdpOutputDeclarationReg{},
+                            UdpOutputDeclarationReg({}, kw.take_node(), reg.take_node(),
+                                                    PortIdentifier(id.take_node()), std::move(value))));
+}
+
+// The input declaration at s where it has no attributes and simple names (as udp_port_declaration_shape
+// reads them); empty elsewhere.
+Opt<PResult<UdpInputDeclaration>> udp_input_shape(Span s) {
+  if (leading_keyword(s) != "input") return {};
+  PResult<Keyword> kw = keyword(s, "input");
+  if (!kw.ok()) return {};
+  Opt<PResult<List<Symbol, PortIdentifier>>> ids = simple_names<PortIdentifier>(kw.rest());
+  if (!ids || !ids->ok()) return {};
+  return PResult<UdpInputDeclaration>(
+      ids->rest(), UdpInputDeclaration({}, kw.take_node(), ListOfUdpPortIdentifiers(ids->take_node())));
+}
+
+// The list at s where it is "output" with the declaration udp_output_shape reads, then input
+// declarations that udp_input_shape reads, each after a ","; the last one's names end where no "," or
+// another text follows (the list and the names refuse the "," there). Elsewhere the generic body.
+PResult<UdpDeclarationPortList> udp_declaration_port_list_fast(Span s) {
+  PResult<Keyword> kw = keyword(s, "output");
+  if (!kw.ok()) return udp_declaration_port_list_generic(s);
+  Opt<PResult<UdpOutputDeclaration>> output = udp_output_shape(kw);
+  if (!output) return udp_declaration_port_list_generic(s);
+  if (!output->ok()) return output->take_failure();
+  PResult<Symbol> comma = symbol(output->rest(), ",");
+  if (!comma.ok()) return udp_declaration_port_list_generic(s);
+  Opt<PResult<UdpInputDeclaration>> first = udp_input_shape(comma.rest());
+  if (!first) return udp_declaration_port_list_generic(s);
+  Span rest = first->rest();
+  Vec<Tuple<Symbol, UdpInputDeclaration>> more;
+  while (rest.rest.starts_with(',')) {
+    PResult<Symbol> next_comma = symbol(rest, ",");
+    if (!next_comma.ok()) return udp_declaration_port_list_generic(s);
+    Opt<PResult<UdpInputDeclaration>> next = udp_input_shape(next_comma.rest());
+    if (!next) return udp_declaration_port_list_generic(s);
+    rest = next->rest();
+    more.push_back(Tuple<Symbol, UdpInputDeclaration>{next_comma.take_node(), next->take_node()});
+  }
+  note_refusal(rest, TriedItem::symbol(","));
+  return PResult<UdpDeclarationPortList>(
+      rest, UdpDeclarationPortList(output->take_node(), comma.take_node(),
+                                   List<Symbol, UdpInputDeclaration>{first->take_node(), std::move(more)}));
+}
+
+}  // namespace
+
+OSTREL_RULE(UdpDeclarationPortList, udp_declaration_port_list, FirstSet("(o")) {
+  if (!s.rest.starts_with("output")) return udp_declaration_port_list_generic(s);
+  return with_fast_path<UdpDeclarationPortList>(
+      "udp_declaration_port_list", s, &udp_declaration_port_list_fast, &udp_declaration_port_list_generic);
 }
 
 // udp_port_declaration ::= udp_output_declaration ; | udp_input_declaration ; | udp_reg_declaration ;
