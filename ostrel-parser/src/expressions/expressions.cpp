@@ -283,14 +283,23 @@ void note_operand_stops(const Span& s) {
   note_refusal(s, TriedItem::keyword("matches"));
 }
 
+// Whether p, read from s, is an expression in parentheses whose text (white space and comments after
+// it included) holds no "=": the assignment form's parenthesis would hold an assignment operator.
+bool group_without_assignment(const Span& s, const PResult<Primary>& p) {
+  return p.node().index() == Primary::PrimaryMintypmaxExpression::index &&
+         s.rest.substr(0, p.rest().offset - s.offset).find('=') == std::string_view::npos;
+}
+
 // The first of the unary, increment, assignment, tagged and primary forms that matches at s, where the
 // primary there is plain (is_plain_primary) and neither "++", "--" nor "(*" follows it: no unary
 // operator, "++", "--", "(" or "tagged" starts a literal or a name, and the increment form's lvalue
 // reads no further than the primary's name and selects (the same rules at the same place), after
-// which it needs one of those. Absent elsewhere.
+// which it needs one of those. So too where the primary is a parenthesis without "="
+// (group_without_assignment): the assignment form needs an assignment operator in it, and neither an
+// lvalue nor any other of the forms starts with "(". Absent elsewhere.
 Opt<PResult<Expression>> plain_operand(Span s) {
   PResult<Primary> p = primary(s);
-  if (!p.ok() || !is_plain_primary(p.node())) return {};
+  if (!p.ok() || !(is_plain_primary(p.node()) || group_without_assignment(s, p))) return {};
   const std::string_view t = p.rest().rest;
   if (t.starts_with("++") || t.starts_with("--") || t.starts_with("(*")) return {};
   return PResult<Expression>(p.rest(), Expression(Expression::Primary{}, p.take_node()));
