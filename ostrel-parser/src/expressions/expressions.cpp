@@ -205,6 +205,7 @@ Opt<BracedTail> without_braced_value(const Expression& e, const Span& start) {
 namespace {
 
 void note_operand_stops(const Span& s);
+bool at_operand_end(const Span& s);
 bool at_closing_word(const Span& s);
 PResult<Expression> expression_operand_fast(Span s);
 
@@ -283,14 +284,22 @@ void note_operand_stops(const Span& s) {
   note_refusal(s, TriedItem::keyword("matches"));
 }
 
+// Whether p, read from s, is an expression in parentheses whose text (white space and comments after
+// it included) holds no "=": the assignment form's parenthesis would hold an assignment operator.
+bool group_without_assignment(const Span& s, const PResult<Primary>& p) {
+  return p.node().index() == Primary::PrimaryMintypmaxExpression::index &&
+         s.rest.substr(0, p.rest().offset - s.offset).find('=') == std::string_view::npos;
+}
+
 // The first of the unary, increment, assignment, tagged and primary forms that matches at s, where the
 // primary there is plain (is_plain_primary) and neither "++", "--" nor "(*" follows it: no unary
 // operator, "++", "--", "(" or "tagged" starts a literal or a name, and the increment form's lvalue
 // reads no further than the primary's name and selects (the same rules at the same place), after
-// which it needs one of those. Absent elsewhere.
-Opt<PResult<Expression>> plain_operand(Span s) {
-  PResult<Primary> p = primary(s);
-  if (!p.ok() || !is_plain_primary(p.node())) return {};
+// which it needs one of those. So too where the primary is a parenthesis without "="
+// (group_without_assignment): the assignment form needs an assignment operator in it, and neither an
+// lvalue nor any other of the forms starts with "(". Absent elsewhere.
+Opt<PResult<Expression>> plain_operand(Span s, PResult<Primary> p) {
+  if (!p.ok() || !(is_plain_primary(p.node()) || group_without_assignment(s, p))) return {};
   const std::string_view t = p.rest().rest;
   if (t.starts_with("++") || t.starts_with("--") || t.starts_with("(*")) return {};
   return PResult<Expression>(p.rest(), Expression(Expression::Primary{}, p.take_node()));
@@ -305,11 +314,11 @@ Opt<PResult<Expression>> plain_operand(Span s) {
 // path decides then.
 Opt<PResult<Expression>> binary_operand(Span s) {
   using U = Expression;
-  if (auto fast = expression_fast_path(s); fast.ok() || !fast.recoverable()) {
-    if (!fast.ok()) return PResult<U>(fast.take_failure());
-    return PResult<U>(fast.rest(), U(U::Primary{}, fast.take_node()));
-  }
-  Opt<PResult<U>> first = plain_operand(s);
+  // The primary at s, read once: where an expression's end follows it, it is the fast path's primary.
+  PResult<Primary> p = primary(s);
+  if (!p.ok() && !p.recoverable()) return PResult<U>(p.take_failure());
+  if (p.ok() && at_operand_end(p.rest())) return PResult<U>(p.rest(), U(U::Primary{}, p.take_node()));
+  Opt<PResult<U>> first = plain_operand(s, p);
   if (!first) {
     Choice<U> c(s);
     const bool decided =
@@ -325,9 +334,7 @@ Opt<PResult<Expression>> binary_operand(Span s) {
   // (whose tagged form ends before it) leaves to the conditional.
   if (r.node().index() == U::TaggedUnionExpression::index) return {};
   if (operand_may_go_on(r.rest())) return {};
-  if (r.node().index() != U::Primary::index) {
-    if (auto p = primary(s); p.ok() && operand_may_go_on(p.rest())) return {};
-  }
+  if (r.node().index() != U::Primary::index && p.ok() && operand_may_go_on(p.rest())) return {};
   note_operand_stops(r.rest());
   return r;
 }

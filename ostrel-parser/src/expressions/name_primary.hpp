@@ -16,6 +16,14 @@ inline Primary name_primary(Identifier id, Select select) {
                                      std::move(select)));
 }
 
+// The same for a dotted name.
+inline Primary name_primary(HierarchicalIdentifier id, Select select) {
+  ClassQualifierOrPackageScope qualifier(ClassQualifierOrPackageScope::ClassQualifier{},
+                                         ClassQualifier({}, {}));
+  return Primary(Primary::PrimaryHierarchical{},
+                 PrimaryHierarchical(std::move(qualifier), std::move(id), std::move(select)));
+}
+
 // Whether a primary is a literal or a name with selects alone: no qualifier but the one that reads
 // nothing, no "$root", steps or members.
 inline bool is_plain_primary(const Primary& p) {

@@ -375,13 +375,51 @@ bool name_may_go_on(const Span& s) {
   }
 }
 
-// The hierarchical form of a primary at s, where a simple name stands there with nothing or only
-// brackets of selects after it, and nothing after those that name_may_go_on names. The qualifier is
-// the class qualifier that reads nothing (no "local", "this" or "super" is a name, and no "::" or "#"
-// follows the name), unless its guard refuses it at s, which is left to the generic body. Without "."
-// after it the name has no steps and the select no members: a step needs a "." right after the
-// constant selects that it takes from the same brackets as the select. The refusals after the form
-// lie where it ends.
+// The hierarchical form of a primary at s, where a simple name stands there, or simple names joined by
+// "." alone (plain_dotted_name), with nothing or only brackets of selects after it, and nothing after
+// those that name_may_go_on names. The qualifier is the class qualifier that reads nothing (no "local",
+// "this" or "super" is a name, and no "::" or "#" follows the first name), unless its guard refuses it
+// at s, which is left to the generic body. The dotted name ends at the last name and the select has no
+// members: a step needs a "." right after the constant selects that it takes from the same brackets as
+// the select, and no "." follows the select; each earlier name is a step, the "." after it starting no
+// select. The refusals after the form lie where it ends.
+// The dotted name whose first name `first` is read and "." follows: each name that "." follows is a step
+// with the constant select that reads nothing, and the last one the name's own. Absent where a "." is
+// followed by anything but a simple name, or past kMostPrimarySteps steps.
+Opt<PResult<HierarchicalIdentifier>> plain_dotted_name(PResult<Identifier> first) {
+  using Step = Tuple<Identifier, ConstantBitSelect, Symbol>;
+  std::vector<Step> steps;
+  for (int n = 0; n < kMostPrimarySteps; ++n) {
+    PResult<Symbol> dot = symbol(first.rest(), ".");
+    if (!dot.ok() || !kFirstSimpleIdentifier.admits(dot.rest())) return {};
+    PResult<Identifier> next = simple_identifier_token(dot.rest());
+    if (!next.ok()) return {};
+    steps.push_back(Step{first.take_node(), ConstantBitSelect({}), dot.take_node()});
+    first = std::move(next);
+    if (!first.rest().rest.starts_with('.')) {
+      return PResult<HierarchicalIdentifier>(
+          first.rest(), HierarchicalIdentifier({}, Vec<Step>(std::move(steps)), first.take_node()));
+    }
+  }
+  return {};
+}
+
+// The tail of primary_name_shape for the dotted name that starts with `first` (plain_dotted_name): the
+// same selects after the last name. Kept apart, and written out in both, because a shared helper costs
+// the common case of a name alone measurably.
+[[gnu::noinline]] Opt<PResult<Primary>> dotted_name_and_select(PResult<Identifier> first) {
+  Opt<PResult<HierarchicalIdentifier>> name = plain_dotted_name(std::move(first));
+  if (!name) return {};
+  const Span after_name = name->rest();
+  if (after_name.rest.starts_with('[') && !shallow_selects(after_name.rest)) return {};
+  PResult<Select> sel = after_name.rest.starts_with('[')
+                            ? select(after_name)
+                            : PResult<Select>(after_name, Select({}, BitSelect({}), {}));
+  if (!sel.ok() || sel.node().members || name_may_go_on(sel.rest())) return {};
+  note_refusal(sel.rest(), TriedItem::symbol("."));
+  return PResult<Primary>(sel.rest(), name_primary(name->take_node(), sel.take_node()));
+}
+
 [[gnu::noinline]] Opt<PResult<Primary>> primary_name_shape(Span s) {
   if (read_guard_flag(s, guard_slot::class_qualifier)) return {};
   PResult<Identifier> id = simple_identifier_token(s);
@@ -392,6 +430,7 @@ bool name_may_go_on(const Span& s) {
       return PResult<Primary>(reserved_word_refusal(s, word.size()));
     return {};
   }
+  if (id.rest().rest.starts_with('.')) return dotted_name_and_select(std::move(id));
   const Span after_name = id.rest();
   if (after_name.rest.starts_with('[') && !shallow_selects(after_name.rest)) return {};
   PResult<Select> sel = after_name.rest.starts_with('[')

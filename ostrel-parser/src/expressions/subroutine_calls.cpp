@@ -5,12 +5,15 @@
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
 namespace {
 
 constexpr CharSet kNotMethodName(".[");
+// What may make a call's result the root of a method call or a sequence instance: ".", "[" and "(".
+constexpr CharSet kCallGoesOn(".[(");
 
 PResult<HierarchicalTfIdentifier> hierarchical_tf_identifier(Span s) {
   return map(s, &hierarchical_identifier,
@@ -329,8 +332,41 @@ PResult<SubroutineCall> subroutine_call_generic(Span s) {
 // reads it as the system call (the method call being refused at this position), which is then the
 // result where neither "." nor "[" follows it; the method call's refusal of the missing "." is noted there.
 // Elsewhere the generic body runs.
+// Whether t starts with a name that is no reserved word, "randomize" or "std", and (past blanks) a "("
+// that opens no attribute: the name of a task or function call with no scope, step, select or attribute.
+bool plain_call_name_at(const Span& s) {
+  const size_t n = shapes::word_length(s.rest);
+  if (n == 0) return false;
+  size_t j = n;
+  while (j < s.rest.size() && is_blank(s.rest[j])) ++j;
+  if (!s.rest.substr(j).starts_with('(') || s.rest.substr(j).starts_with("(*")) return false;
+  const std::string_view word = s.rest.substr(0, n);
+  return word != "randomize" && word != "std" && leading_keyword(s).empty();
+}
+
+// A plain name that "(" follows (plain_call_name_at), with no "'" up to the end of what a primary there
+// can read (no_apostrophe_in_extent): the randomize form needs "randomize" or "std". The method call
+// needs "." after its root; of the roots only the call itself reads past the name (the dotted name is
+// refused where "(" stands for its "."; a cast's type would need "'"; a sequence instance reads the
+// same parentheses, or none where its arguments read no further than the call's), and the root reads
+// it as the task call (the method call being refused at this position). So where the task call reads
+// its arguments and neither ".", "[" nor "(" follows it, it is the result, and the method call's
+// refusal of the missing "." is noted there. Elsewhere the generic body runs.
+PResult<SubroutineCall> plain_call_fast(Span s) {
+  using U = SubroutineCall;
+  if (!no_apostrophe_in_extent(s.rest)) return subroutine_call_generic(s);
+  PResult<TfCall> call = tf_call(s);
+  if (!call.ok() && !call.recoverable()) return call.take_failure();
+  if (!call.ok() || !call.node().args ||
+      (!call.rest().rest.empty() && kCallGoesOn.has(static_cast<unsigned char>(call.rest().rest[0]))))
+    return subroutine_call_generic(s);
+  note_refusal(call.rest(), TriedItem::symbol("."));
+  return ok(call.rest(), U(U::TfCall{}, call.take_node()));
+}
+
 PResult<SubroutineCall> subroutine_call_fast(Span s) {
   using U = SubroutineCall;
+  if (plain_call_name_at(s)) return plain_call_fast(s);
   if (shapes::system_name_length(s.rest) == 0 || !no_apostrophe_in_extent(s.rest))
     return subroutine_call_generic(s);
   PResult<SystemTfCall> call = system_tf_call(s);
