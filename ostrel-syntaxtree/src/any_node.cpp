@@ -1,7 +1,10 @@
 // The per-kind operation table, the tree walks and the joining of directive text into one Locate.
+#include <sys/mman.h>
+
 #include <array>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 #include <ostrel/nodes.hpp>
 
@@ -86,6 +89,30 @@ namespace cell_pool {
 
 namespace {
 constexpr size_t kSlabBytes = 64 * 1024;
+// Slabs are cut from chunks mapped whole, each thread its own: a slab from the allocator would grow a
+// thread's heap by one system call a slab, and its pages would each fault when the slab is carved.
+// Mapped pages cost no memory until touched, so a chunk's untouched slabs cost nothing.
+constexpr size_t kChunkBytes = 4 * 1024 * 1024;
+thread_local unsigned char* chunk_next = nullptr;
+thread_local unsigned char* chunk_end = nullptr;
+
+unsigned char* new_slab() {
+  if (chunk_next == chunk_end) {
+    void* p = ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    chunk_next = static_cast<unsigned char*>(p);
+    chunk_end = chunk_next + kChunkBytes;
+  }
+  unsigned char* slab = chunk_next;
+  chunk_next += kSlabBytes;
+#ifdef MADV_POPULATE_WRITE
+  // The slab is carved at once, which writes every page of it: mapping them in one call spares a fault a
+  // page. A kernel without it faults them in as before.
+  (void)::madvise(slab, kSlabBytes, MADV_POPULATE_WRITE);
+#endif
+  return slab;
+}
 
 // Free blocks of every size class that no thread holds: the lists of threads that have ended, and the
 // blocks freed after their thread ended. Blocks live in slabs that are never given back, so a block
@@ -162,7 +189,7 @@ void* refill(size_t c) {
     }
   }
   // A new slab, carved into blocks; all but the first go on the thread's list.
-  auto* slab = static_cast<unsigned char*>(::operator new(kSlabBytes));
+  auto* slab = new_slab();
   const size_t count = kSlabBytes / size;
   if (count > 1) free_tails[c] = reinterpret_cast<FreeBlock*>(slab + (count - 1) * size);
   for (size_t i = count - 1; i >= 1; --i) {
