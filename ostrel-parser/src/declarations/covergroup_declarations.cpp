@@ -379,8 +379,34 @@ OSTREL_RULE(CoverPoint, cover_point, kFirstDataTypeOrImplicit) {
 
 // The type before a cover point's label, kept as a data type only where a name follows it; a name
 // alone is the label with an empty implicit type.
-OSTREL_RULE(DataTypeOrImplicit, data_type_or_implicit_cover_point, kFirstDataTypeOrImplicit) {
+namespace {
+
+PResult<DataTypeOrImplicit> data_type_or_implicit_cover_point_generic(Span s) {
   return type_or_implicit_form<DataTypeOrImplicit, DataTypeOrImplicit::DataType>(s, &data_type, &identifier);
+}
+
+// A simple name at s that ":" but not "::" follows (after its white space), as in "cp: coverpoint": no
+// data type reads past the name there (its scopes need "::", its parameters "#", its dimensions "["), so
+// no name follows a data type and the typed form fails; the empty implicit type, which the name
+// follows, is the result. The refusals lie where the name ends. Elsewhere the generic body.
+PResult<DataTypeOrImplicit> label_type_fast(Span s) {
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok()) return id.recoverable() ? data_type_or_implicit_cover_point_generic(s) : id.take_failure();
+  const Span rest = id.rest();
+  if (!rest.rest.starts_with(':') || rest.rest.starts_with("::"))
+    return data_type_or_implicit_cover_point_generic(s);
+  note_refusal(rest, TriedItem::token(kIdentifierToken));
+  return ok(s, DataTypeOrImplicit(DataTypeOrImplicit::ImplicitDataType{}, ImplicitDataType({}, {})));
+}
+
+}  // namespace
+
+OSTREL_RULE(DataTypeOrImplicit, data_type_or_implicit_cover_point, kFirstDataTypeOrImplicit) {
+  const auto c = static_cast<unsigned char>(s.rest.empty() ? 0 : s.rest[0]);
+  if (!(((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_'))
+    return data_type_or_implicit_cover_point_generic(s);
+  return with_fast_path<DataTypeOrImplicit>("data_type_or_implicit_cover_point", s, &label_type_fast,
+                                            &data_type_or_implicit_cover_point_generic);
 }
 
 // bins_or_empty ::= { { attribute_instance } { bins_or_options ; } } | ;
