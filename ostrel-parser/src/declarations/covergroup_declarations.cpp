@@ -87,12 +87,45 @@ OSTREL_RULE(CovergroupDeclaration, covergroup_declaration, first_of("covergroup"
 
 // coverage_spec_or_option ::= { attribute_instance } coverage_spec | { attribute_instance } coverage_option ;
 // The option form reads the attribute instances again, from the memo table.
-OSTREL_RULE(CoverageSpecOrOption, coverage_spec_or_option, kFirstDataTypeOrImplicit | FirstSet("(")) {
+namespace {
+
+PResult<CoverageSpecOrOption> coverage_spec_or_option_generic(Span s) {
   using U = CoverageSpecOrOption;
   Choice<U> c(s);
   if (c.alt_union(&coverage_spec_or_option_spec)) return c.done();
   if (c.alt_union(&coverage_spec_or_option_option)) return c.done();
   return c.fail();
+}
+
+// The option form at s, where "option" or "type_option" stands there with "." after it: no spec
+// reads that. A spec begins with "coverpoint", "cross", a label and ":", or a data type and a label,
+// and no data type reads a "." (its scopes are "::"): so the spec form fails, and the option form,
+// without attributes, is the result where it succeeds. Elsewhere the generic body.
+PResult<CoverageSpecOrOption> coverage_option_item_fast(Span s) {
+  using U = CoverageSpecOrOption;
+  PResult<CoverageOption> option = coverage_option(s);
+  if (!option.ok()) return option.recoverable() ? coverage_spec_or_option_generic(s) : option.take_failure();
+  PResult<Symbol> semi = symbol(option.rest(), ";");
+  if (!semi.ok()) return semi.recoverable() ? coverage_spec_or_option_generic(s) : semi.take_failure();
+  return ok(semi.rest(), U(U::CoverageSpecOrOptionOption{},
+                           CoverageSpecOrOptionOption({}, option.take_node(), semi.take_node())));
+}
+
+// Whether "option" or "type_option" stands at s as a word, with "." after it (blanks between).
+bool option_word_then_dot(const Span& s) {
+  const std::string_view t = s.rest;
+  size_t n = t.starts_with("option") ? 6 : t.starts_with("type_option") ? 11 : 0;
+  if (n == 0) return false;
+  while (n < t.size() && is_blank(t[n])) ++n;
+  return n < t.size() && t[n] == '.';
+}
+
+}  // namespace
+
+OSTREL_RULE(CoverageSpecOrOption, coverage_spec_or_option, kFirstDataTypeOrImplicit | FirstSet("(")) {
+  if (!option_word_then_dot(s)) return coverage_spec_or_option_generic(s);
+  return with_fast_path<CoverageSpecOrOption>("coverage_spec_or_option", s, &coverage_option_item_fast,
+                                              &coverage_spec_or_option_generic);
 }
 
 OSTREL_CASE_RULE(CoverageSpecOrOption, CoverageSpecOrOptionSpec, coverage_spec_or_option_spec,
@@ -346,8 +379,34 @@ OSTREL_RULE(CoverPoint, cover_point, kFirstDataTypeOrImplicit) {
 
 // The type before a cover point's label, kept as a data type only where a name follows it; a name
 // alone is the label with an empty implicit type.
-OSTREL_RULE(DataTypeOrImplicit, data_type_or_implicit_cover_point, kFirstDataTypeOrImplicit) {
+namespace {
+
+PResult<DataTypeOrImplicit> data_type_or_implicit_cover_point_generic(Span s) {
   return type_or_implicit_form<DataTypeOrImplicit, DataTypeOrImplicit::DataType>(s, &data_type, &identifier);
+}
+
+// A simple name at s that ":" but not "::" follows (after its white space), as in "cp: coverpoint": no
+// data type reads past the name there (its scopes need "::", its parameters "#", its dimensions "["), so
+// no name follows a data type and the typed form fails; the empty implicit type, which the name
+// follows, is the result. The refusals lie where the name ends. Elsewhere the generic body.
+PResult<DataTypeOrImplicit> label_type_fast(Span s) {
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok()) return id.recoverable() ? data_type_or_implicit_cover_point_generic(s) : id.take_failure();
+  const Span rest = id.rest();
+  if (!rest.rest.starts_with(':') || rest.rest.starts_with("::"))
+    return data_type_or_implicit_cover_point_generic(s);
+  note_refusal(rest, TriedItem::token(kIdentifierToken));
+  return ok(s, DataTypeOrImplicit(DataTypeOrImplicit::ImplicitDataType{}, ImplicitDataType({}, {})));
+}
+
+}  // namespace
+
+OSTREL_RULE(DataTypeOrImplicit, data_type_or_implicit_cover_point, kFirstDataTypeOrImplicit) {
+  const auto c = static_cast<unsigned char>(s.rest.empty() ? 0 : s.rest[0]);
+  if (!(((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_'))
+    return data_type_or_implicit_cover_point_generic(s);
+  return with_fast_path<DataTypeOrImplicit>("data_type_or_implicit_cover_point", s, &label_type_fast,
+                                            &data_type_or_implicit_cover_point_generic);
 }
 
 // bins_or_empty ::= { { attribute_instance } { bins_or_options ; } } | ;

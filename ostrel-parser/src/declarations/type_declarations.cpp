@@ -4,6 +4,7 @@
 // Every declaration here takes its closing ";". Whether a name is a type or the declared name is told
 // by what follows it, as the data-type-or-implicit scheme does.
 #include "declarations/net_and_variable_types.hpp"
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -49,7 +50,9 @@ PResult<Tuple<Keyword, Opt<PackageScopeOrClassScope>, TfIdentifier>> resolution(
 // data_declaration ::= [ const ] [ var ] [ lifetime ] data_type_or_implicit list_of_variable_decl_assignments
 // ;
 //   | type_declaration | package_import_declaration | net_type_declaration
-OSTREL_RULE(DataDeclaration, data_declaration, kFirstDataType) {
+namespace {
+
+PResult<DataDeclaration> data_declaration_generic(Span s) {
   using U = DataDeclaration;
   Choice<U> c(s);
   if (c.alt_union(&data_declaration_variable)) return c.done();
@@ -57,6 +60,58 @@ OSTREL_RULE(DataDeclaration, data_declaration, kFirstDataType) {
   if (c.alt<U::PackageImportDeclaration>(&package_import_declaration)) return c.done();
   if (c.alt<U::NetTypeDeclaration>(&net_type_declaration)) return c.done();
   return c.fail();
+}
+
+// The generic body's failure where the variable form, read in place at s, fails with f: the other
+// forms fail at s (the word there is none of their first words, nor a word that one runs on into), and
+// a choice keeps the first of the furthest failures, so it keeps f and adds its own entry.
+Failure variable_form_failure(const Span& s, Failure f) {
+  if (!f.recoverable()) return f;
+  return std::move(f).with(s, EntryKind::NoAlternative);
+}
+
+// The variable form at s where no qualifier word ("const", "var", "static", "automatic") stands there,
+// read in place: each optional qualifier is absent, so its data type, where that is one (an implicit
+// type is refused without a qualifier, at s), its list and its ";" are the form's, and the form is the
+// first alternative. A list of one assignment that ";" follows is built from the assignment that the type's
+// look-ahead has read: the list's "," is refused at the ";".
+PResult<DataDeclaration> data_declaration_fast(Span s) {
+  using V = DataDeclarationVariable;
+  PResult<DataTypeOrImplicit> type = data_type_or_implicit_data_declaration_variable(s);
+  if (!type.ok()) return variable_form_failure(s, type.take_failure());
+  if (type.node().index() == DataTypeOrImplicit::ImplicitDataType::index) {
+    return variable_form_failure(s, fail(s, EntryKind::Refused));
+  }
+  const Span after_type = type.rest();
+  PResult<ListOfVariableDeclAssignments> vars = [&]() -> PResult<ListOfVariableDeclAssignments> {
+    PResult<VariableDeclAssignment> first = variable_decl_assignment(after_type);
+    if (!first.ok() || !first.rest().rest.starts_with(';'))
+      return list_of_variable_decl_assignments(after_type);
+    note_refusal(first.rest(), TriedItem::symbol(","));
+    return ok(first.rest(),
+              ListOfVariableDeclAssignments(List<Symbol, VariableDeclAssignment>{first.take_node(), {}}));
+  }();
+  if (!vars.ok()) return variable_form_failure(s, vars.take_failure());
+  PResult<Symbol> semi = symbol(vars.rest(), ";");
+  if (!semi.ok()) return variable_form_failure(s, semi.take_failure());
+  return ok(semi.rest(),
+            DataDeclaration(DataDeclaration::DataDeclarationVariable{},
+                            V({}, {}, {}, type.take_node(), vars.take_node(), semi.take_node())));
+}
+
+}  // namespace
+
+OSTREL_RULE(DataDeclaration, data_declaration, kFirstDataType) {
+  size_t len = 0;
+  while (len < s.rest.size() && is_identifier_char(static_cast<unsigned char>(s.rest[len]))) ++len;
+  static constexpr std::string_view kQualifiers[] = {"const", "var", "static", "automatic"};
+  const std::string_view word = s.rest.substr(0, len);
+  if (len == 0 || is_one_of(word, kQualifiers) || word.starts_with("typedef") || word.starts_with("import") ||
+      word.starts_with("nettype")) {
+    return data_declaration_generic(s);
+  }
+  return with_fast_path<DataDeclaration>("data_declaration", s, &data_declaration_fast,
+                                         &data_declaration_generic);
 }
 
 // The qualifiers come in this order only, each at most once. An implicit type, the empty one too,

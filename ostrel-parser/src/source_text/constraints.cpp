@@ -153,10 +153,37 @@ OSTREL_RULE(SolveBeforeList, solve_before_list, kFirstHierarchical) {
 }
 
 // constraint_primary ::= [ implicit_class_handle . | class_scope ] hierarchical_identifier select
-OSTREL_RULE(ConstraintPrimary, constraint_primary, kFirstHierarchical) {
+namespace {
+
+PResult<ConstraintPrimary> constraint_primary_generic(Span s) {
   OSTREL_OPT(scope, &implicit_class_handle_or_class_scope);
   OSTREL_TRY(name, hierarchical_name_select(s));
   return ok(s, ConstraintPrimary(std::move(scope), std::move(name._0), std::move(name._1)));
+}
+
+// A simple name at s that neither ":", "#", ".", "[", a directive nor an escaped text follows (after its
+// white space): no class scope reads it (a scope needs "::" or "#" after its class name, a class
+// handle is a reserved word, whatever the guards), and the name has no steps and no select, so the
+// primary is the name alone. The refusals after it lie where it ends. Elsewhere the generic body.
+PResult<ConstraintPrimary> constraint_primary_fast(Span s) {
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok()) return id.recoverable() ? constraint_primary_generic(s) : id.take_failure();
+  const Span rest = id.rest();
+  if (!rest.rest.empty() && CharSet(":#.[`\\").has(static_cast<unsigned char>(rest.rest[0]))) {
+    return constraint_primary_generic(s);
+  }
+  note_refusal(rest, TriedItem::symbol("["));
+  return ok(rest, ConstraintPrimary({}, HierarchicalIdentifier({}, {}, id.take_node()),
+                                    Select({}, BitSelect({}), {})));
+}
+
+}  // namespace
+
+OSTREL_RULE(ConstraintPrimary, constraint_primary, kFirstHierarchical) {
+  const auto c = static_cast<unsigned char>(s.rest.empty() ? 0 : s.rest[0]);
+  if (!(((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_')) return constraint_primary_generic(s);
+  return with_fast_path<ConstraintPrimary>("constraint_primary", s, &constraint_primary_fast,
+                                           &constraint_primary_generic);
 }
 
 // constraint_expression ::= [ soft ] expression_or_dist ; | uniqueness_constraint ;
