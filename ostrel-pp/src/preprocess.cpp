@@ -272,10 +272,10 @@ std::optional<uint64_t> scan_use(std::string_view text, uint64_t p, uint64_t end
 }
 
 // The pieces of the bytes [begin, end) of an expansion's text, which the directive grammar would read as
-// runs of plain text, comments (which the walk drops) and macro uses only, each of a shape scan_use
-// reads. False at the first other thing: then the grammar reads the text. Every position of an
-// expansion stands for its use, so the pieces' lines are the first line throughout.
-bool scan_expansion(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
+// runs of plain text, comments (which the walk drops but for their line feeds) and macro uses only, each
+// of a shape scan_use reads. False at the first other thing: then the grammar reads the text. Every position
+// of an expansion stands for its use, so the pieces' lines are the first line throughout.
+bool scan_expansion(std::string_view text, uint64_t begin, uint64_t end, uint32_t line, bool in_string,
                     std::vector<Scanned>& pieces) {
   uint64_t p = begin;
   while (p < end) {
@@ -286,6 +286,11 @@ bool scan_expansion(std::string_view text, uint64_t begin, uint64_t end, uint32_
     } else if (rest.starts_with("/*")) {
       const size_t close = rest.find("*/", 2);
       if (close == std::string_view::npos) return false;
+      // The comment goes; its line feeds stay, each a piece of its own (none inside a `" string).
+      const std::string_view comment = in_string ? std::string_view() : rest.substr(0, close);
+      for (size_t lf = comment.find('\n'); lf != std::string_view::npos; lf = comment.find('\n', lf + 1)) {
+        pieces.push_back(Scanned{p + lf, p + lf + 1, false, {}});
+      }
       p += close + 2;
     } else if (rest[0] != '`') {
       const uint64_t n = parser::plain_text_length(rest);
@@ -341,6 +346,8 @@ class Walker {
     for (const SourceDescription& d : items) {
       if (const auto* t = d.get_if<SourceDescription::SourceDescriptionNotDirective>()) {
         if (std::optional<Error> e = emit(t->loc)) return e;
+      } else if (const auto* c = d.get_if<SourceDescription::Comment>()) {
+        if (std::optional<Error> e = emit_comment(c->loc.offset, c->loc.offset + c->loc.len)) return e;
       } else if (const auto* c = d.get_if<SourceDescription::CompilerDirective>()) {
         if (std::optional<Error> e = act(*c)) return e;
       }
@@ -411,6 +418,12 @@ class Walker {
       if (std::optional<Error> e = emit(Locate{p, 0, 1})) return e;
     }
     return std::nullopt;
+  }
+
+  // A comment, the bytes [begin, end) of the source, gives no text but its line feeds, so the lines after
+  // it stay the source's. Inside a `" string it gives nothing: a line feed would break the string.
+  std::optional<Error> emit_comment(uint64_t begin, uint64_t end) {
+    return ctx_.in_string ? std::nullopt : emit_line_feeds(begin, end);
   }
 
   template <class D>
@@ -522,7 +535,7 @@ class Walker {
   // The white space the ")" of a use holds, the bytes [begin, end) of the source: blanks, line feeds and
   // comments only, since no directive stands in a directive's white space. It stays after the expansion
   // as the walk gives the same bytes anywhere else, blanks and line feeds kept with their origins,
-  // comments dropped (a line comment's line feed is not part of it, and stays).
+  // comments dropped but for their line feeds (a line comment's line feed is not part of it, and stays).
   std::optional<Error> emit_white_space(uint64_t begin, uint64_t end) {
     uint64_t p = begin;
     while (p < end) {
@@ -533,9 +546,11 @@ class Walker {
       }
       if (q == end) break;
       const std::string_view comment = text_.substr(q, end - q);
-      const size_t close = comment.starts_with("//") ? comment.find('\n') : comment.find("*/", 2);
+      const bool line_comment = comment.starts_with("//");
+      const size_t close = line_comment ? comment.find('\n') : comment.find("*/", 2);
       if (close == std::string_view::npos) break;
-      p = q + close + (comment.starts_with("//") ? 0 : 2);
+      p = q + close + (line_comment ? 0 : 2);
+      if (std::optional<Error> e = emit_comment(q, p)) return e;
     }
     return std::nullopt;
   }
@@ -704,7 +719,7 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
   }
   if (ctx.use) {
     std::vector<Scanned> pieces;
-    if (scan_expansion(text, begin, end, line, pieces)) {
+    if (scan_expansion(text, begin, end, line, ctx.in_string, pieces)) {
       return Walker(text, path, std::move(defines), ctx).walk(pieces);
     }
   }
