@@ -556,14 +556,22 @@ class Walker {
   }
 
   // Preprocesses the text of a use from the end of its name to its end, argument list included, as
-  // text of its own.
+  // text of its own. In a file its pieces and expansions go straight into the text; in an expansion the
+  // entries of the uses inside it follow the use's own, shifted to where its text goes.
   std::optional<Error> walk_after_name(const MacroUse& u) {
     Context inner = ctx_;
     inner.into = keep_origins_ ? &out_ : nullptr;
+    inner.lead = nullptr;
     Expected<Walked> r = run_part(text_, u.name_end, u.end, u.name_line, path_, std::move(defines_), inner);
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
-    return keep_origins_ ? std::nullopt : append_plain(r.value().plain);
+    if (keep_origins_) return std::nullopt;
+    const uint64_t at = plain_.size();
+    for (ExpansionEntry& e : r.value().plain_expansions) {
+      e.range = Range(e.range.begin() + at, e.range.end() + at);
+      plain_expansions_.push_back(std::move(e));
+    }
+    return append_plain(r.value().plain);
   }
 
   std::optional<Error> include(const IncludeCompilerDirective& d) {

@@ -325,6 +325,33 @@ TEST(MacroExpansion, UsesInsideAnExpansion) {
   });
 }
 
+// Each use in an expansion keeps its entry, one inside the list after a macro without formals too (that
+// list is text of its own): by its range in the text, its name and where its definition starts.
+TEST(MacroExpansion, UsesInsideAnExpansionKeepTheirEntries) {
+  const std::string defs = "`define N n\n`define M m\n`define P(a) <a>\n";
+  const std::vector<Case> cases = {
+      {"a use in the list after a macro without formals", "`define B `N(`M)\n`B",
+       "  n ( m ) |0-10 B 50|1-4 N 9|5-8 M 21"},
+      {"uses in the list and after it", "`define B `N(`P(`M), `M) `M\n`B",
+       "  n ( < m > ,  m )  m  |0-23 B 50|1-4 N 9|5-12 P 36|7-10 M 21|14-17 M 21|19-22 M 21"},
+      {"a use in an actual", "`define B `P(`M)\n`B", "  < m >  |0-9 B 50|1-8 P 36|3-6 M 21"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = defs + c.text;
+    Expected<Preprocessed> r = preprocess_str(text, "t.sv", {}, {});
+    ASSERT_TRUE(r.ok()) << to_string(r.error());
+    const PreprocessedText& pp = r.value().text;
+    const size_t from = pp.text().rfind('\n') + 1;
+    std::string got(pp.text().substr(from));
+    for (const ExpansionEntry& e : pp.expansions()) {
+      got += "|" + std::to_string(e.range.begin() - from) + "-" + std::to_string(e.range.end() - from) + " " +
+             e.name + " " + std::to_string(e.definition_offset);
+    }
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
 TEST(MacroExpansion, SplitText) {
   using V = std::vector<std::string>;
   EXPECT_EQ(split_text("ab+c_1"), (V{"", "ab", "+", "c_1"}));
