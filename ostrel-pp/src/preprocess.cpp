@@ -138,6 +138,15 @@ uint32_t first_line(RefNode node) {
   return 0;
 }
 
+// The offset of the first leaf under `node`, where its text begins.
+uint64_t begin_of(RefNode node) {
+  Iter it(node);
+  while (Opt<RefNode> n = it.next()) {
+    if (const Locate* l = n->get_if<Locate>()) return l->offset;
+  }
+  return 0;
+}
+
 std::string_view trim_blanks(std::string_view s) {
   constexpr std::string_view kBlanks = " \t\r\n";
   const size_t b = s.find_first_not_of(kBlanks);
@@ -386,7 +395,16 @@ class Walker {
     } else if (const auto* d = n.get_if<C::PositionCompilerDirective>()) {
       return position(*d);
     }
-    return emit_white_space(last_token_end(RefNode(n)), end_of(RefNode(n)));
+    return emit_line(RefNode(n), begin_of(RefNode(n)));
+  }
+
+  // What a line of a directive that gives no text leaves, the line from `begin` to the end of `last`, its
+  // last token: the line feeds between its tokens (a line break or a comment over lines there), then the
+  // white space its last token holds.
+  std::optional<Error> emit_line(RefNode last, uint64_t begin) {
+    const uint64_t end = last_token_end(last);
+    if (std::optional<Error> e = emit_line_feeds(begin, end)) return e;
+    return emit_white_space(end, end_of(last));
   }
 
   // The end of the last token under `node`, where the white space that token holds begins: the end of
@@ -443,11 +461,11 @@ class Walker {
   template <class D>
   std::optional<Error> select(const D& d, bool negate) {
     bool taken = false;
-    // One group: the white space of its line's last token, then the group, up to `next`, the backtick
-    // of the directive's next line.
-    const auto group = [&](RefNode head, bool holds, const Vec<SourceDescription>& items,
+    // One group: what its line, from `begin` to its last token `head`, leaves, then the group, up to
+    // `next`, the word of the directive's next line.
+    const auto group = [&](uint64_t begin, RefNode head, bool holds, const Vec<SourceDescription>& items,
                            uint64_t next) -> std::optional<Error> {
-      if (std::optional<Error> e = emit_held(head)) return e;
+      if (std::optional<Error> e = emit_line(head, begin)) return e;
       if (holds && !taken) {
         taken = true;
         return walk_items(items);
@@ -459,22 +477,22 @@ class Walker {
       if (d.else_branch) return d.else_branch->_1.loc.offset;
       return d.end_backtick.loc.offset;
     };
-    if (std::optional<Error> e =
-            group(RefNode(d.id), defined(d.id) != negate, d.lines.descriptions, next_line(0))) {
+    if (std::optional<Error> e = group(d.backtick.loc.offset, RefNode(d.id), defined(d.id) != negate,
+                                       d.lines.descriptions, next_line(0))) {
       return e;
     }
     for (size_t k = 0; k < d.elsifs.size(); ++k) {
       const auto& branch = d.elsifs[k];
       const bool holds = !taken && defined(branch._2);
-      if (std::optional<Error> e =
-              group(RefNode(branch._2), holds, branch._3.descriptions, next_line(k + 1))) {
+      if (std::optional<Error> e = group(branch._0.loc.offset, RefNode(branch._2), holds,
+                                         branch._3.descriptions, next_line(k + 1))) {
         return e;
       }
     }
     if (d.else_branch) {
       const auto& branch = *d.else_branch;
-      if (std::optional<Error> e =
-              group(RefNode(branch._1), true, branch._2.descriptions, d.end_backtick.loc.offset)) {
+      if (std::optional<Error> e = group(branch._0.loc.offset, RefNode(branch._1), true,
+                                         branch._2.descriptions, d.end_backtick.loc.offset)) {
         return e;
       }
     }
