@@ -1,4 +1,5 @@
 // Macro expansion: binding arguments, substituting them into the body, preprocessing the result again.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,7 +42,7 @@ void for_each_run(std::string_view text, F&& f) {
 // literal is copied as written, continuations aside: nothing inside it is substituted and nothing starts
 // a comment. `" opens and closes a string whose text takes part in substitution; its text is kept apart
 // until it closes, so that the macros used inside it can be expanded first. `\`" stands for \".
-// Block comments stay for the nested preprocessing to drop.
+// Block comments stay, without their continuations, for the nested preprocessing to drop.
 // The actuals bound to the formals of one use. Macros have few formals: a search along them costs less
 // than hashing every word of the body.
 class Bindings {
@@ -114,7 +115,12 @@ class Substitution {
       } else if (c == '/' && !in_quote_ && next_is(i + 1, "*")) {
         const size_t close = body.find("*/", i + 2);
         const size_t e = close == std::string_view::npos ? n : close + 2;
-        out.append(body.substr(i, e - i));
+        // Its continuations go like any other, so that it keeps no line feed of the definition.
+        for (size_t k = i; k < e;) {
+          const size_t cont = std::min(body.find("\\\n", k), e);
+          out.append(body.substr(k, cont - k));
+          k = cont + 2;
+        }
         i = e;
       } else {
         // A run of characters that start nothing goes in at once.

@@ -138,6 +138,15 @@ uint32_t first_line(RefNode node) {
   return 0;
 }
 
+// The offset of the first leaf under `node`, where its text begins.
+uint64_t begin_of(RefNode node) {
+  Iter it(node);
+  while (Opt<RefNode> n = it.next()) {
+    if (const Locate* l = n->get_if<Locate>()) return l->offset;
+  }
+  return 0;
+}
+
 std::string_view trim_blanks(std::string_view s) {
   constexpr std::string_view kBlanks = " \t\r\n";
   const size_t b = s.find_first_not_of(kBlanks);
@@ -272,10 +281,10 @@ std::optional<uint64_t> scan_use(std::string_view text, uint64_t p, uint64_t end
 }
 
 // The pieces of the bytes [begin, end) of an expansion's text, which the directive grammar would read as
-// runs of plain text, comments (which the walk drops) and macro uses only, each of a shape scan_use
-// reads. False at the first other thing: then the grammar reads the text. Every position of an
-// expansion stands for its use, so the pieces' lines are the first line throughout.
-bool scan_expansion(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
+// runs of plain text, comments (which the walk drops but for their line feeds) and macro uses only, each
+// of a shape scan_use reads. False at the first other thing: then the grammar reads the text. Every position
+// of an expansion stands for its use, so the pieces' lines are the first line throughout.
+bool scan_expansion(std::string_view text, uint64_t begin, uint64_t end, uint32_t line, bool in_string,
                     std::vector<Scanned>& pieces) {
   uint64_t p = begin;
   while (p < end) {
@@ -286,6 +295,11 @@ bool scan_expansion(std::string_view text, uint64_t begin, uint64_t end, uint32_
     } else if (rest.starts_with("/*")) {
       const size_t close = rest.find("*/", 2);
       if (close == std::string_view::npos) return false;
+      // The comment goes; its line feeds stay, each a piece of its own (none inside a `" string).
+      const std::string_view comment = in_string ? std::string_view() : rest.substr(0, close);
+      for (size_t lf = comment.find('\n'); lf != std::string_view::npos; lf = comment.find('\n', lf + 1)) {
+        pieces.push_back(Scanned{p + lf, p + lf + 1, false, {}});
+      }
       p += close + 2;
     } else if (rest[0] != '`') {
       const uint64_t n = parser::plain_text_length(rest);
@@ -341,6 +355,8 @@ class Walker {
     for (const SourceDescription& d : items) {
       if (const auto* t = d.get_if<SourceDescription::SourceDescriptionNotDirective>()) {
         if (std::optional<Error> e = emit(t->loc)) return e;
+      } else if (const auto* c = d.get_if<SourceDescription::Comment>()) {
+        if (std::optional<Error> e = emit_comment(c->loc.offset, c->loc.offset + c->loc.len)) return e;
       } else if (const auto* c = d.get_if<SourceDescription::CompilerDirective>()) {
         if (std::optional<Error> e = act(*c)) return e;
       }
@@ -379,7 +395,16 @@ class Walker {
     } else if (const auto* d = n.get_if<C::PositionCompilerDirective>()) {
       return position(*d);
     }
-    return emit_white_space(last_token_end(RefNode(n)), end_of(RefNode(n)));
+    return emit_line(RefNode(n), begin_of(RefNode(n)));
+  }
+
+  // What a line of a directive that gives no text leaves, the line from `begin` to the end of `last`, its
+  // last token: the line feeds between its tokens (a line break or a comment over lines there), then the
+  // white space its last token holds.
+  std::optional<Error> emit_line(RefNode last, uint64_t begin) {
+    const uint64_t end = last_token_end(last);
+    if (std::optional<Error> e = emit_line_feeds(begin, end)) return e;
+    return emit_white_space(end, end_of(last));
   }
 
   // The end of the last token under `node`, where the white space that token holds begins: the end of
@@ -413,6 +438,12 @@ class Walker {
     return std::nullopt;
   }
 
+  // A comment, the bytes [begin, end) of the source, gives no text but its line feeds, so the lines after
+  // it stay the source's. Inside a `" string it gives nothing: a line feed would break the string.
+  std::optional<Error> emit_comment(uint64_t begin, uint64_t end) {
+    return ctx_.in_string ? std::nullopt : emit_line_feeds(begin, end);
+  }
+
   template <class D>
   static Locate joined(const D& d) {
     Opt<Locate> l = Locate::try_from(d);
@@ -430,11 +461,11 @@ class Walker {
   template <class D>
   std::optional<Error> select(const D& d, bool negate) {
     bool taken = false;
-    // One group: the white space of its line's last token, then the group, up to `next`, the backtick
-    // of the directive's next line.
-    const auto group = [&](RefNode head, bool holds, const Vec<SourceDescription>& items,
+    // One group: what its line, from `begin` to its last token `head`, leaves, then the group, up to
+    // `next`, the word of the directive's next line.
+    const auto group = [&](uint64_t begin, RefNode head, bool holds, const Vec<SourceDescription>& items,
                            uint64_t next) -> std::optional<Error> {
-      if (std::optional<Error> e = emit_held(head)) return e;
+      if (std::optional<Error> e = emit_line(head, begin)) return e;
       if (holds && !taken) {
         taken = true;
         return walk_items(items);
@@ -446,22 +477,22 @@ class Walker {
       if (d.else_branch) return d.else_branch->_1.loc.offset;
       return d.end_backtick.loc.offset;
     };
-    if (std::optional<Error> e =
-            group(RefNode(d.id), defined(d.id) != negate, d.lines.descriptions, next_line(0))) {
+    if (std::optional<Error> e = group(d.backtick.loc.offset, RefNode(d.id), defined(d.id) != negate,
+                                       d.lines.descriptions, next_line(0))) {
       return e;
     }
     for (size_t k = 0; k < d.elsifs.size(); ++k) {
       const auto& branch = d.elsifs[k];
       const bool holds = !taken && defined(branch._2);
-      if (std::optional<Error> e =
-              group(RefNode(branch._2), holds, branch._3.descriptions, next_line(k + 1))) {
+      if (std::optional<Error> e = group(branch._0.loc.offset, RefNode(branch._2), holds,
+                                         branch._3.descriptions, next_line(k + 1))) {
         return e;
       }
     }
     if (d.else_branch) {
       const auto& branch = *d.else_branch;
-      if (std::optional<Error> e =
-              group(RefNode(branch._1), true, branch._2.descriptions, d.end_backtick.loc.offset)) {
+      if (std::optional<Error> e = group(branch._0.loc.offset, RefNode(branch._1), true,
+                                         branch._2.descriptions, d.end_backtick.loc.offset)) {
         return e;
       }
     }
@@ -522,7 +553,7 @@ class Walker {
   // The white space the ")" of a use holds, the bytes [begin, end) of the source: blanks, line feeds and
   // comments only, since no directive stands in a directive's white space. It stays after the expansion
   // as the walk gives the same bytes anywhere else, blanks and line feeds kept with their origins,
-  // comments dropped (a line comment's line feed is not part of it, and stays).
+  // comments dropped but for their line feeds (a line comment's line feed is not part of it, and stays).
   std::optional<Error> emit_white_space(uint64_t begin, uint64_t end) {
     uint64_t p = begin;
     while (p < end) {
@@ -533,22 +564,32 @@ class Walker {
       }
       if (q == end) break;
       const std::string_view comment = text_.substr(q, end - q);
-      const size_t close = comment.starts_with("//") ? comment.find('\n') : comment.find("*/", 2);
+      const bool line_comment = comment.starts_with("//");
+      const size_t close = line_comment ? comment.find('\n') : comment.find("*/", 2);
       if (close == std::string_view::npos) break;
-      p = q + close + (comment.starts_with("//") ? 0 : 2);
+      p = q + close + (line_comment ? 0 : 2);
+      if (std::optional<Error> e = emit_comment(q, p)) return e;
     }
     return std::nullopt;
   }
 
   // Preprocesses the text of a use from the end of its name to its end, argument list included, as
-  // text of its own.
+  // text of its own. In a file its pieces and expansions go straight into the text; in an expansion the
+  // entries of the uses inside it follow the use's own, shifted to where its text goes.
   std::optional<Error> walk_after_name(const MacroUse& u) {
     Context inner = ctx_;
     inner.into = keep_origins_ ? &out_ : nullptr;
+    inner.lead = nullptr;
     Expected<Walked> r = run_part(text_, u.name_end, u.end, u.name_line, path_, std::move(defines_), inner);
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
-    return keep_origins_ ? std::nullopt : append_plain(r.value().plain);
+    if (keep_origins_) return std::nullopt;
+    const uint64_t at = plain_.size();
+    for (ExpansionEntry& e : r.value().plain_expansions) {
+      e.range = Range(e.range.begin() + at, e.range.end() + at);
+      plain_expansions_.push_back(std::move(e));
+    }
+    return append_plain(r.value().plain);
   }
 
   std::optional<Error> include(const IncludeCompilerDirective& d) {
@@ -704,7 +745,7 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
   }
   if (ctx.use) {
     std::vector<Scanned> pieces;
-    if (scan_expansion(text, begin, end, line, pieces)) {
+    if (scan_expansion(text, begin, end, line, ctx.in_string, pieces)) {
       return Walker(text, path, std::move(defines), ctx).walk(pieces);
     }
   }

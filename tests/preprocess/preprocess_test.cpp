@@ -71,7 +71,7 @@ TEST(Preprocess, TextCommentsAndDefinitions) {
       {"plain text passes", "module m;\n  x = a / b * c;\nendmodule\n",
        "module m;\n  x = a / b * c;\nendmodule\n"},
       {"line comment goes, its line feed stays", "a // note\nb", "a \nb"},
-      {"block comment goes", "a /* x\ny */ b", "a  b"},
+      {"block comment goes, its line feeds stay", "a /* x\ny */ b", "a \n b"},
       {"definition leaves no text", "a\n`define X 1\nb\n", "a\n\nb\n"},
       {"use of a definition", "`define X 1\nb `X c", "\nb  1  c"},
       {"timescale and other directives go, their line feeds stay", "`timescale 1ns/1ps\n`celldefine\nx",
@@ -267,7 +267,7 @@ TEST(MacroExpansion, WhiteSpaceAfterAUse) {
       {"a line comment and its line feed", p + "`P(2)  // d\nz", "\n <2>   \nz"},
       {"a line feed", p + "a = `P(3);\nb = `P(4)\nc", "\na =  <3> ;\nb =  <4> \nc"},
       {"blank lines", p + "`P(5)\n\n\n  x", "\n <5> \n\n\n  x"},
-      {"a comment over lines", p + "`P(6) /* a\nb */\nx", "\n <6>  \nx"},
+      {"a comment over lines", p + "`P(6) /* a\nb */\nx", "\n <6>  \n\nx"},
       {"a use at the end of the text", p + "`P(7)", "\n <7> "},
       {"blanks at the end of the text", p + "`P(8) \n", "\n <8>  \n"},
       {"one use after another", p + "`P(1)\n`P(2)\n", "\n <1> \n <2> \n"},
@@ -323,6 +323,33 @@ TEST(MacroExpansion, UsesInsideAnExpansion) {
       {"a block comment never closed", "`define B a /* b\n`B", "error: Parse error: Some((\"t.sv\", 17))"},
       {"a reserved word as the name", "`define B `begin\n`B", "error: Parse error: Some((\"t.sv\", 17))"},
   });
+}
+
+// Each use in an expansion keeps its entry, one inside the list after a macro without formals too (that
+// list is text of its own): by its range in the text, its name and where its definition starts.
+TEST(MacroExpansion, UsesInsideAnExpansionKeepTheirEntries) {
+  const std::string defs = "`define N n\n`define M m\n`define P(a) <a>\n";
+  const std::vector<Case> cases = {
+      {"a use in the list after a macro without formals", "`define B `N(`M)\n`B",
+       "  n ( m ) |0-10 B 50|1-4 N 9|5-8 M 21"},
+      {"uses in the list and after it", "`define B `N(`P(`M), `M) `M\n`B",
+       "  n ( < m > ,  m )  m  |0-23 B 50|1-4 N 9|5-12 P 36|7-10 M 21|14-17 M 21|19-22 M 21"},
+      {"a use in an actual", "`define B `P(`M)\n`B", "  < m >  |0-9 B 50|1-8 P 36|3-6 M 21"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = defs + c.text;
+    Expected<Preprocessed> r = preprocess_str(text, "t.sv", {}, {});
+    ASSERT_TRUE(r.ok()) << to_string(r.error());
+    const PreprocessedText& pp = r.value().text;
+    const size_t from = pp.text().rfind('\n') + 1;
+    std::string got(pp.text().substr(from));
+    for (const ExpansionEntry& e : pp.expansions()) {
+      got += "|" + std::to_string(e.range.begin() - from) + "-" + std::to_string(e.range.end() - from) + " " +
+             e.name + " " + std::to_string(e.definition_offset);
+    }
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 TEST(MacroExpansion, SplitText) {
@@ -477,17 +504,15 @@ TEST(PreprocessLines, EveryDirectiveKeepsTheLinesOfTheSource) {
         const std::string_view out = pp.text();
         // A keywords directive is copied whole, for the parse that reads it again.
         const bool copied = d.starts_with("`begin_keywords");
-        // A comment's own line feeds go with it, as everywhere, unless it stands in a group not taken
-        // (or a definition's body ends inside it, at its line feed).
+        // A comment's line feeds stay, as everywhere, whether it is removed or copied, in a group taken
+        // or not.
         const bool taken = open != "`ifdef N\n";
-        const bool removed = taken && !copied && !d.starts_with("`define");
-        const size_t lost = removed && ending.starts_with(" /*") ? 1 : 0;
-        EXPECT_EQ(line_of(out, "@end"), line_of(text, "@end") - lost);
+        EXPECT_EQ(line_of(out, "@end"), line_of(text, "@end"));
         if (!copied) {
           EXPECT_EQ(out.find("c */"), std::string_view::npos);
           EXPECT_EQ(out.find("//"), std::string_view::npos);
         }
-        if (taken) EXPECT_EQ(line_of(out, "@in"), line_of(text, "@in") - lost);
+        if (taken) EXPECT_EQ(line_of(out, "@in"), line_of(text, "@in"));
         // Each line feed comes from a line feed of the source, in its place.
         for (size_t k = out.find('\n'); k != std::string_view::npos; k = out.find('\n', k + 1)) {
           const std::optional<Origin> o = pp.origin(k);
@@ -516,6 +541,55 @@ TEST(PreprocessLines, WhiteSpaceAfterADirective) {
       {"a directive in an expansion", "`define T `timescale 1ns/1ps /* z */\n`T x", "\n    x"},
       {"a conditional in an expansion", "`define B `ifdef B 1 `else 0 `endif\n`B", "\n  1   "},
   });
+}
+
+// A removed block comment keeps its line feeds wherever it stands, each mapped to its place in the file,
+// so the text after it stays on its line of the source; inside an expansion they stand for the use.
+TEST(PreprocessLines, BlockCommentsKeepTheirLineFeeds) {
+  const std::string p = "`define P(x) [x]\n";
+  struct LineCase {
+    const char* name;
+    std::string text;
+    std::string expected;
+    bool in_file;  // every line feed of the text is one of the file's, in its place
+  };
+  const std::vector<LineCase> cases = {
+      {"on one line", "a /* b */ c", "a  c", true},
+      {"at the top, two lines", "/* a\nb */\n@", "\n\n@", true},
+      {"at the top, several lines", "/* a\nb\nc\n*/@", "\n\n\n@", true},
+      {"between tokens", "a /* b\n\nc */ @", "a \n\n @", true},
+      {"one after another", "/* a\n*/ /* b\n*/@", "\n \n@", true},
+      {"after a directive", "`resetall /* a\nb */ @", " \n @", true},
+      {"between the tokens of a directive", "`undef /* a\nb */ X\n@", "\n\n@", true},
+      {"a line break between the tokens of a directive", "`timescale 1ns\n / 1ps\n@", "\n\n@", true},
+      {"between the tokens of each line of a conditional",
+       "`ifdef /* a\nb */ N\n`elsif /* c\n*/ M\n`else /* d\n*/\n@\n`endif", "\n\n\n\n \n\n@\n", true},
+      {"after a position directive", "`__LINE__ /* a\nb */ `__LINE__", "1 \n 2", true},
+      {"after the line of a conditional taken", "`ifndef N /* a\nb */\n@\n`endif", " \n\n@\n", true},
+      {"in a group not taken", "`ifdef N\nx /* a\nb */\n`endif\n@", "\n\n\n\n@", true},
+      {"held by the name of a conditional not taken", "`ifdef N\n/* a\nb */\n`endif\n@", "\n\n\n\n@", true},
+      {"after a use's list", p + "`P(1) /* a\nb */ @", "\n [1]  \n @", false},
+      {"after a use without a list", "`define N n\n`N /* a\nb */ @", "\n n  \n @", false},
+      {"in an actual", p + "`P(1 /* a\nb */)\n@", "\n [1 \n] \n@", false},
+      {"in an actual used twice, as a line feed of its text", "`define T(x) x x\n`T(1 /* a\n*/)",
+       "\n 1 \n 1 \n ", false},
+      {"in a body over continued lines, which its expansion joins", "`define D a /* b \\\nc */ d\n`D @",
+       "\n\n a  d  @", false},
+      {"in a body, scanned", "`define E `P(1) /* a \\\nb */ + 2\n" + p + "`E", "\n\n\n  [1]   + 2 ", false},
+      {"in a nested body, parsed", "`define F `ifdef F 1 `endif /* a \\\nb */\n`F @", "\n\n  1    @", false},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Expected<Preprocessed> r = preprocess_str(c.text, "t.sv", {}, {});
+    ASSERT_TRUE(r.ok()) << to_string(r.error());
+    const PreprocessedText& pp = r.value().text;
+    EXPECT_EQ(pp.text(), c.expected);
+    if (c.text.find('@') != std::string::npos) EXPECT_EQ(line_of(pp.text(), "@"), line_of(c.text, "@"));
+    for (size_t k = pp.text().find('\n'); c.in_file && k != std::string_view::npos;
+         k = pp.text().find('\n', k + 1)) {
+      EXPECT_EQ(c.text[pp.origin(k)->offset], '\n') << k;
+    }
+  }
 }
 
 TEST(PreprocessPositions, FileAndLine) {
@@ -746,6 +820,20 @@ TEST_F(PreprocessFiles, IncludedTextKeepsItsOrigins) {
   EXPECT_EQ(pp.origin(9)->offset, text.find("cd"));
   // The macro the included file defined stays.
   EXPECT_TRUE(r.value().defines.count("FROM_INC"));
+}
+
+// A block comment of an included file keeps its line feeds there, mapped into that file.
+TEST_F(PreprocessFiles, IncludedCommentKeepsItsLineFeeds) {
+  const fs::path inc = write("c.svh", "/* a\nb */ w /* c\n*/\n");
+  const std::string text = include(inc) + "x";
+  Expected<Preprocessed> r = preprocess_str(text, "t.sv", {}, {});
+  ASSERT_TRUE(r.ok()) << to_string(r.error());
+  const PreprocessedText& pp = r.value().text;
+  EXPECT_EQ(pp.text(), "\n w \n\n\nx");
+  for (const size_t k : {0, 4}) {
+    EXPECT_EQ(pp.origin(k)->path, inc);
+    EXPECT_EQ(pp.origin(k)->offset, k == 0 ? 4u : 16u);
+  }
 }
 
 TEST_F(PreprocessFiles, NestedIncludesKeepEveryOriginAndExpansion) {

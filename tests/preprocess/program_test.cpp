@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -158,23 +159,38 @@ TEST(IncludeFailures, SayWhatFailedAndWhere) {
 }
 
 // After directives that leave no text (a timescale with a comment, a group not taken, a definition on
-// two lines) the tree's tokens stand on their lines of the source, and so do parse errors.
+// two lines) and after block comments over lines (a license header, between tokens, after a directive,
+// in an actual) the tree's tokens stand on their lines of the source, and so do parse errors.
 TEST(DirectiveLines, TokensAndErrorsStayOnTheirSourceLines) {
-  ostrel::testing::TempDir dir;
-  const std::string head =
-      "module m;\n`timescale 1ns/1ps // unit\n`ifdef NOT_SET\n  wire skipped;\n`endif\n`define W 4 \\\n  + "
-      "4\n";
-  dir.write("ok.sv", head + "  wire [`W:0] x;\nendmodule\n");
-  dir.write("bad.sv", head + "  wire [`W:0] x\nendmodule\n");
-  const ProgramRun ok = kestle_program(dir.path(), {"--json", "ok.sv"});
-  EXPECT_NE(ok.out.find("\"text\":\"endmodule\",\"offset\":43,\"line\":9,"), std::string::npos) << ok.out;
-  check(dir.path(), {
-                        {"an error on the line after them",
-                         {"bad.sv"},
-                         "parse failed: \"bad.sv\"\nbad.sv:9:1: expected \",\", \";\", \"=\" or \"[\"\n"
-                         " bad.sv:9:1\n  |\n9 | endmodule\n  | ^\n",
-                         1},
-                    });
+  struct Head {
+    const char* name;
+    std::string text;
+    std::string error;  // the error at the line after the head
+  };
+  const std::vector<Head> heads = {
+      {"directives",
+       "module m;\n`timescale 1ns/1ps // unit\n`ifdef NOT_SET\n  wire skipped;\n`endif\n`define W 4 \\\n  + "
+       "4\n",
+       "bad.sv:9:1: expected \",\", \";\", \"=\" or \"[\"\n bad.sv:9:1\n  |\n9 | endmodule\n  | ^\n"},
+      {"block comments",
+       "/* license\n   header\n*/\nmodule m; /* one\ntwo */\n`timescale 1ns/1ps /* a\n b */\n`define W 4 "
+       "/* c */\n`define P(v) v\n  wire /* d\n */ [`P(3 /* e\n */):0] y;\n",
+       "bad.sv:14:1: expected \",\", \";\", \"=\" or \"[\"\n bad.sv:14:1\n   |\n14 | endmodule\n   | ^\n"},
+  };
+  for (const Head& h : heads) {
+    SCOPED_TRACE(h.name);
+    ostrel::testing::TempDir dir;
+    dir.write("ok.sv", h.text + "  wire [`W:0] x;\nendmodule\n");
+    dir.write("bad.sv", h.text + "  wire [`W:0] x\nendmodule\n");
+    const size_t line = 2 + static_cast<size_t>(std::count(h.text.begin(), h.text.end(), '\n'));
+    const ProgramRun ok = kestle_program(dir.path(), {"--json", "ok.sv"});
+    const size_t at = ok.out.find("\"text\":\"endmodule\",\"offset\":");
+    ASSERT_NE(at, std::string::npos) << ok.out;
+    const std::string line_field = ",\"line\":" + std::to_string(line) + ",";
+    EXPECT_EQ(ok.out.substr(ok.out.find(",\"line\":", at), line_field.size()), line_field) << ok.out;
+    check(dir.path(),
+          {{"an error on the line after them", {"bad.sv"}, "parse failed: \"bad.sv\"\n" + h.error, 1}});
+  }
 }
 
 }  // namespace
