@@ -2,6 +2,7 @@
 // polarity.
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
+#include "specify_section/delay_shapes.hpp"
 #include "specify_section/path_shapes.hpp"
 
 namespace ostrel::parser {
@@ -95,9 +96,41 @@ OSTREL_RULE(TPathDelayExpression, t_path_delay_expression, kFirstExpression) {
 }
 
 // path_delay_expression ::= constant_mintypmax_expression
-OSTREL_RULE(PathDelayExpression, path_delay_expression, kFirstExpression) {
+namespace {
+
+PResult<PathDelayExpression> path_delay_expression_generic(Span s) {
   OSTREL_TRY(expr, constant_mintypmax_expression(s));
   return ok(s, PathDelayExpression(std::move(expr)));
+}
+
+// A fixed-point delay (real_constant_delay) that no ":" follows is the single form: the three-part form
+// reads the same constant expression first and then needs ":", whatever its guard. With ":" after it,
+// the three-part form tried first is the result where it matches and its guard does not refuse it at s,
+// its other operands read as constant_expression reads them; elsewhere the generic body decides.
+PResult<PathDelayExpression> path_delay_expression_fast(Span s) {
+  using U = ConstantMintypmaxExpression;
+  Opt<PResult<ConstantExpression>> first = real_constant_delay(s);
+  if (!first) return path_delay_expression_generic(s);
+  const Span after = first->rest();
+  if (!after.rest.starts_with(':')) {
+    note_refusal(after, TriedItem::symbol(":"));
+    return ok(after, PathDelayExpression(U(U::ConstantExpression{}, first->take_node())));
+  }
+  if (read_guard_flag(s, guard_slot::constant_mintypmax_expression_ternary)) {
+    return path_delay_expression_generic(s);
+  }
+  auto triple = mintypmax_form<ConstantMintypmaxExpressionTernary>(s, &constant_delay_operand);
+  if (!triple.ok()) return path_delay_expression_generic(s);
+  return ok(triple.rest(),
+            PathDelayExpression(U(U::ConstantMintypmaxExpressionTernary{}, triple.take_node())));
+}
+
+}  // namespace
+
+OSTREL_RULE(PathDelayExpression, path_delay_expression, kFirstExpression) {
+  if (!kFirstDigit.admits(s)) return path_delay_expression_generic(s);
+  return with_fast_path<PathDelayExpression>("path_delay_expression", s, &path_delay_expression_fast,
+                                             &path_delay_expression_generic);
 }
 
 // ---------------------------------------------------------------------------------------------------
