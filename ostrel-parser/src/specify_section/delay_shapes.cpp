@@ -35,13 +35,15 @@ size_t run_end(std::string_view t, size_t i, const CharSet& more) {
   if (!fraction.ok()) return {};
   const Span after = fraction.rest();
   const std::string_view next = after.rest;
-  if (next.empty() || !kAfterDelay.has(static_cast<unsigned char>(next[0])) || next.starts_with("::")) return {};
+  if (next.empty() || !kAfterDelay.has(static_cast<unsigned char>(next[0])) || next.starts_with("::"))
+    return {};
   note_refusal(after, TriedItem::symbol("'"));
   FixedPointNumber number(UnsignedNumber(s.locate(dot), Vec<WhiteSpace>()),
                           Symbol(at_dot.locate(1), Vec<WhiteSpace>()), fraction.take_node());
   return PResult<PrimaryLiteral>(
       after, PrimaryLiteral(PrimaryLiteral::Number{},
-                            Number(Number::RealNumber{}, RealNumber(RealNumber::FixedPointNumber{}, std::move(number)))));
+                            Number(Number::RealNumber{},
+                                   RealNumber(RealNumber::FixedPointNumber{}, std::move(number)))));
 }
 
 }  // namespace
@@ -64,8 +66,8 @@ Opt<PResult<Expression>> real_delay(Span s) {
   Opt<PResult<PrimaryLiteral>> lit = fixed_point_literal(s);
   if (!lit) return {};
   note_refusal(lit->rest(), TriedItem::symbol("?"));
-  return PResult<Expression>(lit->rest(),
-                             Expression(Expression::Primary{}, Primary(Primary::PrimaryLiteral{}, lit->take_node())));
+  return PResult<Expression>(
+      lit->rest(), Expression(Expression::Primary{}, Primary(Primary::PrimaryLiteral{}, lit->take_node())));
 }
 
 PResult<ConstantExpression> constant_delay_operand(Span s) {
