@@ -204,13 +204,40 @@ PResult<R> conditional_path(Span s, F path) {
 // state_dependent_path_declaration ::= if ( module_path_expression ) simple_path_declaration
 //   | if ( module_path_expression ) edge_sensitive_path_declaration | ifnone simple_path_declaration
 // The edge-sensitive form reads the condition again from the memo table; ifnone takes a simple path only.
-OSTREL_RULE(StateDependentPathDeclaration, state_dependent_path_declaration, FirstSet("i")) {
+namespace {
+
+PResult<StateDependentPathDeclaration> state_dependent_path_declaration_generic(Span s) {
   using U = StateDependentPathDeclaration;
   Choice<U> c(s);
   if (c.alt_union(&state_dependent_path_declaration_if_simple)) return c.done();
   if (c.alt_union(&state_dependent_path_declaration_if_edge_sensitive)) return c.done();
   if (c.alt_union(&state_dependent_path_declaration_if_none)) return c.done();
   return c.fail();
+}
+
+// "if", the condition, then "(" and an edge word (edge_path_lead): the simple form reads the same "if"
+// and condition and then fails at the reserved word where its terminal should be, short of anything
+// the edge-sensitive form reads, so that form, the next, is the result where it matches. Elsewhere, and
+// where it fails, the generic body decides.
+PResult<StateDependentPathDeclaration> state_dependent_path_declaration_fast(Span s) {
+  PResult<Keyword> if_keyword = keyword(s, "if");
+  if (!if_keyword.ok()) return state_dependent_path_declaration_generic(s);
+  auto condition = paren(if_keyword.rest(), &module_path_expression);
+  if (!condition.ok() || !edge_path_lead(condition.rest().rest))
+    return state_dependent_path_declaration_generic(s);
+  auto edge = state_dependent_path_declaration_if_edge_sensitive(s);
+  if (edge.ok() || !edge.recoverable()) return edge;
+  return state_dependent_path_declaration_generic(s);
+}
+
+}  // namespace
+
+OSTREL_RULE(StateDependentPathDeclaration, state_dependent_path_declaration, FirstSet("i")) {
+  if (!s.rest.starts_with("if") || s.rest.starts_with("ifnone"))
+    return state_dependent_path_declaration_generic(s);
+  return with_fast_path<StateDependentPathDeclaration>("state_dependent_path_declaration", s,
+                                                       &state_dependent_path_declaration_fast,
+                                                       &state_dependent_path_declaration_generic);
 }
 
 // if ( module_path_expression ) simple_path_declaration
