@@ -92,7 +92,11 @@ OSTREL_RULE(EventBasedFlag, event_based_flag, kFirstExpression) {
 }
 
 // notifier ::= variable_identifier
-OSTREL_RULE(Notifier, notifier, kFirstIdentifier) { return argument<Notifier>(s, &variable_identifier); }
+// The variable name is read as variable_identifier reads it, without a memo entry of its own: nothing
+// else asks for a variable name where a notifier stands.
+OSTREL_RULE(Notifier, notifier, kFirstIdentifier) {
+  return argument<Notifier>(s, &identifier_as<VariableIdentifier>);
+}
 
 // reference_event ::= timing_check_event
 OSTREL_RULE(ReferenceEvent, reference_event, kFirstIdentifier) {
