@@ -2,6 +2,7 @@
 //
 // The first word of a drive strength picks one of four word sets, so at most one of the six forms
 // matches a text; their order decides only which failure is reported.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 
 namespace ostrel::parser {
@@ -26,7 +27,9 @@ PResult<R> charge_word(Span s, const char* word) {
 
 // drive_strength ::= ( strength0 , strength1 ) | ( strength1 , strength0 ) | ( strength0 , highz1 )
 //   | ( strength1 , highz0 ) | ( highz0 , strength1 ) | ( highz1 , strength0 )
-OSTREL_RULE(DriveStrength, drive_strength, FirstSet("(")) {
+namespace {
+
+PResult<DriveStrength> drive_strength_generic(Span s) {
   Choice<DriveStrength> c(s);
   if (c.alt_union(&drive_strength01)) return c.done();
   if (c.alt_union(&drive_strength10)) return c.done();
@@ -35,6 +38,26 @@ OSTREL_RULE(DriveStrength, drive_strength, FirstSet("(")) {
   if (c.alt_union(&drive_strengthz1)) return c.done();
   if (c.alt_union(&drive_strengthz0)) return c.done();
   return c.fail();
+}
+
+// The "(" of a gate's or net's terminals, "not (y, a)": where the byte after "(" and its white space
+// is none of "s", "p", "w" and "h", no strength word begins there, so every form fails at that place,
+// where its first word is refused, and the choice fails there too. Elsewhere the generic body decides.
+PResult<DriveStrength> drive_strength_fast(Span s) {
+  PResult<Symbol> open = symbol(s, "(");
+  if (!open.ok()) return drive_strength_generic(s);
+  const Span at = open.rest();
+  if (!at.rest.empty() && CharSet("spwh").has(static_cast<unsigned char>(at.rest[0]))) {
+    return drive_strength_generic(s);
+  }
+  note_refusal(at, TriedItem::keyword("supply0"));
+  return fail(at, EntryKind::TextMismatch).with(at, EntryKind::NoAlternative);
+}
+
+}  // namespace
+
+OSTREL_RULE(DriveStrength, drive_strength, FirstSet("(")) {
+  return with_fast_path<DriveStrength>("drive_strength", s, &drive_strength_fast, &drive_strength_generic);
 }
 
 OSTREL_CASE_RULE(DriveStrength, DriveStrength01, drive_strength01, FirstSet("(")) {

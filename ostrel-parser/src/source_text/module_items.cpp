@@ -88,12 +88,50 @@ bool is_gate_word(std::string_view w) {
 
 [[gnu::noinline]] PResult<ModuleOrGenerateItem> data_declaration_item(Span s);
 
+// Whether "#" follows the name that begins the text at s and its blanks, with no "(" (nor a comment,
+// which could hide one) after the "#" and its blanks.
+bool delayed_instance_lead(const Span& s) {
+  const std::string_view t = s.rest;
+  size_t n = 1;
+  while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
+  while (n < t.size() && is_blank(t[n])) ++n;
+  if (n == t.size() || t[n] != '#') return false;
+  ++n;
+  while (n < t.size() && is_blank(t[n])) ++n;
+  return n < t.size() && t[n] != '(' && t[n] != '/';
+}
+
+// An item that begins with a name that is no reserved word. The parameter override needs "defparam",
+// so the module instantiation, the next form, is the result where it matches or fails for good. Where
+// it fails and "#" without "(" follows the name (delayed_instance_lead), the UDP instantiation
+// "udp #1 u (q, a);" is the result where it matches: the interface and program instantiations and a
+// class type's declaration need "#(" after the name too, and the one other module item form that a
+// name and "#" begin, a net declaration of a net type with its delay control, needs "=", "," or ";"
+// after each net name and its dimensions, where a UDP instance that reads as far has "(" (and before it
+// only a name and its range, or nothing). So every form before the UDP form fails, whatever the guard
+// of the module item form, and their refusals lie short of the UDP's end. Elsewhere, and where the UDP
+// form fails, the generic body decides.
+// Where the module instantiation fails otherwise, the module item form, the next, is the result where
+// it matches or fails for good.
+[[gnu::noinline]] PResult<ModuleOrGenerateItem> named_item(Span s) {
+  PResult<ModuleOrGenerateItem> module = module_or_generate_item_module(s);
+  if (module.ok() || !module.recoverable()) return module;
+  if (delayed_instance_lead(s)) {
+    PResult<ModuleOrGenerateItem> udp = module_or_generate_item_udp(s);
+    if (udp.ok() || !udp.recoverable()) return udp;
+  }
+  PResult<ModuleOrGenerateItem> item = module_or_generate_item_module_item(s);
+  if (item.ok() || !item.recoverable()) return item;
+  return module_or_generate_item_generic(s);
+}
+
 // An item that begins with a reserved word other than "defparam": the parameter override needs that
 // word and the module instantiation a name, so both fail there (refusing the name), and the module item
 // form, where it reads the item, is the first to succeed. A gate word begins no module item, so there
 // the gate form is the first. Where that form fails, the generic body tries the rest.
 PResult<ModuleOrGenerateItem> module_or_generate_item_fast(Span s) {
   const std::string_view word = leading_keyword(s);
+  if (word.empty() && kFirstSimpleIdentifier.admits(s)) return named_item(s);
   // No item begins with "begin" or an end word: the generic body fails there at once.
   if (word.empty() || word == "defparam" || word == "begin" || word.starts_with("end")) {
     return module_or_generate_item_generic(s);

@@ -1,11 +1,24 @@
 // The shapes that the simple and the edge-sensitive module paths share.
 #pragma once
 
+#include <string_view>
 #include <utility>
 
 #include "framework/parser.hpp"
 
 namespace ostrel::parser {
+
+// Whether "(", blanks and an edge word ("posedge", "negedge", "edge") as a whole word begin the text:
+// the start of an edge-sensitive path, which no simple path has.
+inline bool edge_path_lead(std::string_view t) {
+  if (!t.starts_with('(')) return false;
+  size_t n = 1;
+  while (n < t.size() && is_blank(t[n])) ++n;
+  size_t end = n;
+  while (end < t.size() && is_identifier_char(static_cast<unsigned char>(t[end]))) ++end;
+  const std::string_view word = t.substr(n, end - n);
+  return word == "posedge" || word == "negedge" || word == "edge";
+}
 
 // description = path_delay_value, as R(description, "=", delay).
 template <class R, class F>

@@ -64,14 +64,47 @@ PResult<U> port_name_fast(Span s) {
 
 }  // namespace
 
+namespace {
+
+PResult<SpecifyInputTerminalDescriptor> input_terminal_generic(Span s) {
+  return terminal_descriptor<SpecifyInputTerminalDescriptor>(s, &input_identifier);
+}
+
+PResult<SpecifyOutputTerminalDescriptor> output_terminal_generic(Span s) {
+  return terminal_descriptor<SpecifyOutputTerminalDescriptor>(s, &output_identifier);
+}
+
+// The descriptor R of a name that neither "." nor "[" follows: the port form of its identifier U
+// (port_name_fast) without a range, whose "[" is refused where the name ends. Where no name stands, or
+// "." or "[" follows it, the generic body decides.
+template <class R, class U, class PortTag, PResult<R> (*generic)(Span)>
+PResult<R> terminal_descriptor_fast(Span s) {
+  PResult<Identifier> id = identifier(s);
+  if (!id.ok() || id.rest().rest.starts_with('.') || id.rest().rest.starts_with('[')) return generic(s);
+  note_refusal(id.rest(), TriedItem::symbol("["));
+  return ok(id.rest(), R(U(PortTag{}, typename PortTag::type(id.take_node())),
+                         Opt<Box<Bracket<ConstantRangeExpression>>>()));
+}
+
+}  // namespace
+
 // specify_input_terminal_descriptor ::= input_identifier [ [ constant_range_expression ] ]
 OSTREL_RULE(SpecifyInputTerminalDescriptor, specify_input_terminal_descriptor, kFirstIdentifier) {
-  return terminal_descriptor<SpecifyInputTerminalDescriptor>(s, &input_identifier);
+  using R = SpecifyInputTerminalDescriptor;
+  return with_fast_path<R>("specify_input_terminal_descriptor", s,
+                           &terminal_descriptor_fast<R, InputIdentifier, InputIdentifier::InputPortIdentifier,
+                                                     &input_terminal_generic>,
+                           &input_terminal_generic);
 }
 
 // specify_output_terminal_descriptor ::= output_identifier [ [ constant_range_expression ] ]
 OSTREL_RULE(SpecifyOutputTerminalDescriptor, specify_output_terminal_descriptor, kFirstIdentifier) {
-  return terminal_descriptor<SpecifyOutputTerminalDescriptor>(s, &output_identifier);
+  using R = SpecifyOutputTerminalDescriptor;
+  return with_fast_path<R>(
+      "specify_output_terminal_descriptor", s,
+      &terminal_descriptor_fast<R, OutputIdentifier, OutputIdentifier::OutputPortIdentifier,
+                                &output_terminal_generic>,
+      &output_terminal_generic);
 }
 
 // input_identifier ::= input_port_identifier | inout_port_identifier

@@ -1,5 +1,6 @@
 // Module path declarations: the three path forms with their ";", the simple paths and the lists of path
 // inputs and outputs.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "specify_section/path_shapes.hpp"
 
@@ -20,13 +21,36 @@ PResult<R> simple_path_description(Span s, L left, const char* connection, Rt ri
 //                    | state_dependent_path_declaration ;
 // A simple path has a terminal where an edge-sensitive one has "(" after its connection, and a
 // state-dependent path starts with "if" or "ifnone", so the forms never overlap.
-OSTREL_RULE(PathDeclaration, path_declaration, FirstSet("(i")) {
+namespace {
+
+constexpr auto kEdgeSensitivePath = sequence_of(&edge_sensitive_path_declaration, sym(";"));
+
+PResult<PathDeclaration> path_declaration_generic(Span s) {
   using U = PathDeclaration;
   Choice<U> c(s);
   if (c.alt<U::Simple>(sequence_of(&simple_path_declaration, sym(";")))) return c.done();
-  if (c.alt<U::EdgeSensitive>(sequence_of(&edge_sensitive_path_declaration, sym(";")))) return c.done();
+  if (c.alt<U::EdgeSensitive>(kEdgeSensitivePath)) return c.done();
   if (c.alt<U::StateDependent>(sequence_of(&state_dependent_path_declaration, sym(";")))) return c.done();
   return c.fail();
+}
+
+// A path whose "(" an edge word follows, "(posedge ck => (q +: d)) = 1;": both simple forms read the
+// "(" and then a terminal, whose name refuses the reserved word where it starts, short of anything the
+// edge-sensitive form reads; so that form, the next, is the result where it matches. Elsewhere, and
+// where it fails, the generic body decides.
+PResult<PathDeclaration> path_declaration_fast(Span s) {
+  using U = PathDeclaration;
+  PResult<U> edge = as_case<U, U::EdgeSensitive>(s, kEdgeSensitivePath);
+  if (edge.ok() || !edge.recoverable()) return edge;
+  return path_declaration_generic(s);
+}
+
+}  // namespace
+
+OSTREL_RULE(PathDeclaration, path_declaration, FirstSet("(i")) {
+  if (!s.rest.starts_with('(') || !edge_path_lead(s.rest)) return path_declaration_generic(s);
+  return with_fast_path<PathDeclaration>("path_declaration", s, &path_declaration_fast,
+                                         &path_declaration_generic);
 }
 
 // simple_path_declaration ::= parallel_path_description = path_delay_value

@@ -2,6 +2,7 @@
 // polarity.
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
+#include "specify_section/delay_shapes.hpp"
 #include "specify_section/path_shapes.hpp"
 
 namespace ostrel::parser {
@@ -95,9 +96,41 @@ OSTREL_RULE(TPathDelayExpression, t_path_delay_expression, kFirstExpression) {
 }
 
 // path_delay_expression ::= constant_mintypmax_expression
-OSTREL_RULE(PathDelayExpression, path_delay_expression, kFirstExpression) {
+namespace {
+
+PResult<PathDelayExpression> path_delay_expression_generic(Span s) {
   OSTREL_TRY(expr, constant_mintypmax_expression(s));
   return ok(s, PathDelayExpression(std::move(expr)));
+}
+
+// A fixed-point delay (real_constant_delay) that no ":" follows is the single form: the three-part form
+// reads the same constant expression first and then needs ":", whatever its guard. With ":" after it,
+// the three-part form tried first is the result where it matches and its guard does not refuse it at s,
+// its other operands read as constant_expression reads them; elsewhere the generic body decides.
+PResult<PathDelayExpression> path_delay_expression_fast(Span s) {
+  using U = ConstantMintypmaxExpression;
+  Opt<PResult<ConstantExpression>> first = real_constant_delay(s);
+  if (!first) return path_delay_expression_generic(s);
+  const Span after = first->rest();
+  if (!after.rest.starts_with(':')) {
+    note_refusal(after, TriedItem::symbol(":"));
+    return ok(after, PathDelayExpression(U(U::ConstantExpression{}, first->take_node())));
+  }
+  if (read_guard_flag(s, guard_slot::constant_mintypmax_expression_ternary)) {
+    return path_delay_expression_generic(s);
+  }
+  auto triple = mintypmax_form<ConstantMintypmaxExpressionTernary>(s, &constant_delay_operand);
+  if (!triple.ok()) return path_delay_expression_generic(s);
+  return ok(triple.rest(),
+            PathDelayExpression(U(U::ConstantMintypmaxExpressionTernary{}, triple.take_node())));
+}
+
+}  // namespace
+
+OSTREL_RULE(PathDelayExpression, path_delay_expression, kFirstExpression) {
+  if (!kFirstDigit.admits(s)) return path_delay_expression_generic(s);
+  return with_fast_path<PathDelayExpression>("path_delay_expression", s, &path_delay_expression_fast,
+                                             &path_delay_expression_generic);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -171,13 +204,40 @@ PResult<R> conditional_path(Span s, F path) {
 // state_dependent_path_declaration ::= if ( module_path_expression ) simple_path_declaration
 //   | if ( module_path_expression ) edge_sensitive_path_declaration | ifnone simple_path_declaration
 // The edge-sensitive form reads the condition again from the memo table; ifnone takes a simple path only.
-OSTREL_RULE(StateDependentPathDeclaration, state_dependent_path_declaration, FirstSet("i")) {
+namespace {
+
+PResult<StateDependentPathDeclaration> state_dependent_path_declaration_generic(Span s) {
   using U = StateDependentPathDeclaration;
   Choice<U> c(s);
   if (c.alt_union(&state_dependent_path_declaration_if_simple)) return c.done();
   if (c.alt_union(&state_dependent_path_declaration_if_edge_sensitive)) return c.done();
   if (c.alt_union(&state_dependent_path_declaration_if_none)) return c.done();
   return c.fail();
+}
+
+// "if", the condition, then "(" and an edge word (edge_path_lead): the simple form reads the same "if"
+// and condition and then fails at the reserved word where its terminal should be, short of anything
+// the edge-sensitive form reads, so that form, the next, is the result where it matches. Elsewhere, and
+// where it fails, the generic body decides.
+PResult<StateDependentPathDeclaration> state_dependent_path_declaration_fast(Span s) {
+  PResult<Keyword> if_keyword = keyword(s, "if");
+  if (!if_keyword.ok()) return state_dependent_path_declaration_generic(s);
+  auto condition = paren(if_keyword.rest(), &module_path_expression);
+  if (!condition.ok() || !edge_path_lead(condition.rest().rest))
+    return state_dependent_path_declaration_generic(s);
+  auto edge = state_dependent_path_declaration_if_edge_sensitive(s);
+  if (edge.ok() || !edge.recoverable()) return edge;
+  return state_dependent_path_declaration_generic(s);
+}
+
+}  // namespace
+
+OSTREL_RULE(StateDependentPathDeclaration, state_dependent_path_declaration, FirstSet("i")) {
+  if (!s.rest.starts_with("if") || s.rest.starts_with("ifnone"))
+    return state_dependent_path_declaration_generic(s);
+  return with_fast_path<StateDependentPathDeclaration>("state_dependent_path_declaration", s,
+                                                       &state_dependent_path_declaration_fast,
+                                                       &state_dependent_path_declaration_generic);
 }
 
 // if ( module_path_expression ) simple_path_declaration

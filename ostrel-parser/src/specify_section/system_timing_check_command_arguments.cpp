@@ -1,7 +1,9 @@
 // The arguments of the system timing checks: events, limits, the notifier, conditions, delayed signals,
 // flags, the threshold and the edge offsets. Each is a wrapper that names its argument in the tree.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "specify_section/delay_shapes.hpp"
 
 namespace ostrel::parser {
 
@@ -22,12 +24,13 @@ PResult<R> delayed_with_mintypmax(Span s) {
   return ok(s, R(std::move(id), std::move(delay)));
 }
 
-// : expression : expression, the typical and maximum values of a limit.
+// : expression : expression, the typical and maximum values of a limit, each read by operand.
+template <auto operand>
 PResult<Tuple<Symbol, Expression, Symbol, Expression>> typical_and_maximum(Span s) {
   OSTREL_TRY(colon_1, symbol(s, ":"));
-  OSTREL_TRY(typical, expression(s));
+  OSTREL_TRY(typical, operand(s));
   OSTREL_TRY(colon_2, symbol(s, ":"));
-  OSTREL_TRY(maximum, expression(s));
+  OSTREL_TRY(maximum, operand(s));
   return ok(s, Tuple<Symbol, Expression, Symbol, Expression>{std::move(colon_1), std::move(typical),
                                                              std::move(colon_2), std::move(maximum)});
 }
@@ -89,7 +92,11 @@ OSTREL_RULE(EventBasedFlag, event_based_flag, kFirstExpression) {
 }
 
 // notifier ::= variable_identifier
-OSTREL_RULE(Notifier, notifier, kFirstIdentifier) { return argument<Notifier>(s, &variable_identifier); }
+// The variable name is read as variable_identifier reads it, without a memo entry of its own: nothing
+// else asks for a variable name where a notifier stands.
+OSTREL_RULE(Notifier, notifier, kFirstIdentifier) {
+  return argument<Notifier>(s, &identifier_as<VariableIdentifier>);
+}
 
 // reference_event ::= timing_check_event
 OSTREL_RULE(ReferenceEvent, reference_event, kFirstIdentifier) {
@@ -117,10 +124,36 @@ OSTREL_RULE(Threshold, threshold, kFirstExpression) { return argument<Threshold>
 // timing_check_limit ::= expression
 // Also a min:typ:max triple, as cell libraries write their limits ("0:0:0"); a limit of one expression
 // is that expression alone, and "1:2" is the limit 1 before ":2".
-OSTREL_RULE(TimingCheckLimit, timing_check_limit, kFirstExpression) {
+namespace {
+
+PResult<TimingCheckLimit> timing_check_limit_generic(Span s) {
   OSTREL_TRY(expr, expression(s));
-  OSTREL_OPT(typ_max, &typical_and_maximum);
+  OSTREL_OPT(typ_max, &typical_and_maximum<&expression>);
   return ok(s, TimingCheckLimit(std::move(expr), std::move(typ_max)));
+}
+
+// A fixed-point limit (real_delay) is the limit's expression. Without ":" after it the limit is that
+// expression alone; with ":" the typical and maximum values are read as expression reads them, and
+// where they do not match the generic body decides.
+PResult<TimingCheckLimit> timing_check_limit_fast(Span s) {
+  Opt<PResult<Expression>> first = real_delay(s);
+  if (!first) return timing_check_limit_generic(s);
+  const Span after = first->rest();
+  if (!after.rest.starts_with(':')) {
+    note_refusal(after, TriedItem::symbol(":"));
+    return ok(after, TimingCheckLimit(first->take_node(), {}));
+  }
+  auto typ_max = typical_and_maximum<&delay_operand>(after);
+  if (!typ_max.ok()) return timing_check_limit_generic(s);
+  return ok(typ_max.rest(), TimingCheckLimit(first->take_node(), typ_max.take_node()));
+}
+
+}  // namespace
+
+OSTREL_RULE(TimingCheckLimit, timing_check_limit, kFirstExpression) {
+  if (!kFirstDigit.admits(s)) return timing_check_limit_generic(s);
+  return with_fast_path<TimingCheckLimit>("timing_check_limit", s, &timing_check_limit_fast,
+                                          &timing_check_limit_generic);
 }
 
 }  // namespace ostrel::parser
