@@ -601,12 +601,12 @@ bool name_chain_before_paren(std::string_view t) {
   return false;
 }
 
-// The call form of a primary at s, where s holds a system name, or a name that is no reserved word
-// with more names after it joined by "." or "::" and then "(", and no "'" can follow a constant
-// primary there (quote_may_follow). The forms before the call form all fail: the hierarchical form
-// reads no "(" and no system name, and is refused where "(" follows it; a pattern's type needs "'{"
-// after it; the cast's casting type is a simple type or constant primary read from s, which "'" would
-// have to follow; no literal or concatenation starts with a name. Absent where the call form fails.
+// The call form of a primary at s, where s holds a system name, or a name that is no reserved word (or
+// a class handle and its ".") with more names after it joined by "." or "::" and then "(", and no "'" can
+// follow a constant primary there (quote_may_follow). The forms before the call form all fail: the
+// hierarchical form reads no "(" and no system name, and is refused where "(" follows it; a pattern's type
+// needs "'{" after it; the cast's casting type is a simple type or constant primary read from s, which "'"
+// would have to follow; no literal or concatenation starts with a name. Absent where the call form fails.
 [[gnu::noinline]] Opt<PResult<Primary>> primary_call_shape(Span s) {
   if (quote_may_follow(s.rest)) return {};
   PResult<Primary> call = call_operand(s);
@@ -630,7 +630,9 @@ bool name_chain_before_paren(std::string_view t) {
     }
     return !t.substr(j).starts_with('[');
   }
-  return kFirstSimpleIdentifier.admits(s) && name_chain_before_paren(s.rest) && leading_keyword(s).empty();
+  if (!kFirstSimpleIdentifier.admits(s) || !name_chain_before_paren(s.rest)) return false;
+  // A class handle, "this" or "super", with its ".", opens the name as a qualifier does.
+  return leading_keyword(s).empty() || shapes::starts_with_class_handle(s.rest);
 }
 
 PResult<Primary> primary_fast(Span s) {
