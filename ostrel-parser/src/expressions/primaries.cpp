@@ -631,8 +631,16 @@ bool name_chain_before_paren(std::string_view t) {
     return !t.substr(j).starts_with('[');
   }
   if (!kFirstSimpleIdentifier.admits(s) || !name_chain_before_paren(s.rest)) return false;
-  // A class handle, "this" or "super", with its ".", opens the name as a qualifier does.
-  return leading_keyword(s).empty() || shapes::starts_with_class_handle(s.rest);
+  if (leading_keyword(s).empty()) return true;
+  // A class handle, "this" or "super", with its ".", opens the name as a qualifier does; a select or a
+  // step after the call's parentheses is left to the generic body.
+  if (!shapes::starts_with_class_handle(s.rest)) return false;
+  const std::string_view t = s.rest;
+  const size_t open = t.find('(');
+  const size_t end = bracket_group_end(t.substr(open));
+  if (end == 0) return false;
+  const size_t j = skip_blanks(t, open + end);
+  return j >= t.size() || (t[j] != '[' && t[j] != '.');
 }
 
 PResult<Primary> primary_fast(Span s) {
