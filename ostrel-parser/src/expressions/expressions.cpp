@@ -291,15 +291,39 @@ bool group_without_assignment(const Span& s, const PResult<Primary>& p) {
          s.rest.substr(0, p.rest().offset - s.offset).find('=') == std::string_view::npos;
 }
 
+// Whether a primary is a concatenation, a system call or a task or function call by name with its
+// arguments: no unary operator, "(" or "tagged" starts one, and the increment form's lvalue fails at a
+// system name and stops at the concatenation's closing brace (a select after it, "{a, b}[0]", stops it
+// too) or at the call's "(" (after its name and attributes), where no "++" or "--" stands. A call with
+// no arguments or a method call may be a name that the lvalue reads on past the primary.
+bool call_or_braces(const Primary& p) {
+  using P = Primary;
+  switch (p.index()) {
+    case P::PrimaryConcatenation::index:
+    case P::PrimaryMultipleConcatenation::index:
+      return true;
+    case P::FunctionSubroutineCall::index: {
+      const SubroutineCall& call = p.get<P::FunctionSubroutineCall>().call;
+      if (call.index() == SubroutineCall::SystemTfCall::index) return true;
+      const auto* tf = call.get_if<SubroutineCall::TfCall>();
+      return tf && tf->args;
+    }
+    default:
+      return false;
+  }
+}
+
 // The first of the unary, increment, assignment, tagged and primary forms that matches at s, where the
 // primary there is plain (is_plain_primary) and neither "++", "--" nor "(*" follows it: no unary
 // operator, "++", "--", "(" or "tagged" starts a literal or a name, and the increment form's lvalue
 // reads no further than the primary's name and selects (the same rules at the same place), after
 // which it needs one of those. So too where the primary is a parenthesis without "="
 // (group_without_assignment): the assignment form needs an assignment operator in it, and neither an
-// lvalue nor any other of the forms starts with "(". Absent elsewhere.
+// lvalue nor any other of the forms starts with "(". So too where it is a call or a concatenation
+// (call_or_braces) and no "++", "--" or "(*" follows it. Absent elsewhere.
 Opt<PResult<Expression>> plain_operand(Span s, PResult<Primary> p) {
-  if (!p.ok() || !(is_plain_primary(p.node()) || group_without_assignment(s, p))) return {};
+  if (!p.ok() || !(is_plain_primary(p.node()) || call_or_braces(p.node()) || group_without_assignment(s, p)))
+    return {};
   const std::string_view t = p.rest().rest;
   if (t.starts_with("++") || t.starts_with("--") || t.starts_with("(*")) return {};
   return PResult<Expression>(p.rest(), Expression(Expression::Primary{}, p.take_node()));

@@ -601,12 +601,12 @@ bool name_chain_before_paren(std::string_view t) {
   return false;
 }
 
-// The call form of a primary at s, where s holds a system name, or a name that is no reserved word
-// with more names after it joined by "." or "::" and then "(", and no "'" can follow a constant
-// primary there (quote_may_follow). The forms before the call form all fail: the hierarchical form
-// reads no "(" and no system name, and is refused where "(" follows it; a pattern's type needs "'{"
-// after it; the cast's casting type is a simple type or constant primary read from s, which "'" would
-// have to follow; no literal or concatenation starts with a name. Absent where the call form fails.
+// The call form of a primary at s, where s holds a system name, or a name that is no reserved word (or
+// a class handle and its ".") with more names after it joined by "." or "::" and then "(", and no "'" can
+// follow a constant primary there (quote_may_follow). The forms before the call form all fail: the
+// hierarchical form reads no "(" and no system name, and is refused where "(" follows it; a pattern's type
+// needs "'{" after it; the cast's casting type is a simple type or constant primary read from s, which "'"
+// would have to follow; no literal or concatenation starts with a name. Absent where the call form fails.
 [[gnu::noinline]] Opt<PResult<Primary>> primary_call_shape(Span s) {
   if (quote_may_follow(s.rest)) return {};
   PResult<Primary> call = call_operand(s);
@@ -630,7 +630,17 @@ bool name_chain_before_paren(std::string_view t) {
     }
     return !t.substr(j).starts_with('[');
   }
-  return kFirstSimpleIdentifier.admits(s) && name_chain_before_paren(s.rest) && leading_keyword(s).empty();
+  if (!kFirstSimpleIdentifier.admits(s) || !name_chain_before_paren(s.rest)) return false;
+  if (leading_keyword(s).empty()) return true;
+  // A class handle, "this" or "super", with its ".", opens the name as a qualifier does; a select or a
+  // step after the call's parentheses is left to the generic body.
+  if (!shapes::starts_with_class_handle(s.rest)) return false;
+  const std::string_view t = s.rest;
+  const size_t open = t.find('(');
+  const size_t end = bracket_group_end(t.substr(open));
+  if (end == 0) return false;
+  const size_t j = skip_blanks(t, open + end);
+  return j >= t.size() || (t[j] != '[' && t[j] != '.');
 }
 
 PResult<Primary> primary_fast(Span s) {
@@ -985,20 +995,39 @@ PResult<E> select_index(Span s) {
   return PResult<E>(p.rest(), E(Tag{}, p.take_node()));
 }
 
+// Whether the bracket that t opens starts with a decimal number or a name that is no reserved word and
+// then (past blanks) a ":" that starts no "::": as an expression and as a constant expression the bound
+// is that token alone, since no form goes on at ":" after a number or a name.
+bool colon_bound_ahead(std::string_view t) {
+  size_t n = 1;
+  if (n < t.size() && t[n] >= '0' && t[n] <= '9') {
+    while (n < t.size() && ((t[n] >= '0' && t[n] <= '9') || t[n] == '_')) ++n;
+  } else {
+    const size_t w = shapes::word_length(t.substr(1));
+    if (w == 0 || is_keyword(t.substr(1, w))) return false;
+    n += w;
+  }
+  while (n < t.size() && is_blank(t[n])) ++n;
+  return n + 1 < t.size() && t[n] == ':' && t[n + 1] != ':';
+}
+
 // The select R at s, where s opens a bracket that holds L : H, L and H constant expressions, L read as
 // far by the index rule E of the bit selects: the bit select's bracket then needs "]" where ":" stands,
 // so there are no bit selects (no member part starts at "["), and the part select's first form, the
 // colon range, matches. Part is the part select's union. Elsewhere the generic body.
+// Where the bound is one token (colon_bound_ahead), both rules read that token alone, and E is not read.
 template <class R, class Bits, class Part, auto index>
-PResult<R> colon_range_select(Span s, PResult<R> (*generic)(Span)) {
+PResult<R> colon_range_select(Span s, PResult<R> (*generic)(Span), bool bound_is_token = false) {
   auto open = symbol(s, "[");
   if (!open.ok()) return open.recoverable() ? generic(s) : open.take_failure();
   const Span t = open.rest();
-  auto bit_index = index(t);
-  if (!bit_index.ok()) return bit_index.recoverable() ? generic(s) : bit_index.take_failure();
   auto low = constant_expression(t);
   if (!low.ok()) return low.recoverable() ? generic(s) : low.take_failure();
-  if (low.rest().offset != bit_index.rest().offset) return generic(s);
+  if (!bound_is_token) {
+    auto bit_index = index(t);
+    if (!bit_index.ok()) return bit_index.recoverable() ? generic(s) : bit_index.take_failure();
+    if (low.rest().offset != bit_index.rest().offset) return generic(s);
+  }
   auto colon = symbol(low.rest(), ":");
   if (!colon.ok()) return colon.recoverable() ? generic(s) : colon.take_failure();
   auto high = constant_expression(colon.rest());
@@ -1014,7 +1043,8 @@ PResult<R> colon_range_select(Span s, PResult<R> (*generic)(Span)) {
 // The select R at s, where s opens one bracket that holds an index and no "[" follows it: no member
 // part starts at "[", the bit selects stop after that bracket, and no part select follows. The
 // refusals of the next bracket lie where it ends. A bracket whose index a ":" follows is a colon
-// range (colon_range_select). Elsewhere the generic body.
+// range (colon_range_select), which the select fast paths try first where its first bound is one token
+// (colon_bound_ahead). Elsewhere the generic body.
 template <class R, class Bits, class E, auto index, class Part, auto bit_index>
 PResult<R> single_index_select(Span s, PResult<R> (*generic)(Span)) {
   auto bracketed_index = bracket(s, index);
@@ -1069,6 +1099,8 @@ bool indexed_range_ahead(const Span& s) {
 
 PResult<Select> select_fast(Span s) {
   if (indexed_range_ahead(s)) return indexed_range_select(s);
+  if (colon_bound_ahead(s.rest))
+    return colon_range_select<Select, BitSelect, PartSelectRange, &expression>(s, &select_generic, true);
   return single_index_select<Select, BitSelect, Expression,
                              &select_index<Expression, Expression::Primary, &primary, &expression>,
                              PartSelectRange, &expression>(s, &select_generic);
@@ -1079,6 +1111,10 @@ PResult<ConstantSelect> constant_select_generic(Span s) {
 }
 
 PResult<ConstantSelect> constant_select_fast(Span s) {
+  if (colon_bound_ahead(s.rest)) {
+    return colon_range_select<ConstantSelect, ConstantBitSelect, ConstantPartSelectRange,
+                              &constant_expression>(s, &constant_select_generic, true);
+  }
   return single_index_select<ConstantSelect, ConstantBitSelect, ConstantExpression,
                              &select_index<ConstantExpression, ConstantExpression::ConstantPrimary,
                                            &constant_primary, &constant_expression>,

@@ -14,6 +14,8 @@ namespace {
 constexpr CharSet kNotMethodName(".[");
 // What may make a call's result the root of a method call or a sequence instance: ".", "[" and "(".
 constexpr CharSet kCallGoesOn(".[(");
+// What may make a called name go on past its first word: a step, a select or a scope.
+constexpr CharSet kNameGoesOn(".[:#");
 
 PResult<HierarchicalTfIdentifier> hierarchical_tf_identifier(Span s) {
   return map(s, &hierarchical_identifier,
@@ -415,13 +417,42 @@ OSTREL_RULE(TfCall, tf_call, kFirstHierarchical) {
 // The dotted form where it goes past the first name ("a.b", "a[1].b"); else the package-scope form, or
 // a name through a class scope where one goes on after the package-scope form; the dotted form is
 // reached for "$root".
-OSTREL_RULE(PsOrHierarchicalTfIdentifier, ps_or_hierarchical_tf_identifier, kFirstHierarchical) {
+namespace {
+
+PResult<PsOrHierarchicalTfIdentifier> ps_or_hierarchical_tf_identifier_generic(Span s) {
   using U = PsOrHierarchicalTfIdentifier;
   Choice<U> c(s);
   if (c.alt<U::HierarchicalTfIdentifier>(&dotted_past_name<HierarchicalTfIdentifier>)) return c.done();
   if (c.alt_union(&package_or_class_scoped_tf_identifier)) return c.done();
   if (c.alt<U::HierarchicalTfIdentifier>(&hierarchical_tf_identifier)) return c.done();
   return c.fail();
+}
+
+// A name that "(" or ";" follows: the dotted form fails just after the name (no "." or "[" there), the
+// package scope's "::" is refused there and the package-scope form is the name alone, with no "::" or
+// "#" after it for a class scope to read on. Elsewhere, and where no name stands, the generic body.
+PResult<PsOrHierarchicalTfIdentifier> ps_or_hierarchical_tf_identifier_fast(Span s) {
+  using U = PsOrHierarchicalTfIdentifier;
+  PResult<Identifier> name = identifier(s);
+  if (!name.ok())
+    return name.recoverable() ? ps_or_hierarchical_tf_identifier_generic(s) : name.take_failure();
+  const std::string_view after = name.rest().rest;
+  if (!after.starts_with('(') && !after.starts_with(';')) return ps_or_hierarchical_tf_identifier_generic(s);
+  note_refusal(name.rest(), TriedItem::symbol("::"));
+  return ok(name.rest(), U(U::PsOrHierarchicalTfIdentifierPackageScope{},
+                           PsOrHierarchicalTfIdentifierPackageScope({}, TfIdentifier(name.take_node()))));
+}
+
+}  // namespace
+
+OSTREL_RULE(PsOrHierarchicalTfIdentifier, ps_or_hierarchical_tf_identifier, kFirstHierarchical) {
+  // A step, a select or a scope right after the word is left to the generic body at once.
+  const size_t n = shapes::word_length(s.rest);
+  if (n == 0 || (n < s.rest.size() && kNameGoesOn.has(static_cast<unsigned char>(s.rest[n]))))
+    return ps_or_hierarchical_tf_identifier_generic(s);
+  return with_fast_path<PsOrHierarchicalTfIdentifier>("ps_or_hierarchical_tf_identifier", s,
+                                                      &ps_or_hierarchical_tf_identifier_fast,
+                                                      &ps_or_hierarchical_tf_identifier_generic);
 }
 
 // [ package_scope ] tf_identifier
