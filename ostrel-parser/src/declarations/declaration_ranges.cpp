@@ -1,6 +1,7 @@
 // Declaration ranges: packed, unpacked, associative, queue, unsized and variable dimensions.
 //
 // Every dimension is one bracketed group, from its "[" to its "]" and the white space after it.
+#include "expressions/name_primary.hpp"
 #include "expressions/numbers.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
@@ -91,14 +92,8 @@ PResult<ConstantExpression> bound_operand(Span s) {
   PResult<Identifier> id = simple_identifier_token(s);
   if (!id.ok()) return id.take_failure();
   const Span rest = id.rest();
-  using Name = PsOrHierarchicalTfIdentifier;
-  TfCall call(Name(Name::PsOrHierarchicalTfIdentifierPackageScope{},
-                   PsOrHierarchicalTfIdentifierPackageScope({}, TfIdentifier(id.take_node()))),
-              {}, {});
-  return PResult<U>(
-      rest, U(U::ConstantPrimary{},
-              P(P::ConstantFunctionCall{}, ConstantFunctionCall(FunctionSubroutineCall(
-                                               SubroutineCall(SubroutineCall::TfCall{}, std::move(call)))))));
+  return PResult<U>(rest,
+                    U(U::ConstantPrimary{}, P(P::ConstantFunctionCall{}, plain_name_call(id.take_node()))));
 }
 
 // Whether the text at s is "-" or "+" with a blank, a digit or a letter after it: the binary operator

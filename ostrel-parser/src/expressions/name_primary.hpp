@@ -24,6 +24,17 @@ inline Primary name_primary(HierarchicalIdentifier id, Select select) {
                  PrimaryHierarchical(std::move(qualifier), std::move(id), std::move(select)));
 }
 
+// A name alone as a constant function call: the call form of a constant primary reads a plain name so,
+// with no arguments.
+inline ConstantFunctionCall plain_name_call(Identifier id) {
+  using Name = PsOrHierarchicalTfIdentifier;
+  TfCall call(Name(Name::PsOrHierarchicalTfIdentifierPackageScope{},
+                   PsOrHierarchicalTfIdentifierPackageScope({}, TfIdentifier(std::move(id)))),
+              {}, {});
+  return ConstantFunctionCall(
+      FunctionSubroutineCall(SubroutineCall(SubroutineCall::TfCall{}, std::move(call))));
+}
+
 // Whether a primary is a literal or a name with selects alone: no qualifier but the one that reads
 // nothing, no "$root", steps or members.
 inline bool is_plain_primary(const Primary& p) {

@@ -500,13 +500,8 @@ bool literal_may_go_on(const Span& s) {
   PResult<Identifier> id = simple_identifier_token(s);
   if (!id.ok() || name_may_go_on(id.rest())) return {};
   note_refusal(id.rest(), TriedItem::symbol("."));
-  using Name = PsOrHierarchicalTfIdentifier;
-  TfCall call(Name(Name::PsOrHierarchicalTfIdentifierPackageScope{},
-                   PsOrHierarchicalTfIdentifierPackageScope({}, TfIdentifier(id.take_node()))),
-              {}, {});
-  return PResult<U>(id.rest(),
-                    U(U::ConstantFunctionCall{}, ConstantFunctionCall(FunctionSubroutineCall(SubroutineCall(
-                                                     SubroutineCall::TfCall{}, std::move(call))))));
+  const Span rest = id.rest();
+  return PResult<U>(rest, U(U::ConstantFunctionCall{}, plain_name_call(id.take_node())));
 }
 
 template <bool with_cast>
