@@ -97,10 +97,10 @@ PResult<CoverageSpecOrOption> coverage_spec_or_option_generic(Span s) {
   return c.fail();
 }
 
-// The option form at s, where "option" or "type_option" stands there with "." after it: no spec
-// reads that. A spec begins with "coverpoint", "cross", a label and ":", or a data type and a label,
-// and no data type reads a "." (its scopes are "::"): so the spec form fails, and the option form,
-// without attributes, is the result where it succeeds. Elsewhere the generic body.
+// The option form at s, where "option" or "type_option" stands there with "." after it: no
+// coverage_spec reads that. A coverage_spec begins with "coverpoint", "cross", a label and ":", or a data
+// type and a label, and no data type reads a "." (its scopes are "::"): so the coverage_spec form fails,
+// and the option form, without attributes, is the result where it succeeds. Elsewhere the generic body.
 PResult<CoverageSpecOrOption> coverage_option_item_fast(Span s) {
   using U = CoverageSpecOrOption;
   PResult<CoverageOption> option = coverage_option(s);
