@@ -238,10 +238,7 @@ std::optional<uint64_t> skip_white_space(std::string_view text, uint64_t p, uint
 // (which the name would otherwise hold). Returns the end of the use, or nothing for every other shape.
 std::optional<uint64_t> scan_use(std::string_view text, uint64_t p, uint64_t end, uint32_t line,
                                  MacroUse& u) {
-  const auto starts_name = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-  };
-  if (p + 1 >= end || !starts_name(text[p + 1])) return std::nullopt;
+  if (p + 1 >= end || !parser::is_word_start(text[p + 1])) return std::nullopt;
   uint64_t e = p + 2;
   while (e < end && parser::is_identifier_char(static_cast<unsigned char>(text[e]))) ++e;
   const std::string_view word = text.substr(p + 1, e - p - 1);
@@ -804,9 +801,8 @@ std::optional<std::string> add_command_line_define(Defines& defines, std::string
   const size_t eq = spec.find('=');
   const std::string_view name = spec.substr(0, eq);
   if (name.empty()) return "the macro name is empty";
-  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-  const auto rest = [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '$'; };
-  if (!letter(name[0]) || !std::all_of(name.begin() + 1, name.end(), rest)) {
+  const auto rest = [](char c) { return parser::is_identifier_char(static_cast<unsigned char>(c)); };
+  if (!parser::is_word_start(name[0]) || !std::all_of(name.begin() + 1, name.end(), rest)) {
     return "the macro name " + quoted_path(std::string(name)) + " is not an identifier";
   }
   Define def{std::string(name), {}, std::nullopt};

@@ -11,9 +11,7 @@
 
 namespace ostrel::parser::shapes {
 
-constexpr bool is_word_start(char c) noexcept {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+using parser::is_word_start;
 
 // The length of the simple identifier (or reserved word) that t starts with, 0 where it starts with
 // none.

@@ -159,7 +159,7 @@ PResult<CoverageSpec> coverage_spec_generic(Span s) {
 // "cross", blanks between.
 bool begins_cross(std::string_view t) noexcept {
   size_t n = 0;
-  if (!t.empty() && ((t[0] >= 'a' && t[0] <= 'z') || (t[0] >= 'A' && t[0] <= 'Z') || t[0] == '_')) {
+  if (!t.empty() && is_word_start(t[0])) {
     while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
     if (t.substr(0, n) != "cross") {
       while (n < t.size() && is_blank(t[n])) ++n;
@@ -402,9 +402,7 @@ PResult<DataTypeOrImplicit> label_type_fast(Span s) {
 }  // namespace
 
 OSTREL_RULE(DataTypeOrImplicit, data_type_or_implicit_cover_point, kFirstDataTypeOrImplicit) {
-  const auto c = static_cast<unsigned char>(s.rest.empty() ? 0 : s.rest[0]);
-  if (!(((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_'))
-    return data_type_or_implicit_cover_point_generic(s);
+  if (s.rest.empty() || !is_word_start(s.rest[0])) return data_type_or_implicit_cover_point_generic(s);
   return with_fast_path<DataTypeOrImplicit>("data_type_or_implicit_cover_point", s, &label_type_fast,
                                             &data_type_or_implicit_cover_point_generic);
 }

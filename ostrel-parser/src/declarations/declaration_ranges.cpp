@@ -84,7 +84,7 @@ PResult<ConstantExpression> bound_operand(Span s) {
         rest, U(U::ConstantPrimary{},
                 P(P::PrimaryLiteral{}, PrimaryLiteral(PrimaryLiteral::Number{}, number->take_node()))));
   }
-  if (!(((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_')) return no_plain_shape(s);
+  if (!is_word_start(static_cast<char>(c))) return no_plain_shape(s);
   size_t len = 1;
   while (len < s.rest.size() && is_identifier_char(static_cast<unsigned char>(s.rest[len]))) ++len;
   const std::string_view word = s.rest.substr(0, len);
@@ -103,7 +103,7 @@ bool plain_operator(const Span& s) {
   const std::string_view t = s.rest;
   if (t.size() < 2 || (t[0] != '-' && t[0] != '+')) return false;
   const auto c = static_cast<unsigned char>(t[1]);
-  return is_blank(t[1]) || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
+  return is_blank(t[1]) || (c >= '0' && c <= '9') || is_word_start(t[1]);
 }
 
 // A plain bound at s: an operand, or an operand, "-" or "+" and an operand, that ":" or "]" follows;

@@ -242,8 +242,7 @@ bool begins_direction_or_var(std::string_view w) noexcept {
 }  // namespace
 
 OSTREL_RULE(TfPortItem, tf_port_item, kFirstDataTypeOrImplicit | FirstSet("(,)")) {
-  const char c = s.rest.empty() ? '\0' : s.rest[0];
-  if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) return tf_port_item_generic(s);
+  if (s.rest.empty() || !is_word_start(s.rest[0])) return tf_port_item_generic(s);
   if (begins_direction_or_var(leading_word(s.rest))) return tf_port_item_generic(s);
   return with_fast_path<TfPortItem>("tf_port_item", s, &tf_port_item_fast, &tf_port_item_generic);
 }

@@ -70,6 +70,11 @@ constexpr bool is_one_of(std::string_view word, const std::string_view (&words)[
   return false;
 }
 
+// The characters that begin a simple identifier or a reserved word: ASCII letters and "_".
+constexpr bool is_word_start(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
 // The identifier characters that end a keyword: ASCII letters, digits, "_" and "$".
 constexpr bool is_identifier_char(unsigned char c) noexcept {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';

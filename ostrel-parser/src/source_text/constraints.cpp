@@ -180,8 +180,7 @@ PResult<ConstraintPrimary> constraint_primary_fast(Span s) {
 }  // namespace
 
 OSTREL_RULE(ConstraintPrimary, constraint_primary, kFirstHierarchical) {
-  const auto c = static_cast<unsigned char>(s.rest.empty() ? 0 : s.rest[0]);
-  if (!(((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_')) return constraint_primary_generic(s);
+  if (s.rest.empty() || !is_word_start(s.rest[0])) return constraint_primary_generic(s);
   return with_fast_path<ConstraintPrimary>("constraint_primary", s, &constraint_primary_fast,
                                            &constraint_primary_generic);
 }
