@@ -2,6 +2,7 @@
 #include <sys/mman.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -93,15 +94,39 @@ constexpr size_t kSlabBytes = 64 * 1024;
 // thread's heap by one system call a slab, and its pages would each fault when the slab is carved.
 // Mapped pages cost no memory until touched, so a chunk's untouched slabs cost nothing.
 constexpr size_t kChunkBytes = 4 * 1024 * 1024;
+// Chunks lie on huge-page boundaries. A thread's first kSmallPageChunks chunks (64 MB) take small
+// pages, so that a parse holds no more memory than it touches; past them the tree is large, and its
+// chunks ask for huge pages: a fault and a TLB entry for 2 MB instead of 4 KB, for at most one partly
+// used huge page (2 MB, 3% of the tree at most) more.
+constexpr size_t kHugePageBytes = 2 * 1024 * 1024;
+constexpr unsigned kSmallPageChunks = 16;
 thread_local unsigned char* chunk_next = nullptr;
 thread_local unsigned char* chunk_end = nullptr;
+thread_local unsigned chunks_mapped = 0;
+
+unsigned char* map_chunk() {
+  // Mapped with a huge page's room to spare, then trimmed to an aligned chunk.
+  void* p = ::mmap(nullptr, kChunkBytes + kHugePageBytes, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  auto* raw = static_cast<unsigned char*>(p);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
+  auto* chunk = raw + ((kHugePageBytes - at % kHugePageBytes) % kHugePageBytes);
+  if (chunk != raw) ::munmap(raw, size_t(chunk - raw));
+  if (unsigned char* end = raw + kChunkBytes + kHugePageBytes; end != chunk + kChunkBytes) {
+    ::munmap(chunk + kChunkBytes, size_t(end - (chunk + kChunkBytes)));
+  }
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+  // Advice only: a kernel without huge pages gives small ones either way.
+  (void)::madvise(chunk, kChunkBytes, chunks_mapped < kSmallPageChunks ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
+#endif
+  ++chunks_mapped;
+  return chunk;
+}
 
 unsigned char* new_slab() {
   if (chunk_next == chunk_end) {
-    void* p = ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    chunk_next = static_cast<unsigned char*>(p);
+    chunk_next = map_chunk();
     chunk_end = chunk_next + kChunkBytes;
   }
   unsigned char* slab = chunk_next;
