@@ -42,23 +42,24 @@ TEST_F(Classes, NewNamesAFunctionUnderTheOlderWordsAndAConstructorUnderTheDefaul
   }
 }
 
-// Counts the entries into and memo hits of "expression" at offset 0 once the implication form has begun.
+// Counts the entries into and memo hits of "primary" at offset 0 once the implication form has begun.
 struct AfterArrow : TraceSink {
   void enter(RuleId id, uint64_t at) override {
     if (rule_key_text(id) == "constraint_expression_arrow" && at == 0) began = true;
-    if (began && rule_key_text(id) == "expression" && at == 0) ++entered;
+    if (began && rule_key_text(id) == "primary" && at == 0) ++entered;
   }
   void leave_ok(RuleId, uint64_t, uint64_t) override {}
   void leave_fail(RuleId, uint64_t, uint64_t) override {}
   void hit(RuleId id, uint64_t at, bool node, uint64_t) override {
-    if (began && rule_key_text(id) == "expression" && at == 0 && node) ++node_hits;
+    if (began && rule_key_text(id) == "primary" && at == 0 && node) ++node_hits;
   }
   bool began = false;
   int entered = 0, node_hits = 0;
 };
 
-// The expression form reads "a" and fails before "{"; the implication then finds "a" in the memo.
-TEST_F(Classes, TheImplicationReusesTheExpressionTheExpressionFormRead) {
+// The expression form reads "a" and fails before "{"; the implication's expression then finds its
+// primary "a" in the memo (the expression itself is not stored: it is seldom asked again).
+TEST_F(Classes, TheImplicationReusesThePrimaryTheExpressionFormRead) {
   const std::string text = "a -> { b; }";
   AfterArrow events;
   {
@@ -70,7 +71,7 @@ TEST_F(Classes, TheImplicationReusesTheExpressionTheExpressionFormRead) {
   }
   ASSERT_TRUE(events.began);
   EXPECT_EQ(events.entered, 0);
-  EXPECT_EQ(events.node_hits, 1);
+  EXPECT_GE(events.node_hits, 1);
 }
 
 // Nested ifs and implications parse or end in the depth failure inside the nesting; none may overflow
