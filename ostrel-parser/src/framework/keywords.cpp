@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "framework/memo.hpp"
+#include "framework/tokens.hpp"
 
 namespace ostrel::parser {
 namespace {
@@ -317,8 +317,7 @@ bool is_keyword(std::string_view word) {
   for (std::size_t at = hash_word(word) & kSlotMask;; at = (at + 1) & kSlotMask) {
     const Slot& slot = kIndex[at];
     if (slot.length == 0) return false;
-    if (slot.length == word.size() &&
-        std::memcmp(kVersion7Words[slot.word].data(), word.data(), word.size()) == 0) {
+    if (slot.length == word.size() && begins_with(word, kVersion7Words[slot.word])) {
       return ((slot.versions >> version) & 1u) != 0;
     }
   }

@@ -61,11 +61,12 @@ PResult<T> token_record(Span rest, const Locate& loc) {
 // The bytes of a run of blanks, white space's commonest form.
 constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Whether word is one of words: the word tables of the fast paths, a few dozen words each.
+// Whether word is one of words: the word tables of the fast paths, a few dozen words each. Compared a
+// byte at a time, as begins_with: words of the same length mostly differ in their first bytes.
 template <size_t N>
 constexpr bool is_one_of(std::string_view word, const std::string_view (&words)[N]) noexcept {
   for (std::string_view w : words) {
-    if (word == w) return true;
+    if (word.size() == w.size() && begins_with(word, w)) return true;
   }
   return false;
 }
