@@ -27,12 +27,48 @@ PResult<Tuple<PortDeclaration, Symbol>> port_declaration_pair(Span s) {
 
 // module_item ::= port_declaration ; | non_port_module_item
 // The port comes first: `my_t x;` is an interface port declaration.
-OSTREL_RULE(ModuleItem, module_item, kFirstModuleItem) {
+namespace {
+
+PResult<ModuleItem> module_item_generic(Span s) {
   using U = ModuleItem;
   Choice<U> c(s);
   if (c.alt<U::PortDeclaration>(&port_declaration_pair)) return c.done();
   if (c.alt<U::NonPortModuleItem>(&non_port_module_item)) return c.done();
   return c.fail();
+}
+
+// The words of the forms of non_port_module_item other than the module or generate item, and the end
+// words, at which every item form fails.
+bool is_other_module_item_word(std::string_view w) {
+  static constexpr std::string_view kWords[] = {"generate",  "specify",  "specparam",
+                                                "program",   "module",   "macromodule",
+                                                "interface", "timeunit", "timeprecision"};
+  return w.starts_with("end") || is_one_of(w, kWords);
+}
+
+// An item that begins with a reserved word other than a direction word and the words of
+// is_other_module_item_word: every port declaration form begins with a direction word or a name (the
+// attributes begin with "("), so the port form fails at the word; in the other item form, the generate
+// region fails there too, so the module or generate item is the result where it reads the item. Where
+// it fails, the generic body runs.
+PResult<ModuleItem> module_item_fast(Span s) {
+  using U = ModuleItem;
+  using N = NonPortModuleItem;
+  PResult<ModuleOrGenerateItem> item = module_or_generate_item(s);
+  if (!item.ok()) return item.recoverable() ? module_item_generic(s) : item.take_failure();
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return ok(item.rest(), U(U::NonPortModuleItem{}, N(N::ModuleOrGenerateItem{}, item.take_node())));
+}
+
+}  // namespace
+
+OSTREL_RULE(ModuleItem, module_item, kFirstModuleItem) {
+  const std::string_view word = leading_keyword(s);
+  if (word.empty() || word == "input" || word == "output" || word == "inout" || word == "ref" ||
+      is_other_module_item_word(word)) {
+    return module_item_generic(s);
+  }
+  return with_fast_path<ModuleItem>("module_item", s, &module_item_fast, &module_item_generic);
 }
 
 // non_port_module_item ::= generate_region | module_or_generate_item | specify_block
