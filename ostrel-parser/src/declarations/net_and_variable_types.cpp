@@ -151,20 +151,6 @@ PResult<DataType> data_type_generic(Span s) {
   return c.fail();
 }
 
-// The integer type whose reserved word stands at s, where `words` are its case's words in order.
-template <class U, class... Tags>
-U integer_word_case(std::string_view word, Keyword kw, CaseList<Tags...>,
-                    std::initializer_list<std::string_view> words) {
-  Opt<U> out;
-  size_t i = 0;
-  auto take = [&](auto tag) {
-    if (!out && word == words.begin()[i]) out.emplace(tag, std::move(kw));
-    ++i;
-  };
-  (take(Tags{}), ...);
-  return std::move(*out);
-}
-
 // A data type that begins with an integer vector or atom word: the vector form or the atom form, the
 // first two, each the only one its word begins. The signing is its word where one follows; a vector's
 // packed dimensions are read by packed_dimension as the repetition reads them, up to the first that
@@ -197,8 +183,8 @@ bool is_integer_word(std::string_view w) {
   }
   if (!vector) {
     IntegerAtomType atom =
-        integer_word_case<IntegerAtomType>(word, kw.take_node(), IntegerAtomType::Cases{},
-                                           {"byte", "shortint", "int", "longint", "integer", "time"});
+        keyword_case<IntegerAtomType>(word, kw.take_node(), IntegerAtomType::Cases{},
+                                      {"byte", "shortint", "int", "longint", "integer", "time"});
     return PResult<U>(cur, U(U::DataTypeAtom{}, DataTypeAtom(std::move(atom), std::move(sign))));
   }
   Vec<PackedDimension> dims;
@@ -211,8 +197,8 @@ bool is_integer_word(std::string_view w) {
     cur = dim.rest();
     dims.push_back(dim.take_node());
   }
-  IntegerVectorType type = integer_word_case<IntegerVectorType>(
-      word, kw.take_node(), IntegerVectorType::Cases{}, {"bit", "logic", "reg"});
+  IntegerVectorType type = keyword_case<IntegerVectorType>(word, kw.take_node(), IntegerVectorType::Cases{},
+                                                           {"bit", "logic", "reg"});
   return PResult<U>(
       cur, U(U::DataTypeVector{}, DataTypeVector(std::move(type), std::move(sign), std::move(dims))));
 }

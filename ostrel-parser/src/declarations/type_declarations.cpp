@@ -7,6 +7,7 @@
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -223,12 +224,116 @@ OSTREL_RULE(GenvarDeclaration, genvar_declaration, FirstSet("g")) {
 //     [ , net_identifier { unpacked_dimension } ] ;
 // The interconnect form first, so that where "interconnect" is reserved it never reaches the net type
 // name form; that form comes last and takes any name as its net type, a typedef name included.
-OSTREL_RULE(NetDeclaration, net_declaration, kFirstIdentifier) {
+namespace {
+
+PResult<NetDeclaration> net_declaration_generic(Span s) {
   Choice<NetDeclaration> c(s);
   if (c.alt_union(&net_declaration_interconnect)) return c.done();
   if (c.alt_union(&net_declaration_net_type)) return c.done();
   if (c.alt_union(&net_declaration_net_type_identifier)) return c.done();
   return c.fail();
+}
+
+// list_of_net_decl_assignments at s where ";" follows it and each item is a simple name, with "=" and
+// its expression or nothing after it, then "," or ";": each item is built as net_decl_assignment
+// reads it, with no dimensions ("[" does not follow the name). The list's "," is refused at the ";".
+// Empty where the shape does not hold, or a part fails and the generic body decides.
+[[gnu::noinline]] Opt<PResult<ListOfNetDeclAssignments>> plain_net_names(Span s) {
+  using A = NetDeclAssignment;
+  Opt<A> first;
+  Vec<Tuple<Symbol, A>> pairs;
+  Opt<Symbol> comma;
+  Span cur = s;
+  for (;;) {
+    if (!kFirstSimpleIdentifier.admits(cur)) return {};
+    PResult<Identifier> id = simple_identifier_token(cur);
+    if (!id.ok()) return {};
+    cur = id.rest();
+    Opt<Tuple<Symbol, Expression>> value;
+    if (cur.rest.starts_with('=')) {
+      PResult<Symbol> equals = symbol(cur, "=");
+      if (!equals.ok()) return {};
+      PResult<Expression> expr = expression(equals.rest());
+      if (!expr.ok()) {
+        if (expr.recoverable()) return {};
+        return PResult<ListOfNetDeclAssignments>(expr.take_failure());
+      }
+      cur = expr.rest();
+      value.emplace(Tuple<Symbol, Expression>{equals.take_node(), expr.take_node()});
+    }
+    A item(NetIdentifier(id.take_node()), {}, std::move(value));
+    if (comma) {
+      pairs.push_back(Tuple<Symbol, A>{std::move(*comma), std::move(item)});
+    } else {
+      first.emplace(std::move(item));
+    }
+    if (cur.rest.starts_with(';')) break;
+    if (!cur.rest.starts_with(',')) return {};
+    PResult<Symbol> sep = symbol(cur, ",");
+    if (!sep.ok()) return {};
+    cur = sep.rest();
+    comma.emplace(sep.take_node());
+  }
+  note_refusal(cur, TriedItem::symbol(","));
+  return PResult<ListOfNetDeclAssignments>(
+      cur, ListOfNetDeclAssignments(List<Symbol, A>{std::move(*first), std::move(pairs)}));
+}
+
+// A net type word with neither strength, "vectored"/"scalared" nor delay, an implicit type (a signing,
+// packed dimensions, or neither) and the plain names of plain_net_names with ";". The interconnect form
+// fails at the word and the net type form reads it, whatever the version in force, as this does. Its
+// type is no data type: one begins neither with a signing nor with "[", and a name that ",", ";" or "="
+// follows ends every data type form that reads it, where the net assignment after the type is then
+// refused. So the type is the implicit one read here, and the form's optional delay is absent where no
+// "#" follows. Elsewhere, and where a part fails, the generic body decides; a failure that must reach
+// the top passes up.
+[[gnu::noinline]] PResult<NetDeclaration> net_declaration_fast(Span s) {
+  using U = NetDeclaration;
+  const std::string_view word = leading_word(s.rest);
+  PResult<Keyword> kw = keyword(s, word);
+  if (!kw.ok()) return net_declaration_generic(s);
+  Span cur = kw.rest();
+  if (cur.rest.starts_with('(') || cur.rest.starts_with('#')) return net_declaration_generic(s);
+  Opt<Signing> sign;
+  if (const std::string_view next = leading_word(cur.rest); next == "signed" || next == "unsigned") {
+    PResult<Keyword> sk = keyword(cur, next);
+    if (!sk.ok()) return net_declaration_generic(s);
+    cur = sk.rest();
+    if (next == "signed") {
+      sign.emplace(Signing::Signed{}, sk.take_node());
+    } else {
+      sign.emplace(Signing::Unsigned{}, sk.take_node());
+    }
+  }
+  Vec<PackedDimension> dims;
+  while (cur.rest.starts_with('[')) {
+    PResult<PackedDimension> dim = packed_dimension(cur);
+    if (!dim.ok()) {
+      if (!dim.recoverable()) return dim.take_failure();
+      break;
+    }
+    cur = dim.rest();
+    dims.push_back(dim.take_node());
+  }
+  Opt<PResult<ListOfNetDeclAssignments>> nets = plain_net_names(cur);
+  if (!nets) return net_declaration_generic(s);
+  if (!nets->ok()) return nets->take_failure();
+  PResult<Symbol> semi = symbol(nets->rest(), ";");
+  if (!semi.ok()) return semi.recoverable() ? net_declaration_generic(s) : semi.take_failure();
+  NetType net = keyword_case<NetType>(word, kw.take_node(), NetType::Cases{}, kNetTypeWords);
+  DataTypeOrImplicit type(DataTypeOrImplicit::ImplicitDataType{},
+                          ImplicitDataType(std::move(sign), std::move(dims)));
+  return ok(semi.rest(),
+            U(U::NetDeclarationNetType{}, NetDeclarationNetType(std::move(net), {}, {}, std::move(type), {},
+                                                                nets->take_node(), semi.take_node())));
+}
+
+}  // namespace
+
+OSTREL_RULE(NetDeclaration, net_declaration, kFirstIdentifier) {
+  if (!is_net_type_word(leading_word(s.rest))) return net_declaration_generic(s);
+  return with_fast_path<NetDeclaration>("net_declaration", s, &net_declaration_fast,
+                                        &net_declaration_generic);
 }
 
 // The interconnect form names one or two nets and takes no parenthesised delay.

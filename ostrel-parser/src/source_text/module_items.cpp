@@ -2,6 +2,7 @@
 // clocking and disable declarations and the elaboration system tasks.
 #include "source_text/module_items.hpp"
 
+#include "declarations/net_and_variable_types.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -26,12 +27,48 @@ PResult<Tuple<PortDeclaration, Symbol>> port_declaration_pair(Span s) {
 
 // module_item ::= port_declaration ; | non_port_module_item
 // The port comes first: `my_t x;` is an interface port declaration.
-OSTREL_RULE(ModuleItem, module_item, kFirstModuleItem) {
+namespace {
+
+PResult<ModuleItem> module_item_generic(Span s) {
   using U = ModuleItem;
   Choice<U> c(s);
   if (c.alt<U::PortDeclaration>(&port_declaration_pair)) return c.done();
   if (c.alt<U::NonPortModuleItem>(&non_port_module_item)) return c.done();
   return c.fail();
+}
+
+// The words of the forms of non_port_module_item other than the module or generate item, and the end
+// words, at which every item form fails.
+bool is_other_module_item_word(std::string_view w) {
+  static constexpr std::string_view kWords[] = {"generate",  "specify",  "specparam",
+                                                "program",   "module",   "macromodule",
+                                                "interface", "timeunit", "timeprecision"};
+  return w.starts_with("end") || is_one_of(w, kWords);
+}
+
+// An item that begins with a reserved word other than a direction word and the words of
+// is_other_module_item_word: every port declaration form begins with a direction word or a name (the
+// attributes begin with "("), so the port form fails at the word; in the other item form, the generate
+// region fails there too, so the module or generate item is the result where it reads the item. Where
+// it fails, the generic body runs.
+PResult<ModuleItem> module_item_fast(Span s) {
+  using U = ModuleItem;
+  using N = NonPortModuleItem;
+  PResult<ModuleOrGenerateItem> item = module_or_generate_item(s);
+  if (!item.ok()) return item.recoverable() ? module_item_generic(s) : item.take_failure();
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return ok(item.rest(), U(U::NonPortModuleItem{}, N(N::ModuleOrGenerateItem{}, item.take_node())));
+}
+
+}  // namespace
+
+OSTREL_RULE(ModuleItem, module_item, kFirstModuleItem) {
+  const std::string_view word = leading_keyword(s);
+  if (word.empty() || word == "input" || word == "output" || word == "inout" || word == "ref" ||
+      is_other_module_item_word(word)) {
+    return module_item_generic(s);
+  }
+  return with_fast_path<ModuleItem>("module_item", s, &module_item_fast, &module_item_generic);
 }
 
 // non_port_module_item ::= generate_region | module_or_generate_item | specify_block
@@ -86,7 +123,10 @@ bool is_gate_word(std::string_view w) {
   return is_one_of(w, kGateWords);
 }
 
-[[gnu::noinline]] PResult<ModuleOrGenerateItem> data_declaration_item(Span s);
+using DeclarationCase = PResult<PackageOrGenerateItemDeclaration> (*)(Span);
+[[gnu::noinline]] PResult<ModuleOrGenerateItem> declaration_item(Span s, DeclarationCase decl);
+PResult<PackageOrGenerateItemDeclaration> data_declaration_case(Span s);
+PResult<PackageOrGenerateItemDeclaration> net_declaration_case(Span s);
 
 // Whether "#" follows the name that begins the text at s and its blanks, with no "(" (nor a comment,
 // which could hide one) after the "#" and its blanks.
@@ -136,7 +176,8 @@ PResult<ModuleOrGenerateItem> module_or_generate_item_fast(Span s) {
   if (word.empty() || word == "defparam" || word == "begin" || word.starts_with("end")) {
     return module_or_generate_item_generic(s);
   }
-  if (is_data_type_word(word) || word == "typedef") return data_declaration_item(s);
+  if (is_data_type_word(word) || word == "typedef") return declaration_item(s, &data_declaration_case);
+  if (is_net_type_word(word)) return declaration_item(s, &net_declaration_case);
   PResult<ModuleOrGenerateItem> item =
       is_gate_word(word) ? module_or_generate_item_gate(s) : module_or_generate_item_module_item(s);
   // The depth limit passes up as the generic body passes it; running that body again would meet it
@@ -146,27 +187,38 @@ PResult<ModuleOrGenerateItem> module_or_generate_item_fast(Span s) {
   return item;
 }
 
-// An item that begins with a data type word or "typedef", under a module item form that the guard lets
-// run: each layer of the module item takes the declaration, the first of its forms, which the word
-// begins; no form before it begins with such a word. The declaration reads the word before anything
-// that could reach this position again, so the guard flag that the module item form sets here changes
-// nothing inside it.
-PResult<ModuleOrGenerateItem> data_declaration_item(Span s) {
+// An item that begins with a data type word or "typedef" (a data declaration, decl being
+// data_declaration_case), or with a net type word (a net declaration, net_declaration_case), under a
+// module item form that the guard lets run: each layer of the module item takes the declaration, the
+// first of its forms, which the word begins; no form before it begins with such a word (the net
+// declaration, the first form of its layer, fails at a data type word). The declaration reads the word
+// before anything that could reach this position again, so the guard flag that the module item form
+// sets here changes nothing inside it.
+PResult<ModuleOrGenerateItem> declaration_item(Span s, DeclarationCase decl_case) {
   using U = ModuleOrGenerateItem;
   if (read_guard_flag(s, guard_slot::module_or_generate_item_module_item)) {
     return module_or_generate_item_generic(s);
   }
-  PResult<DataDeclaration> decl = data_declaration(s);
+  PResult<PackageOrGenerateItemDeclaration> decl = decl_case(s);
   if (!decl.ok()) return decl.recoverable() ? module_or_generate_item_generic(s) : decl.take_failure();
   note_refusal(s, TriedItem::token(kIdentifierToken));
-  using D = PackageOrGenerateItemDeclaration;
   using M = ModuleOrGenerateItemDeclaration;
-  return ok(decl.rest(), U(U::ModuleOrGenerateItemModuleItem{},
-                           ModuleOrGenerateItemModuleItem(
-                               Vec<AttributeInstance>{},
-                               ModuleCommonItem(ModuleCommonItem::ModuleOrGenerateItemDeclaration{},
-                                                M(M::PackageOrGenerateItemDeclaration{},
-                                                  D(D::DataDeclaration{}, decl.take_node()))))));
+  return ok(decl.rest(),
+            U(U::ModuleOrGenerateItemModuleItem{},
+              ModuleOrGenerateItemModuleItem(
+                  Vec<AttributeInstance>{},
+                  ModuleCommonItem(ModuleCommonItem::ModuleOrGenerateItemDeclaration{},
+                                   M(M::PackageOrGenerateItemDeclaration{}, decl.take_node())))));
+}
+
+PResult<PackageOrGenerateItemDeclaration> data_declaration_case(Span s) {
+  using D = PackageOrGenerateItemDeclaration;
+  return as_case<D, D::DataDeclaration>(s, &data_declaration);
+}
+
+PResult<PackageOrGenerateItemDeclaration> net_declaration_case(Span s) {
+  using D = PackageOrGenerateItemDeclaration;
+  return as_case<D, D::NetDeclaration>(s, &net_declaration);
 }
 
 }  // namespace
@@ -249,8 +301,8 @@ PResult<ModuleCommonItem> module_common_item_generic(Span s) {
 // An item that begins with "assign", an always word, "initial", "final", "for", "if" or "case", each
 // reserved: no declaration begins with these words, the instantiations and assertion items begin with
 // a name or an assertion word, the bind directive with "bind", so the one form that the word begins is
-// the first to succeed where it reads the item. Elsewhere, and where that form fails, the generic body
-// runs.
+// the first to succeed where it reads the item. A net type word begins a declaration, the first form.
+// Elsewhere, and where that form fails, the generic body runs.
 PResult<ModuleCommonItem> module_common_item_fast(Span s) {
   using U = ModuleCommonItem;
   const std::string_view word = leading_keyword(s);
@@ -263,6 +315,8 @@ PResult<ModuleCommonItem> module_common_item_fast(Span s) {
     if (word == "for") return as_case<U, U::LoopGenerateConstruct>(s, &loop_generate_construct);
     if (word == "if" || word == "case")
       return as_case<U, U::ConditionalGenerateConstruct>(s, &conditional_generate_construct);
+    if (is_net_type_word(word))
+      return as_case<U, U::ModuleOrGenerateItemDeclaration>(s, &module_or_generate_item_declaration);
     return fail(s, EntryKind::Refused);
   }();
   if (!item.ok()) return item.recoverable() ? module_common_item_generic(s) : std::move(item);

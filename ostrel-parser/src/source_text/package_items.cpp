@@ -1,5 +1,6 @@
 // Package items: the declarations packages share with design elements, package items and anonymous
 // programs.
+#include "declarations/net_and_variable_types.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "source_text/leading_keyword.hpp"
@@ -50,8 +51,9 @@ PResult<PackageOrGenerateItemDeclaration> package_or_generate_item_declaration_g
   return c.fail();
 }
 
-// A declaration that begins with a reserved word that only one form begins with: a data type word or
-// "typedef" (a data declaration; the net declaration needs a net type word or a name), "task",
+// A declaration that begins with a reserved word that only one form begins with: a net type word (a net
+// declaration, the first form), a data type word or "typedef" (a data declaration; the net declaration
+// needs a net type word or a name), "task",
 // "function", "class", "localparam", "parameter", "covergroup", "property", "sequence" or "let". The
 // forms before that one fail at the word, so it is the first to succeed where it reads the item; where
 // it fails ("function new" is a constructor), the generic body runs.
@@ -70,6 +72,7 @@ PResult<PackageOrGenerateItemDeclaration> package_or_generate_item_declaration_f
     if (word == "covergroup") return as_case<U, U::CovergroupDeclaration>(s, &covergroup_declaration);
     if (word == "property" || word == "sequence" || word == "let")
       return as_case<U, U::AssertionItemDeclaration>(s, &assertion_item_declaration);
+    if (is_net_type_word(word)) return as_case<U, U::NetDeclaration>(s, &net_declaration);
     return fail(s, EntryKind::Refused);
   }();
   if (!item.ok())
