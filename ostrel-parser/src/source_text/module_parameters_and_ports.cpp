@@ -174,9 +174,20 @@ PResult<ListOfPorts> list_of_ports_fast(Span s) {
                         close.take_node()}));
 }
 
+// Whether a name that is not reserved stands after the "(" at the start of t, past blanks: an ANSI list,
+// whose first port begins with a direction or a type word, goes to the generic body at once.
+bool name_after_paren(std::string_view t) {
+  size_t i = 1;
+  while (i < t.size() && is_blank(t[i])) ++i;
+  if (i == t.size() || !is_word_start(t[i])) return false;
+  const std::string_view word = leading_word(t.substr(i));
+  return word.empty() || !is_keyword(word);
+}
+
 }  // namespace
 
 OSTREL_RULE(ListOfPorts, list_of_ports, FirstSet("(")) {
+  if (!name_after_paren(s.rest)) return list_of_ports_generic(s);
   return with_fast_path<ListOfPorts>("list_of_ports", s, &list_of_ports_fast, &list_of_ports_generic);
 }
 
