@@ -416,20 +416,78 @@ template <class Name>
       cur, DimensionedNames<Name>{Item{Name(first.take_node()), {}}, std::move(rest)});
 }
 
-// "input", "output" or "inout" at s, then simple names, the first followed by "," or ";": the net form of
-// each direction, whose type is empty and implicit (the data type form reads the first name as a type,
-// and no name follows it), is the first form to match; the forms before it fail at the direction word.
-// Empty elsewhere.
+// The net port type after a direction where it is an optional net type word, then packed dimensions, a
+// data type that begins with "reg", "logic" or "bit", or nothing: the data type form of the type is tried
+// first and fails at "[" but takes the type word; the implicit form reads the dimensions. `empty` is set
+// where the type is empty, its data type form then reading the first name. Empty elsewhere, a failure
+// where a part's is unrecoverable.
+[[gnu::noinline]] Opt<PResult<NetPortType>> plain_net_port_type(Span t, bool& empty) {
+  static constexpr std::string_view kNetTypeWords[] = {"wire",  "tri",    "wand",    "wor",
+                                                       "uwire", "tri0",   "tri1",    "triand",
+                                                       "trior", "trireg", "supply0", "supply1"};
+  using T = NetPortType;
+  Opt<NetType> net;
+  std::string_view word = leading_keyword(t);
+  if (is_one_of(word, kNetTypeWords)) {
+    PResult<NetType> n = net_type(t);
+    if (!n.ok()) return n.recoverable() ? Opt<PResult<T>>() : Opt<PResult<T>>(PResult<T>(n.take_failure()));
+    t = n.rest();
+    net.emplace(n.take_node());
+    word = leading_keyword(t);
+  }
+  empty = false;
+  if (word == "reg" || word == "logic" || word == "bit") {
+    PResult<DataType> type = data_type(t);
+    if (!type.ok())
+      return type.recoverable() ? Opt<PResult<T>>() : Opt<PResult<T>>(PResult<T>(type.take_failure()));
+    return PResult<T>(type.rest(),
+                      T(T::NetPortTypeDataType{},
+                        NetPortTypeDataType(std::move(net), DataTypeOrImplicit(DataTypeOrImplicit::DataType{},
+                                                                               type.take_node()))));
+  }
+  if (!word.empty()) return {};
+  Vec<PackedDimension> dims;
+  while (t.rest.starts_with('[')) {
+    PResult<PackedDimension> dim = packed_dimension(t);
+    if (!dim.ok())
+      return dim.recoverable() ? Opt<PResult<T>>() : Opt<PResult<T>>(PResult<T>(dim.take_failure()));
+    t = dim.rest();
+    dims.push_back(dim.take_node());
+  }
+  empty = dims.empty();
+  return PResult<T>(
+      t, T(T::NetPortTypeDataType{},
+           NetPortTypeDataType(std::move(net), DataTypeOrImplicit(DataTypeOrImplicit::ImplicitDataType{},
+                                                                  ImplicitDataType({}, std::move(dims))))));
+}
+
+// "input", "output" or "inout" at s, the type plain_net_port_type reads, then simple names, the first
+// followed by "," or ";" where the type is empty: the net form of each direction, whose type takes what
+// its data type or implicit form takes and which then needs a name, is the first form to match; the
+// forms before it fail at the direction word. Empty elsewhere.
 [[gnu::noinline]] Opt<PResult<PortDeclaration>> direction_port_declaration(Span s, std::string_view word) {
   using U = PortDeclaration;
   PResult<Keyword> kw = keyword(s, word);
   if (!kw.ok()) return {};
-  Opt<PResult<DimensionedNames<PortIdentifier>>> names = undimensioned_names<PortIdentifier>(kw.rest(), true);
+  // Most declarations have no type: the names follow the direction.
+  const Span after = kw.rest();
+  bool empty_type = true;
+  Opt<PResult<NetPortType>> type_result;
+  if (after.rest.starts_with('[') || !leading_keyword(after).empty()) {
+    type_result = plain_net_port_type(after, empty_type);
+    if (!type_result) return {};
+    if (!type_result->ok()) return PResult<U>(type_result->take_failure());
+  }
+  Opt<PResult<DimensionedNames<PortIdentifier>>> names =
+      undimensioned_names<PortIdentifier>(type_result ? type_result->rest() : after, empty_type);
   if (!names) return {};
   const Span rest = names->rest();
-  NetPortType type(NetPortType::NetPortTypeDataType{},
-                   NetPortTypeDataType({}, DataTypeOrImplicit(DataTypeOrImplicit::ImplicitDataType{},
-                                                              ImplicitDataType({}, {}))));
+  NetPortType type =
+      type_result
+          ? type_result->take_node()
+          : NetPortType(NetPortType::NetPortTypeDataType{},
+                        NetPortTypeDataType({}, DataTypeOrImplicit(DataTypeOrImplicit::ImplicitDataType{},
+                                                                   ImplicitDataType({}, {}))));
   ListOfPortIdentifiers ports(names->take_node());
   if (word == "input") {
     return PResult<U>(
