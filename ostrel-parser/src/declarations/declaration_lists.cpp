@@ -2,6 +2,7 @@
 //
 // Every list needs its first item and ends, without failing, before a "," that no item follows; the
 // text after its last item is the caller's.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 
@@ -81,8 +82,42 @@ OSTREL_RULE(ListOfInterfaceIdentifiers, list_of_interface_identifiers, kFirstIde
 }
 
 // list_of_net_decl_assignments ::= net_decl_assignment { , net_decl_assignment }
-OSTREL_RULE(ListOfNetDeclAssignments, list_of_net_decl_assignments, kFirstIdentifier) {
+namespace {
+
+PResult<ListOfNetDeclAssignments> net_decl_assignments_generic(Span s) {
   return declaration_list<ListOfNetDeclAssignments>(s, &net_decl_assignment);
+}
+
+// Simple names separated by ",", none followed by "[" or "=": each assignment is its name alone, and the
+// list ends before any other text, its dimensions, value and "," refused there. Escaped names, a ","
+// without a simple name after it, dimensions and values go to the generic body.
+PResult<ListOfNetDeclAssignments> net_decl_assignments_fast(Span s) {
+  PResult<Identifier> first = simple_identifier_token(s);
+  if (!first.ok()) return net_decl_assignments_generic(s);
+  Span cur = first.rest();
+  Vec<Tuple<Symbol, NetDeclAssignment>> rest;
+  for (;;) {
+    if (cur.rest.starts_with('[') || cur.rest.starts_with('=')) return net_decl_assignments_generic(s);
+    if (!cur.rest.starts_with(',')) break;
+    PResult<Symbol> comma = symbol(cur, ",");
+    if (!comma.ok()) return net_decl_assignments_generic(s);
+    PResult<Identifier> name = simple_identifier_token(comma.rest());
+    if (!name.ok()) return net_decl_assignments_generic(s);
+    cur = name.rest();
+    rest.push_back(Tuple<Symbol, NetDeclAssignment>{
+        comma.take_node(), NetDeclAssignment(NetIdentifier(name.take_node()), {}, {})});
+  }
+  note_refusal(cur, TriedItem::symbol(","));
+  return PResult<ListOfNetDeclAssignments>(
+      cur, ListOfNetDeclAssignments(List<Symbol, NetDeclAssignment>{
+               NetDeclAssignment(NetIdentifier(first.take_node()), {}, {}), std::move(rest)}));
+}
+
+}  // namespace
+
+OSTREL_RULE(ListOfNetDeclAssignments, list_of_net_decl_assignments, kFirstIdentifier) {
+  return with_fast_path<ListOfNetDeclAssignments>("list_of_net_decl_assignments", s,
+                                                  &net_decl_assignments_fast, &net_decl_assignments_generic);
 }
 
 // list_of_param_assignments ::= param_assignment { , param_assignment }

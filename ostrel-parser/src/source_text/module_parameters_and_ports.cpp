@@ -130,9 +130,65 @@ OSTREL_CASE_RULE(ParameterPortDeclaration, ParameterPortDeclarationTypeList,
 // list_of_ports ::= ( port { , port } )
 // A port never fails on ordinary input, so "()" holds one empty port and every "," one more; the list
 // fails only where neither "," nor ")" follows a port, as at the direction of an ANSI list.
-OSTREL_RULE(ListOfPorts, list_of_ports, FirstSet("(")) {
+namespace {
+
+PResult<ListOfPorts> list_of_ports_generic(Span s) {
   OSTREL_TRY(ports, paren(s, comma_list(&port)));
   return ok(s, ListOfPorts(std::move(ports)));
+}
+
+// A port that is a plain name, as port reads it: the named form fails at the name, and the name's
+// select is empty.
+Port plain_port(Identifier id) {
+  return Port(Port::PortNonNamed{},
+              PortNonNamed(PortExpression(PortExpression::PortReference{},
+                                          PortReference(PortIdentifier(std::move(id)),
+                                                        ConstantSelect({}, ConstantBitSelect({}), {})))));
+}
+
+// "(" name { "," name } ")" with simple names only, each followed by "," or ")": a select, a member, a
+// named or braced port or an empty one is read by the generic body. After the last name the select and
+// the list refuse at ")".
+PResult<ListOfPorts> list_of_ports_fast(Span s) {
+  PResult<Symbol> open = symbol(s, "(");
+  if (!open.ok()) return list_of_ports_generic(s);
+  PResult<Identifier> first = simple_identifier_token(open.rest());
+  if (!first.ok()) return list_of_ports_generic(s);
+  Span cur = first.rest();
+  Vec<Tuple<Symbol, Port>> rest;
+  while (cur.rest.starts_with(',')) {
+    PResult<Symbol> comma = symbol(cur, ",");
+    if (!comma.ok()) return list_of_ports_generic(s);
+    PResult<Identifier> name = simple_identifier_token(comma.rest());
+    if (!name.ok()) return list_of_ports_generic(s);
+    cur = name.rest();
+    rest.push_back(Tuple<Symbol, Port>{comma.take_node(), plain_port(name.take_node())});
+  }
+  if (!cur.rest.starts_with(')')) return list_of_ports_generic(s);
+  PResult<Symbol> close = symbol(cur, ")");
+  if (!close.ok()) return list_of_ports_generic(s);
+  note_refusal(cur, TriedItem::symbol(","));
+  return PResult<ListOfPorts>(
+      close.rest(), ListOfPorts(Paren<List<Symbol, Port>>{
+                        open.take_node(), List<Symbol, Port>{plain_port(first.take_node()), std::move(rest)},
+                        close.take_node()}));
+}
+
+// Whether a name that is not reserved stands after the "(" at the start of t, past blanks: an ANSI list,
+// whose first port begins with a direction or a type word, goes to the generic body at once.
+bool name_after_paren(std::string_view t) {
+  size_t i = 1;
+  while (i < t.size() && is_blank(t[i])) ++i;
+  if (i == t.size() || !is_word_start(t[i])) return false;
+  const std::string_view word = leading_word(t.substr(i));
+  return word.empty() || !is_keyword(word);
+}
+
+}  // namespace
+
+OSTREL_RULE(ListOfPorts, list_of_ports, FirstSet("(")) {
+  if (!name_after_paren(s.rest)) return list_of_ports_generic(s);
+  return with_fast_path<ListOfPorts>("list_of_ports", s, &list_of_ports_fast, &list_of_ports_generic);
 }
 
 // port ::= [ port_expression ] | . port_identifier ( [ port_expression ] )
@@ -320,7 +376,9 @@ OSTREL_RULE(PortDirection, port_direction, FirstSet("ior")) {
 //   | { attribute_instance } interface_port_declaration
 // Each form reads the attributes again. The interface form comes last and takes any two names in a
 // row, a user type and a variable included. The ";" after the declaration is the item's.
-OSTREL_RULE(PortDeclaration, port_declaration, kFirstPortDeclaration) {
+namespace {
+
+PResult<PortDeclaration> port_declaration_generic(Span s) {
   Choice<PortDeclaration> c(s);
   if (c.alt_union(&port_declaration_inout)) return c.done();
   if (c.alt_union(&port_declaration_input)) return c.done();
@@ -328,6 +386,180 @@ OSTREL_RULE(PortDeclaration, port_declaration, kFirstPortDeclaration) {
   if (c.alt_union(&port_declaration_ref)) return c.done();
   if (c.alt_union(&port_declaration_interface)) return c.done();
   return c.fail();
+}
+
+template <class Name>
+using DimensionedNames = List<Symbol, Tuple<Name, Vec<UnpackedDimension>>>;
+
+// Simple names separated by ",", from s, as list_of_port_identifiers and list_of_interface_identifiers
+// read them where no "[" follows a name: no dimensions, and the list ends before any text but ",".
+// Empty where a "[" follows a name or a "," no simple name, or, with `separated_first`, where neither ","
+// nor ";" follows the first name: the generic body reads those.
+template <class Name>
+[[gnu::noinline]] Opt<PResult<DimensionedNames<Name>>> undimensioned_names(Span s, bool separated_first) {
+  using Item = Tuple<Name, Vec<UnpackedDimension>>;
+  PResult<Identifier> first = simple_identifier_token(s);
+  if (!first.ok()) return {};
+  Span cur = first.rest();
+  if (separated_first && !cur.rest.starts_with(',') && !cur.rest.starts_with(';')) return {};
+  Vec<Tuple<Symbol, Item>> rest;
+  while (cur.rest.starts_with(',')) {
+    PResult<Symbol> comma = symbol(cur, ",");
+    if (!comma.ok()) return {};
+    PResult<Identifier> name = simple_identifier_token(comma.rest());
+    if (!name.ok()) return {};
+    cur = name.rest();
+    rest.push_back(Tuple<Symbol, Item>{comma.take_node(), Item{Name(name.take_node()), {}}});
+  }
+  if (cur.rest.starts_with('[')) return {};
+  return PResult<DimensionedNames<Name>>(
+      cur, DimensionedNames<Name>{Item{Name(first.take_node()), {}}, std::move(rest)});
+}
+
+// The net port type after a direction where it is an optional net type word, then packed dimensions, a
+// data type that begins with "reg", "logic" or "bit", or nothing: the data type form of the type is tried
+// first and fails at "[" but takes the type word; the implicit form reads the dimensions. `empty` is set
+// where the type is empty, its data type form then reading the first name. Empty elsewhere, a failure
+// where a part's is unrecoverable.
+[[gnu::noinline]] Opt<PResult<NetPortType>> plain_net_port_type(Span t, bool& empty) {
+  static constexpr std::string_view kNetTypeWords[] = {"wire",  "tri",    "wand",    "wor",
+                                                       "uwire", "tri0",   "tri1",    "triand",
+                                                       "trior", "trireg", "supply0", "supply1"};
+  using T = NetPortType;
+  Opt<NetType> net;
+  std::string_view word = leading_keyword(t);
+  if (is_one_of(word, kNetTypeWords)) {
+    PResult<NetType> n = net_type(t);
+    if (!n.ok()) return n.recoverable() ? Opt<PResult<T>>() : Opt<PResult<T>>(PResult<T>(n.take_failure()));
+    t = n.rest();
+    net.emplace(n.take_node());
+    word = leading_keyword(t);
+  }
+  empty = false;
+  if (word == "reg" || word == "logic" || word == "bit") {
+    PResult<DataType> type = data_type(t);
+    if (!type.ok())
+      return type.recoverable() ? Opt<PResult<T>>() : Opt<PResult<T>>(PResult<T>(type.take_failure()));
+    return PResult<T>(type.rest(),
+                      T(T::NetPortTypeDataType{},
+                        NetPortTypeDataType(std::move(net), DataTypeOrImplicit(DataTypeOrImplicit::DataType{},
+                                                                               type.take_node()))));
+  }
+  if (!word.empty()) return {};
+  Vec<PackedDimension> dims;
+  while (t.rest.starts_with('[')) {
+    PResult<PackedDimension> dim = packed_dimension(t);
+    if (!dim.ok())
+      return dim.recoverable() ? Opt<PResult<T>>() : Opt<PResult<T>>(PResult<T>(dim.take_failure()));
+    t = dim.rest();
+    dims.push_back(dim.take_node());
+  }
+  empty = dims.empty();
+  return PResult<T>(
+      t, T(T::NetPortTypeDataType{},
+           NetPortTypeDataType(std::move(net), DataTypeOrImplicit(DataTypeOrImplicit::ImplicitDataType{},
+                                                                  ImplicitDataType({}, std::move(dims))))));
+}
+
+// "input", "output" or "inout" at s, the type plain_net_port_type reads, then simple names, the first
+// followed by "," or ";" where the type is empty: the net form of each direction, whose type takes what
+// its data type or implicit form takes and which then needs a name, is the first form to match; the
+// forms before it fail at the direction word. Empty elsewhere.
+[[gnu::noinline]] Opt<PResult<PortDeclaration>> direction_port_declaration(Span s, std::string_view word) {
+  using U = PortDeclaration;
+  PResult<Keyword> kw = keyword(s, word);
+  if (!kw.ok()) return {};
+  // Most declarations have no type: the names follow the direction.
+  const Span after = kw.rest();
+  bool empty_type = true;
+  Opt<PResult<NetPortType>> type_result;
+  if (after.rest.starts_with('[') || !leading_keyword(after).empty()) {
+    type_result = plain_net_port_type(after, empty_type);
+    if (!type_result) return {};
+    if (!type_result->ok()) return PResult<U>(type_result->take_failure());
+  }
+  Opt<PResult<DimensionedNames<PortIdentifier>>> names =
+      undimensioned_names<PortIdentifier>(type_result ? type_result->rest() : after, empty_type);
+  if (!names) return {};
+  const Span rest = names->rest();
+  NetPortType type =
+      type_result
+          ? type_result->take_node()
+          : NetPortType(NetPortType::NetPortTypeDataType{},
+                        NetPortTypeDataType({}, DataTypeOrImplicit(DataTypeOrImplicit::ImplicitDataType{},
+                                                                   ImplicitDataType({}, {}))));
+  ListOfPortIdentifiers ports(names->take_node());
+  if (word == "input") {
+    return PResult<U>(
+        rest, U(U::PortDeclarationInput{},
+                PortDeclarationInput({}, InputDeclaration(InputDeclaration::InputDeclarationNet{},
+                                                          InputDeclarationNet(kw.take_node(), std::move(type),
+                                                                              std::move(ports))))));
+  }
+  if (word == "output") {
+    return PResult<U>(rest, U(U::PortDeclarationOutput{},
+                              PortDeclarationOutput(
+                                  {}, OutputDeclaration(OutputDeclaration::OutputDeclarationNet{},
+                                                        OutputDeclarationNet(kw.take_node(), std::move(type),
+                                                                             std::move(ports))))));
+  }
+  return PResult<U>(
+      rest, U(U::PortDeclarationInout{},
+              PortDeclarationInout({}, InoutDeclaration(kw.take_node(), std::move(type), std::move(ports)))));
+}
+
+// A simple name, not followed by ".", then simple names: the interface form, which the forms before it
+// refuse at the name; it takes any two names in a row. Where no name can start after the first one (the
+// parameters or ports of an instance), its list of names is refused there, and so is the declaration.
+// Empty elsewhere.
+[[gnu::noinline]] Opt<PResult<PortDeclaration>> interface_port_declaration_shape(Span s) {
+  using U = PortDeclaration;
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok() || id.rest().rest.starts_with('.')) return {};
+  if (!kFirstIdentifier.admits(id.rest())) {
+    note_refusal(id.rest(), TriedItem::token(kIdentifierToken));
+    return PResult<U>(fail(id.rest(), EntryKind::NoAlternative));
+  }
+  Opt<PResult<DimensionedNames<InterfaceIdentifier>>> names =
+      undimensioned_names<InterfaceIdentifier>(id.rest(), false);
+  if (!names) return {};
+  const Span rest = names->rest();
+  return PResult<U>(rest,
+                    U(U::PortDeclarationInterface{},
+                      PortDeclarationInterface(
+                          {}, InterfacePortDeclaration(InterfaceIdentifier(id.take_node()), {},
+                                                       ListOfInterfaceIdentifiers(names->take_node())))));
+}
+
+// After the last name the dimensions and the list refuse the next token.
+PResult<PortDeclaration> port_declaration_fast(Span s) {
+  const std::string_view word = leading_keyword(s);
+  Opt<PResult<PortDeclaration>> decl =
+      word.empty() ? interface_port_declaration_shape(s) : direction_port_declaration(s, word);
+  if (!decl) return port_declaration_generic(s);
+  if (decl->ok()) note_refusal(decl->rest(), TriedItem::symbol(","));
+  return std::move(*decl);
+}
+
+// A reserved word but a direction: the direction forms fail at it, and the interface form's name
+// refuses it.
+bool refused_word(std::string_view word) {
+  return !word.empty() && word != "input" && word != "output" && word != "inout" && word != "ref";
+}
+
+}  // namespace
+
+OSTREL_RULE(PortDeclaration, port_declaration, kFirstPortDeclaration) {
+  const std::string_view word = leading_keyword(s);
+  if (refused_word(word)) {
+    return with_fast_path<PortDeclaration>(
+        "port_declaration", s,
+        [n = word.size()](Span at) -> PResult<PortDeclaration> { return reserved_word_refusal(at, n); },
+        &port_declaration_generic);
+  }
+  if (word.empty() ? s.rest.starts_with('(') : word == "ref") return port_declaration_generic(s);
+  return with_fast_path<PortDeclaration>("port_declaration", s, &port_declaration_fast,
+                                         &port_declaration_generic);
 }
 
 OSTREL_CASE_RULE(PortDeclaration, PortDeclarationInout, port_declaration_inout, FirstSet("(i")) {
