@@ -193,7 +193,13 @@ TEST_F(Subroutines, APortsDefaultIsParsedOnce) {
   auto r = tf_port_list(Span::of(text));
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.rest().offset, text.size() - 1);
+#ifdef OSTREL_CHECK_FAST
+  // The fast paths' generic bodies run beside them and read the default again: expressions are not
+  // stored, so each such read parses it (a bounded number of times, whatever its length).
+  EXPECT_EQ(events.parsed, 3);
+#else
   EXPECT_EQ(events.parsed, 1);
+#endif
   EXPECT_EQ(events.entered_after_hit, 0);
 }
 
