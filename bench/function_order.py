@@ -73,6 +73,7 @@ def main():
     a = ap.parse_args()
     costs = collections.Counter()
     runs_using = collections.Counter()
+    corpora_using = collections.defaultdict(set)  # the generated corpora whose runs execute the function
     with tempfile.TemporaryDirectory() as tmp:
         runs = []
         for i, gen in enumerate(CORPORA):
@@ -93,12 +94,21 @@ def main():
                 if count:
                     costs[name] += count
                     runs_using[name] += 1
+                    if i < len(CORPORA):
+                        corpora_using[name].add(i)
             print(f"function_order.py: {' '.join(args[-1:])}: {len(costs)} functions so far", file=sys.stderr)
-    # The functions that every run executes first: those a typical file needs lie together.
-    names = sorted((n for n in costs if n.startswith("_Z")), key=lambda n: (-runs_using[n], -costs[n], n))
+    # The functions that every corpus executes first, then those of fewer corpora, each set of corpora's
+    # functions together: a file of one kind then touches the pages of its kind's functions, not a few
+    # functions of every kind on each page. Within a set, those more runs execute come first.
+    def key(n):
+        used = corpora_using[n]
+        return (-len(used), sorted(used), -runs_using[n], -costs[n], n)
+
+    names = sorted((n for n in costs if n.startswith("_Z")), key=key)
     with open(a.out, "w", encoding="utf-8") as f:
         f.write("# The order of the programs' functions for the linker, written by bench/function_order.py: the\n"
-                "# functions that runs of kestle execute, those that most runs execute first.\n")
+                "# functions that runs of kestle execute, those of every generated corpus first, each set of\n"
+                "# corpora's functions together.\n")
         f.write("\n".join(names) + "\n")
     print(f"function_order.py: {len(names)} functions written to {a.out}", file=sys.stderr)
 
