@@ -1,6 +1,7 @@
 // Delays: delay3, delay2 and the delay value.
 //
 // No delay value starts with "(", so "#" followed by "(" is always the parenthesised form.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 
 namespace ostrel::parser {
@@ -42,15 +43,67 @@ PResult<TwoValues> two_values(Span s) {
   return ok(s, TwoValues{std::move(first), std::move(second)});
 }
 
+// Whether t, the text after "#" and its blanks, is decimal digits alone as far as the blank, "(", ",",
+// ")" or ";" after them, and past the blanks neither a time unit nor a comment that could hide one.
+bool plain_delay_number(std::string_view t) {
+  size_t n = 0;
+  while (n < t.size() && t[n] >= '0' && t[n] <= '9') ++n;
+  if (n == 0 || n == t.size()) return false;
+  if (!is_blank(t[n])) return t[n] == '(' || t[n] == ',' || t[n] == ')' || t[n] == ';';
+  while (n < t.size() && is_blank(t[n])) ++n;
+  const std::string_view after = t.substr(n);
+  if (after.empty() || after[0] == '/' || after[0] == '`' || after[0] == 's') return false;
+  return !(after.starts_with("ms") || after.starts_with("us") || after.starts_with("ns") ||
+           after.starts_with("ps") || after.starts_with("fs"));
+}
+
+// The delay D at s where "#" and a plain number (plain_delay_number) or "(" follow. A plain number is
+// the single form's delay value: "1step" needs the word, a time literal its unit, a real number a "."
+// or an exponent letter next to the digits, and the name forms a letter; the unit's refusal after the
+// number is the furthest. Before "(" no delay value starts, so the single form fails there and the
+// parenthesised form (mintypmax) is the result where it matches. Elsewhere generic decides.
+template <class D, class Tag>
+PResult<D> delay_fast(Span s, PResult<D> (*generic)(Span), PResult<D> (*mintypmax)(Span)) {
+  PResult<Symbol> hash = symbol(s, "#");
+  if (!hash.ok()) return generic(s);
+  const std::string_view t = hash.rest().rest;
+  if (t.starts_with('(')) {
+    PResult<D> d = mintypmax(s);
+    if (d.ok() || !d.recoverable()) return d;
+    return generic(s);
+  }
+  if (!plain_delay_number(t)) return generic(s);
+  PResult<UnsignedNumber> number = unsigned_number(hash.rest());
+  if (!number.ok()) return number.recoverable() ? generic(s) : number.take_failure();
+  note_refusal(number.rest(), TriedItem::symbol("s"));
+  using V = DelayValue;
+  return ok(number.rest(),
+            D(Tag{}, typename Tag::type(hash.take_node(), V(V::UnsignedNumber{}, number.take_node()))));
+}
+
+PResult<Delay3> delay3_generic(Span s) {
+  Choice<Delay3> c(s);
+  if (c.alt_union(&delay3_single)) return c.done();
+  if (c.alt_union(&delay3_mintypmax)) return c.done();
+  return c.fail();
+}
+
+PResult<Delay2> delay2_generic(Span s) {
+  Choice<Delay2> c(s);
+  if (c.alt_union(&delay2_single)) return c.done();
+  if (c.alt_union(&delay2_mintypmax)) return c.done();
+  return c.fail();
+}
+
 }  // namespace
 
 // delay3 ::= # delay_value | # ( mintypmax_expression [ , mintypmax_expression
 //            [ , mintypmax_expression ] ] )
 OSTREL_RULE(Delay3, delay3, FirstSet("#")) {
-  Choice<Delay3> c(s);
-  if (c.alt_union(&delay3_single)) return c.done();
-  if (c.alt_union(&delay3_mintypmax)) return c.done();
-  return c.fail();
+  return with_fast_path<Delay3>(
+      "delay3", s,
+      [](Span s) { return delay_fast<Delay3, Delay3::Delay3Single>(s, &delay3_generic, &delay3_mintypmax); },
+      &delay3_generic);
 }
 
 OSTREL_CASE_RULE(Delay3, Delay3Single, delay3_single, FirstSet("#")) {
@@ -67,10 +120,10 @@ OSTREL_CASE_RULE(Delay3, Delay3Mintypmax, delay3_mintypmax, FirstSet("#")) {
 
 // delay2 ::= # delay_value | # ( mintypmax_expression [ , mintypmax_expression ] )
 OSTREL_RULE(Delay2, delay2, FirstSet("#")) {
-  Choice<Delay2> c(s);
-  if (c.alt_union(&delay2_single)) return c.done();
-  if (c.alt_union(&delay2_mintypmax)) return c.done();
-  return c.fail();
+  return with_fast_path<Delay2>(
+      "delay2", s,
+      [](Span s) { return delay_fast<Delay2, Delay2::Delay2Single>(s, &delay2_generic, &delay2_mintypmax); },
+      &delay2_generic);
 }
 
 OSTREL_CASE_RULE(Delay2, Delay2Single, delay2_single, FirstSet("#")) {
