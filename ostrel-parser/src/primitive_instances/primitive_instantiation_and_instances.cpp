@@ -181,49 +181,81 @@ OSTREL_CASE_RULE(GateInstantiation, GateInstantiationPullup, gate_instantiation_
   return gate_form<GateInstantiationPullup>(s, kw("pullup"), &pull_gate_instance, &pullup_strength);
 }
 
+namespace {
+
+// The instance R of the terminals that generic reads through the terminal rules and quick through the
+// quick terminals, which are exact: the fast path is quick_instance_form's.
+template <class R, class G, class Q>
+PResult<R> instance_rule(const char* rule, Span s, G generic_terminals, Q quick_terminals) {
+  auto generic = [generic_terminals](Span s) { return instance_form<R>(s, generic_terminals); };
+  return with_fast_path<R>(
+      rule, s, [&](Span s) { return quick_instance_form<R>(s, quick_terminals, generic); }, generic);
+}
+
+constexpr auto kOutput = &quick_lvalue_terminal<OutputTerminal, &output_terminal>;
+constexpr auto kInout = &quick_lvalue_terminal<InoutTerminal, &inout_terminal>;
+constexpr auto kInput = &quick_expression_terminal<InputTerminal, &input_terminal>;
+constexpr auto kEnable = &quick_expression_terminal<EnableTerminal, &enable_terminal>;
+constexpr auto kNcontrol = &quick_expression_terminal<NcontrolTerminal, &ncontrol_terminal>;
+constexpr auto kPcontrol = &quick_expression_terminal<PcontrolTerminal, &pcontrol_terminal>;
+
+}  // namespace
+
 // cmos_switch_instance ::= [ name_of_instance ] ( output_terminal , input_terminal , ncontrol_terminal ,
 //                          pcontrol_terminal )
 OSTREL_RULE(CmosSwitchInstance, cmos_switch_instance, kFirstInstance) {
-  return instance_form<CmosSwitchInstance>(
-      s, terminals(&output_terminal, &input_terminal, &ncontrol_terminal, &pcontrol_terminal));
+  return instance_rule<CmosSwitchInstance>(
+      "cmos_switch_instance", s,
+      terminals(&output_terminal, &input_terminal, &ncontrol_terminal, &pcontrol_terminal),
+      terminals(kOutput, kInput, kNcontrol, kPcontrol));
 }
 
 // enable_gate_instance ::= [ name_of_instance ] ( output_terminal , input_terminal , enable_terminal )
 OSTREL_RULE(EnableGateInstance, enable_gate_instance, kFirstInstance) {
-  return instance_form<EnableGateInstance>(s, terminals(&output_terminal, &input_terminal, &enable_terminal));
+  return instance_rule<EnableGateInstance>("enable_gate_instance", s,
+                                           terminals(&output_terminal, &input_terminal, &enable_terminal),
+                                           terminals(kOutput, kInput, kEnable));
 }
 
 // mos_switch_instance ::= [ name_of_instance ] ( output_terminal , input_terminal , enable_terminal )
 OSTREL_RULE(MosSwitchInstance, mos_switch_instance, kFirstInstance) {
-  return instance_form<MosSwitchInstance>(s, terminals(&output_terminal, &input_terminal, &enable_terminal));
+  return instance_rule<MosSwitchInstance>("mos_switch_instance", s,
+                                          terminals(&output_terminal, &input_terminal, &enable_terminal),
+                                          terminals(kOutput, kInput, kEnable));
 }
 
 // n_input_gate_instance ::= [ name_of_instance ] ( output_terminal , input_terminal { , input_terminal } )
 OSTREL_RULE(NInputGateInstance, n_input_gate_instance, kFirstInstance) {
-  return instance_form<NInputGateInstance>(s, terminals(&output_terminal, comma_list(&input_terminal)));
+  return instance_rule<NInputGateInstance>("n_input_gate_instance", s,
+                                           terminals(&output_terminal, comma_list(&input_terminal)),
+                                           terminals(kOutput, comma_list(kInput)));
 }
 
 // n_output_gate_instance ::= [ name_of_instance ] ( output_terminal { , output_terminal } , input_terminal )
 // A terminal is an output only where another "," follows it, so the last one is always the input.
 OSTREL_RULE(NOutputGateInstance, n_output_gate_instance, kFirstInstance) {
-  return instance_form<NOutputGateInstance>(
-      s, terminals(comma_list(followed_by(&output_terminal, sym(","))), &input_terminal));
+  return instance_rule<NOutputGateInstance>(
+      "n_output_gate_instance", s,
+      terminals(comma_list(followed_by(&output_terminal, sym(","))), &input_terminal),
+      terminals(comma_list(followed_by(kOutput, sym(","))), kInput));
 }
 
 // pass_switch_instance ::= [ name_of_instance ] ( inout_terminal , inout_terminal )
 OSTREL_RULE(PassSwitchInstance, pass_switch_instance, kFirstInstance) {
-  return instance_form<PassSwitchInstance>(s, terminals(&inout_terminal, &inout_terminal));
+  return instance_rule<PassSwitchInstance>(
+      "pass_switch_instance", s, terminals(&inout_terminal, &inout_terminal), terminals(kInout, kInout));
 }
 
 // pass_enable_switch_instance ::= [ name_of_instance ] ( inout_terminal , inout_terminal , enable_terminal )
 OSTREL_RULE(PassEnableSwitchInstance, pass_enable_switch_instance, kFirstInstance) {
-  return instance_form<PassEnableSwitchInstance>(
-      s, terminals(&inout_terminal, &inout_terminal, &enable_terminal));
+  return instance_rule<PassEnableSwitchInstance>(
+      "pass_enable_switch_instance", s, terminals(&inout_terminal, &inout_terminal, &enable_terminal),
+      terminals(kInout, kInout, kEnable));
 }
 
 // pull_gate_instance ::= [ name_of_instance ] ( output_terminal )
 OSTREL_RULE(PullGateInstance, pull_gate_instance, kFirstInstance) {
-  return instance_form<PullGateInstance>(s, &output_terminal);
+  return instance_rule<PullGateInstance>("pull_gate_instance", s, &output_terminal, kOutput);
 }
 
 }  // namespace ostrel::parser

@@ -2,7 +2,12 @@
 //
 // A terminal is an expression or a net lvalue in a node of its own; its place in the instance gives the
 // role, so the four expression terminals accept the same texts, and so do the two lvalue ones.
+#include <utility>
+
+#include "expressions/name_primary.hpp"
 #include "framework/parser.hpp"
+#include "general/identifiers.hpp"
+#include "primitive_instances/instance_form.hpp"
 
 namespace ostrel::parser {
 
@@ -25,7 +30,43 @@ PResult<T> lvalue_terminal(Span s) {
   return ok(s, T(std::move(lvalue)));
 }
 
+// The simple name at s where "," or ")" follows it: no select, dotted name, call, cast or operator
+// continues it there, so the expression and the net lvalue read the name alone.
+Opt<PResult<Identifier>> plain_terminal_name(Span s) {
+  if (!kFirstSimpleIdentifier.admits(s)) return {};
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok() || (!id.rest().rest.starts_with(',') && !id.rest().rest.starts_with(')'))) return {};
+  return std::move(id);
+}
+
 }  // namespace
+
+// The expression is a hierarchical primary of the name with an empty select. A terminal follows the
+// "(" or "," of its instance, so no guard is set at its position. The refusals of the generic rules lie
+// just after the name.
+Opt<PResult<Expression>> plain_name_expression(Span s) {
+  Opt<PResult<Identifier>> id = plain_terminal_name(s);
+  if (!id) return {};
+  const Span after = id->rest();
+  note_refusal(after, TriedItem::symbol("."));
+  return PResult<Expression>(
+      after, Expression(Expression::Primary{}, name_primary(id->take_node(), Select({}, BitSelect({}), {}))));
+}
+
+// The net lvalue is the name form with no package scope and an empty select.
+Opt<PResult<NetLvalue>> plain_name_lvalue(Span s) {
+  Opt<PResult<Identifier>> id = plain_terminal_name(s);
+  if (!id) return {};
+  const Span after = id->rest();
+  note_refusal(after, TriedItem::symbol("["));
+  using Name = PsOrHierarchicalNetIdentifier;
+  return PResult<NetLvalue>(
+      after, NetLvalue(NetLvalue::NetLvalueIdentifier{},
+                       NetLvalueIdentifier(Name(Name::PsOrHierarchicalNetIdentifierPackageScope{},
+                                                PsOrHierarchicalNetIdentifierPackageScope(
+                                                    {}, NetIdentifier(id->take_node()))),
+                                           ConstantSelect({}, ConstantBitSelect({}), {}))));
+}
 
 // enable_terminal ::= expression
 OSTREL_RULE(EnableTerminal, enable_terminal, kFirstExpression) {

@@ -60,10 +60,54 @@ PResult<ModuleItem> module_item_fast(Span s) {
   return ok(item.rest(), U(U::NonPortModuleItem{}, N(N::ModuleOrGenerateItem{}, item.take_node())));
 }
 
+bool delayed_instance_lead(const Span& s);
+
+// An item that begins as a delayed UDP instance (delayed_instance_lead) where the port form fails
+// (instance_lead): the module or generate item is the UDP form's result where that matches, as
+// named_item finds (the module instantiation fails at the "#": its parameter values need "#(", its
+// instance a name). Where it fails, the generic body runs.
+PResult<ModuleItem> module_item_delayed_instance(Span s) {
+  using U = ModuleItem;
+  using N = NonPortModuleItem;
+  PResult<ModuleOrGenerateItem> item = module_or_generate_item_udp(s);
+  if (!item.ok()) return item.recoverable() ? module_item_generic(s) : item.take_failure();
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return ok(item.rest(), U(U::NonPortModuleItem{}, N(N::ModuleOrGenerateItem{}, item.take_node())));
+}
+
 }  // namespace
+
+// Whether the text at s is a name, blanks and "#", or two names and "(" with blanks between: every
+// port declaration form begins with a direction word, attributes or an interface port declaration,
+// whose interface name must be followed by "." or a name, and that name by "[", "," or the ";" of the
+// pair; so the port form fails at the "#" or the "(". Comments are left to the generic body.
+bool instance_lead(const Span& s) {
+  const std::string_view t = s.rest;
+  const auto skip_name = [&t](size_t n) {
+    while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
+    return n;
+  };
+  const auto skip_blanks = [&t](size_t n) {
+    while (n < t.size() && is_blank(t[n])) ++n;
+    return n;
+  };
+  size_t n = skip_blanks(skip_name(1));
+  if (n == t.size()) return false;
+  if (t[n] == '#') return true;
+  if (!kFirstSimpleIdentifier.has(static_cast<unsigned char>(t[n]))) return false;
+  n = skip_blanks(skip_name(n + 1));
+  return n < t.size() && t[n] == '(';
+}
 
 OSTREL_RULE(ModuleItem, module_item, kFirstModuleItem) {
   const std::string_view word = leading_keyword(s);
+  if (word.empty() && kFirstSimpleIdentifier.admits(s) && instance_lead(s)) {
+    if (delayed_instance_lead(s)) {
+      return with_fast_path<ModuleItem>("module_item_delayed_instance", s, &module_item_delayed_instance,
+                                        &module_item_generic);
+    }
+    return with_fast_path<ModuleItem>("module_item_instance", s, &module_item_fast, &module_item_generic);
+  }
   if (word.empty() || word == "input" || word == "output" || word == "inout" || word == "ref" ||
       is_other_module_item_word(word)) {
     return module_item_generic(s);

@@ -2,6 +2,7 @@
 //
 // Module instantiation is tried before it, so only what that rejects comes here: a drive strength, a
 // delay without parentheses, or an instance without a name.
+#include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
 #include "primitive_instances/instance_form.hpp"
@@ -12,21 +13,23 @@ namespace {
 
 using InputSlot = Tuple<Symbol, Opt<InputTerminal>>;
 
-// "," [ input_terminal ]
+// "," [ input_terminal ], the terminal read by input.
+template <PResult<InputTerminal> (*input)(Span)>
 PResult<InputSlot> further_input(Span s) {
   OSTREL_TRY(comma, symbol(s, ","));
-  OSTREL_OPT(input, &input_terminal);
-  return ok(s, InputSlot{std::move(comma), std::move(input)});
+  OSTREL_OPT(terminal, input);
+  return ok(s, InputSlot{std::move(comma), std::move(terminal)});
 }
 
 // output_terminal , [ input_terminal ] { , [ input_terminal ] }: an input may be left open, as a port
 // of a module instance may, which cell libraries do with the notifier of a flip-flop. A failure that
-// must reach the top passes up from every terminal.
+// must reach the top passes up from every terminal. The terminals are read by output and input.
+template <PResult<OutputTerminal> (*output_rule)(Span), PResult<InputTerminal> (*input_rule)(Span)>
 PResult<Tuple<OutputTerminal, Symbol, Opt<InputTerminal>, Vec<InputSlot>>> udp_terminals(Span s) {
-  OSTREL_TRY(output, output_terminal(s));
+  OSTREL_TRY(output, output_rule(s));
   OSTREL_TRY(comma, symbol(s, ","));
-  OSTREL_OPT(input, &input_terminal);
-  OSTREL_MANY(inputs, &further_input);
+  OSTREL_OPT(input, input_rule);
+  OSTREL_MANY(inputs, &further_input<input_rule>);
   return ok(s, Tuple<OutputTerminal, Symbol, Opt<InputTerminal>, Vec<InputSlot>>{
                    std::move(output), std::move(comma), std::move(input), std::move(inputs)});
 }
@@ -46,7 +49,16 @@ OSTREL_RULE(UdpInstantiation, udp_instantiation, kFirstIdentifier) {
 
 // udp_instance ::= [ name_of_instance ] ( output_terminal , input_terminal { , input_terminal } )
 OSTREL_RULE(UdpInstance, udp_instance, kFirstInstance) {
-  return instance_form<UdpInstance>(s, &udp_terminals);
+  constexpr auto generic = &udp_terminals<&output_terminal, &input_terminal>;
+  constexpr auto quick = &udp_terminals<&quick_lvalue_terminal<OutputTerminal, &output_terminal>,
+                                        &quick_expression_terminal<InputTerminal, &input_terminal>>;
+  return with_fast_path<UdpInstance>(
+      "udp_instance", s,
+      [](Span s) {
+        return quick_instance_form<UdpInstance>(
+            s, quick, [](Span s) { return instance_form<UdpInstance>(s, generic); });
+      },
+      [](Span s) { return instance_form<UdpInstance>(s, generic); });
 }
 
 }  // namespace ostrel::parser
