@@ -46,19 +46,25 @@ bool is_other_module_item_word(std::string_view w) {
   return w.starts_with("end") || is_one_of(w, kWords);
 }
 
+// The module item at s as the module or generate item that Item reads there, where the callers have
+// settled that the port form fails at s, with the refusal that form notes there; where Item fails, the
+// generic body runs.
+template <PResult<ModuleOrGenerateItem> (*Item)(Span)>
+PResult<ModuleItem> module_item_as(Span s) {
+  using U = ModuleItem;
+  using N = NonPortModuleItem;
+  PResult<ModuleOrGenerateItem> item = Item(s);
+  if (!item.ok()) return item.recoverable() ? module_item_generic(s) : item.take_failure();
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return ok(item.rest(), U(U::NonPortModuleItem{}, N(N::ModuleOrGenerateItem{}, item.take_node())));
+}
+
 // An item that begins with a reserved word other than a direction word and the words of
 // is_other_module_item_word: every port declaration form begins with a direction word or a name (the
 // attributes begin with "("), so the port form fails at the word; in the other item form, the generate
 // region fails there too, so the module or generate item is the result where it reads the item. Where
 // it fails, the generic body runs.
-PResult<ModuleItem> module_item_fast(Span s) {
-  using U = ModuleItem;
-  using N = NonPortModuleItem;
-  PResult<ModuleOrGenerateItem> item = module_or_generate_item(s);
-  if (!item.ok()) return item.recoverable() ? module_item_generic(s) : item.take_failure();
-  note_refusal(s, TriedItem::token(kIdentifierToken));
-  return ok(item.rest(), U(U::NonPortModuleItem{}, N(N::ModuleOrGenerateItem{}, item.take_node())));
-}
+PResult<ModuleItem> module_item_fast(Span s) { return module_item_as<&module_or_generate_item>(s); }
 
 bool delayed_instance_lead(const Span& s);
 
@@ -67,12 +73,7 @@ bool delayed_instance_lead(const Span& s);
 // named_item finds (the module instantiation fails at the "#": its parameter values need "#(", its
 // instance a name). Where it fails, the generic body runs.
 PResult<ModuleItem> module_item_delayed_instance(Span s) {
-  using U = ModuleItem;
-  using N = NonPortModuleItem;
-  PResult<ModuleOrGenerateItem> item = module_or_generate_item_udp(s);
-  if (!item.ok()) return item.recoverable() ? module_item_generic(s) : item.take_failure();
-  note_refusal(s, TriedItem::token(kIdentifierToken));
-  return ok(item.rest(), U(U::NonPortModuleItem{}, N(N::ModuleOrGenerateItem{}, item.take_node())));
+  return module_item_as<&module_or_generate_item_udp>(s);
 }
 
 }  // namespace
