@@ -36,7 +36,7 @@ void print_failure(const std::string& file, const ostrel::Error& error) {
     std::cout << "parse failed: " << ostrel::quoted_path(file) << "\n";
     const std::string path = parse->position->path.string();
     const std::string text = read_file(path);
-    if (parse->too_deep || !parse->expected.empty()) {
+    if (parse->too_deep || parse->not_utf8 || !parse->expected.empty()) {
       std::cout << ostrel::message_line(path, text, parse->position->offset, ostrel::parse_message(*parse));
     }
     std::cout << ostrel::location_block(path, text, parse->position->offset);

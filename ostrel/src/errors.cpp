@@ -140,7 +140,20 @@ std::string debug_string(const std::optional<SourcePosition>& position) {
 std::string to_string(const ErrorKind& kind) {
   struct Display {
     std::string operator()(const ErrorKind::Io&) const { return "IO error"; }
-    std::string operator()(const ErrorKind::File& k) const { return "File error: " + quoted_path(k.path); }
+    std::string operator()(const ErrorKind::File& k) const {
+      std::string out = "File error: " + quoted_path(k.path);
+      switch (k.why) {
+        case ErrorKind::File::Why::NotFound:
+          return out + ": not found";
+        case ErrorKind::File::Why::Directory:
+          return out + ": is a directory";
+        case ErrorKind::File::Why::PermissionDenied:
+          return out + ": permission denied";
+        case ErrorKind::File::Why::Other:
+          break;
+      }
+      return out;
+    }
     std::string operator()(const ErrorKind::Include&) const { return "Include error"; }
     std::string operator()(const ErrorKind::Parse& k) const {
       return "Parse error: " + debug_string(k.position);
@@ -155,6 +168,9 @@ std::string to_string(const ErrorKind& kind) {
     // The same text as DefineTextNotFound: only the kind tells a missing macro from one without a body.
     std::string operator()(const ErrorKind::DefineNotFound& k) const {
       return "Define text not found: " + k.name;
+    }
+    std::string operator()(const ErrorKind::OutOfMemory& k) const {
+      return "out of memory while parsing " + quoted_path(k.path);
     }
   };
   return std::visit(Display{}, kind.value());

@@ -227,14 +227,11 @@ std::optional<std::pair<uint64_t, uint64_t>> line_and_column(const std::filesyst
                                                              uint64_t offset) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  uint64_t line = 1, line_start = 0, at = 0;
-  for (std::istreambuf_iterator<char> it(in), end; it != end && at < offset; ++it, ++at) {
-    if (*it != '\n') continue;
-    ++line;
-    line_start = at + 1;
-  }
-  if (at < offset) return std::nullopt;
-  return std::pair{line, offset - line_start + 1};
+  // The byte after the offset too: whether a carriage return just before it ends a line depends on it.
+  std::string text;
+  for (std::istreambuf_iterator<char> it(in), end; it != end && text.size() <= offset; ++it) text += *it;
+  if (text.size() < offset) return std::nullopt;
+  return std::pair{line_of(text, offset), column_of(text, offset)};
 }
 
 }  // namespace
@@ -257,8 +254,9 @@ void write_json(std::ostream& out, const std::filesystem::path& file, const Erro
   std::optional<std::pair<uint64_t, uint64_t>> place;
   const auto* parse = error.kind().get_if<ErrorKind::Parse>();
   // A parse failure says what was expected where the text stops matching.
-  const std::string message =
-      parse && (parse->too_deep || !parse->expected.empty()) ? parse_message(*parse) : to_string(error);
+  const std::string message = parse && (parse->too_deep || parse->not_utf8 || !parse->expected.empty())
+                                  ? parse_message(*parse)
+                                  : to_string(error);
   if (parse && parse->position) {
     where = parse->position->path;
     place = line_and_column(where, parse->position->offset);

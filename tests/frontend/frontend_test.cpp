@@ -28,6 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(LocationBlock, LinesColumnsAndCaret) {
+  const std::string long_line(300, 'a');
+  std::string euros;  // three bytes a character
+  for (int i = 0; i < 100; ++i) euros += "\xE2\x82\xAC";
   struct Row {
     const char* name;
     std::string text;
@@ -39,8 +42,19 @@ TEST(LocationBlock, LinesColumnsAndCaret) {
       {"on a line feed", "ab\ncd\n", 2, " a.sv:1:3\n  |\n1 | ab\n  |   \n"},
       {"before a carriage return", "ab\r\ncd", 2, " a.sv:1:3\n  |\n1 | ab\n  |   \n"},
       {"after a carriage return", "ab\r\ncd", 4, " a.sv:2:1\n  |\n2 | cd\n  | ^\n"},
-      {"a carriage return before p stays in the line", "ab\rcd", 4,
-       " a.sv:1:5\n  |\n1 | ab\rcd\n  |     ^\n"},
+      {"a lone carriage return ends a line", "ab\rcd", 4, " a.sv:2:2\n  |\n2 | cd\n  |  ^\n"},
+      {"a byte-order mark is no column",
+       "\xEF\xBB\xBF"
+       "ab",
+       4, " a.sv:1:2\n  |\n1 | ab\n  |  ^\n"},
+      {"a long line shows a window around the caret", long_line, 150,
+       " a.sv:1:151\n  |\n1 | ..." + std::string(100, 'a') + "...\n  | " + std::string(53, ' ') + "^\n"},
+      {"near its start only the end is cut", long_line, 10,
+       " a.sv:1:11\n  |\n1 | " + std::string(100, 'a') + "...\n  | " + std::string(10, ' ') + "^\n"},
+      {"near its end only the start is cut", long_line + "\nb", 295,
+       " a.sv:1:296\n  |\n1 | ..." + std::string(100, 'a') + "\n  | " + std::string(98, ' ') + "^\n"},
+      {"the window cuts no character", euros, 150,
+       " a.sv:1:151\n  |\n1 | ..." + euros.substr(102, 99) + "...\n  | " + std::string(51, ' ') + "^\n"},
       {"the example line", std::string(11, '\n') + "  foo bar\n", 15,
        " a.sv:12:5\n   |\n12 |   foo bar\n   |     ^\n"},
       {"three-digit line", std::string(99, '\n') + "x", 99, " a.sv:100:1\n    |\n100 | x\n    | ^\n"},
@@ -73,7 +87,7 @@ TEST(Program, FilesAndTheirOutcomes) {
   EXPECT_EQ(kestle_program(dir.path(), {}).status, 0);
 
   ProgramRun missing = kestle_program(dir.path(), {"nofile.sv"});
-  EXPECT_EQ(missing.out, "parse failed: \"nofile.sv\" (File error: \"nofile.sv\")\n");
+  EXPECT_EQ(missing.out, "parse failed: \"nofile.sv\" (File error: \"nofile.sv\": not found)\n");
   EXPECT_EQ(missing.status, 1);
 
   ProgramRun blank = kestle_program(dir.path(), {"blank.sv"});
@@ -102,7 +116,7 @@ TEST(Program, FilesAndTheirOutcomes) {
 
   // Paths are printed in their quoted form.
   ProgramRun odd = kestle_program(dir.path(), {"a\"b\\c.sv"});
-  EXPECT_EQ(odd.out, "parse failed: \"a\\\"b\\\\c.sv\" (File error: \"a\\\"b\\\\c.sv\")\n");
+  EXPECT_EQ(odd.out, "parse failed: \"a\\\"b\\\\c.sv\" (File error: \"a\\\"b\\\\c.sv\": not found)\n");
 }
 
 TEST(Program, JobsChangeNothingButTheSpeed) {

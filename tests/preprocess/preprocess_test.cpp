@@ -724,26 +724,43 @@ TEST_F(PreprocessFiles, ReadsAFile) {
   EXPECT_TRUE(r.value().defines.count("X"));
 }
 
-TEST_F(PreprocessFiles, FileAndIoFailures) {
+TEST_F(PreprocessFiles, FileFailuresSayWhy) {
+  using Why = ErrorKind::File::Why;
   Expected<Preprocessed> r = preprocess(dir_ / "missing.sv", {}, {});
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::File{dir_ / "missing.sv"}));
+  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::File{dir_ / "missing.sv", Why::NotFound}));
   ASSERT_TRUE(r.error().system_cause());
   EXPECT_EQ(*r.error().system_cause(), std::errc::no_such_file_or_directory);
+  r = preprocess(write("plain.sv", "") / "below.sv", {}, {});  // a file where a directory should be
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::File{dir_ / "plain.sv" / "below.sv", Why::NotFound}));
 
   r = preprocess(dir_, {}, {});  // a directory is no source file
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::File{dir_}));
+  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::File{dir_, Why::Directory}));
 
-  for (const std::string bad : {"ok \xff", "cut \xe2\x82", "overlong \xc0\xaf", "surrogate \xed\xa0\x80"}) {
-    r = preprocess(write("bad.sv", bad), {}, {});
+  const fs::path locked = write("locked.sv", "module m; endmodule\n");
+  fs::permissions(locked, fs::perms::none);
+  if (::geteuid() != 0) {  // permissions do not hold for root
+    r = preprocess(locked, {}, {});
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().kind().index(), kIo) << bad;
-    ASSERT_TRUE(r.error().system_cause());
-    EXPECT_EQ(*r.error().system_cause(), std::errc::illegal_byte_sequence);
+    EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::File{locked, Why::PermissionDenied}));
   }
-  r = preprocess(write("good.sv", "caf\xc3\xa9 \xf0\x9f\x98\x80"), {}, {});
-  EXPECT_TRUE(r.ok());
+  fs::permissions(locked, fs::perms::owner_all);
+}
+
+TEST_F(PreprocessFiles, BytesThatAreNotUtf8AreKept) {
+  // The parse refuses them where no comment or string literal holds them.
+  for (const std::string bad : {"ok \xff", "cut \xe2\x82", "overlong \xc0\xaf", "surrogate \xed\xa0\x80",
+                                "caf\xc3\xa9 \xf0\x9f\x98\x80"}) {
+    Expected<Preprocessed> r = preprocess(write("bytes.sv", bad), {}, {});
+    ASSERT_TRUE(r.ok()) << bad;
+    EXPECT_EQ(r.value().text.text(), bad);
+  }
+  // In a comment they go with it.
+  Expected<Preprocessed> r = preprocess(write("latin1.sv", "a // caf\xe9\nb /* \xe9 */ c"), {}, {});
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value().text.text(), "a \nb  c");
 }
 
 TEST_F(PreprocessFiles, IncludeSearchOrder) {
@@ -776,7 +793,8 @@ TEST_F(PreprocessFiles, IncludeFailuresCarryTheirCause) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind().index(), kInclude);
   ASSERT_TRUE(r.error().error_cause());
-  EXPECT_EQ(r.error().error_cause()->kind(), ErrorKind(ErrorKind::File{"missing.svh"}));
+  EXPECT_EQ(r.error().error_cause()->kind(),
+            ErrorKind(ErrorKind::File{"missing.svh", ErrorKind::File::Why::NotFound}));
   // The include says where it stands and, found nowhere, where it was looked for.
   EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::Include{"missing.svh", "t.sv", 1, false, {dir_ / "d1"}}));
 
