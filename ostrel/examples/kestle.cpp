@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -108,7 +109,16 @@ int main(int argc, char** argv) {
       return;
     }
     if (parsed) {
-      if (tree) std::cout << parsed.value().tree << "\n";
+      if (tree) {
+        try {
+          std::cout << parsed.value().tree << "\n";
+        } catch (const std::bad_alloc&) {
+          // The tree's text did not fit in memory: this file fails, the others go on.
+          status = 1;
+          print_failure(file, ostrel::Error(ostrel::ErrorKind::OutOfMemory{file}));
+          return;
+        }
+      }
       if (!quiet) std::cout << "parse succeeded: " << ostrel::quoted_path(file) << "\n";
       return;
     }

@@ -93,8 +93,8 @@ TEST(OutOfMemory, TheOtherFilesOfARunGoOnWithAnyNumberOfThreads) {
   TempDir dir;
   const std::vector<std::filesystem::path> paths = {
       dir.write("a.sv", "`define A\nmodule a; endmodule\n"), dir.write("big.sv", big_module(4 * kLimit)),
-      dir.write("b.sv", "`ifdef A\nmodule b; endmodule\n`endif\n"), dir.write("big2.sv", big_module(8 * kLimit)),
-      dir.write("c.sv", "module c; endmodule\n")};
+      dir.write("b.sv", "`ifdef A\nmodule b; endmodule\n`endif\n"),
+      dir.write("big2.sv", big_module(8 * kLimit)), dir.write("c.sv", "module c; endmodule\n")};
   for (unsigned threads : {1u, 2u, 4u}) {
     std::vector<std::string> outcomes;
     {

@@ -1,6 +1,7 @@
 // Tests of the front end: the location block, the entry function, the large-stack runner, and the program
 // kestle end to end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -117,6 +118,49 @@ TEST(Program, FilesAndTheirOutcomes) {
   // Paths are printed in their quoted form.
   ProgramRun odd = kestle_program(dir.path(), {"a\"b\\c.sv"});
   EXPECT_EQ(odd.out, "parse failed: \"a\\\"b\\\\c.sv\" (File error: \"a\\\"b\\\\c.sv\": not found)\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(Program, MemoryRunningOutFailsThatFileAlone) {
+  // The address sanitizer's shadow memory does not fit under a limit of the address space.
+  if (kAddressSanitizer) GTEST_SKIP() << "under the address sanitizer";
+  TempDir dir;
+  dir.write("small.sv", "module s; endmodule\n");
+  // A file larger than the address space left: reading it runs out of memory at once. It is sparse, so
+  // it costs no disk.
+  const fs::path huge = dir.write("huge.sv", "");
+  fs::resize_file(huge, size_t{3500} << 20);
+  struct stat st {};
+  ASSERT_EQ(::stat(huge.c_str(), &st), 0);
+  if (st.st_blocks > 64) GTEST_SKIP() << "the file system holds no sparse files";
+  for (const char* jobs : {"1", "2"}) {
+    const std::string cmd = "cd '" + dir.path().string() +
+                            "' && ulimit -v 3000000 && '" OSTREL_KESTLE "' -j " + jobs + " huge.sv small.sv";
+    ProgramRun text = ostrel::testing::run_command(cmd);
+    EXPECT_EQ(text.out,
+              "parse failed: \"huge.sv\" (out of memory while parsing \"huge.sv\")\n"
+              "parse succeeded: \"small.sv\"\n")
+        << jobs;
+    EXPECT_EQ(text.status, 1);
+    ProgramRun json = ostrel::testing::run_command(cmd + " --json");
+    EXPECT_EQ(json.out.substr(0, json.out.find('\n') + 1),
+              "{\"format\":1,\"file\":\"huge.sv\",\"success\":false,\"error\":{\"file\":\"huge.sv\",\"line\":"
+              "null,\"column\":null,\"message\":\"out of memory while parsing \\\"huge.sv\\\"\"}}\n")
+        << jobs;
+    EXPECT_NE(json.out.find("\"file\":\"small.sv\",\"success\":true"), std::string::npos) << jobs;
+    EXPECT_EQ(json.status, 1);
+  }
 }
 
 TEST(Program, JobsChangeNothingButTheSpeed) {

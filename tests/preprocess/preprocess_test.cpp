@@ -592,6 +592,37 @@ TEST(PreprocessLines, BlockCommentsKeepTheirLineFeeds) {
   }
 }
 
+// A carriage return alone ends a line, as a line feed and the two together do; a byte-order mark before
+// a file's text is dropped; form feed and vertical tab are white space.
+TEST(PreprocessLines, LineEndsByteOrderMarksAndOtherBlanks) {
+  check_cases({
+      {"a lone carriage return ends a line comment", "a // c\rb", "a \rb"},
+      {"a carriage return and a line feed end one", "a // c\r\nb", "a \r\nb"},
+      {"lone carriage returns count as lines", "a\r\r`__LINE__", "a\r\r3"},
+      {"and the two together as one line", "a\r\n\r\n`__LINE__", "a\r\n\r\n3"},
+      {"a block comment keeps its lone carriage returns", "/* a\rb\rc */@", "\r\r@"},
+      {"and of a carriage return and line feed the line feed", "/* a\r\nb */@", "\n@"},
+      {"a definition ends at a lone carriage return", "`define X 1\rx `X", "\rx  1 "},
+      {"but not at one before a line feed", "`define X 1\r\nx `X", "\nx  1\r "},
+      {"a group not taken keeps its line ends", "`ifdef N\rx\r`endif\r`__LINE__", "\r\r\r4"},
+      {"a byte-order mark goes",
+       "\xEF\xBB\xBF"
+       "a `__LINE__",
+       "a 1"},
+      {"a byte-order mark before a directive", "\xEF\xBB\xBF`define X 1\n`X", "\n 1 "},
+      {"a byte-order mark elsewhere stays", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},
+      {"form feed and vertical tab in a directive", "`define\fX\v1\n`X", "\n\v1 "},
+  });
+  // Offsets stay those of the file, the mark counted.
+  Expected<Preprocessed> r = preprocess_str(
+      "\xEF\xBB\xBF"
+      "ab",
+      "t.sv", {}, {});
+  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE(r.value().text.origin(0));
+  EXPECT_EQ(r.value().text.origin(0)->offset, 3u);
+}
+
 TEST(PreprocessPositions, FileAndLine) {
   check_cases({
       {"line of the use", "a\n\n`__LINE__;", "a\n\n3;"},
