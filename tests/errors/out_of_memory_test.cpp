@@ -9,6 +9,7 @@
 
 #include <ostrel/batch.hpp>
 #include <ostrel/facade.hpp>
+#include <ostrel/preprocess.hpp>
 
 #include "tools/temp_dir.hpp"
 
@@ -68,7 +69,7 @@ using testing::TempDir;
 
 constexpr size_t kLimit = size_t{1} << 18;
 
-// A valid file of about `bytes` bytes.
+// A valid file of about `bytes` bytes: too large to read under the limit.
 std::string big_module(size_t bytes) {
   std::string text = "module big;\n";
   while (text.size() < bytes) text += "  assign w = a + b * c;\n";
@@ -89,12 +90,29 @@ TEST(OutOfMemory, FailsThatFileAndTheParserWorksOnAfterwards) {
   EXPECT_TRUE(kestle_str(big, "big.sv", {}, {}).ok());
 }
 
+// A file that preprocesses within the limit but whose tree does not fit: one long list of items.
+std::string wide_module() {
+  std::string text = "module wide;\n";
+  while (text.size() < kLimit * 3 / 4) text += "wire a;";
+  return text + "endmodule\n";
+}
+
+TEST(OutOfMemory, InTheParseAfterPreprocessing) {
+  const std::string wide = wide_module();
+  AllocationLimit limit(kLimit);
+  ASSERT_TRUE(preprocess_str(wide, "wide.sv", {}, {}).ok());
+  Expected<Parsed> r = kestle_str(wide, "wide.sv", {}, {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::OutOfMemory{"wide.sv"}));
+}
+
 TEST(OutOfMemory, TheOtherFilesOfARunGoOnWithAnyNumberOfThreads) {
   TempDir dir;
   const std::vector<std::filesystem::path> paths = {
       dir.write("a.sv", "`define A\nmodule a; endmodule\n"), dir.write("big.sv", big_module(4 * kLimit)),
       dir.write("b.sv", "`ifdef A\nmodule b; endmodule\n`endif\n"),
-      dir.write("big2.sv", big_module(8 * kLimit)), dir.write("c.sv", "module c; endmodule\n")};
+      // Read and preprocessed, it runs out in the parse.
+      dir.write("wide.sv", wide_module()), dir.write("c.sv", "module c; endmodule\n")};
   for (unsigned threads : {1u, 2u, 4u}) {
     std::vector<std::string> outcomes;
     {
