@@ -121,7 +121,7 @@ std::string location_block(std::string_view path, std::string_view text, uint64_
   if (p > text.size()) return {};
   const uint64_t line = line_of(text, p);
   const uint64_t begin = line_begin(text, p);
-  const uint64_t end = line_end(text, p);
+  const uint64_t end = line_end(text, begin);
   const std::string number = std::to_string(line);
   const std::string bar(number.size() + 1, ' ');
   // Of a long line, the window around p, a cut side marked; a character is never cut.

@@ -42,6 +42,7 @@ TEST(LocationBlock, LinesColumnsAndCaret) {
       {"end of the text", "ab\ncd", 5, " a.sv:2:3\n  |\n2 | cd\n  |   \n"},
       {"on a line feed", "ab\ncd\n", 2, " a.sv:1:3\n  |\n1 | ab\n  |   \n"},
       {"before a carriage return", "ab\r\ncd", 2, " a.sv:1:3\n  |\n1 | ab\n  |   \n"},
+      {"on the line feed after a carriage return", "ab\r\ncd", 3, " a.sv:1:4\n  |\n1 | ab\n  |    \n"},
       {"after a carriage return", "ab\r\ncd", 4, " a.sv:2:1\n  |\n2 | cd\n  | ^\n"},
       {"a lone carriage return ends a line", "ab\rcd", 4, " a.sv:2:2\n  |\n2 | cd\n  |  ^\n"},
       {"a byte-order mark is no column",
