@@ -53,7 +53,7 @@ std::vector<size_t> chain(const Error& e) {
   return kinds;
 }
 
-constexpr size_t kIo = 0, kFile = 1, kInclude = 2, kPreprocess = 4;  // ErrorKind numbers
+constexpr size_t kFile = 1, kInclude = 2, kPreprocess = 4;  // ErrorKind numbers
 
 struct Case {
   const char* name;
