@@ -15,7 +15,8 @@ class CMakeBuild(build_ext):
     def build_extension(self, ext):
         build = pathlib.Path(self.build_temp).resolve() / "cmake"
         configure = [
-            "cmake", "-S", str(ROOT), "-B", str(build), "-DCMAKE_BUILD_TYPE=Release", "-DOSTREL_PYTHON=ON",
+            "cmake", "-S", str(ROOT), "-B", str(build), "-DCMAKE_BUILD_TYPE=Release",
+            "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG", "-DOSTREL_PYTHON=ON",
             "-DOSTREL_TESTS=OFF", "-DOSTREL_BENCH=OFF", "-DOSTREL_STACK_USAGE=OFF",
             f"-DPython_EXECUTABLE={sys.executable}",
         ]
