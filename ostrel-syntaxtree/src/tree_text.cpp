@@ -49,13 +49,8 @@ void write_tree_text(std::ostream& out, RefNode root, std::string_view text) {
     out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
     buf.clear();
   };
+  // A line goes into the buffer whole: it is no longer than the depth and the token, which the tree holds.
   for_each_line(root, text, [&](size_t depth, std::string_view token) {
-    // A line longer than the chunk (a deep token) goes out in pieces, never wholly in the buffer.
-    if (buf.size() + depth + token.size() + 1 > kChunk) {
-      flush();
-      static const std::string blanks(kChunk, ' ');
-      for (; depth > kChunk; depth -= kChunk) out.write(blanks.data(), kChunk);
-    }
     append_line(buf, depth, token);
     if (buf.size() >= kChunk) flush();
   });

@@ -22,6 +22,8 @@
 #include <ostrel/preprocess.hpp>
 #include <ostrel/report.hpp>
 
+#include "large_stack.hpp"
+
 namespace {
 
 std::string read_file(const std::string& path) {
@@ -305,7 +307,13 @@ int run(int argc, char** argv) {
       throw UsageError("-D " + ostrel::quoted_path(m) + ": " + *why);
     }
   }
-  if (preprocess_only) return print_preprocessed(files, defines, include_paths);
+  if (preprocess_only) {
+    // On the stack a parse has, so that the text printed is the one a parse reads, however deep its
+    // conditional groups nest.
+    int status = 0;
+    ostrel::run_on_large_stack([&] { status = print_preprocessed(files, defines, include_paths); });
+    return status;
+  }
 
   const std::vector<std::filesystem::path> paths(files.begin(), files.end());
   int status = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -138,6 +139,8 @@ TEST(Program, DeepNestingAndKeywordVersionsAcrossFiles) {
   TempDir dir;
   dir.write("nest.sv", nested_ifdefs());
   EXPECT_EQ(kestle_program(dir.path(), {"nest.sv"}).out, "parse succeeded: \"nest.sv\"\n");
+  // -E reads the directives as deep as a parse does: one line feed for each directive line.
+  EXPECT_EQ(kestle_program(dir.path(), {"-E", "nest.sv"}).out, std::string(20001, '\n'));
 
   // The version a file leaves open holds in the next file, though each parse runs on a thread of its own.
   dir.write("old.sv", "`begin_keywords \"1364-1995\"\n");
@@ -567,6 +570,18 @@ TEST(EntryFunction, TreeAndMacroTable) {
   ASSERT_TRUE(parse && parse->position);
   EXPECT_EQ(parse->position->path, bad);
   EXPECT_EQ(parse->position->offset, 0u);
+}
+
+// The text form written to a stream is the one built in memory, across the chunks it goes out in.
+TEST(EntryFunction, TreeTextStreamed) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "module m" + std::to_string(i) + "; wire [((1)):0] w; endmodule\n";
+  Expected<Parsed> parsed = kestle_str(text, "many.sv", {}, {});
+  ASSERT_TRUE(parsed.ok());
+  std::ostringstream streamed;
+  streamed << parsed.value().tree;
+  EXPECT_GT(streamed.str().size(), size_t{1} << 17);
+  EXPECT_EQ(streamed.str(), parsed.value().tree.text_form());
 }
 
 TEST(LargeStack, KeywordVersionsExceptionsAndTheFallback) {
