@@ -67,7 +67,7 @@ constexpr const char* kHelp =
 the next, and prints whether it parsed.
 
 Arguments:
-  FILE                    a SystemVerilog source file; after "--" every argument is one
+  FILE                    A SystemVerilog source file; after "--" every argument is one.
 
 Options:
   -i, --include DIR       Search DIR for included files, after the current directory; the
