@@ -199,6 +199,51 @@ std::string string_literal(const fs::path& p) {
   return out;
 }
 
+// The first conditional directive of `text` that has no partner: an `else, `elsif or `endif outside
+// any `ifdef or `ifndef, or else the last `ifdef or `ifndef left open at the end; its offset and why.
+// Comments, string literals and definitions (whose bodies may hold directives of their own) are
+// passed over.
+std::optional<std::pair<uint64_t, std::string>> conditional_imbalance(std::string_view text) {
+  std::vector<std::pair<uint64_t, std::string_view>> open;
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const char c = text[i];
+    if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+      i = std::min(text.find('\n', i), n);
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+      const size_t close = text.find("*/", i + 2);
+      i = close == std::string_view::npos ? n : close + 2;
+    } else if (c == '"') {
+      for (++i; i < n && text[i] != '"' && text[i] != '\n'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      ++i;
+    } else if (c == '`') {
+      size_t e = i + 1;
+      while (e < n && parser::is_identifier_char(static_cast<unsigned char>(text[e]))) ++e;
+      const std::string_view word = text.substr(i + 1, e - i - 1);
+      if (word == "define") {
+        // To the end of its last continued line.
+        for (e = text.find('\n', e); e != std::string_view::npos && e > 0 && text[e - 1] == '\\';) {
+          e = text.find('\n', e + 1);
+        }
+        if (e == std::string_view::npos) e = n;
+      } else if (word == "ifdef" || word == "ifndef") {
+        open.emplace_back(i, word);
+      } else if (word == "else" || word == "elsif" || word == "endif") {
+        if (open.empty()) return std::pair{uint64_t(i), *misplaced_directive(word)};
+        if (word == "endif") open.pop_back();
+      }
+      i = e;
+    } else {
+      ++i;
+    }
+  }
+  if (open.empty()) return std::nullopt;
+  return std::pair{uint64_t(open.back().first), *misplaced_directive(open.back().second)};
+}
+
 // Why the directive grammar refused the text at `p` (where its furthest refusal lies).
 std::string unreadable(std::string_view text, uint64_t p) {
   const std::string_view at = text.substr(std::min<uint64_t>(p, text.size()));
@@ -538,6 +583,14 @@ class Walker {
     if (!u.has_args) {
       if (std::optional<Error> e = unterminated_arguments(u)) return e;
     }
+    if ((u.name == "ifdef" || u.name == "ifndef" || u.name == "elsif" || u.name == "endif") &&
+        !defines_.contains(std::string(u.name))) {
+      // The grammar read a conditional without its partner as a macro use.
+      if (auto imbalance = conditional_imbalance(text_)) {
+        return Error(
+            ErrorKind::Preprocess{detail_at(ctx_, path_, imbalance->first, std::move(imbalance->second))});
+      }
+    }
     Expected<Expanded> r = expand(u, path_, std::move(defines_), ctx_, with_args);
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
@@ -796,6 +849,11 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
   if (!ctx.use) here.file_text = text;
   // In an expansion every position stands for the use it came from.
   const auto parse_error = [&](std::optional<uint64_t> offset) {
+    // A conditional without its partner makes the grammar refuse it, or text after it: it is the cause.
+    if (auto imbalance = conditional_imbalance(text.substr(begin, end - begin))) {
+      return Error(ErrorKind::Preprocess{
+          detail_at(here, path, begin + imbalance->first, std::move(imbalance->second))});
+    }
     std::string why = offset ? unreadable(text, *offset) : "the preprocessor cannot read the text";
     if (!offset) return Error(ErrorKind::Preprocess{ErrorKind::Detail{std::nullopt, {}, std::move(why)}});
     return Error(ErrorKind::Preprocess{detail_at(here, path, *offset, std::move(why))});

@@ -692,6 +692,11 @@ TEST(PreprocessBounds, ExpansionPast64MiB) {
   Expected<Preprocessed> r = preprocess_str("`define S(a)" + body + "\n`S(" + big + ")", "t.sv", {}, {});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind().index(), kPreprocess);
+  // The reason names the macro and the bound, the position is the use.
+  const ErrorKind::Detail* d = r.error().kind().detail();
+  ASSERT_TRUE(d && d->position);
+  EXPECT_EQ(d->reason, "expansion of macro S exceeds the limit of 67108864 bytes of one expansion");
+  EXPECT_EQ(d->position->offset, 12 + body.size() + 1);
 
   // The text of nested expansions: each level doubles 64 KiB, and the tenth passes the bound.
   std::string t = "`define A0 " + std::string(size_t{1} << 16, 'z') + "\n";
