@@ -85,7 +85,7 @@ inline constexpr size_t kMaxExpansionBytes = size_t{64} << 20;  // the text of o
 // The text all the expansions of one file (with its includes) may build, counted at each level of
 // nesting: a fixed part and a part per byte of source text read.
 inline constexpr uint64_t kExpansionBytesPerFile = uint64_t{256} << 20;
-inline constexpr uint64_t kExpansionBytesPerSourceByte = 32;
+inline constexpr uint64_t kExpansionBytesPerSourceByte = 64;
 // What each expansion counts beside its text: about the memory of its entry in the text's expansions.
 inline constexpr uint64_t kExpansionEntryCost = 64;
 // A source file, and the whole preprocessed text: its places (`Locate`) hold lines and lengths in 32 bits.
