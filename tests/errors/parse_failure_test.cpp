@@ -301,7 +301,10 @@ TEST(PreprocessFailure, EachNamesItsPlaceAndReason) {
                          ",\"column\":" + first.substr(colon2 + 1, colon3 - colon2 - 1) +
                          ",\"message\":" + message;
     EXPECT_NE(json.str().find(",\"error\":" + fields), std::string::npos) << json.str();
-    EXPECT_EQ(json.str().find("included_from") != std::string::npos, !report.included_from.empty());
+    EXPECT_EQ(json.str().find("\"included_from\":[{\"file\":") != std::string::npos,
+              !report.included_from.empty());
+    EXPECT_EQ(json.str().find("\"expansions\":[{\"macro\":") != std::string::npos,
+              !report.expansions.empty());
   }
 }
 
