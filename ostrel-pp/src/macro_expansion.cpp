@@ -277,7 +277,7 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   // the result takes the macro table, and may change this definition.
   std::optional<ExpansionEntry> entry;
   if (def.text) {
-    entry.emplace(ExpansionEntry{Range(0, 0), name, shared_path(def.text->origin.first),
+    entry.emplace(ExpansionEntry{Range(0, 0), std::move(name), shared_path(def.text->origin.first),
                                  def.text->origin.second.begin()});
   }
   const ExpansionFrame frame{use.name, entry ? entry->definition_path : nullptr,

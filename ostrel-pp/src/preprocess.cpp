@@ -928,6 +928,13 @@ ErrorKind::Detail detail_at(const Context& ctx, const fs::path& path, uint64_t o
 }
 
 Error over_budget(const Context& ctx, const fs::path& path, const UseSite* outside) {
+  if (!ctx.use && outside == nullptr) {
+    return Error(ErrorKind::Preprocess{
+        ErrorKind::Detail{std::nullopt,
+                          {},
+                          "the macro expansions of " + path.string() + " exceed the limit of " +
+                              std::to_string(ctx.budget->limit()) + " bytes that they may build"}});
+  }
   const UseSite& use = ctx.use ? *ctx.use : *outside;
   Context at = ctx;
   at.use = use;
