@@ -416,7 +416,8 @@ ErrorInfo error_info(const Error& error, const std::filesystem::path& file,
   info.expected = report.expected;
   if (report.line) info.line = report.line;
   if (report.column) info.column = report.column;
-  for (const ErrorKind::IncludedFrom& i : report.included_from) info.included_from.emplace_back(i.file.string(), i.line);
+  for (const ErrorKind::IncludedFrom& i : report.included_from)
+    info.included_from.emplace_back(i.file.string(), i.line);
   return info;
 }
 
@@ -426,9 +427,10 @@ ErrorInfo error_info(const Error& error, const std::filesystem::path& file,
                     : info.kind == "file" || info.kind == "io"             ? "FileError"
                     : info.kind == "error" || info.kind == "out_of_memory" ? "Error"
                                                                            : "PreprocessError";
-  py::object exc = m.attr(cls)(info.message, py::arg("file") = info.file, py::arg("line") = info.line,
-                               py::arg("column") = info.column, py::arg("kind") = info.kind,
-                               py::arg("expected") = info.expected, py::arg("included_from") = info.included_from);
+  py::object exc =
+      m.attr(cls)(info.message, py::arg("file") = info.file, py::arg("line") = info.line,
+                  py::arg("column") = info.column, py::arg("kind") = info.kind,
+                  py::arg("expected") = info.expected, py::arg("included_from") = info.included_from);
   PyErr_SetObject(exc.get_type().ptr(), exc.ptr());
   throw py::error_already_set();
 }

@@ -1,0 +1,88 @@
+// The work of a parse grows no faster than its input: nestings, closed or left open, that take twice
+// the text take at most twice the work, counted in rule calls and memo hits, never in time.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <ostrel/facade.hpp>
+
+#include "framework/trace.hpp"
+#include "large_stack.hpp"
+
+namespace ostrel {
+namespace {
+
+// A file with `depth` levels of a nesting: the prefix, `depth` times open, the core, `depth` times
+// close (nothing for a nesting left open), the suffix.
+struct Shape {
+  const char* name;
+  const char* prefix;
+  const char* open;
+  const char* core;
+  const char* close;
+  const char* suffix;
+
+  std::string text(size_t depth) const {
+    std::string out = prefix;
+    for (size_t i = 0; i < depth; ++i) out += open;
+    out += core;
+    for (size_t i = 0; i < depth; ++i) out += close;
+    return out + suffix;
+  }
+};
+
+const Shape kShapes[] = {
+    // Design units whose header reads as two forms, and so their items twice, left without their end.
+    {"unclosed modules with ()", "", "module top();\n", "", "", ""},
+    {"unclosed modules", "", "module top;\n", "", "", ""},
+    {"unclosed modules with parameters", "", "module top #(parameter P = 1) (input a);\n", "", "", ""},
+    {"unclosed interfaces with ()", "", "interface i();\n", "", "", ""},
+    {"unclosed programs with ()", "", "program p();\n", "", "", ""},
+    {"unclosed checkers with ()", "", "checker c();\n", "", "", ""},
+    {"unclosed classes with parameters", "", "class c #(int P = 1);\n", "", "", ""},
+    {"modules with () closed", "", "module top();\n", "", "endmodule\n", ""},
+    {"begin blocks", "module m; initial ", "begin ", "x = 1;", " end", "\nendmodule\n"},
+    {"unclosed begin blocks", "module m; initial ", "begin ", "x = 1;", "", "\nendmodule\n"},
+    {"generate blocks", "module m; ", "if (1) begin ", "wire w;", " end", "\nendmodule\n"},
+};
+
+// Counts the rules entered and the results served from the memo table.
+struct WorkCount : parser::TraceSink {
+  uint64_t work = 0;
+  void enter(parser::RuleId, uint64_t) override { ++work; }
+  void leave_ok(parser::RuleId, uint64_t, uint64_t) override {}
+  void leave_fail(parser::RuleId, uint64_t, uint64_t) override {}
+  void hit(parser::RuleId, uint64_t, bool, uint64_t) override { ++work; }
+};
+
+// The work of preprocessing and parsing text, with the second parse that a failure takes to collect
+// what was tried.
+uint64_t work_of(const std::string& text) {
+  WorkCount count;
+  run_on_large_stack([&] {
+    const parser::TraceScope scope(&count);
+    (void)kestle_str(text, "scaling.sv", {}, {});
+  });
+  return count.work;
+}
+
+TEST(Scaling, DoublingANestingAtMostDoublesTheWork) {
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    // Each step doubles the depth, so the work each step adds doubles where the work is linear, and
+    // grows fourfold where it is quadratic; an eighth beyond double is left for the few results that
+    // depend on the depth in other ways.
+    uint64_t before = work_of(shape.text(64));
+    uint64_t last = work_of(shape.text(128));
+    for (size_t depth = 256; depth <= 512; depth *= 2) {
+      const uint64_t work = work_of(shape.text(depth));
+      EXPECT_LE(8 * (work - last), 17 * (last - before))
+          << "depth " << depth << ": " << work << " after " << last << " and " << before;
+      before = last;
+      last = work;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ostrel
