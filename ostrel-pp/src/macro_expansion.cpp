@@ -220,10 +220,14 @@ class Substitution {
 
 // An actual as it is bound: its comments go, as they do from a file's text (a block comment leaves its
 // line feeds, a line comment the line feed after it), and a double backtick pastes the texts on either
-// side together. String literals stay as written. `a` itself where it holds neither.
-std::string_view bound_text(std::string_view a, std::string& store) {
+// side together. String literals stay as written. `a` itself where it holds neither; else the text is
+// made in stores[k], the stores being made, one for each actual, at the first actual that needs one.
+std::string_view bound_text(std::span<const std::string_view> actuals, size_t k,
+                            std::vector<std::string>& stores) {
+  const std::string_view a = actuals[k];
   if (a.find('/') == std::string_view::npos && a.find("``") == std::string_view::npos) return a;
-  store.clear();
+  if (stores.empty()) stores.resize(actuals.size());  // once: the views into them stay valid
+  std::string& store = stores[k];
   for (size_t i = 0; i < a.size();) {
     const char c = a[i];
     const size_t comment = c == '/' ? parser::comment_length(a.substr(i)) : 0;
@@ -340,11 +344,10 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   // the empty text otherwise.
   auto blank = [](std::string_view a) { return a.find_first_not_of(" \t\r\n") == std::string_view::npos; };
   Bindings bindings;
-  std::vector<std::string> stores(std::min(actuals.size(), def.arguments.size()));
+  std::vector<std::string> stores;
   for (size_t i = 0; i < def.arguments.size(); ++i) {
     const auto& [formal, dflt] = def.arguments[i];
-    const std::string_view actual =
-        i < actuals.size() ? bound_text(actuals[i], stores[i]) : std::string_view();
+    const std::string_view actual = i < actuals.size() ? bound_text(actuals, i, stores) : std::string_view();
     if (i < actuals.size() && !(dflt && blank(actual))) {
       bindings.set(formal, actual);
     } else if (dflt) {
