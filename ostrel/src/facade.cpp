@@ -20,7 +20,10 @@ SyntaxTree::~SyntaxTree() {
 
 std::string SyntaxTree::text_form() const { return tree_text(root_.ref(), text_.text()); }
 
-std::ostream& operator<<(std::ostream& out, const SyntaxTree& tree) { return out << tree.text_form(); }
+std::ostream& operator<<(std::ostream& out, const SyntaxTree& tree) {
+  write_tree_text(out, tree.root().ref(), tree.text().text());
+  return out;
+}
 
 namespace {
 

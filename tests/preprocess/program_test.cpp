@@ -1,5 +1,5 @@
-// Tests of the preprocessor's side of the program kestle: macros from the command line, -I, and what it
-// prints when an included file fails.
+// Tests of the preprocessor's side of the program kestle: macros from the command line, -I, what it
+// prints when an included file fails, and the preprocessed text of -E.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -191,6 +191,41 @@ TEST(DirectiveLines, TokensAndErrorsStayOnTheirSourceLines) {
     check(dir.path(),
           {{"an error on the line after them", {"bad.sv"}, "parse failed: \"bad.sv\"\n" + h.error, 1}});
   }
+}
+
+// -E prints what the parser would read, with the macros of each file going on to the next, as a parse
+// run carries them; a failure goes to standard error and the run goes on.
+TEST(PreprocessedText, PrintedFileByFile) {
+  ostrel::testing::TempDir dir;
+  dir.write("defs.sv", "`define W 4\n// c\nmodule a; logic [`W-1:0] x; /* b */ endmodule");
+  dir.write("uses.sv", "module b; wire [`W:0] y;\n`ifdef FLAG\nwire f;\n`endif\nendmodule\n");
+  dir.write("inc/i.svh", "`define I 2\n");
+  dir.write("includes.sv", "`include \"i.svh\"\nlocalparam p = `I;\n");
+  dir.write("empty.sv", "");
+  check(dir.path(),
+        {
+            {"comments and directives left out, a line feed after a last line without one",
+             {"-E", "defs.sv"},
+             "\n\nmodule a; logic [ 4 -1:0] x;  endmodule\n",
+             0},
+            {"macros go on to the next file",
+             {"-E", "defs.sv", "uses.sv"},
+             "\n\nmodule a; logic [ 4 -1:0] x;  endmodule\nmodule b; wire [ 4 :0] y;\n\n\n\nendmodule\n",
+             0},
+            {"-D and -I as for a parse, and an empty file prints nothing",
+             {"-E", "-q", "-D", "W=8", "-D", "FLAG", "-I", "inc", "uses.sv", "empty.sv", "includes.sv"},
+             "module b; wire [8 :0] y;\n\nwire f;\n\nendmodule\n\n\nlocalparam p =  2 ;\n",
+             0},
+            {"a failure, then the files after it",
+             {"-E", "uses.sv", "defs.sv", "uses.sv"},
+             "parse failed: \"uses.sv\" (Define text not found: W)\n\n\nmodule a; logic [ 4 -1:0] x;  "
+             "endmodule\nmodule b; wire [ 4 :0] y;\n\n\n\nendmodule\n",
+             1},
+        });
+  const ProgramRun failed = ostrel::testing::run_command(
+      "cd '" + dir.path().string() + "' && '" OSTREL_KESTLE "' -E uses.sv defs.sv 2>/dev/null");
+  EXPECT_EQ(failed.out, "\n\nmodule a; logic [ 4 -1:0] x;  endmodule\n");
+  EXPECT_EQ(failed.status, 1);
 }
 
 }  // namespace
