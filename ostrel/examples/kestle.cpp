@@ -35,27 +35,7 @@ std::string read_file(const std::string& path) {
 
 // What the program prints for a file that failed.
 void print_failure(const std::string& file, const ostrel::Error& error) {
-  const ostrel::ErrorKind& kind = error.kind();
-  const auto* parse = kind.get_if<ostrel::ErrorKind::Parse>();
-  if (kind.is<ostrel::ErrorKind::Include>()) {
-    std::cout << "parse failed: " << ostrel::quoted_path(file) << "\n";
-    std::cout << ostrel::include_failure(error, [](const auto& p) { return read_file(p.string()); });
-  } else if (parse && parse->position) {
-    std::cout << "parse failed: " << ostrel::quoted_path(file) << "\n";
-    const std::string path = parse->position->path.string();
-    const std::string text = read_file(path);
-    if (parse->too_deep || !parse->expected.empty()) {
-      std::cout << ostrel::message_line(path, text, parse->position->offset, ostrel::parse_message(*parse));
-    }
-    std::cout << ostrel::location_block(path, text, parse->position->offset);
-    for (const ostrel::ErrorKind::Expansion& e : parse->expansions) {
-      const std::string def = e.definition.path.string();
-      std::cout << "in expansion of macro " << e.name << " defined at " << ostrel::valid_utf8(def) << ":"
-                << ostrel::line_of(read_file(def), e.definition.offset) << "\n";
-    }
-  } else {
-    std::cout << "parse failed: " << ostrel::quoted_path(file) << " (" << ostrel::to_string(kind) << ")\n";
-  }
+  std::cout << ostrel::failure_text(file, error, [](const auto& p) { return read_file(p.string()); });
 }
 
 constexpr const char* kVersion = "0.2.0";

@@ -7,7 +7,7 @@
 from __future__ import annotations
 
 import os
-from typing import Iterable, Mapping, NamedTuple, Optional, Sequence, Union
+from typing import Iterable, Mapping, NamedTuple, Optional, Sequence, Tuple, Union
 
 __all__ = [
     "Error", "ParseError", "PreprocessError", "FileError", "Macro", "Location", "Node", "Token",
@@ -16,11 +16,14 @@ __all__ = [
 
 
 class Error(Exception):
-    """A failure of the preprocessor or the parser, with where it lies in its source file."""
+    """A failure of the preprocessor or the parser, with where it lies in its source file.
+
+    ``included_from`` lists the includes around that file, the innermost first, as (file, line).
+    """
 
     def __init__(self, message: str, file: Optional[str] = None, line: Optional[int] = None,
                  column: Optional[int] = None, kind: str = "error",
-                 expected: Sequence[str] = ()) -> None:
+                 expected: Sequence[str] = (), included_from: Sequence[Tuple[str, int]] = ()) -> None:
         super().__init__(message)
         self.message = message
         self.file = file
@@ -28,6 +31,7 @@ class Error(Exception):
         self.column = column
         self.kind = kind
         self.expected = list(expected)
+        self.included_from = list(included_from)
 
     def __str__(self) -> str:
         place = self.file or ""

@@ -385,6 +385,7 @@ struct ErrorInfo {
   std::string file;
   std::optional<uint64_t> line, column;
   std::vector<std::string> expected;
+  std::vector<std::pair<std::string, uint32_t>> included_from;
 };
 
 const char* kind_word(const ErrorKind& kind) {
@@ -395,31 +396,21 @@ const char* kind_word(const ErrorKind& kind) {
 
 ErrorInfo error_info(const Error& error, const std::filesystem::path& file,
                      const std::optional<std::string>& main_text) {
-  // An include failure is reported at its innermost cause.
+  // The kind is that of the innermost cause of an include failure.
   const Error* inner = &error;
   while (inner->kind().is<ErrorKind::Include>() && inner->error_cause()) inner = inner->error_cause();
+  const FailureReport report = failure_report(file, error, [&](const std::filesystem::path& p) {
+    if (main_text && p == file) return *main_text;
+    return read_file(p).value_or(std::string());
+  });
   ErrorInfo info;
   info.kind = kind_word(inner->kind());
-  info.file = file.string();
-  const auto* parse = inner->kind().get_if<ErrorKind::Parse>();
-  info.message =
-      parse && (parse->too_deep || !parse->expected.empty()) ? parse_message(*parse) : to_string(*inner);
-  if (inner != &error) info.message += " (" + to_string(error) + ")";
-  if (parse) info.expected = parse->expected;
-  if (parse && parse->position) {
-    info.file = parse->position->path.string();
-    std::optional<std::string> text =
-        main_text && parse->position->path == file ? main_text : read_file(parse->position->path);
-    if (text && parse->position->offset <= text->size()) {
-      const SourceLines lines(*text, true);
-      std::tie(info.line, info.column) = lines.at(parse->position->offset);
-    }
-  } else if (const auto* f = inner->kind().get_if<ErrorKind::File>()) {
-    info.file = f->path.string();
-  } else if (const auto* inc = error.kind().get_if<ErrorKind::Include>()) {
-    info.file = inc->from.string();
-    info.line = inc->line;
-  }
+  info.file = report.file.string();
+  info.message = report.message;
+  info.expected = report.expected;
+  if (report.line) info.line = report.line;
+  if (report.column) info.column = report.column;
+  for (const ErrorKind::IncludedFrom& i : report.included_from) info.included_from.emplace_back(i.file.string(), i.line);
   return info;
 }
 
@@ -431,7 +422,7 @@ ErrorInfo error_info(const Error& error, const std::filesystem::path& file,
                                                                : "PreprocessError";
   py::object exc = m.attr(cls)(info.message, py::arg("file") = info.file, py::arg("line") = info.line,
                                py::arg("column") = info.column, py::arg("kind") = info.kind,
-                               py::arg("expected") = info.expected);
+                               py::arg("expected") = info.expected, py::arg("included_from") = info.included_from);
   PyErr_SetObject(exc.get_type().ptr(), exc.ptr());
   throw py::error_already_set();
 }

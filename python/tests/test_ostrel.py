@@ -1,5 +1,6 @@
 """The Python module: parsing, the tree's objects, positions, walks, errors and threads."""
 import gc
+import pathlib
 import threading
 import time
 
@@ -125,6 +126,19 @@ def test_bad_input_raises_clear_errors(tmp_path, setup, error):
     assert err.value.message and err.value.file
     if error is ostrel.FileError:
         assert isinstance(err.value, OSError)
+
+
+def test_errors_in_includes_and_macros_name_their_place(tmp_path):
+    (tmp_path / "inc.svh").write_text("module m;\n  wire ;\nendmodule\n")
+    top = tmp_path / "top.sv"
+    top.write_text('// top\n`include "inc.svh"\n')
+    with pytest.raises(ostrel.ParseError) as err:
+        ostrel.parse_file(top, include_dirs=[tmp_path])
+    assert (pathlib.Path(err.value.file).name, err.value.line) == ("inc.svh", 2)
+    assert [(pathlib.Path(f).name, line) for f, line in err.value.included_from] == [("top.sv", 2)]
+    with pytest.raises(ostrel.PreprocessError) as err:
+        ostrel.parse_string("module m;\n  `NOPE\nendmodule\n", "u.sv")
+    assert (err.value.file, err.value.line, err.value.column) == ("u.sv", 2, 3)
 
 
 def test_nodes_keep_their_tree_alive():

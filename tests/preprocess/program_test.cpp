@@ -47,22 +47,24 @@ TEST(CommandLineDefines, MacrosBeforeTheFirstFile) {
   dir.write("second.sv", "module n; localparam int V = `WIDTH; endmodule\n");
   dir.write("empty_use.sv", "module k; `FLAG endmodule\n");
   const std::string ok = "parse succeeded: \"uses.sv\"\n";
-  check(dir.path(), {
-                        {"name and name=value", {"-D", "FLAG", "-D", "WIDTH=8", "uses.sv"}, ok, 0},
-                        {"the long spelling", {"--define", "FLAG", "--define=WIDTH=8", "uses.sv"}, ok, 0},
-                        {"attached to -D", {"-DFLAG", "-DWIDTH=8", "uses.sv"}, ok, 0},
-                        {"ifdef false without the flag", {"uses.sv"}, ok, 0},
-                        {"a use of a missing -D",
-                         {"-D", "FLAG", "uses.sv"},
-                         "parse failed: \"uses.sv\" (Define text not found: WIDTH)\n",
-                         1},
-                        {"kept for the next file", {"-q", "-D", "WIDTH=3", "uses.sv", "second.sv"}, "", 0},
-                        {"a name alone has an empty body, as a `define of it",
-                         {"-D", "FLAG", "empty_use.sv"},
-                         "parse succeeded: \"empty_use.sv\"\n",
-                         0},
-                        {"the value may hold =", {"-q", "-D", "WIDTH=(1==1)", "second.sv"}, "", 0},
-                    });
+  check(dir.path(),
+        {
+            {"name and name=value", {"-D", "FLAG", "-D", "WIDTH=8", "uses.sv"}, ok, 0},
+            {"the long spelling", {"--define", "FLAG", "--define=WIDTH=8", "uses.sv"}, ok, 0},
+            {"attached to -D", {"-DFLAG", "-DWIDTH=8", "uses.sv"}, ok, 0},
+            {"ifdef false without the flag", {"uses.sv"}, ok, 0},
+            {"a use of a missing -D",
+             {"-D", "FLAG", "uses.sv"},
+             "parse failed: \"uses.sv\"\nuses.sv:3:22: macro WIDTH is not defined\n uses.sv:3:22\n  "
+             "|\n3 |   localparam int W = `WIDTH;\n  |                      ^\n",
+             1},
+            {"kept for the next file", {"-q", "-D", "WIDTH=3", "uses.sv", "second.sv"}, "", 0},
+            {"a name alone has an empty body, as a `define of it",
+             {"-D", "FLAG", "empty_use.sv"},
+             "parse succeeded: \"empty_use.sv\"\n",
+             0},
+            {"the value may hold =", {"-q", "-D", "WIDTH=(1==1)", "second.sv"}, "", 0},
+        });
 }
 
 TEST(CommandLineDefines, MalformedIsAUsageError) {
@@ -111,7 +113,7 @@ TEST(IncludeOptions, UpperAndLowerSpellingsMakeOneOrderedList) {
                          {"-q", "-I", "b", "-i", "a", "top.sv"},
                          "parse failed: \"top.sv\"\nb/x.svh:1:15: expected \"#\", \"(\", \";\" or import\n"
                          " b/x.svh:1:15\n  |\n1 | module from_b syntax error\n"
-                         "  |               ^\n",
+                         "  |               ^\n included from top.sv:1\n",
                          1},
                     });
 }
@@ -141,14 +143,15 @@ TEST(IncludeFailures, SayWhatFailedAndWhere) {
              1},
             {"an error two includes deep",
              {"-i", "inc", "deep.sv"},
-             "parse failed: \"deep.sv\"\n inc/two.svh:2:3\n  |\n2 |   `\n  |   ^\n included from "
+             "parse failed: \"deep.sv\"\ninc/two.svh:2:3: a backtick without a directive or macro name\n"
+             " inc/two.svh:2:3\n  |\n2 |   `\n  |   ^\n included from "
              "inc/one.svh:3\n"
              " included from deep.sv:2\n",
              1},
             {"an expansion error in an included file",
              {"macro.sv"},
-             "parse failed: \"macro.sv\"\n inc/uses.svh: Define text not found: NOPE\n included from "
-             "macro.sv:1\n",
+             "parse failed: \"macro.sv\"\ninc/uses.svh:1:11: macro NOPE is not defined\n inc/uses.svh:1:11\n"
+             "  |\n1 | module u; `NOPE endmodule\n  |           ^\n included from macro.sv:1\n",
              1},
             {"a directory is no include file",
              {"dir.sv"},
@@ -218,7 +221,8 @@ TEST(PreprocessedText, PrintedFileByFile) {
              0},
             {"a failure, then the files after it",
              {"-E", "uses.sv", "defs.sv", "uses.sv"},
-             "parse failed: \"uses.sv\" (Define text not found: W)\n\n\nmodule a; logic [ 4 -1:0] x;  "
+             "parse failed: \"uses.sv\"\nuses.sv:1:17: macro W is not defined\n uses.sv:1:17\n  |\n"
+             "1 | module b; wire [`W:0] y;\n  |                 ^\n\n\nmodule a; logic [ 4 -1:0] x;  "
              "endmodule\nmodule b; wire [ 4 :0] y;\n\n\n\nendmodule\n",
              1},
         });
