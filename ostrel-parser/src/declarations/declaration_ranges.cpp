@@ -168,7 +168,7 @@ PResult<PackedDimension> packed_dimension_fast(Span s) {
 // packed_dimension ::= [ constant_range ] | unsized_dimension
 // There is no single-bound form: [3] is no packed dimension.
 OSTREL_RULE(PackedDimension, packed_dimension, FirstSet("[")) {
-  const size_t j = s.rest.find_first_not_of(" \t\r\n", 1);
+  const size_t j = s.rest.find_first_not_of(" \t\r\n\f\v", 1);
   if (j == std::string_view::npos || s.rest[j] == ']') return packed_dimension_generic(s);
   return with_fast_path<PackedDimension>("packed_dimension", s, &packed_dimension_fast,
                                          &packed_dimension_generic);
