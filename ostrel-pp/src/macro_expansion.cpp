@@ -12,6 +12,8 @@
 #include <ostrel/nodes.hpp>
 #include <ostrel/preprocess.hpp>
 
+#include "framework/tokens.hpp"
+#include "general/directive_scans.hpp"
 #include "preprocess_engine.hpp"
 
 namespace ostrel {
@@ -74,7 +76,10 @@ class Substitution {
   // Called with the text of each `"...`" string, appended to `out` between its quotation marks.
   using Quoted = std::function<bool(std::string_view text, std::string& out)>;
 
-  Substitution(const Bindings& bindings, Quoted quoted) : bindings_(bindings), quoted_(std::move(quoted)) {}
+  // With `keep_lines` a line continuation becomes a line feed rather than going: the lines of a body
+  // that holds directives end those directives as they would where the use stands.
+  Substitution(const Bindings& bindings, Quoted quoted, bool keep_lines)
+      : bindings_(bindings), quoted_(std::move(quoted)), keep_lines_(keep_lines) {}
 
   // False when the result grows past kMaxExpansionBytes or a quoted string fails.
   bool run(std::string_view body, std::string& out) {
@@ -89,9 +94,14 @@ class Substitution {
         while (e < n && is_word_char(body[e])) ++e;
         const std::string_view word = body.substr(i, e - i);
         const std::string_view* b = bindings_.find(word);
-        dst.append(b ? *b : word);
+        if (b && in_quote_) {
+          append_stringified(*b, dst);
+        } else {
+          dst.append(b ? *b : word);
+        }
         i = e;
       } else if (c == '\\' && next_is(i + 1, "\n")) {
+        if (keep_lines_) dst.push_back('\n');
         i += 2;
       } else if (c == '`' && next_is(i + 1, "`")) {
         i += 2;
@@ -140,6 +150,25 @@ class Substitution {
  private:
   static bool is_special(char c) { return c == '`' || c == '\\' || c == '"' || c == '/'; }
 
+  // An actual inside a `" string: each run of white space outside its string literals, line feeds
+  // included, becomes one blank, so that the string stays on one line.
+  static void append_stringified(std::string_view a, std::string& out) {
+    for (size_t i = 0; i < a.size();) {
+      if (is_white(a[i])) {
+        while (i < a.size() && is_white(a[i])) ++i;
+        out.push_back(' ');
+      } else if (a[i] == '"') {
+        i = copy_string(a, i, out);
+      } else {
+        out.push_back(a[i++]);
+      }
+    }
+  }
+
+  static bool is_white(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  }
+
   bool toggle_quote(std::string& out) {
     if (!in_quote_) {
       out.push_back('"');
@@ -182,11 +211,82 @@ class Substitution {
 
   const Bindings& bindings_;
   Quoted quoted_;
+  const bool keep_lines_;
   bool in_quote_ = false;
   std::string quote_;                 // the text of the open `" string since its last \"
   std::vector<std::string> escaped_;  // its stretches before that
   size_t escaped_bytes_ = 0;
 };
+
+// An actual as it is bound: its comments go, as they do from a file's text (a block comment leaves its
+// line feeds, a line comment the line feed after it), and a double backtick pastes the texts on either
+// side together. String literals stay as written. `a` itself where it holds neither; else the text is
+// made in stores[k], the stores being made, one for each actual, at the first actual that needs one.
+std::string_view bound_text(std::span<const std::string_view> actuals, size_t k,
+                            std::vector<std::string>& stores) {
+  const std::string_view a = actuals[k];
+  if (a.find('/') == std::string_view::npos && a.find("``") == std::string_view::npos) return a;
+  if (stores.empty()) stores.resize(actuals.size());  // once: the views into them stay valid
+  std::string& store = stores[k];
+  for (size_t i = 0; i < a.size();) {
+    const char c = a[i];
+    const size_t comment = c == '/' ? parser::comment_length(a.substr(i)) : 0;
+    if (c == '"') {
+      // Up to the closing quotation mark, backslash escapes included.
+      size_t e = i + 1;
+      while (e < a.size() && a[e] != '"') e += a[e] == '\\' ? 2 : 1;
+      e = std::min(e + 1, a.size());
+      store.append(a.substr(i, e - i));
+      i = e;
+    } else if (comment != 0 && comment != std::string_view::npos) {
+      const std::string_view text = a.substr(i, comment);
+      store.append(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), '\n');
+      i += comment;
+    } else if (c == '`' && i + 1 < a.size() && a[i + 1] == '`') {
+      i += 2;
+    } else {
+      store.push_back(c);
+      ++i;
+    }
+  }
+  return store;
+}
+
+// True when a body holds a directive that ends with its line, or a conditional: the lines of such a
+// body, which its continuations join, are kept apart for the directives inside it. `__FILE__ and
+// `__LINE__ and macro uses do not count.
+bool holds_line_directive(std::string_view body) {
+  if (body.find("\\\n") == std::string_view::npos) return false;
+  for (size_t p = body.find('`'); p != std::string_view::npos; p = body.find('`', p + 1)) {
+    size_t e = p + 1;
+    while (e < body.size() && parser::is_identifier_char(static_cast<unsigned char>(body[e]))) ++e;
+    const std::string_view w = body.substr(p + 1, e - p - 1);
+    if (w == "__FILE__" || w == "__LINE__") continue;
+    if (parser::directive_word(w) || w == "else" || w == "elsif" || w == "endif") return true;
+  }
+  return false;
+}
+
+// The macros every text starts with: the coverage control constants.
+const Defines& predefined() {
+  static const Defines table = [] {
+    constexpr std::pair<std::string_view, std::string_view> kMacros[] = {
+        {"SV_COV_START", "0"},      {"SV_COV_STOP", "1"},       {"SV_COV_RESET", "2"},
+        {"SV_COV_CHECK", "3"},      {"SV_COV_MODULE", "10"},    {"SV_COV_HIER", "11"},
+        {"SV_COV_ASSERTION", "20"}, {"SV_COV_FSM_STATE", "21"}, {"SV_COV_STATEMENT", "22"},
+        {"SV_COV_TOGGLE", "23"},    {"SV_COV_OVERFLOW", "-2"},  {"SV_COV_ERROR", "-1"},
+        {"SV_COV_NOCOV", "0"},      {"SV_COV_OK", "1"},         {"SV_COV_PARTIAL", "2"}};
+    Defines d;
+    for (const auto& [name, value] : kMacros) {
+      d.emplace(std::string(name),
+                Define{std::string(name),
+                       {},
+                       DefineText{std::string(value), {"<predefined>", Range(0, value.size())}}});
+    }
+    return d;
+  }();
+  return table;
+}
 
 }  // namespace
 
@@ -210,9 +310,18 @@ std::shared_ptr<const std::filesystem::path> shared_path(const std::filesystem::
 
 }  // namespace
 
+std::optional<const Define*> lookup(const Defines& defines, std::string_view name) {
+  auto found = defines.find(std::string(name));
+  if (found == defines.end()) {
+    found = predefined().find(std::string(name));
+    if (found == predefined().end()) return std::nullopt;
+  }
+  return found->second ? &*found->second : nullptr;
+}
+
 bool takes_arguments(const MacroUse& use, const Defines& defines) {
-  const auto found = defines.find(std::string(use.name));
-  return found == defines.end() || !found->second || !found->second->arguments.empty();
+  const std::optional<const Define*> def = lookup(defines, use.name);
+  return !def || !*def || !(*def)->arguments.empty();
 }
 
 Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines defines,
@@ -224,23 +333,22 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
     return detail_at(ctx, path, use.begin, std::move(reason), with_expansions);
   };
 
-  const auto found = defines.find(name);
-  if (found == defines.end()) {
+  const std::optional<const Define*> found = lookup(defines, name);
+  if (!found) {
     if (std::optional<std::string> why = misplaced_directive(name)) {
       return Error(ErrorKind::Preprocess{detail(std::move(*why))});
     }
     return Error(ErrorKind::DefineNotFound{name, detail("macro " + name + " is not defined")});
   }
-  if (!found->second) {
+  if (!*found) {
     return Error(ErrorKind::DefineTextNotFound{
         name, detail("macro " + name + " is defined without a text to expand")});
   }
   // A `" string in the body is preprocessed during the substitution, which may change or remove this
   // definition while its formals, defaults and body are in use: then the expansion works on a copy.
   std::optional<Define> kept;
-  if (found->second->text && found->second->text->text.find("`\"") != std::string::npos)
-    kept = *found->second;
-  const Define& def = kept ? *kept : *found->second;
+  if ((*found)->text && (*found)->text->text.find("`\"") != std::string::npos) kept = **found;
+  const Define& def = kept ? *kept : **found;
 
   // A formal that repeats an earlier one's name overwrites its binding; extra actuals are dropped. An
   // actual left empty (nothing but white space) takes the formal's default when it has one, and is
@@ -249,10 +357,12 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
     return a.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
   };
   Bindings bindings;
+  std::vector<std::string> stores;
   for (size_t i = 0; i < def.arguments.size(); ++i) {
     const auto& [formal, dflt] = def.arguments[i];
-    if (i < actuals.size() && !(dflt && blank(actuals[i]))) {
-      bindings.set(formal, actuals[i]);
+    const std::string_view actual = i < actuals.size() ? bound_text(actuals, i, stores) : std::string_view();
+    if (i < actuals.size() && !(dflt && blank(actual))) {
+      bindings.set(formal, actual);
     } else if (dflt) {
       bindings.set(formal, *dflt);
     } else {
@@ -312,7 +422,8 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   std::string result;
   // A macro defined without a body (`define NAME, -D NAME) expands to nothing.
   const std::string_view body = def.text ? std::string_view(def.text->text) : std::string_view();
-  if (!Substitution(bindings, quoted).run(body, result)) {
+  const bool keep_lines = holds_line_directive(body);
+  if (!Substitution(bindings, quoted, keep_lines).run(body, result)) {
     if (quoted_error) return std::move(*quoted_error);
     return too_long_expansion(inner, path);
   }
@@ -329,6 +440,7 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   if (plain_text_only(result)) {
     // Text without directives and comments is its own preprocessing (run would copy it): it is kept.
     if (result.size() > kMaxExpansionBytes) return too_long_expansion(inner, path);
+    if (keep_lines) std::replace(result.begin(), result.end(), '\n', ' ');
     std::vector<ExpansionEntry> expansions;
     if (entry) {
       entry->range = Range(0, result.size());
@@ -347,6 +459,8 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
     expansions.insert(expansions.begin(), std::move(*entry));
   }
   if (has_entry) expansions.front().range = Range(0, r.value().plain.size());
+  // The lines kept for the directives of the body end with them: the expansion keeps no line feed.
+  if (keep_lines) std::replace(r.value().plain.begin(), r.value().plain.end(), '\n', ' ');
   return Expanded{std::move(r.value().plain), std::move(r.value().defines), std::move(expansions)};
 }
 

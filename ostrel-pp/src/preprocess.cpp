@@ -44,9 +44,10 @@ class Fd {
   int fd_;
 };
 
-// The whole content of a file. Opened without blocking, so that a pipe without a writer is told apart
-// before anything waits on it.
-Expected<std::string> read_source(const fs::path& path, bool regular_only) {
+// The whole content of a file, of whatever kind, up to its end (a character device such as the null
+// device gives the empty text). Opened without blocking, so that opening a pipe without a writer does
+// not wait; reading it then ends at once.
+Expected<std::string> read_source(const fs::path& path) {
   const auto file_error = [&](int e) {
     using Why = ErrorKind::File::Why;
     const Why why = e == ENOENT || e == ENOTDIR ? Why::NotFound
@@ -62,7 +63,6 @@ Expected<std::string> read_source(const fs::path& path, bool regular_only) {
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return file_error(errno);
   if (S_ISDIR(st.st_mode)) return file_error(EISDIR);
-  if (regular_only && !S_ISREG(st.st_mode)) return file_error(EINVAL);
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
 
@@ -83,18 +83,26 @@ Expected<std::string> read_source(const fs::path& path, bool regular_only) {
   return content;
 }
 
-bool regular_file(const fs::path& p) {
+// A file an include can read: anything that exists but a directory.
+bool readable_file(const fs::path& p) {
   std::error_code ec;
-  return fs::is_regular_file(p, ec);
+  const fs::file_status st = fs::status(p, ec);
+  return !ec && fs::exists(st) && !fs::is_directory(st);
+}
+
+bool directory(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
 }
 
 // The file an include names: the name itself when it is absolute or a file relative to the current
-// directory, else the first include directory holding it; nothing when none does.
+// directory, else the first include directory holding it; nothing when none does, nor for a directory.
 std::optional<fs::path> find_include(const fs::path& name, const std::vector<fs::path>& include_paths) {
-  if (name.is_absolute() || regular_file(name)) return name;
+  if (name.is_absolute()) return directory(name) ? std::nullopt : std::optional<fs::path>(name);
+  if (readable_file(name)) return name;
   for (const fs::path& dir : include_paths) {
     fs::path candidate = dir / name;
-    if (regular_file(candidate)) return candidate;
+    if (readable_file(candidate)) return candidate;
   }
   return std::nullopt;
 }
@@ -239,6 +247,113 @@ uint64_t next_line_end(std::string_view text, uint64_t from, uint64_t end) {
   return end;
 }
 
+}  // namespace
+
+// How deep a text stands in design elements (module ... endmodule and the other six kinds), read word by
+// word from where the last reading stopped; it is read only where a `resetall asks, so a text without
+// one costs nothing. A word that begins a design element counts where an element can begin: at the
+// start, after ";", an attribute, an end word or its label. So "extern module", "virtual interface", a
+// generic interface port and "interface class" open nothing.
+class DesignNesting {
+ public:
+  // The text the walk gives, which only grows.
+  const PreprocessedText* text = nullptr;
+
+  // The depth at the end of the text, then of `more` after it (more is not kept).
+  int depth(std::string_view more) {
+    if (text) read(text->text());
+    if (more.empty()) return depth_;
+    DesignNesting after = *this;
+    after.pos_ = 0;
+    after.read(more);
+    return after.depth_;
+  }
+
+ private:
+  enum class Last { kBoundary, kEndWord, kEndColon, kOther };
+
+  static bool begins(std::string_view w) {
+    static constexpr std::string_view kWords[] = {"module",  "macromodule", "interface", "program",
+                                                  "package", "primitive",   "config",    "checker"};
+    return parser::is_one_of(w, kWords);
+  }
+  static bool ends(std::string_view w) {
+    static constexpr std::string_view kWords[] = {"endmodule",    "endinterface", "endprogram", "endpackage",
+                                                  "endprimitive", "endconfig",    "endchecker"};
+    return parser::is_one_of(w, kWords);
+  }
+
+  // The word after the white space at p in t, empty where none stands.
+  static std::string_view next_word(std::string_view t, size_t p) {
+    while (p < t.size() && parser::is_blank(t[p])) ++p;
+    size_t e = p;
+    while (e < t.size() && parser::is_identifier_char(static_cast<unsigned char>(t[e]))) ++e;
+    return t.substr(p, e - p);
+  }
+
+  void read(std::string_view t) {
+    size_t p = pos_;
+    while (p < t.size()) {
+      const char c = t[p];
+      if (parser::is_blank(c)) {
+        ++p;
+      } else if (parser::is_word_start(c) || (c >= '0' && c <= '9')) {
+        size_t e = p + 1;
+        while (e < t.size() && parser::is_identifier_char(static_cast<unsigned char>(t[e]))) ++e;
+        word(t.substr(p, e - p), t, e);
+        p = e;
+      } else if (c == '\\') {
+        // An escaped name runs to white space.
+        while (p < t.size() && !parser::is_blank(t[p])) ++p;
+        last_ = Last::kOther;
+      } else if (c == '"') {
+        for (++p; p < t.size() && t[p] != '"' && t[p] != '\n'; p += t[p] == '\\' ? 2 : 1) {
+        }
+        ++p;
+        last_ = Last::kOther;
+      } else if (c == '`') {
+        // A keyword-version directive, the one kind the text holds, stands between items unseen.
+        size_t e = p + 1;
+        while (e < t.size() && parser::is_identifier_char(static_cast<unsigned char>(t[e]))) ++e;
+        if (t.substr(p + 1, e - p - 1) == "begin_keywords") {
+          const size_t q = t.find('"', e);
+          const size_t close = q == std::string_view::npos ? q : t.find('"', q + 1);
+          e = close == std::string_view::npos ? t.size() : close + 1;
+        }
+        p = e;
+      } else {
+        if (c == ';' || (c == ')' && p > 0 && t[p - 1] == '*')) {
+          last_ = Last::kBoundary;
+        } else if (c == ':' && last_ == Last::kEndWord) {
+          last_ = Last::kEndColon;
+        } else {
+          last_ = Last::kOther;
+        }
+        ++p;
+      }
+    }
+    pos_ = std::max(p, t.size());
+  }
+
+  void word(std::string_view w, std::string_view t, size_t end) {
+    const bool keyword = parser::is_keyword(w);
+    if (keyword && ends(w)) {
+      depth_ = std::max(depth_ - 1, 0);
+      last_ = Last::kEndWord;
+      return;
+    }
+    const bool at_boundary = last_ == Last::kBoundary || last_ == Last::kEndWord;
+    if (keyword && begins(w) && at_boundary && !(w == "interface" && next_word(t, end) == "class")) ++depth_;
+    last_ = last_ == Last::kEndColon ? Last::kBoundary : Last::kOther;
+  }
+
+  size_t pos_ = 0;
+  int depth_ = 0;
+  Last last_ = Last::kBoundary;
+};
+
+namespace {
+
 // One piece of an expansion's text as the walk acts on it: a run of plain text, or a macro use.
 struct Scanned {
   uint64_t begin = 0;
@@ -279,7 +394,7 @@ std::optional<uint64_t> scan_use(std::string_view text, uint64_t p, uint64_t end
   uint64_t e = p + 2;
   while (e < end && parser::is_identifier_char(static_cast<unsigned char>(text[e]))) ++e;
   const std::string_view word = text.substr(p + 1, e - p - 1);
-  if (parser::directive_word(word) || parser::is_keyword(word)) return std::nullopt;
+  if (parser::directive_word(word) || parser::reserved_directive_name(word)) return std::nullopt;
   u.name = word;
   u.begin = p;
   u.line = line;
@@ -369,6 +484,7 @@ class Walker {
       plain_expansions_.push_back(std::move(**ctx.lead));
       ctx.lead->reset();
     }
+    if (ctx.design && !ctx.design->text && keep_origins_) ctx.design->text = &out_;
   }
 
   Expected<Walked> walk(const PreprocessorText& root) {
@@ -404,7 +520,14 @@ class Walker {
   // ")", so that the lines of the text stay those of the source.
   std::optional<Error> act(const CompilerDirective& n) {
     using C = CompilerDirective;
-    if (n.get_if<C::ResetallCompilerDirective>() || n.get_if<C::UndefineallCompilerDirective>()) {
+    if (const auto* d = n.get_if<C::ResetallCompilerDirective>()) {
+      if (ctx_.design && ctx_.design->depth(keep_origins_ ? std::string_view() : plain_) > 0) {
+        return Error(ErrorKind::Preprocess{
+            detail_at(ctx_, path_, d->backtick.loc.offset,
+                      "`resetall inside a design element: it may stand only outside one")});
+      }
+      defines_.clear();
+    } else if (n.get_if<C::UndefineallCompilerDirective>()) {
       defines_.clear();
     } else if (const auto* d = n.get_if<C::IncludeCompilerDirective>()) {
       if (std::optional<Error> e = include(*d)) return e;
@@ -429,8 +552,25 @@ class Walker {
       return emit(joined(*d));
     } else if (const auto* d = n.get_if<C::PositionCompilerDirective>()) {
       return position(*d);
+    } else if (const auto* d = n.get_if<C::LineCompilerDirective>()) {
+      if (std::optional<Error> e = line_number(*d)) return e;
+    } else if (const auto* d = n.get_if<C::Pragma>(); d && !d->encoded.empty()) {
+      // Encoded data gives no text, but its line feeds.
+      return emit_line_feeds(d->backtick.loc.offset, end_of(RefNode(n)));
     }
     return emit_line(RefNode(n), begin_of(RefNode(n)));
+  }
+
+  // A line directive whose number a macro gives: the use is expanded for its errors only, since the
+  // directive gives no text and the lines of the text stay those of the source.
+  std::optional<Error> line_number(const LineCompilerDirective& d) {
+    if (!d.number_macro) return std::nullopt;
+    const auto* u = d.number_macro->get_if<CompilerDirective::TextMacroUsage>();
+    if (!u) return std::nullopt;
+    VersionStackGuard versions;
+    Expected<Expanded> r = expand(macro_use(*u, text_), path_, Defines(defines_), ctx_);
+    if (!r) return std::move(r).error();
+    return std::nullopt;
   }
 
   // What a line of a directive that gives no text leaves, the line from `begin` to the end of `last`, its
@@ -487,7 +627,7 @@ class Walker {
   }
 
   bool defined(const TextMacroIdentifier& id) const {
-    return defines_.count(std::string(name_locate(id).str(text_))) != 0;
+    return lookup(defines_, name_locate(id).str(text_)).has_value();
   }
 
   // Walks the group the directive takes: the first whose condition holds, else the else group, if any.
@@ -557,6 +697,13 @@ class Walker {
   }
 
   std::optional<Error> use(const MacroUse& u) {
+    if (ctx_.in_string && !lookup(defines_, u.name)) {
+      // Inside a `" string a macro that is not defined stays as written.
+      const UseSite site = u.site(true);
+      const std::string_view written = text_.substr(site.begin, site.end - site.begin);
+      if (std::optional<Error> e = emit_at_use(written, site.begin, site.end)) return e;
+      return u.has_args ? emit_white_space(u.args_end, u.end) : std::nullopt;
+    }
     // The "(" after a macro defined without formal arguments, and all up to its ")", is text.
     const bool with_args = !u.has_args || takes_arguments(u, defines_);
     if (!u.has_args) {
@@ -673,7 +820,7 @@ class Walker {
     inner.included = &frame;
     const uint64_t start = out_.text().size();
     // A name found nowhere is read as written, for the error of the file that is not there.
-    Expected<Walked> r = run_file(file ? *file : fs::path(name), std::move(defines_), inner, true);
+    Expected<Walked> r = run_file(file ? *file : fs::path(name), std::move(defines_), inner);
     if (!r) {
       ErrorKind::Include at{file ? *file : fs::path(name), path_,
                             ctx_.use ? ctx_.use->line : first_line(RefNode(d)), file.has_value(),
@@ -877,8 +1024,8 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
   return Walker(text, path, std::move(defines), here).walk(tree);
 }
 
-Expected<Walked> run_file(const fs::path& path, Defines defines, const Context& ctx, bool regular_only) {
-  Expected<std::string> content = read_source(path, regular_only);
+Expected<Walked> run_file(const fs::path& path, Defines defines, const Context& ctx) {
+  Expected<std::string> content = read_source(path);
   if (!content) return std::move(content).error();
   ctx.budget->add_source(content.value().size());
   return run_source(content.value(), path, std::move(defines), ctx);
@@ -971,8 +1118,10 @@ Expected<Preprocessed> preprocess(const std::filesystem::path& path, const Defin
                                   const std::vector<std::filesystem::path>& include_paths) {
   engine::VersionStackGuard versions;
   engine::ExpansionBudget budget;
-  const engine::Context ctx(include_paths, budget);
-  return finish(engine::run_file(path, Defines(pre_defines), ctx, false), path);
+  engine::Context ctx(include_paths, budget);
+  engine::DesignNesting design;
+  ctx.design = &design;
+  return finish(engine::run_file(path, Defines(pre_defines), ctx), path);
 }
 
 Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesystem::path& path,
@@ -981,7 +1130,9 @@ Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesyst
   engine::VersionStackGuard versions;
   engine::ExpansionBudget budget;
   budget.add_source(text.size());
-  const engine::Context ctx(include_paths, budget);
+  engine::Context ctx(include_paths, budget);
+  engine::DesignNesting design;
+  ctx.design = &design;
   return finish(engine::run_source(text, path, Defines(pre_defines), ctx), path);
 }
 

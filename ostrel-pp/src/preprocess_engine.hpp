@@ -57,6 +57,8 @@ struct IncludeFrame {
   const IncludeFrame* outer = nullptr;
 };
 
+class DesignNesting;
+
 // What one preprocessing call knows of the calls around it.
 struct Context {
   Context(const std::vector<std::filesystem::path>& paths, ExpansionBudget& b)
@@ -80,6 +82,9 @@ struct Context {
   // Set for the text of an expansion: the expansion's own entry, which the walk takes as the first of
   // its expansions (so that the nested ones are not moved once more behind it).
   std::optional<ExpansionEntry>* lead = nullptr;
+  // How deep the text given so far stands in design elements, which a `resetall may not stand in; set
+  // for a whole file's preprocessing.
+  DesignNesting* design = nullptr;
 };
 
 // The outcome of one text. A file's text keeps its origins (in the context's `into` when it has one,
@@ -109,10 +114,8 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
 // or comment starts anywhere in it, and the directive grammar reads it as one run of plain text.
 bool plain_text_only(std::string_view t);
 
-// Reads a file and runs it. Included files must be regular files (a pipe or device could block or
-// never end).
-Expected<Walked> run_file(const std::filesystem::path& path, Defines defines, const Context& ctx,
-                          bool regular_only);
+// Reads a file and runs it.
+Expected<Walked> run_file(const std::filesystem::path& path, Defines defines, const Context& ctx);
 
 struct Expanded {
   std::string text;
@@ -148,6 +151,10 @@ MacroUse macro_use(const TextMacroUsage& usage, std::string_view text);
 // list is not bound: it is text of its own after the use.
 Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines defines,
                           const Context& ctx, bool with_args = true);
+
+// The definition `name` has in `defines`, else the predefined macro's of that name. Nothing where the
+// name is not defined; a null pointer where it is defined without a definition.
+std::optional<const Define*> lookup(const Defines& defines, std::string_view name);
 
 // False when `use` names a macro defined without formal arguments: a "(" after such a use is text.
 bool takes_arguments(const MacroUse& use, const Defines& defines);

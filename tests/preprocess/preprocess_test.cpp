@@ -332,8 +332,8 @@ TEST(MacroExpansion, UsesInsideAnExpansion) {
        "error: Define text not found: Q (macro Q is not defined) @16"},
       {"a block comment never closed", "`define B a /* b\n`B",
        "error: Preprocess error: unterminated block comment @17"},
-      {"a reserved word as the name", "`define B `begin\n`B",
-       "error: Preprocess error: `begin is neither a directive nor a macro use that can stand here @17"},
+      {"a reserved word that names a directive as the name", "`define B `else\n`B",
+       "error: Preprocess error: `else without `ifdef or `ifndef @16"},
   });
 }
 
@@ -437,6 +437,142 @@ TEST(PreprocessErrors, EveryKindWhereItArises) {
   ASSERT_FALSE(r.ok());
   ASSERT_TRUE(r.error().kind().is<ErrorKind::DefineTextNotFound>());
   EXPECT_EQ(r.error().kind().get_if<ErrorKind::DefineTextNotFound>()->name, "EMPTY");
+}
+
+// A comment in an actual is white space: it neither separates nor nests, and its text is not bound.
+TEST(MacroExpansion, CommentsInsideActuals) {
+  const std::string p = "`define P(a, b = 0) <a|b>\n";
+  const std::string s = "`define S(x) `\"x`\"\n";
+  check_cases({
+      {"a comma in a block comment", p + "`P(x /* , */ y)", "\n <x  y|0> "},
+      {"a parenthesis in a block comment", p + "`P(x, a /* ( */ |-> b)", "\n <x|a  |-> b> "},
+      {"a closing parenthesis in a group's comment", p + "`P((x /* ) */), y)", "\n <(x )|y> "},
+      {"a line comment over lines",
+       "`define CHECK(n, p) n: assert property (p);\n`CHECK(n, a |-> b // wait, then check\n  ##1 c)",
+       "\n n: assert property (a |-> b \n  ##1 c); "},
+      {"a line comment's comma and parenthesis", p + "`P(n, a |-> b // wait, then ) check\n)",
+       "\n <n|a |-> b \n> "},
+      {"a comment alone takes the default", p + "`P(1, /* none */)", "\n <1|0> "},
+      {"a comment does not reach a string", s + "`S(a /* b */ c)", "\n \"a c\" "},
+      {"a comment in a string literal is text", "`define L(x) x\n`L(\"/* , */\")", "\n \"/* , */\" "},
+  });
+}
+
+// `define M(a, b=): an equals sign with nothing after it is an empty default.
+TEST(MacroExpansion, EmptyDefault) {
+  const std::string m = "`define M(a, b=) [a|b]\n";
+  check_cases({
+      {"left out", m + "`M(1)", "\n [1|] "},
+      {"left empty", m + "`M(1,)", "\n [1|] "},
+      {"given", m + "`M(1, 2)", "\n [1|2] "},
+      {"first of two", "`define N(a=, b) [a|b]\n`N(, 2)", "\n [|2] "},
+      {"blanks after the equals sign", "`define N(a, b= ) [a|b]\n`N(1)", "\n [1|] "},
+  });
+  Expected<Preprocessed> r = preprocess_str(m, "t.sv", {}, {});
+  ASSERT_TRUE(r.ok());
+  using Args = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  EXPECT_EQ(r.value().defines.at("M")->arguments, (Args{{"a", std::nullopt}, {"b", ""}}));
+}
+
+// A stringified actual keeps each run of white space, line feeds included, as one blank, so that a
+// string made of an argument over lines is one string through any number of macro levels.
+TEST(MacroExpansion, StringifiedArgumentsOverLines) {
+  const std::string s = "`define S(x) `\"x`\"\n";
+  const std::string levels =
+      "`define CHECK(c) if (!(c)) $error(`\"c`\");\n"
+      "`define RAND_WITH(v, c) `CHECK(v.randomize() with {c})\n"
+      "`define TRY(v, c) `RAND_WITH(v, c)\n";
+  check_cases({
+      {"a line feed", s + "`S(a\nb)", "\n \"a b\" "},
+      {"blanks and tabs", s + "`S(a  \t b)", "\n \"a b\" "},
+      {"a line feed with blanks around it", s + "`S(a >\n   0;)", "\n \"a > 0;\" "},
+      {"a string literal keeps its blanks", s + "`S(\"a  b\"  c)", "\n \"\"a  b\" c\" "},
+      {"outside a string the line feed stays", "`define L(x) x\n`L(a\nb)", "\n a\nb "},
+      {"three levels", levels + "`TRY(x, x >\n  0;)",
+       "\n\n\n   if (!(x.randomize() with {x >\n  0;})) $error(\"x.randomize() with {x > 0;}\");   "},
+  });
+}
+
+// Reserved words name macros and formals: the macro names are a name space of their own. The reserved
+// words that name directives ("include", "else") stay directives.
+TEST(MacroExpansion, ReservedWordsAsMacroNames) {
+  check_cases({
+      {"a macro named by a reserved word", "`define assert(e) if (!(e)) $stop\n`assert(x);",
+       "\n if (!(x)) $stop ;"},
+      {"a formal named by a reserved word", "`define M(var) var + 1\n`M(2)", "\n 2 + 1 "},
+      {"ifdef and undef of a reserved name",
+       "`define begin\n`ifdef begin y `endif `undef begin`ifdef begin n `endif", "\n y   "},
+      {"a stray backtick does not take the reserved word after it", "x ` begin",
+       "error: Preprocess error: a backtick without a directive or macro name @2"},
+      {"include stays a directive", "`define include 1",
+       "error: Preprocess error: `define needs a macro name @0"},
+      {"else stays a directive", "`else", "error: Preprocess error: `else without `ifdef or `ifndef @0"},
+  });
+}
+
+// Directives in a macro body, on lines that its continuations join, act as if written at the use.
+TEST(MacroExpansion, DirectivesInsideABody) {
+  const std::string guard =
+      "`define GUARD(n) \\\n"
+      "`ifndef n``_DONE \\\n"
+      "`define n``_DONE \\\n"
+      "n \\\n"
+      "`endif\n";
+  check_cases({
+      {"ifndef, define and endif", guard + "`GUARD(a) `GUARD(a) `GUARD(b)",
+       "\n\n\n\n\n     a                 b   "},
+      {"the definition made holds its own line only", guard + "`GUARD(a)`a_DONE", "\n\n\n\n\n     a     "},
+      {"ifdef and else",
+       "`define W(x) \\\n`ifdef x \\\nyes \\\n`else \\\nno \\\n`endif\n`define D\n`W(D) `W(E)",
+       "\n\n\n\n\n\n\n    yes              no   "},
+      {"a body of one line with a conditional", "`define B `ifdef B 1 `else 0 `endif\n`B", "\n  1   "},
+  });
+}
+
+// A double backtick written in an actual pastes the texts around it.
+TEST(MacroExpansion, PastingInAnActual) {
+  check_cases({
+      {"in an actual", "`define M(x) x\n`M(a``b)", "\n ab "},
+      {"next to a formal", "`define M(x, y) x``y\n`M(a``b, c)", "\n abc "},
+      {"through a second level", "`define I(x) [x]\n`define O(x) `I(x)\n`O(p``q)", "\n\n  [pq]  "},
+      {"in a string literal it stays", "`define M(x) x\n`M(\"a``b\")", "\n \"a``b\" "},
+  });
+}
+
+// Inside a `" string a macro that is not defined stays as written; elsewhere it is an error.
+TEST(MacroExpansion, UndefinedMacroInsideAString) {
+  const std::string s = "`define S(x) `\"x`\"\n";
+  check_cases({
+      {"stringified", s + "`S(`UNDEFINED)", "\n \"`UNDEFINED\" "},
+      {"with its arguments", s + "`S(`U(1, 2) end)", "\n \"`U(1, 2) end\" "},
+      {"beside a defined one", "`define D d\n" + s + "`S(`D `U)", "\n\n \"d `U\" "},
+      {"elsewhere an error", s + "`S(x) `UNDEFINED",
+       "error: Define text not found: UNDEFINED (macro UNDEFINED is not defined) @25"},
+      {"in an actual not stringified", "`define L(x) x\n`L(`UNDEFINED)",
+       "error: Define text not found: UNDEFINED (macro UNDEFINED is not defined) @15"},
+  });
+}
+
+// The coverage control constants are predefined; a definition of the same name replaces one.
+TEST(MacroExpansion, PredefinedCoverageMacros) {
+  const std::pair<std::string, std::string> values[] = {
+      {"SV_COV_START", "0"},      {"SV_COV_STOP", "1"},       {"SV_COV_RESET", "2"},
+      {"SV_COV_CHECK", "3"},      {"SV_COV_MODULE", "10"},    {"SV_COV_HIER", "11"},
+      {"SV_COV_ASSERTION", "20"}, {"SV_COV_FSM_STATE", "21"}, {"SV_COV_STATEMENT", "22"},
+      {"SV_COV_TOGGLE", "23"},    {"SV_COV_OVERFLOW", "-2"},  {"SV_COV_ERROR", "-1"},
+      {"SV_COV_NOCOV", "0"},      {"SV_COV_OK", "1"},         {"SV_COV_PARTIAL", "2"}};
+  for (const auto& [name, value] : values) EXPECT_EQ(run("`" + name), value + " ") << name;
+  check_cases({
+      {"defined for ifdef", "`ifdef SV_COV_OK y `endif", " y "},
+      {"replaced by a definition", "`define SV_COV_OK 7\n`SV_COV_OK", "\n 7 "},
+      {"the name in a use of $coverage_control",
+       "x = $coverage_control(`SV_COV_START, `SV_COV_TOGGLE, `SV_COV_HIER, m);",
+       "x = $coverage_control(0 , 23 , 11 , m);"},
+  });
+  // They are not entries of the table a text leaves.
+  Expected<Preprocessed> r = preprocess_str("", "t.sv", {}, {});
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r.value().defines.empty());
 }
 
 TEST(MacroExpansion, EmptyActualsTakeTheDefaults) {
@@ -666,6 +802,75 @@ TEST(PreprocessPositions, FileAndLine) {
   }
 }
 
+// The number of a line directive may be given by `__LINE__ or a macro; the directive leaves no text.
+TEST(PreprocessPositions, LineDirectiveNumberByAMacro) {
+  check_cases({
+      {"a number", "`line 3 \"f.v\" 0\nx", "\nx"},
+      {"`__LINE__", "`line `__LINE__ \"f.v\" 0\nx", "\nx"},
+      {"a macro", "`define L 7\n`line `L \"f.v\" 1\nx", "\n\nx"},
+      {"a macro not defined", "`line `L \"f.v\" 1\nx",
+       "error: Define text not found: L (macro L is not defined) @6"},
+      {"in an expansion", "`define E `line `__LINE__ \"f.v\" 0\n`E x", "\n   x"},
+  });
+}
+
+// Encoded data after a protect pragma that announces it is no text: it leaves its line feeds only.
+TEST(PreprocessProtected, EnvelopesGiveNoText) {
+  const std::string data = "A`b\"c//d/*e\n=`endif(\n";
+  check_cases({
+      {"begin_protected up to end_protected",
+       "module m;\n`pragma protect begin_protected\n`pragma protect key_block\n" + data +
+           "`pragma protect data_block\n" + data + "`pragma protect end_protected\nendmodule\n",
+       "module m;\n\n\n\n\n\n\n\n\nendmodule\n"},
+      {"a key block up to the next protect pragma",
+       "`pragma protect key_block\n" + data + "  `pragma protect data_block\n" + data +
+           "`pragma protect end\nx",
+       "\n\n\n\n\n\n\nx"},
+      {"options on the pragma's line",
+       "`pragma protect begin_protected, encoding = (enctype = \"base64\")\n" + data +
+           "`pragma protect end_protected\nx",
+       "\n\n\n\nx"},
+      {"an envelope never closed runs to the end", "`pragma protect begin_protected\n" + data, "\n\n\n"},
+      {"protect begin leaves its text", "`pragma protect begin\nwire w;\n`pragma protect end\n",
+       "\nwire w;\n\n"},
+      {"other pragmas leave their lines", "`pragma once\n`pragma protect author = \"a\"\nx", "\n\nx"},
+  });
+  // The data keeps its place: what follows maps to its own line of the source.
+  const std::string text = "`pragma protect data_block\n" + data + "`pragma protect end_protected\n@";
+  Expected<Preprocessed> r = preprocess_str(text, "t.sv", {}, {});
+  ASSERT_TRUE(r.ok()) << to_string(r.error());
+  EXPECT_EQ(r.value().text.origin(r.value().text.text().find('@'))->offset, text.find('@'));
+}
+
+// `resetall is an error inside a design element, and not elsewhere.
+TEST(PreprocessErrors, ResetallInsideADesignElement) {
+  const std::string in_module =
+      "error: Preprocess error: `resetall inside a design element: it may stand only outside one @10";
+  check_cases({
+      {"inside a module", "module m;\n`resetall\nendmodule\n", in_module},
+      {"inside an interface", "interface i;\n`resetall\nendinterface",
+       "error: Preprocess error: `resetall inside a design element: it may stand only outside one @13"},
+      {"inside a package", "package p;\n`resetall\nendpackage",
+       "error: Preprocess error: `resetall inside a design element: it may stand only outside one @11"},
+      {"inside a nested module", "module m;\nmodule n; endmodule `resetall\nendmodule",
+       "error: Preprocess error: `resetall inside a design element: it may stand only outside one @30"},
+      {"through a macro", "`define R `resetall\nmodule m;\n`R\nendmodule",
+       "error: Preprocess error: `resetall inside a design element: it may stand only outside one @30"},
+      {"before and after", "`resetall\nmodule m;\nendmodule : m\n`resetall\nprogram p; endprogram\n`resetall",
+       "\nmodule m;\nendmodule : m\n\nprogram p; endprogram\n"},
+      {"after an attribute", "(* a *) module m; endmodule `resetall", "(* a *) module m; endmodule "},
+      {"extern module, virtual interface and interface class open nothing",
+       "extern module e(input a);\ninterface class c; endclass\nclass k; virtual interface v; "
+       "endclass\n`resetall",
+       "extern module e(input a);\ninterface class c; endclass\nclass k; virtual interface v; endclass\n"},
+      {"a generic interface port opens nothing", "module m(interface i); endmodule\n`resetall",
+       "module m(interface i); endmodule\n"},
+      {"words in strings and escaped names", "string s = \"module\"; wire \\module ;\n`resetall",
+       "string s = \"module\"; wire \\module ;\n"},
+      {"a group not taken", "`ifdef X\nmodule m;\n`endif\n`resetall", "\n\n\n"},
+  });
+}
+
 TEST(PreprocessKeywords, VersionsActWhereTheyStandAndDoNotLeak) {
   std::vector<int>& stack = parser::version_stack();
   const std::vector<int> before = stack;
@@ -875,13 +1080,11 @@ TEST_F(PreprocessFiles, IncludeFailuresCarryTheirCause) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::Include{"broken.svh", "t.sv", 3, true, {}}));
 
-  // A directory, a pipe and a name holding a NUL are refused without reading anything.
+  // A directory and a name holding a NUL are refused without reading anything.
   fs::create_directories(dir_ / "sub");
-  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
   write("a", "must not be read\n");
   const std::string nul_name = std::string("`include \"a") + '\0' + "b\"";
-  for (const std::string& text :
-       {std::string("`include \"sub\""), std::string("`include \"fifo\""), nul_name}) {
+  for (const std::string& text : {std::string("`include \"sub\""), nul_name}) {
     r = preprocess_str(text, "t.sv", {}, {});
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(chain(r.error()), (std::vector<size_t>{kInclude, kFile}));
@@ -977,16 +1180,26 @@ TEST_F(PreprocessFiles, FileThatIncludesItself) {
 }
 
 TEST_F(PreprocessFiles, KeywordVersionReachesIncludedFiles) {
-  const fs::path inc = write("old.svh", "`define logic L\n`logic\n");
+  const fs::path inc = write("old.svh", "`define include I\n`include\n");
   EXPECT_EQ(run("`begin_keywords \"1364-1995\"\n" + include(inc) + "`end_keywords\n"),
-            "`begin_keywords \"1364-1995\"\n\n L \n\n`end_keywords\n");
-  // Under 1800-2017 "logic" is reserved: its use after a backtick is no directive and no macro use.
+            "`begin_keywords \"1364-1995\"\n\n I \n\n`end_keywords\n");
+  // Under 1800-2017 "include" is reserved, and it names a directive: after a backtick it is no macro use.
   Expected<Preprocessed> r = preprocess_str(include(inc), "t.sv", {}, {});
   ASSERT_FALSE(r.ok());
   ASSERT_TRUE(r.error().error_cause());
   const ErrorKind::Detail* refused = r.error().error_cause()->kind().detail();
   ASSERT_TRUE(refused && refused->position);
-  EXPECT_EQ(*refused->position, (SourcePosition{inc, 16}));
+  EXPECT_EQ(*refused->position, (SourcePosition{inc, 18}));
+}
+
+// Any file that opens is read to its end, whatever its kind: a character device, a pipe no one writes.
+TEST_F(PreprocessFiles, SpecialFilesAreReadToTheirEnd) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  const std::string fifo = (dir_ / "fifo").string();
+  EXPECT_EQ(run("a\n`include \"/dev/null\"\nb\n"), "a\n\nb\n");
+  EXPECT_EQ(run("a\n`include \"" + fifo + "\"\nb\n"), "a\n\nb\n");
+  // Through the include directories too.
+  EXPECT_EQ(run("`include \"null\"\n", {}, {"/dev"}), "\n");
 }
 
 }  // namespace

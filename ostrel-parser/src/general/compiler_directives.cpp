@@ -1,6 +1,7 @@
 // The compiler-directive grammar: source descriptions, the directive dispatch and every directive form.
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
@@ -33,13 +34,21 @@ constexpr bool has_byte(uint64_t v, char c) {
   return ((x - kOnes) & ~x & kHighs) != 0;
 }
 
-// The length of the group that t starts with ("(", "[" or "{") up to its own closer; groups nest
-// and strings inside are skipped whole. 0 when the group is not closed.
+// The length of the group that t starts with ("(", "[" or "{") up to its own closer; groups nest,
+// and strings and comments inside are skipped whole. 0 when the group is not closed.
 size_t group_length(std::string_view t) {
   std::string closers;
   size_t i = 0;
   while (i < t.size()) {
     const char c = t[i];
+    if (c == '/') {
+      const size_t n = comment_length(t.substr(i));
+      if (n == std::string_view::npos) return 0;
+      if (n > 0) {
+        i += n;
+        continue;
+      }
+    }
     if (c == '"') {
       bool closed;
       const size_t n = quoted_length(t.substr(i), closed);
@@ -259,6 +268,24 @@ PResult<CompilerDirective> directive_forms_by_word(Span s) {
   return directive_forms(s);
 }
 
+// ---- Line ---------------------------------------------------------------------------------------
+
+// ` text_macro_identifier: a macro use without arguments, its name taking the white space after it.
+PResult<TextMacroUsage> macro_use_with_white_space(Span s) {
+  OSTREL_TRY(tick, symbol(s, "`"));
+  OSTREL_TRY(id, text_macro_identifier(s));
+  return ok(s, TextMacroUsage(std::move(tick), std::move(id), Opt<Paren<ListOfActualArguments>>()));
+}
+
+// The number of a line directive given by `__LINE__ or by a macro.
+PResult<CompilerDirective> line_number_macro(Span s) {
+  using U = CompilerDirective;
+  Choice<U> c(s);
+  if (c.alt<U::PositionCompilerDirective>(&position_compiler_directive)) return c.done();
+  if (c.alt<U::TextMacroUsage>(&macro_use_with_white_space)) return c.done();
+  return c.fail();
+}
+
 // ---- Pragma -------------------------------------------------------------------------------------
 
 // The pragma on one line: everything after the backtick's line is left alone.
@@ -267,7 +294,69 @@ PResult<Pragma> pragma_on_line(Span s) {
   OSTREL_TRY(kw, keyword(s, "pragma"));
   OSTREL_TRY(name, pragma_name(s));
   OSTREL_OPT(exprs, comma_list(&pragma_expression));
-  return ok(s, Pragma(std::move(tick), std::move(kw), std::move(name), std::move(exprs)));
+  return ok(s, Pragma(std::move(tick), std::move(kw), std::move(name), std::move(exprs), Vec<WhiteSpace>()));
+}
+
+// The bytes of blanks and tabs that t starts with.
+size_t blanks_length(std::string_view t) {
+  size_t i = 0;
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+  return i;
+}
+
+// The length of `word` and the blanks before it where t starts with them, the word not running on into
+// a name; 0 where it does not.
+size_t blanks_and_word(std::string_view t, std::string_view word) {
+  const size_t b = blanks_length(t);
+  if (t.substr(b, word.size()) != word) return 0;
+  const size_t e = b + word.size();
+  if (e < t.size() && is_identifier_char(static_cast<unsigned char>(t[e]))) return 0;
+  return e;
+}
+
+// The offset in t of the first line that starts, after blanks, with "`pragma protect" and, where `last`
+// is given, that word as its first expression: the line that ends encoded data; t.size() where no line
+// does. t starts with the line feed that ends the pragma line before the data.
+size_t encoded_data_end(std::string_view t, std::string_view last) {
+  constexpr std::string_view kPragma = "`pragma";
+  constexpr std::string_view kProtect = "protect";
+  for (size_t lf = t.find('\n'); lf != std::string_view::npos; lf = t.find('\n', lf + 1)) {
+    const std::string_view line = t.substr(lf + 1);
+    const size_t tick = blanks_length(line);
+    size_t at = blanks_and_word(line.substr(tick), kPragma);
+    if (at != kPragma.size()) continue;  // no blank may stand between the backtick and its word
+    at += tick;
+    const size_t n = blanks_and_word(line.substr(at), kProtect);
+    if (n <= kProtect.size()) continue;
+    at += n;
+    if (last.empty() || blanks_and_word(line.substr(at), last) > last.size()) return lf + 1 + tick;
+  }
+  return t.size();
+}
+
+// The word of the pragma keyword that `e` is, empty where it is another form.
+std::string_view keyword_of(const PragmaExpression& e, std::string_view text, uint64_t base) {
+  const PragmaKeyword* k = e.get_if<PragmaExpression::PragmaKeyword>();
+  if (!k) return {};
+  return text.substr(k->id.loc.offset - base, k->id.loc.len);
+}
+
+// The end of the encoded data that follows a protect pragma, as an offset into `text` (which starts at
+// `base`; `after` is where the pragma's line ends), or nothing where the pragma says no data follows.
+std::optional<uint64_t> encoded_data(const Pragma& p, std::string_view text, uint64_t base, uint64_t after) {
+  if (text.substr(p.name.id.loc.offset - base, p.name.id.loc.len) != "protect" || !p.exprs)
+    return std::nullopt;
+  bool begin = false, block = false;
+  const auto look = [&](const PragmaExpression& e) {
+    const std::string_view w = keyword_of(e, text, base);
+    begin = begin || w == "begin_protected";
+    block = block || w == "key_block" || w == "data_block" || w == "digest_block";
+  };
+  look(p.exprs->first);
+  for (const auto& t : p.exprs->rest) look(t._1);
+  if (!begin && !block) return std::nullopt;
+  const std::string_view rest = text.substr(after - base);
+  return after + encoded_data_end(rest, begin ? "end_protected" : "");
 }
 
 }  // namespace
@@ -295,6 +384,22 @@ bool directive_word(std::string_view word) {
                                                 "begin_keywords",
                                                 "end_keywords"};
   return is_one_of(word, kWords);
+}
+
+bool reserved_directive_name(std::string_view word) {
+  if (!is_keyword(word)) return false;
+  return directive_word(word) || word == "else" || word == "elsif" || word == "endif";
+}
+
+size_t comment_length(std::string_view t) {
+  if (t.size() < 2 || t[0] != '/') return 0;
+  if (t[1] == '/') {
+    const size_t lf = t.find('\n', 2);
+    return lf == std::string_view::npos ? t.size() : lf;
+  }
+  if (t[1] != '*') return 0;
+  const size_t close = t.find("*/", 2);
+  return close == std::string_view::npos ? std::string_view::npos : close + 2;
 }
 
 size_t plain_text_length(std::string_view t) {
@@ -329,15 +434,19 @@ size_t plain_text_length(std::string_view t) {
 size_t argument_length(std::string_view t) {
   size_t i = 0;
   while (i < t.size() && t[i] != ',' && t[i] != ')') {
-    size_t n = 1;
-    if (t[i] == '(' || t[i] == '[' || t[i] == '{') {
+    // A comment is white space: no "," or ")" inside it ends the text, no "(" inside it opens a group.
+    size_t n = t[i] == '/' ? comment_length(t.substr(i)) : 0;
+    if (n == std::string_view::npos) break;  // a block comment not closed ends the text before it
+    if (n == 0 && (t[i] == '(' || t[i] == '[' || t[i] == '{')) {
       n = group_length(t.substr(i));
-    } else if (t[i] == '"') {
+      if (n == 0) break;
+    } else if (n == 0 && t[i] == '"') {
       bool closed;
       n = quoted_length(t.substr(i), closed);
-      if (!closed) n = 0;
+      if (!closed) break;
+    } else if (n == 0) {
+      n = 1;
     }
-    if (n == 0) break;
     i += n;
   }
   return i;
@@ -432,14 +541,21 @@ OSTREL_RULE(DefaultNettypeValue, default_nettype_value, FirstSet("ntuw")) {
 }
 
 // line_compiler_directive ::= ` line number " filename " level
+// The number may be given by `__LINE__ or by a macro use without arguments, whose name then holds the
+// white space before the file name.
 OSTREL_RULE(LineCompilerDirective, line_compiler_directive, kFirstDirective) {
   OSTREL_TRY(tick, symbol(s, "`"));
   OSTREL_TRY(kw, keyword(s, "line"));
-  OSTREL_TRY(num, number(s));
+  OSTREL_OPT(num, &number);
+  Opt<CompilerDirective> by_macro;
+  if (!num) {
+    OSTREL_TRY(d, line_number_macro(s));
+    by_macro = std::move(d);
+  }
   OSTREL_TRY(file, string_literal(s));
   OSTREL_TRY(lvl, level(s));
-  return ok(s, LineCompilerDirective(std::move(tick), std::move(kw), std::move(num), std::move(file),
-                                     std::move(lvl)));
+  return ok(s, LineCompilerDirective(std::move(tick), std::move(kw), std::move(num), std::move(by_macro),
+                                     std::move(file), std::move(lvl)));
 }
 
 // level ::= 0 | 1 | 2, with no boundary test after the digit.
@@ -553,16 +669,16 @@ OSTREL_RULE(ListOfFormalArguments, list_of_formal_arguments, kFirstSimpleIdentif
 }
 
 // formal_argument ::= simple_identifier [ = default_text ]
+// A reserved word is a formal's name too, as it is a macro's.
 OSTREL_RULE(FormalArgument, formal_argument, kFirstSimpleIdentifier) {
-  OSTREL_TRY(name, simple_identifier(s));
+  OSTREL_TRY(name, simple_identifier_macro(s));
   OSTREL_OPT(dflt, equals_value(&default_text));
   return ok(s, FormalArgument(std::move(name), std::move(dflt)));
 }
 
-// At least one character, up to a "," or ")" outside brackets and strings.
-OSTREL_RULE(DefaultText, default_text, all_bytes_but(",)")) {
+// Up to a "," or ")" outside brackets, strings and comments; an empty default is the empty text.
+OSTREL_RULE(DefaultText, default_text) {
   const size_t n = argument_length(s.rest);
-  if (n == 0) return fail(s, EntryKind::RunOutsideSet);
   return ok(s.after(n), DefaultText(s.locate(n)));
 }
 
@@ -573,22 +689,71 @@ OSTREL_RULE(MacroText, macro_text, all_bytes_but("\n")) {
   return ok(s.after(n), MacroText(s.locate(n)));
 }
 
+namespace {
+
+// The text of a simple name of a macro or formal: reserved words are names of macros too (the macro
+// names are a name space of their own), but for those that name a directive.
+PResult<Locate> macro_word_text(Span s) {
+  if (s.rest.empty() || !kWordStart.has(static_cast<unsigned char>(s.rest[0]))) {
+    note_refusal(s, TriedItem::token(kIdentifierToken));
+    return fail(s, EntryKind::RunOfSet);
+  }
+  size_t len = 1;
+  while (len < s.rest.size() && kWordRest.has(static_cast<unsigned char>(s.rest[len]))) ++len;
+  if (reserved_directive_name(s.rest.substr(0, len))) return reserved_word_refusal(s, len);
+  return ok(s.after(len, 0), s.locate(len));
+}
+
+}  // namespace
+
+// A simple identifier as a macro or formal name, with the white space after it.
+OSTREL_RULE(SimpleIdentifier, simple_identifier_macro, kFirstSimpleIdentifier) {
+  OSTREL_TRY(loc, macro_word_text(s));
+  return token_record<SimpleIdentifier>(s, loc);
+}
+
+// The same without the white space after it.
+OSTREL_RULE(SimpleIdentifier, simple_identifier_macro_exact, kFirstSimpleIdentifier) {
+  OSTREL_TRY(loc, macro_word_text(s));
+  return ok(s, SimpleIdentifier(loc, Vec<WhiteSpace>()));
+}
+
+// identifier as a macro name: an escaped name, else a simple one that may be a reserved word.
+OSTREL_RULE(Identifier, identifier_macro, kFirstIdentifier) {
+  using U = Identifier;
+  Choice<U> c(s);
+  if (c.alt<U::EscapedIdentifier>(&escaped_identifier)) return c.done();
+  if (c.alt<U::SimpleIdentifier>(&simple_identifier_macro)) return c.done();
+  return c.fail();
+}
+
+// The same without the white space after the name.
+OSTREL_RULE(Identifier, identifier_macro_exact, kFirstIdentifier) {
+  using U = Identifier;
+  Choice<U> c(s);
+  if (c.alt<U::EscapedIdentifier>(&escaped_identifier_exact)) return c.done();
+  if (c.alt<U::SimpleIdentifier>(&simple_identifier_macro_exact)) return c.done();
+  return c.fail();
+}
+
 // text_macro_identifier ::= identifier
 OSTREL_RULE(TextMacroIdentifier, text_macro_identifier, kFirstIdentifier) {
-  return identifier_as<TextMacroIdentifier>(s);
+  return identifier_as<TextMacroIdentifier, &identifier_macro>(s);
 }
 
 namespace {
 
 // The name of a macro without the white space after it, where a name character stands. That starts no
 // escaped name, whose refusal of the missing backslash at s is noted as the generic body notes it, so
-// the simple form decides: the run of name characters, refused only as a reserved word, which is left
-// to the generic body.
+// the simple form decides: the run of name characters, refused only as a reserved word that names a
+// directive, which is left to the generic body.
 PResult<TextMacroIdentifier> macro_name_exact(Span s) {
   const std::string_view t = s.rest;
   size_t e = 1;
   while (e < t.size() && kWordRest.has(static_cast<unsigned char>(t[e]))) ++e;
-  if (is_keyword(t.substr(0, e))) return identifier_as<TextMacroIdentifier, &identifier_exact>(s);
+  if (reserved_directive_name(t.substr(0, e))) {
+    return identifier_as<TextMacroIdentifier, &identifier_macro_exact>(s);
+  }
   note_refusal(s, TriedItem::token(kIdentifierToken));
   return ok(s.after(e, 0), TextMacroIdentifier(Identifier(Identifier::SimpleIdentifier{},
                                                           SimpleIdentifier(s.locate(e), Vec<WhiteSpace>()))));
@@ -598,7 +763,7 @@ PResult<TextMacroIdentifier> macro_name_exact(Span s) {
 
 // The same without the white space after the name.
 OSTREL_RULE(TextMacroIdentifier, text_macro_identifier_exact, kFirstIdentifier) {
-  constexpr auto generic = &identifier_as<TextMacroIdentifier, &identifier_exact>;
+  constexpr auto generic = &identifier_as<TextMacroIdentifier, &identifier_macro_exact>;
   if (s.rest.empty() || !kWordStart.has(static_cast<unsigned char>(s.rest[0]))) return generic(s);
   return with_fast_path<TextMacroIdentifier>("text_macro_identifier_exact", s, &macro_name_exact, generic);
 }
@@ -612,17 +777,31 @@ OSTREL_RULE(UndefineCompilerDirective, undefine_compiler_directive, kFirstDirect
 
 namespace {
 
+// The name of a use: a reserved word is a macro's name only where it touches the backtick, so that a
+// stray backtick does not take the reserved word after it.
+PResult<TextMacroIdentifier> use_name_exact(Span s, bool touching) {
+  if (touching) return text_macro_identifier_exact(s);
+  return identifier_as<TextMacroIdentifier, &identifier_exact>(s);
+}
+
+PResult<TextMacroIdentifier> use_name(Span s, bool touching) {
+  if (touching) return text_macro_identifier(s);
+  return identifier_as<TextMacroIdentifier>(s);
+}
+
 // The grammar of text_macro_usage ::= ` text_macro_identifier [ ( list_of_actual_arguments ) ]
 // White space and comments may stand before the "(", and the name then holds them; a use without
 // arguments ends right after the name. Whether a macro takes the list is for the preprocessor to say.
 PResult<TextMacroUsage> macro_usage_generic(Span s) {
+  const uint64_t tick_at = s.offset;
   OSTREL_TRY(tick, symbol(s, "`"));
   const Span at_name = s;
-  OSTREL_TRY(id, text_macro_identifier_exact(s));
+  const bool touching = s.offset == tick_at + 1;
+  OSTREL_TRY(id, use_name_exact(s, touching));
   OSTREL_OPT(args, in_paren(&list_of_actual_arguments));
   if (!args && !s.rest.empty() && (is_blank(s.rest[0]) || s.rest.starts_with("/"))) {
     Span t = at_name;
-    auto spaced = text_macro_identifier(t);
+    auto spaced = use_name(t, touching);
     if (spaced.ok() && spaced.rest().rest.starts_with('(')) {
       t = spaced.rest();
       auto list = in_paren(&list_of_actual_arguments)(t);
@@ -747,11 +926,18 @@ OSTREL_RULE(ElseGroupOfLines, else_group_of_lines) { return group_of_lines<ElseG
 // pragma ::= ` pragma pragma_name [ pragma_expression { , pragma_expression } ]
 // A pragma ends with its line: it is parsed on the text up to the line feed, so that no token of the
 // next line is taken as its name or an expression, and the line feed stays outside it.
+// A protect pragma that says encoded data follows takes that data too, as white space of its own.
 OSTREL_RULE(Pragma, pragma, kFirstDirective) {
   CutTextScope cut;
   auto r = pragma_on_line(up_to_line_end(s));
   if (!r.ok()) return r.take_failure();
-  return ok(s.after(r.rest().offset - s.offset), r.take_node());
+  const uint64_t after = r.rest().offset;
+  Pragma p = r.take_node();
+  const std::optional<uint64_t> end = encoded_data(p, s.rest, s.offset, after);
+  if (!end || *end == after) return ok(s.after(after - s.offset), std::move(p));
+  const Span data = s.after(after - s.offset, 0);  // the pragma's line holds no line feed
+  p.encoded.push_back(WhiteSpace(WhiteSpace::Space{}, data.locate(*end - after)));
+  return ok(s.after(*end - s.offset), std::move(p));
 }
 
 // pragma_name ::= simple_identifier: reserved words are refused here, unlike inside the expressions.
