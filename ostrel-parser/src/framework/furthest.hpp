@@ -77,6 +77,14 @@ class FurthestFailure {
     expanded_[rule] = true;
     return true;
   }
+  // While collecting: true the first time the rule of that id runs its body at the target, false
+  // after. A rule met there again gives what it gave the first time, whether the memo table still
+  // holds its result or its body runs again.
+  bool first_run(uint32_t rule) noexcept {
+    if (rule >= kRules || ran_[rule]) return rule >= kRules;
+    ran_[rule] = true;
+    return true;
+  }
   void stop() noexcept { collecting_ = false; }
   // While collecting: a rule met again at the target, whose refusals were noted when it first ran there
   // (a memo hit, or a refusal by its first byte already unfolded). Where it has stood for them by its
@@ -92,6 +100,10 @@ class FurthestFailure {
   // The refusals noted at the target so far while collecting, each noted one counted.
   uint64_t notes() const noexcept { return notes_; }
   bool noted() const noexcept { return noted_; }
+  // Forgets the items collected after the first n.
+  void truncate(uint32_t n) noexcept {
+    if (n < count_) count_ = n;
+  }
   // Makes the rule of that id stand for the items collected after the first n, where they are more
   // than a few and it has a name to show; the items that close what is open stay.
   void stand_for(uint32_t n, uint32_t rule) {
@@ -138,6 +150,7 @@ class FurthestFailure {
   TriedItem items_[kRoom];
   std::bitset<kRules> expanded_;  // the rules whose bodies ran at the target while collecting
   std::bitset<kRules> stood_;     // the rules that stand by their names for what they tried there
+  std::bitset<kRules> ran_;       // the rules whose bodies ran at the target after their first byte
 };
 
 }  // namespace ostrel::parser

@@ -405,16 +405,21 @@ Failure collect_first_byte_refusal(RuleId id, const Span& s, F& body) {
   return fail(s, EntryKind::NoAlternative);
 }
 // A rule that runs at the target of a failed parse run again to collect what it tried: where it fails
-// there, it stands for what it tried, as a refusal by its first byte does; where it noted nothing, its
-// failure was found in the memo table.
+// there, it stands for what it tried, as a refusal by its first byte does. Met there again, it notes
+// what a rule met again notes, whether the memo table gives its result or its body runs again (what
+// that run notes is what the first noted, which may have been folded into a name since): so the set
+// does not depend on what the table holds.
 template <class T, class F>
 PResult<T> collect_admitted(RuleId id, const Span& s, F&& run) {
   FurthestFailure& f = parser_state().furthest;
+  if (s.offset != f.offset()) return run();
+  const bool first = f.first_run(id);
   const uint64_t notes = f.notes();
   const uint32_t items = f.size();
   PResult<T> r = run();
-  if (r.ok() || s.offset != f.offset()) return r;
-  if (f.notes() == notes) {
+  if (!first) f.truncate(items);
+  if (r.ok()) return r;
+  if (!first || f.notes() == notes) {
     f.note_known(s.offset, id);
   } else {
     f.stand_for(items, id);
