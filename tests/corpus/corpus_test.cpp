@@ -57,6 +57,9 @@ TEST_P(Corpus, Case) {
     EXPECT_EQ(run.types, c.types);
   }
   EXPECT_EQ(run.lossless, "") << "the tree does not give back the input it consumed";
+  // What a failure says was expected names no rule by its key.
+  for (const std::string& key : run.unnamed)
+    ADD_FAILURE() << key << " stands in the expected list without a name";
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {

@@ -50,13 +50,13 @@ TEST(ParseFailure, ThePlaceWhereTheTextStopsMatchingAndWhatWasTried) {
            "    y = a + ;\n  end\nendmodule\n",
        "",
        {"top.sv", 43, 13},
-       {"expression"},
+       {"an expression"},
        {}},
       {"a bad class item after twenty good ones",
        "class c;\n" + repeat("  int f;\n", 20) + "  int g = ;\nendclass\n",
        "",
        {"top.sv", 22, 11},
-       {"expression"},
+       {"an expression"},
        {}},
       {"a bad module item after a generate block",
        "module m;\n  generate\n    if (1) begin : g\n      wire w;\n    end\n  endgenerate\n  sub u .a(w));\n"
@@ -75,32 +75,32 @@ TEST(ParseFailure, ThePlaceWhereTheTextStopsMatchingAndWhatWasTried) {
        "module m;\nendmodulex\n",
        "",
        {"top.sv", 3, 1},
-       {"identifier"},
+       {"an identifier"},
        {}},
-      {"a lone closing parenthesis at the first byte", ")", "", {"top.sv", 1, 1}, {"description"}, {}},
+      {"a lone closing parenthesis at the first byte", ")", "", {"top.sv", 1, 1}, {"a design element"}, {}},
       {"a fault inside an included file",
        "module m (\n`include \"inc.svh\"\n);\nendmodule\n",
        "  input a,\n  input b,,\n  input c\n",
        {"inc.svh", 2, 11},
-       {"ansi_port_declaration"},
+       {"a port declaration"},
        {}},
       {"a fault inside a macro expansion, shown inside the use",
        "`define TWICE(x) x = 1; x = ;\nmodule m;\n  initial begin\n    `TWICE(v)\n  end\nendmodule\n",
        "",
        {"top.sv", 4, 8},
-       {"expression"},
+       {"an expression"},
        {"TWICE"}},
       {"a fault on the line after a use with arguments and a comment",
        "`define F(x) (x)\nmodule m;\n  assign a = `F(b) // c\n    + ;\nendmodule\n",
        "",
        {"top.sv", 4, 7},
-       {"expression"},
+       {"an expression"},
        {}},
       {"a fault inside a nested expansion names both macros, the innermost first",
        "`define INNER v = ;\n`define OUTER begin `INNER end\nmodule m;\n  initial `OUTER\nendmodule\n",
        "",
        {"top.sv", 4, 11},
-       {"expression"},
+       {"an expression"},
        {"INNER", "OUTER"}},
   };
   for (const FailureCase& c : cases) {
@@ -122,7 +122,10 @@ TEST(ParseFailure, ThePlaceWhereTheTextStopsMatchingAndWhatWasTried) {
       EXPECT_NE(std::find(parse->expected.begin(), parse->expected.end(), item), parse->expected.end())
           << c.name << ": " << item << " not in " << expected_message(parse->expected);
     }
-    EXPECT_TRUE(std::is_sorted(parse->expected.begin(), parse->expected.end())) << c.name;
+    std::vector<std::string> distinct = parse->expected;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::adjacent_find(distinct.begin(), distinct.end()), distinct.end())
+        << c.name << ": an item twice";
     std::vector<std::string> macros;
     for (const ErrorKind::Expansion& e : parse->expansions) {
       macros.push_back(e.name);
@@ -192,7 +195,7 @@ TEST(ParseFailure, TheExpectedMessage) {
   };
   const std::vector<Row> rows = {
       {{"endmodule"}, "expected endmodule"},
-      {{"\";\"", "identifier"}, "expected \";\" or identifier"},
+      {{"\";\"", "an identifier"}, "expected \";\" or an identifier"},
       {{"\"(\"", "\";\"", "end"}, "expected \"(\", \";\" or end"},
       {{"a", "b", "c", "d", "e", "f", "g", "h"}, "expected a, b, c, d, e, f, g or h"},
       {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, "expected a, b, c, d, e, f, g, h or 2 more"},

@@ -100,7 +100,7 @@ TEST(Program, FilesAndTheirOutcomes) {
   ProgramRun then_good = kestle_program(dir.path(), {"bad.sv", "blank.sv"});
   EXPECT_EQ(then_good.out,
             "parse failed: \"bad.sv\"\n"
-            "bad.sv:2:3: expected description, timeprecision or timeunit\n"
+            "bad.sv:2:3: expected a design element, timeprecision or timeunit\n"
             " bad.sv:2:3\n"
             "  |\n"
             "2 |   ) what\n"
@@ -318,8 +318,7 @@ TEST(Program, ModulesWithItems) {
   ProgramRun bad = kestle_program(dir.path(), {"port_item.sv"});
   EXPECT_EQ(bad.out,
             "parse failed: \"port_item.sv\"\n"
-            "port_item.sv:1:20: expected \"(*\", $unit, automatic, bit, byte, chandle, const, defparam or 24 "
-            "more\n"
+            "port_item.sv:1:20: expected endmodule, a module item, timeprecision or timeunit\n"
             " port_item.sv:1:20\n"
             "  |\n"
             "1 | module m(input a); input b; endmodule\n"

@@ -111,7 +111,7 @@ TEST(IncludeOptions, UpperAndLowerSpellingsMakeOneOrderedList) {
                         {"-i then -I", {"-q", "-i", "a", "-I", "b", "top.sv"}, "", 0},
                         {"-I b first",
                          {"-q", "-I", "b", "-i", "a", "top.sv"},
-                         "parse failed: \"top.sv\"\nb/x.svh:1:15: expected \"#\", \"(\", \";\" or import\n"
+                         "parse failed: \"top.sv\"\nb/x.svh:1:15: expected \";\", \"#\", \"(\" or import\n"
                          " b/x.svh:1:15\n  |\n1 | module from_b syntax error\n"
                          "  |               ^\n included from top.sv:1\n",
                          1},
@@ -174,11 +174,11 @@ TEST(DirectiveLines, TokensAndErrorsStayOnTheirSourceLines) {
       {"directives",
        "module m;\n`timescale 1ns/1ps // unit\n`ifdef NOT_SET\n  wire skipped;\n`endif\n`define W 4 \\\n  + "
        "4\n",
-       "bad.sv:9:1: expected \",\", \";\", \"=\" or \"[\"\n bad.sv:9:1\n  |\n9 | endmodule\n  | ^\n"},
+       "bad.sv:9:1: expected \";\", \",\", \"=\" or \"[\"\n bad.sv:9:1\n  |\n9 | endmodule\n  | ^\n"},
       {"block comments",
        "/* license\n   header\n*/\nmodule m; /* one\ntwo */\n`timescale 1ns/1ps /* a\n b */\n`define W 4 "
        "/* c */\n`define P(v) v\n  wire /* d\n */ [`P(3 /* e\n */):0] y;\n",
-       "bad.sv:14:1: expected \",\", \";\", \"=\" or \"[\"\n bad.sv:14:1\n   |\n14 | endmodule\n   | ^\n"},
+       "bad.sv:14:1: expected \";\", \",\", \"=\" or \"[\"\n bad.sv:14:1\n   |\n14 | endmodule\n   | ^\n"},
   };
   for (const Head& h : heads) {
     SCOPED_TRACE(h.name);

@@ -234,5 +234,7 @@ int main(int argc, char** argv) {
   }
   std::clog.flush();
   std::cout << (types ? run.types : run.output) << run.furthest;
+  for (const std::string& key : run.unnamed)
+    std::cerr << "parse_rule: rule without an expected name: " << key << "\n";
   return run.parsed ? 0 : 1;
 }

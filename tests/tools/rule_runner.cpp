@@ -185,6 +185,7 @@ RuleRun run_rule(std::string_view rule, std::string_view text, unsigned parts) {
       run.furthest = "stopped at " + std::to_string(f->offset) + ", expected";
       for (size_t i = 0; i < f->expected.size(); ++i) run.furthest += (i ? ", " : " ") + f->expected[i];
       run.furthest += "\n";
+      run.unnamed = std::move(f->unnamed);
     }
   }
   return run;

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <ostrel/node.hpp>
 
@@ -17,6 +18,8 @@ struct RuleRun {
   // After a failure: "stopped at OFFSET, expected" and the tried set of the furthest token refusal
   // (the place a whole-file parse reports), or empty when no token was refused.
   std::string furthest;
+  // The memo keys of the rules in that set that have no name for an expected list.
+  std::vector<std::string> unnamed;
   std::string lossless;  // after a success: empty when the leaves give back the consumed input, else why not
   std::string report;    // after a failure: its status, entry count and the entries kept, innermost first
 };

@@ -105,7 +105,7 @@ TEST(ParseRule, AFailurePrintsTheReportAndTheFurthestRefusal) {
   EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
   EXPECT_EQ(out,
             "failed at 29\n"
-            "stopped at 33, expected \"#\", \"@\", \"@*\", expression, identifier, new, repeat\n");
+            "stopped at 33, expected an expression, an identifier, \"#\", \"@\", \"@*\", new, repeat\n");
 }
 
 }  // namespace

@@ -29,6 +29,15 @@ struct TriedItem {
   bool operator==(const TriedItem&) const = default;
 };
 
+// Whether the rule of that id may stand for the tokens its body tries: it has a name that a user reads
+// (framework/expected_names.cpp).
+bool stands_by_name(uint32_t rule);
+// Whether an item closes what is open (")", "]", "}", "*)", an end keyword): it is kept where a rule
+// stands for what it tried, since it belongs to what is open around the rule.
+bool closes(const TriedItem& item);
+// Whether the rule of that id reads one identifier (its memo key ends in "identifier").
+bool reads_as_identifier(uint32_t rule);
+
 // The furthest byte offset at which a token was refused during the current top-level parse, and what
 // was tried there. A parse only finds the offset: noting a refusal that lies behind it, or at it, is one
 // compare, and a refusal further on moves it. Only when the parse has failed is it run again to collect
@@ -37,7 +46,7 @@ struct TriedItem {
 // this many different things are tried gives a long list anyway).
 class FurthestFailure {
  public:
-  static constexpr uint32_t kRoom = 32;
+  static constexpr uint32_t kRoom = 64;
   static constexpr uint32_t kRules = 4096;  // rule ids above this are noted by name, not expanded
 
   // A new top-level parse: forgets the offset, unless the parse is a run that collects.
@@ -68,7 +77,24 @@ class FurthestFailure {
     expanded_[rule] = true;
     return true;
   }
+  // While collecting: true the first time the rule of that id runs its body at the target, false
+  // after. A rule met there again gives what it gave the first time, whether the memo table still
+  // holds its result or its body runs again.
+  bool first_run(uint32_t rule) noexcept {
+    if (rule >= kRules || ran_[rule]) return rule >= kRules;
+    ran_[rule] = true;
+    return true;
+  }
   void stop() noexcept { collecting_ = false; }
+  // While collecting: a rule met again at the target, whose refusals were noted when it first ran there
+  // (a memo hit, or a refusal by its first byte already unfolded). Where it has stood for them by its
+  // name since, and they may be gone from the set, or where it reads as an identifier, it is noted again.
+  void note_known(uint64_t offset, uint32_t rule) {
+    if (!collecting_ || offset != offset_) return;
+    ++notes_;
+    if (rule < kRules && (stood_[rule] || reads_as_identifier(rule)))
+      note_here(offset, TriedItem::rule(rule));
+  }
 
   bool collecting() const noexcept { return collecting_; }
   // The refusals noted at the target so far while collecting, each noted one counted.
@@ -77,6 +103,23 @@ class FurthestFailure {
   // Forgets the items collected after the first n.
   void truncate(uint32_t n) noexcept {
     if (n < count_) count_ = n;
+  }
+  // Makes the rule of that id stand for the items collected after the first n, where they are more
+  // than a few and it has a name to show; the items that close what is open stay.
+  void stand_for(uint32_t n, uint32_t rule) {
+    constexpr uint32_t kMostTokens = 4;
+    if (count_ <= n + kMostTokens || !stands_by_name(rule)) return;
+    uint32_t kept = n;
+    for (uint32_t i = n; i < count_; ++i) {
+      if (closes(items_[i])) items_[kept++] = items_[i];
+    }
+    count_ = kept;
+    note_stand_in(rule);
+  }
+  // Notes the rule of that id as standing for what it tried at the target.
+  void note_stand_in(uint32_t rule) {
+    if (rule < kRules) stood_[rule] = true;
+    note_here(offset_, TriedItem::rule(rule));
   }
   uint64_t offset() const noexcept { return offset_; }
   uint32_t size() const noexcept { return count_; }
@@ -106,6 +149,8 @@ class FurthestFailure {
   bool collecting_ = false;
   TriedItem items_[kRoom];
   std::bitset<kRules> expanded_;  // the rules whose bodies ran at the target while collecting
+  std::bitset<kRules> stood_;     // the rules that stand by their names for what they tried there
+  std::bitset<kRules> ran_;       // the rules whose bodies ran at the target after their first byte
 };
 
 }  // namespace ostrel::parser

@@ -375,15 +375,19 @@ inline Failure first_byte_refusal(RuleId id, const Span& s) {
 // A first-byte refusal while a failed parse runs again to collect what it tried: the body runs, so that
 // the tokens it tries stand in the set. The rule stands in for them by its name where they are many
 // (an operator, a module item) or where its body noted nothing there (a rule of character-level
-// parts). The result is the refusal all the same.
+// parts). A rule without a name to show keeps the tokens it tried. The result is the refusal all the
+// same.
 template <class F>
 Failure collect_first_byte_refusal(RuleId id, const Span& s, F& body) {
-  constexpr uint32_t kMostTokens = 4;
   FurthestFailure& f = parser_state().furthest;
   if (!f.first_expansion(s.offset, id)) {
     // Elsewhere than the target nothing it tries counts; at the target it was noted already, or its id
     // lies past the record's room and it stands by its name.
-    if (id >= FurthestFailure::kRules) f.note(s.offset, TriedItem::rule(id));
+    if (id >= FurthestFailure::kRules) {
+      f.note(s.offset, TriedItem::rule(id));
+    } else {
+      f.note_known(s.offset, id);
+    }
     return fail(s, EntryKind::NoAlternative);
   }
   const uint64_t notes = f.notes();
@@ -393,11 +397,34 @@ Failure collect_first_byte_refusal(RuleId id, const Span& s, F& body) {
     GuardReads reads(parser_state(), nullptr);
     (void)body(s);
   }
-  if (f.notes() == notes || f.size() - items > kMostTokens) {
-    f.truncate(items);
-    f.note(s.offset, TriedItem::rule(id));
+  if (f.notes() == notes) {
+    f.note_stand_in(id);
+  } else {
+    f.stand_for(items, id);
   }
   return fail(s, EntryKind::NoAlternative);
+}
+// A rule that runs at the target of a failed parse run again to collect what it tried: where it fails
+// there, it stands for what it tried, as a refusal by its first byte does. Met there again, it notes
+// what a rule met again notes, whether the memo table gives its result or its body runs again (what
+// that run notes is what the first noted, which may have been folded into a name since): so the set
+// does not depend on what the table holds.
+template <class T, class F>
+PResult<T> collect_admitted(RuleId id, const Span& s, F&& run) {
+  FurthestFailure& f = parser_state().furthest;
+  if (s.offset != f.offset()) return run();
+  const bool first = f.first_run(id);
+  const uint64_t notes = f.notes();
+  const uint32_t items = f.size();
+  PResult<T> r = run();
+  if (!first) f.truncate(items);
+  if (r.ok()) return r;
+  if (!first || f.notes() == notes) {
+    f.note_known(s.offset, id);
+  } else {
+    f.stand_for(items, id);
+  }
+  return r;
 }
 // In the checking build: stops the program when a rule refused by its first-byte set would have
 // succeeded, or failed further on, at s.
@@ -433,6 +460,8 @@ PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSe
 #endif
     return first_byte_refusal(id, s);
   }
+  if (parser_state().furthest.collecting()) [[unlikely]]
+    return collect_admitted<T>(id, s, [&] { return memo_protocol<T>(id, s, body); });
   return memo_protocol<T>(id, s, std::forward<F>(body));
 }
 

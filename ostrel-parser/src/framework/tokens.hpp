@@ -27,9 +27,8 @@ PResult<Symbol> symbol(Span s, std::string_view t);
 PResult<Keyword> keyword(Span s, std::string_view t);
 
 // The short names of the token kinds in the tried set of a failure.
-inline constexpr std::string_view kIdentifierToken = "identifier";
-inline constexpr std::string_view kNumberToken = "number";
-inline constexpr std::string_view kStringToken = "string";
+inline constexpr std::string_view kIdentifierToken = "an identifier";
+inline constexpr std::string_view kStringToken = "a string";
 
 // Notes that item was tried at s and refused, for the report of a parse that fails.
 inline void note_refusal(const Span& s, const TriedItem& item) noexcept {

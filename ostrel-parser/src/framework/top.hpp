@@ -28,12 +28,13 @@ void reset_after_exception() noexcept;
 
 // The furthest place where the parse that last ran on this thread refused a token, and what was tried
 // there: symbols quoted, keywords as they are written, the other token kinds and the rules refused by
-// their first byte by a short name; sorted, without repeats. The set is collected by running the parse
-// once more: `rerun` runs it again exactly as before (the same rule on the same span, from the same
-// keyword versions). Nothing when that parse refused no token.
+// their first byte by what a user writes there, in the order of `expected_items`. The set is collected by
+// running the parse once more: `rerun` runs it again exactly as before (the same rule on the same span, from
+// the same keyword versions). Nothing when that parse refused no token.
 struct FurthestRefusal {
   uint64_t offset = 0;
   std::vector<std::string> expected;
+  std::vector<std::string> unnamed;  // the memo keys of refused rules that have no name to show
 };
 std::optional<FurthestRefusal> furthest_refusal(const std::function<void()>& rerun);
 
