@@ -67,6 +67,9 @@ uint64_t work_of(const std::string& text) {
 }
 
 TEST(Scaling, DoublingANestingAtMostDoublesTheWork) {
+#ifdef OSTREL_CHECK_FAST
+  GTEST_SKIP() << "the checking build runs every fast path beside its generic body: other work";
+#endif
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(shape.name);
     // Each step doubles the depth, so the work each step adds doubles where the work is linear, and
