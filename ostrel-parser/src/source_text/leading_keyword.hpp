@@ -3,9 +3,11 @@
 
 #include <string_view>
 
+#include "framework/fast_path.hpp"
 #include "framework/keywords.hpp"
 #include "framework/span.hpp"
 #include "framework/tokens.hpp"
+#include "general/identifiers.hpp"
 
 namespace ostrel::parser {
 
@@ -31,6 +33,19 @@ inline bool is_data_type_word(std::string_view w) noexcept {
       "logic", "bit",       "reg",      "int",    "integer", "byte",  "shortint", "longint", "time",
       "real",  "shortreal", "realtime", "string", "chandle", "event", "enum",     "struct",  "union"};
   return is_one_of(w, kTypeWords);
+}
+
+// The result of a rule of items: generic(s), but where a reserved word that starts with "end" stands
+// ("end", "endmodule", "endclass", ...), which closes a list and begins no item, the failure that every
+// form of the rule meets there, refusing that word as its first token, without trying them one by one.
+// The furthest of those failures is a name's: a reserved word is refused just after it.
+template <class T, class G>
+PResult<T> refused_at_end_word(const char* rule, Span s, G&& generic) {
+  if (!s.rest.starts_with("end")) return generic(s);
+  const std::string_view word = leading_keyword(s);
+  if (word.empty()) return generic(s);
+  return with_fast_path<T>(
+      rule, s, [n = word.size()](Span at) -> PResult<T> { return reserved_word_refusal(at, n); }, generic);
 }
 
 }  // namespace ostrel::parser
