@@ -38,8 +38,8 @@ PResult<Opt<IndexVariableIdentifier>> loop_variable(Span s) {
   return optional(s, &identifier_as<IndexVariableIdentifier>);
 }
 
-// ( ps_or_hierarchical_array_identifier [ loop_variables ] ) statement: what follows "foreach". Out of
-// line: with the header, the statement and the record in it the rule body's frame would pass the limit.
+// foreach_header statement: what follows "foreach". Out of line: with the header, the statement and the
+// record in it the rule body's frame would pass the limit.
 [[gnu::noinline]] PResult<LoopStatementForeach> foreach_after(Span s, Keyword foreach) {
   OSTREL_TRY(header, foreach_header(s));
   OSTREL_TRY(stmt, statement(s));
