@@ -58,34 +58,59 @@ class ErrorKind {
     SourcePosition definition;
     bool operator==(const Expansion&) const = default;
   };
+  // An include around a position: the file holding the directive and its line.
+  struct IncludedFrom {
+    std::filesystem::path file;
+    uint32_t line = 0;
+    bool operator==(const IncludedFrom&) const = default;
+  };
   struct Parse {
     Parse() = default;
     Parse(std::optional<SourcePosition> at) : position(std::move(at)) {}  // NOLINT: a position is a Parse
 
     std::optional<SourcePosition> position;  // absent when the failure cannot be placed in a source file
     // What the grammar tried and refused at the position, as printed (symbols quoted), sorted; empty
-    // when the grammar gives no such set (a failure of the preprocessor's own directive grammar, the
-    // depth limit).
+    // when the grammar gives no such set (the depth limit).
     std::vector<std::string> expected;
     bool too_deep = false;  // the nesting depth limit stopped the parse at the position
     // The macro expansions the position lies in, the innermost first; the position is the outermost
     // macro use.
     std::vector<Expansion> expansions;
+    // The includes the position's file lies in, the innermost first.
+    std::vector<IncludedFrom> included_from;
     bool operator==(const Parse&) const = default;
   };
+  // Where a failure of the preprocessor lies and why. The position is in a source file: inside an
+  // expansion, the outermost macro use in the file, the expansions then named innermost first. The
+  // reason is a sentence for the user; empty where a caller made the kind without one.
+  struct Detail {
+    std::optional<SourcePosition> position;
+    std::vector<Expansion> expansions;
+    std::string reason;
+    bool operator==(const Detail&) const = default;
+  };
+  // A limit of the preprocessor (text size, nesting, expansion), a directive or comment that cannot be
+  // read, a use of a directive's name where the directive cannot stand.
   struct Preprocess {
+    Detail detail = {};
     bool operator==(const Preprocess&) const = default;
   };
+  // A use of a macro that leaves a formal without a value: `name` is the formal.
   struct DefineArgNotFound {
     std::string name;
+    Detail detail = {};
     bool operator==(const DefineArgNotFound&) const = default;
   };
+  // A use of a name that the table holds without a definition.
   struct DefineTextNotFound {
     std::string name;
+    Detail detail = {};
     bool operator==(const DefineTextNotFound&) const = default;
   };
+  // A use of a macro that is not defined.
   struct DefineNotFound {
     std::string name;
+    Detail detail = {};
     bool operator==(const DefineNotFound&) const = default;
   };
 
@@ -108,13 +133,18 @@ class ErrorKind {
   }
   const Value& value() const noexcept { return value_; }
 
+  // The detail of a failure of the preprocessor (Preprocess and the three Define kinds), else nothing.
+  const Detail* detail() const noexcept;
+
   bool operator==(const ErrorKind&) const = default;
 
  private:
   Value value_;
 };
 
-// The display text of a kind: "IO error", "File error: " and the quoted path, and so on.
+// The display text of a kind: "IO error", "File error: " and the quoted path, and so on. A preprocessor
+// failure with a reason adds it: "Preprocess error: " and the reason, "Define text not found: NAME (" and
+// the reason and ")".
 std::string to_string(const ErrorKind& kind);
 std::ostream& operator<<(std::ostream& out, const ErrorKind& kind);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ostrel/batch.hpp>
+#include <ostrel/command_file.hpp>
 #include <ostrel/errors.hpp>
 #include <ostrel/facade.hpp>
 #include <ostrel/json.hpp>

@@ -77,10 +77,17 @@ struct Expansion {
   Defines defines;
 };
 
-// Bounds that keep hostile input from exhausting the stack or memory; each fails with Preprocess.
-inline constexpr int kMaxExpansionDepth = 128;                  // macro uses nested inside expansions
+// Bounds that keep hostile input from exhausting the stack or memory; each fails with Preprocess, whose
+// reason names the bound.
+inline constexpr int kMaxExpansionDepth = 256;                  // macro uses nested inside expansions
 inline constexpr int kMaxIncludeDepth = 64;                     // files nested inside includes
 inline constexpr size_t kMaxExpansionBytes = size_t{64} << 20;  // the text of one expansion
+// The text all the expansions of one file (with its includes) may build, counted at each level of
+// nesting: a fixed part and a part per byte of source text read.
+inline constexpr uint64_t kExpansionBytesPerFile = uint64_t{256} << 20;
+inline constexpr uint64_t kExpansionBytesPerSourceByte = 64;
+// What each expansion counts beside its text: about the memory of its entry in the text's expansions.
+inline constexpr uint64_t kExpansionEntryCost = 64;
 // A source file, and the whole preprocessed text: its places (`Locate`) hold lines and lengths in 32 bits.
 inline constexpr size_t kMaxTextBytes = UINT32_MAX;
 

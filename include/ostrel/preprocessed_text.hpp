@@ -32,6 +32,14 @@ struct ExpansionEntry {
   uint64_t definition_offset = 0;
 };
 
+// A stretch of the text that one included file gave (with the files it includes): the file holding the
+// directive and the directive's line there.
+struct IncludeEntry {
+  Range range;
+  std::filesystem::path from;
+  uint32_t line = 0;
+};
+
 // Where a byte of the preprocessed text came from. `path` refers into the PreprocessedText that gave
 // it and is valid while that text lives unchanged.
 struct Origin {
@@ -62,6 +70,11 @@ class PreprocessedText {
   // The expansions that gave byte `offset` of the text, the innermost first.
   std::vector<const ExpansionEntry*> expansions_at(uint64_t offset) const;
 
+  // Records an included file whose text has been pushed; the entries need no order.
+  void add_include(IncludeEntry e) { includes_.push_back(std::move(e)); }
+  // The includes that gave byte `offset` of the text, the innermost first.
+  std::vector<const IncludeEntry*> includes_at(uint64_t offset) const;
+
   std::string_view text() const noexcept { return text_; }
   // The origin map in text order. Made on the first call (safe from several threads at once) and kept
   // until the text changes.
@@ -90,6 +103,7 @@ class PreprocessedText {
   std::vector<std::filesystem::path> paths_;  // the distinct paths of the pieces
   uint32_t last_path_ = 0;                    // the index the last push used
   std::vector<ExpansionEntry> expansions_;
+  std::vector<IncludeEntry> includes_;
   mutable std::atomic<const std::vector<OriginEntry>*> entries_{nullptr};
 };
 

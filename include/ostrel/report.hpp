@@ -1,10 +1,11 @@
-// What the program kestle prints about a file: the failure's location block.
+// What the program kestle prints about a file that failed, and the parts it is made of.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +24,43 @@ std::string valid_utf8(std::string_view text);
 // offending line and a caret under p. Nothing when p lies beyond the end of the text.
 std::string location_block(std::string_view path, std::string_view text, uint64_t p);
 
+// Gives a file's text, for the places of a failure; empty when it cannot be read.
+using ReadFile = std::function<std::string(const std::filesystem::path&)>;
+
+// What a failure says, the same for the text form and the JSON: where it lies, why, and the macro
+// expansions and includes around that place.
+struct FailureReport {
+  struct Macro {
+    std::string name;
+    std::filesystem::path file;  // where its body is defined
+    uint64_t line = 0;
+  };
+  std::filesystem::path file;      // the file the failure lies in, or the file named
+  std::optional<uint64_t> offset;  // its byte in `file`, when it has a position there
+  uint64_t line = 0;               // from 1, with the offset or for a failed include directive; else 0
+  uint64_t column = 0;             // from 1, in bytes, with the offset; else 0
+  std::string message;
+  std::vector<std::string> expected;                   // of a parse failure: what was tried at the place
+  std::vector<Macro> expansions;                       // the innermost first
+  std::vector<ErrorKind::IncludedFrom> included_from;  // the innermost first
+};
+
+// The report of `error`, the failure of the file named `file`.
+FailureReport failure_report(const std::filesystem::path& file, const Error& error, const ReadFile& read);
+
+// What kestle prints for a file that failed: "parse failed: " and the quoted name, then, for a failure
+// with a place, "FILE:LINE:COL: message", the location block, one "in expansion of macro NAME defined at
+// FILE:LINE" line per expansion and one " included from FILE:LINE" line per include (an include
+// directive that failed: " FILE:LINE: message" and the includes around it); a failure without a place
+// gives its message in parentheses after the name.
+std::string failure_text(const std::filesystem::path& file, const Error& error, const ReadFile& read);
+
 // The lines that say why an included file failed, for an Error of kind Include: the innermost failure
 // (an include file found nowhere, with the name as written and the directories searched; the location
 // block of a parse failure; the file and the display text of any other error), then one
 // "included from FILE:LINE" line per level, innermost first. `read` gives a file's text, for the
 // location block. Nothing for an Error of another kind.
-std::string include_failure(const Error& error,
-                            const std::function<std::string(const std::filesystem::path&)>& read);
+std::string include_failure(const Error& error, const ReadFile& read);
 // The line of position p of a text, counted from 1.
 uint64_t line_of(std::string_view text, uint64_t p);
 

@@ -220,10 +220,21 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   const std::string name(use.name);
   std::span<const std::string_view> actuals;
   if (use.has_args && with_args) actuals = use.actuals;
+  const auto detail = [&](std::string reason, bool with_expansions = true) {
+    return detail_at(ctx, path, use.begin, std::move(reason), with_expansions);
+  };
 
   const auto found = defines.find(name);
-  if (found == defines.end()) return Error(ErrorKind::DefineNotFound{name});
-  if (!found->second) return Error(ErrorKind::DefineTextNotFound{name});
+  if (found == defines.end()) {
+    if (std::optional<std::string> why = misplaced_directive(name)) {
+      return Error(ErrorKind::Preprocess{detail(std::move(*why))});
+    }
+    return Error(ErrorKind::DefineNotFound{name, detail("macro " + name + " is not defined")});
+  }
+  if (!found->second) {
+    return Error(ErrorKind::DefineTextNotFound{
+        name, detail("macro " + name + " is defined without a text to expand")});
+  }
   // A `" string in the body is preprocessed during the substitution, which may change or remove this
   // definition while its formals, defaults and body are in use: then the expansion works on a copy.
   std::optional<Define> kept;
@@ -243,14 +254,37 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
     } else if (dflt) {
       bindings.set(formal, *dflt);
     } else {
-      return Error(ErrorKind::DefineArgNotFound{formal});
+      const std::string why = use.has_args && with_args ? "too few arguments to macro " + name
+                                                        : "macro " + name + " is used without arguments";
+      return Error(ErrorKind::DefineArgNotFound{
+          formal, detail(why + ": formal " + formal + " has no value and no default")});
     }
   }
-  // A macro that uses itself, directly or through others, ends here.
-  if (ctx.expansion_depth >= kMaxExpansionDepth) return Error(ErrorKind::Preprocess{});
+  if (ctx.expansion_depth >= kMaxExpansionDepth) {
+    // A macro that uses itself, directly or through others, ends here.
+    bool recursive = false;
+    for (const ExpansionFrame* f = ctx.expansion; f != nullptr && !recursive; f = f->outer) {
+      recursive = f->name == use.name;
+    }
+    const std::string limit = "the limit of " + std::to_string(kMaxExpansionDepth);
+    return Error(ErrorKind::Preprocess{
+        detail(recursive ? "macro " + name + " uses itself: expansions nested deeper than " + limit
+                         : "macro expansions nested deeper than " + limit + ", at macro " + name,
+               false)});
+  }
 
+  // The entry of this expansion is made now, its range once the text is known: the preprocessing of
+  // the result takes the macro table, and may change this definition.
+  std::optional<ExpansionEntry> entry;
+  if (def.text) {
+    entry.emplace(ExpansionEntry{Range(0, 0), std::move(name), shared_path(def.text->origin.first),
+                                 def.text->origin.second.begin()});
+  }
+  const ExpansionFrame frame{use.name, entry ? entry->definition_path : nullptr,
+                             entry ? entry->definition_offset : 0, ctx.expansion};
   Context inner = ctx;
   inner.expansion_depth += 1;
+  inner.expansion = &frame;
   inner.lead = nullptr;
   if (!inner.use) inner.use = use.site(with_args);
 
@@ -274,19 +308,13 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
     return true;
   };
   std::string result;
-  // A macro defined without a body (`define NAME, -D NAME) expands to nothing. The entry of this
-  // expansion is made now, its range once the text is known: the preprocessing of the result takes the
-  // macro table, and may change this definition.
-  std::optional<ExpansionEntry> entry;
-  if (def.text) {
-    entry.emplace(ExpansionEntry{Range(0, 0), std::move(name), shared_path(def.text->origin.first),
-                                 def.text->origin.second.begin()});
-  }
+  // A macro defined without a body (`define NAME, -D NAME) expands to nothing.
   const std::string_view body = def.text ? std::string_view(def.text->text) : std::string_view();
   if (!Substitution(bindings, quoted).run(body, result)) {
     if (quoted_error) return std::move(*quoted_error);
-    return Error(ErrorKind::Preprocess{});
+    return too_long_expansion(inner, path);
   }
+  if (!ctx.budget->spend(result.size())) return over_budget(inner, path);
   if (ctx.in_string) {
     // Inside a string the blanks around the body would become part of it.
     const size_t b = result.find_first_not_of(" \t");
@@ -298,7 +326,7 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   }
   if (plain_text_only(result)) {
     // Text without directives and comments is its own preprocessing (run would copy it): it is kept.
-    if (result.size() > kMaxExpansionBytes) return Error(ErrorKind::Preprocess{});
+    if (result.size() > kMaxExpansionBytes) return too_long_expansion(inner, path);
     std::vector<ExpansionEntry> expansions;
     if (entry) {
       entry->range = Range(0, result.size());
@@ -326,7 +354,10 @@ Expected<Expansion> resolve_text_macro_usage(const TextMacroUsage& usage, std::s
                                              const std::filesystem::path& path, const Defines& defines,
                                              const std::vector<std::filesystem::path>& include_paths) {
   engine::VersionStackGuard versions;
-  const engine::Context ctx(include_paths);
+  engine::ExpansionBudget budget;
+  budget.add_source(text.size());
+  engine::Context ctx(include_paths, budget);
+  ctx.file_text = text;
   const engine::MacroUse use = engine::macro_use(usage, text);
   Expected<engine::Expanded> r = engine::expand(use, path, Defines(defines), ctx);
   if (!r) return std::move(r).error();

@@ -199,7 +199,66 @@ std::string string_literal(const fs::path& p) {
   return out;
 }
 
-Error too_large() { return Error(ErrorKind::Preprocess{}); }
+// The first conditional directive of `text` that has no partner: an `else, `elsif or `endif outside
+// any `ifdef or `ifndef, or else the last `ifdef or `ifndef left open at the end; its offset and why.
+// Comments, string literals and definitions (whose bodies may hold directives of their own) are
+// passed over.
+std::optional<std::pair<uint64_t, std::string>> conditional_imbalance(std::string_view text) {
+  std::vector<std::pair<uint64_t, std::string_view>> open;
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const char c = text[i];
+    if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+      i = std::min(text.find('\n', i), n);
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+      const size_t close = text.find("*/", i + 2);
+      i = close == std::string_view::npos ? n : close + 2;
+    } else if (c == '"') {
+      for (++i; i < n && text[i] != '"' && text[i] != '\n'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      ++i;
+    } else if (c == '`') {
+      size_t e = i + 1;
+      while (e < n && parser::is_identifier_char(static_cast<unsigned char>(text[e]))) ++e;
+      const std::string_view word = text.substr(i + 1, e - i - 1);
+      if (word == "define") {
+        // To the end of its last continued line.
+        for (e = text.find('\n', e); e != std::string_view::npos && e > 0 && text[e - 1] == '\\';) {
+          e = text.find('\n', e + 1);
+        }
+        if (e == std::string_view::npos) e = n;
+      } else if (word == "ifdef" || word == "ifndef") {
+        open.emplace_back(i, word);
+      } else if (word == "else" || word == "elsif" || word == "endif") {
+        if (open.empty()) return std::pair{uint64_t(i), *misplaced_directive(word)};
+        if (word == "endif") open.pop_back();
+      }
+      i = e;
+    } else {
+      ++i;
+    }
+  }
+  if (open.empty()) return std::nullopt;
+  return std::pair{uint64_t(open.back().first), *misplaced_directive(open.back().second)};
+}
+
+// Why the directive grammar refused the text at `p` (where its furthest refusal lies).
+std::string unreadable(std::string_view text, uint64_t p) {
+  const std::string_view at = text.substr(std::min<uint64_t>(p, text.size()));
+  if (at.starts_with("/*")) return "unterminated block comment";
+  if (at.starts_with("`")) {
+    size_t e = 1;
+    while (e < at.size() && parser::is_identifier_char(static_cast<unsigned char>(at[e]))) ++e;
+    const std::string_view word = at.substr(1, e - 1);
+    if (word.empty() || !parser::is_word_start(word[0]))
+      return "a backtick without a directive or macro name";
+    if (std::optional<std::string> why = misplaced_directive(word)) return *why;
+    return "`" + std::string(word) + " is neither a directive nor a macro use that can stand here";
+  }
+  return "the preprocessor cannot read the text here";
+}
 
 // One piece of an expansion's text as the walk acts on it: a run of plain text, or a macro use.
 struct Scanned {
@@ -521,9 +580,28 @@ class Walker {
   std::optional<Error> use(const MacroUse& u) {
     // The "(" after a macro defined without formal arguments, and all up to its ")", is text.
     const bool with_args = !u.has_args || takes_arguments(u, defines_);
+    if (!u.has_args) {
+      if (std::optional<Error> e = unterminated_arguments(u)) return e;
+    }
+    if ((u.name == "ifdef" || u.name == "ifndef" || u.name == "elsif" || u.name == "endif") &&
+        !defines_.contains(std::string(u.name))) {
+      // The grammar read a conditional without its partner as a macro use.
+      if (auto imbalance = conditional_imbalance(text_)) {
+        return Error(
+            ErrorKind::Preprocess{detail_at(ctx_, path_, imbalance->first, std::move(imbalance->second))});
+      }
+    }
     Expected<Expanded> r = expand(u, path_, std::move(defines_), ctx_, with_args);
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
+    // The text counts here where it is taken over or goes into the file's text, else where it is
+    // appended; each entry counts here.
+    const uint64_t spent = kExpansionEntryCost * r.value().expansions.size() +
+                           (keep_origins_ || plain_.empty() ? r.value().text.size() : 0);
+    if (!ctx_.budget->spend(spent)) {
+      const UseSite site = u.site(with_args);
+      return over_budget(ctx_, path_, &site);
+    }
     const uint64_t at = keep_origins_ ? out_.text().size() : plain_.size();
     std::vector<ExpansionEntry>& entries = r.value().expansions;
     for (ExpansionEntry& e : entries) e.range = Range(e.range.begin() + at, e.range.end() + at);
@@ -538,7 +616,7 @@ class Walker {
     if (!keep_origins_ && plain_.empty()) {
       // The first text of an expansion's expansion is taken over rather than copied.
       plain_ = std::move(r.value().text);
-      if (plain_.size() > kMaxExpansionBytes) return too_large();
+      if (plain_.size() > kMaxExpansionBytes) return too_long_expansion(ctx_, path_);
     } else {
       const UseSite site = u.site(with_args);
       if (std::optional<Error> e = emit_at_use(r.value().text, site.begin, site.end)) return e;
@@ -605,12 +683,16 @@ class Walker {
       if (!r) return std::move(r).error();
       name = strip(trim_blanks(r.value().text), '"', '"');
     }
-    if (ctx_.include_depth >= kMaxIncludeDepth) return Error(ErrorKind::Preprocess{});
+    std::optional<fs::path> file = find_include(name, *ctx_.include_paths);
+    if (ctx_.include_depth >= kMaxIncludeDepth) return include_too_deep(d, file ? *file : fs::path(name));
     Context inner = ctx_;
     inner.include_depth += 1;
     inner.use.reset();  // an included file is a file of its own
+    inner.expansion = nullptr;
     inner.into = keep_origins_ ? &out_ : nullptr;
-    std::optional<fs::path> file = find_include(name, *ctx_.include_paths);
+    const IncludeFrame frame{&path_, ctx_.included};
+    inner.included = &frame;
+    const uint64_t start = out_.text().size();
     // A name found nowhere is read as written, for the error of the file that is not there.
     Expected<Walked> r = run_file(file ? *file : fs::path(name), std::move(defines_), inner, true);
     if (!r) {
@@ -620,7 +702,28 @@ class Walker {
       return Error(std::move(at), std::move(r).error());
     }
     defines_ = std::move(r.value().defines);
-    return keep_origins_ ? std::nullopt : append_plain(r.value().text.text());
+    if (!keep_origins_) return append_plain(r.value().text.text());
+    // For a failure of the parse inside the included text: the include it lies in.
+    if (out_.text().size() > start) {
+      out_.add_include(IncludeEntry{Range(start, out_.text().size()), path_, first_line(RefNode(d))});
+    }
+    return std::nullopt;
+  }
+
+  // The include depth limit, at the directive: a file that includes itself, or includes nested too
+  // deep.
+  Error include_too_deep(const IncludeCompilerDirective& d, const fs::path& file) {
+    bool recursive = false;
+    std::error_code ec;
+    for (const IncludeFrame* f = ctx_.included; f != nullptr && !recursive; f = f->outer) {
+      recursive = f->file->native() == file.native() || fs::equivalent(*f->file, file, ec);
+    }
+    recursive = recursive || path_.native() == file.native() || fs::equivalent(path_, file, ec);
+    const std::string limit = "the limit of " + std::to_string(kMaxIncludeDepth);
+    return Error(ErrorKind::Preprocess{detail_at(
+        ctx_, path_, begin_of(RefNode(d)),
+        recursive ? "file " + file.string() + " includes itself: includes nested deeper than " + limit
+                  : "includes nested deeper than " + limit + ", at file " + file.string())});
   }
 
   // `__FILE__ gives the current file's path as a string literal, `__LINE__ the line of the use; the
@@ -669,8 +772,23 @@ class Walker {
 
   std::optional<Error> append_plain(std::string_view s) {
     plain_.append(s);
-    if (plain_.size() > kMaxExpansionBytes) return too_large();
+    if (plain_.size() > kMaxExpansionBytes) return too_long_expansion(ctx_, path_);
+    if (!ctx_.budget->spend(s.size())) return over_budget(ctx_, path_);
     return std::nullopt;
+  }
+
+  // A use of a macro with formal arguments that the grammar read without its list, though a "(" follows
+  // the name: the list has no ")" that closes it.
+  std::optional<Error> unterminated_arguments(const MacroUse& u) {
+    const auto found = defines_.find(std::string(u.name));
+    if (found == defines_.end() || !found->second || found->second->arguments.empty()) return std::nullopt;
+    const std::optional<uint64_t> open = skip_white_space(text_, u.name_end, text_.size());
+    if (!open || *open >= text_.size() || text_[*open] != '(') return std::nullopt;
+    const std::string started =
+        ctx_.use ? place_of(path_, ctx_.file_text, ctx_.use->begin) : place_of(path_, text_, *open);
+    return Error(ErrorKind::Preprocess{
+        detail_at(ctx_, path_, u.begin,
+                  "unterminated argument list of macro " + std::string(u.name) + ", started at " + started)});
   }
 
   std::string_view text_;
@@ -720,30 +838,37 @@ VersionStackGuard::VersionStackGuard() : saved_(parser::version_stack()) {}
 VersionStackGuard::~VersionStackGuard() { parser::version_stack() = std::move(saved_); }
 
 Expected<Walked> run(std::string_view text, const fs::path& path, Defines defines, const Context& ctx) {
-  if (text.size() > kMaxTextBytes) return too_large();
+  if (text.size() > kMaxTextBytes) return too_long_text(path, ctx.use ? "the expansion in" : "file");
   return run_part(text, 0, text.size(), 1, path, std::move(defines), ctx);
 }
 
 Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
                           const fs::path& path, Defines defines, const Context& ctx) {
+  // A file's text is the one its messages' places are counted in, and its expansions' too.
+  Context here = ctx;
+  if (!ctx.use) here.file_text = text;
   // In an expansion every position stands for the use it came from.
   const auto parse_error = [&](std::optional<uint64_t> offset) {
-    if (ctx.use) offset = ctx.use->begin;
-    std::optional<SourcePosition> at;
-    if (offset) at = SourcePosition{path, *offset};
-    return Error(ErrorKind::Parse{std::move(at)});
+    // A conditional without its partner makes the grammar refuse it, or text after it: it is the cause.
+    if (auto imbalance = conditional_imbalance(text.substr(begin, end - begin))) {
+      return Error(ErrorKind::Preprocess{
+          detail_at(here, path, begin + imbalance->first, std::move(imbalance->second))});
+    }
+    std::string why = offset ? unreadable(text, *offset) : "the preprocessor cannot read the text";
+    if (!offset) return Error(ErrorKind::Preprocess{ErrorKind::Detail{std::nullopt, {}, std::move(why)}});
+    return Error(ErrorKind::Preprocess{detail_at(here, path, *offset, std::move(why))});
   };
   const std::string_view part = text.substr(begin, end - begin);
   if (ctx.use && plain_text_only(part)) {
     // To the directive grammar this is one run of plain text (or nothing), which the walk of an
     // expansion gives back as it is: no parse is needed.
-    if (part.size() > kMaxExpansionBytes) return too_large();
+    if (part.size() > kMaxExpansionBytes) return too_long_expansion(ctx, path);
     return Walked{PreprocessedText(), std::string(part), std::move(defines), {}};
   }
   if (ctx.use) {
     std::vector<Scanned> pieces;
     if (scan_expansion(text, begin, end, line, ctx.in_string, pieces)) {
-      return Walker(text, path, std::move(defines), ctx).walk(pieces);
+      return Walker(text, path, std::move(defines), here).walk(pieces);
     }
   }
   std::optional<parser::PResult<PreprocessorText>> parsed;
@@ -761,22 +886,94 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
   }
   if (!r.rest().empty()) return parse_error(r.rest().offset);
   const PreprocessorText tree = r.take_node();
-  return Walker(text, path, std::move(defines), ctx).walk(tree);
+  return Walker(text, path, std::move(defines), here).walk(tree);
 }
 
 Expected<Walked> run_file(const fs::path& path, Defines defines, const Context& ctx, bool regular_only) {
   Expected<std::string> content = read_source(path, regular_only);
   if (!content) return std::move(content).error();
+  ctx.budget->add_source(content.value().size());
   return run(content.value(), path, std::move(defines), ctx);
+}
+
+// A text longer than a place in the tree can count.
+Error too_long_text(const fs::path& path, const char* what) {
+  return Error(ErrorKind::Preprocess{ErrorKind::Detail{std::nullopt,
+                                                       {},
+                                                       std::string(what) + " " + path.string() +
+                                                           " is longer than the limit of " +
+                                                           std::to_string(kMaxTextBytes) + " bytes"}});
+}
+
+std::string place_of(const fs::path& path, std::string_view text, uint64_t offset) {
+  const std::string_view before = text.substr(0, std::min<uint64_t>(offset, text.size()));
+  const size_t lf = before.rfind('\n');
+  const uint64_t column = before.size() - (lf == std::string_view::npos ? 0 : lf + 1) + 1;
+  return path.string() + ":" + std::to_string(1 + std::count(before.begin(), before.end(), '\n')) + ":" +
+         std::to_string(column);
+}
+
+ErrorKind::Detail detail_at(const Context& ctx, const fs::path& path, uint64_t offset, std::string reason,
+                            bool with_expansions) {
+  ErrorKind::Detail d;
+  d.position = SourcePosition{path, ctx.use ? ctx.use->begin : offset};
+  for (const ExpansionFrame* f = with_expansions ? ctx.expansion : nullptr; f != nullptr; f = f->outer) {
+    if (f->definition_path) {
+      d.expansions.push_back(ErrorKind::Expansion{std::string(f->name),
+                                                  SourcePosition{*f->definition_path, f->definition_offset}});
+    }
+  }
+  d.reason = std::move(reason);
+  return d;
+}
+
+Error over_budget(const Context& ctx, const fs::path& path, const UseSite* outside) {
+  if (!ctx.use && outside == nullptr) {
+    return Error(ErrorKind::Preprocess{
+        ErrorKind::Detail{std::nullopt,
+                          {},
+                          "the macro expansions of " + path.string() + " exceed the limit of " +
+                              std::to_string(ctx.budget->limit()) + " bytes that they may build"}});
+  }
+  const UseSite& use = ctx.use ? *ctx.use : *outside;
+  Context at = ctx;
+  at.use = use;
+  return Error(ErrorKind::Preprocess{detail_at(
+      at, path, use.begin,
+      "expansion of macro " + std::string(use.name) + " exceeds the limit of " +
+          std::to_string(ctx.budget->limit()) + " bytes that the macro expansions of this file may build",
+      false)});
+}
+
+Error too_long_expansion(const Context& ctx, const fs::path& path) {
+  const std::string name = ctx.use ? std::string(ctx.use->name) : std::string();
+  return Error(
+      ErrorKind::Preprocess{detail_at(ctx, path, 0,
+                                      "expansion of macro " + name + " exceeds the limit of " +
+                                          std::to_string(kMaxExpansionBytes) + " bytes of one expansion",
+                                      false)});
+}
+
+std::optional<std::string> misplaced_directive(std::string_view word) {
+  const std::string w = "`" + std::string(word);
+  if (word == "endif" || word == "else" || word == "elsif") return w + " without `ifdef or `ifndef";
+  if (word == "ifdef" || word == "ifndef") return w + " without a matching `endif";
+  if (word == "line") return "`line needs a line number, a file name in double quotes and a level 0, 1 or 2";
+  if (word == "include") return "`include needs a file name in double quotes or angle brackets";
+  if (word == "define" || word == "undef") return w + " needs a macro name";
+  if (word == "timescale") return "`timescale needs a time unit and a precision, as in 1ns/1ps";
+  if (parser::directive_word(word)) return "malformed " + w + " directive";
+  return std::nullopt;
 }
 
 }  // namespace engine
 
 namespace {
 
-Expected<Preprocessed> finish(Expected<engine::Walked> r) {
+Expected<Preprocessed> finish(Expected<engine::Walked> r, const std::filesystem::path& path) {
   if (!r) return std::move(r).error();
-  if (r.value().text.text().size() > kMaxTextBytes) return Error(ErrorKind::Preprocess{});
+  if (r.value().text.text().size() > kMaxTextBytes)
+    return engine::too_long_text(path, "the preprocessed text of");
   return Preprocessed{std::move(r.value().text), std::move(r.value().defines)};
 }
 
@@ -785,16 +982,19 @@ Expected<Preprocessed> finish(Expected<engine::Walked> r) {
 Expected<Preprocessed> preprocess(const std::filesystem::path& path, const Defines& pre_defines,
                                   const std::vector<std::filesystem::path>& include_paths) {
   engine::VersionStackGuard versions;
-  const engine::Context ctx(include_paths);
-  return finish(engine::run_file(path, Defines(pre_defines), ctx, false));
+  engine::ExpansionBudget budget;
+  const engine::Context ctx(include_paths, budget);
+  return finish(engine::run_file(path, Defines(pre_defines), ctx, false), path);
 }
 
 Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesystem::path& path,
                                       const Defines& pre_defines,
                                       const std::vector<std::filesystem::path>& include_paths) {
   engine::VersionStackGuard versions;
-  const engine::Context ctx(include_paths);
-  return finish(engine::run(text, path, Defines(pre_defines), ctx));
+  engine::ExpansionBudget budget;
+  budget.add_source(text.size());
+  const engine::Context ctx(include_paths, budget);
+  return finish(engine::run(text, path, Defines(pre_defines), ctx), path);
 }
 
 std::optional<std::string> add_command_line_define(Defines& defines, std::string_view spec) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,18 +18,61 @@ struct UseSite {
   uint64_t begin;
   uint64_t end;
   uint32_t line;
+  std::string_view name;  // the macro's name, a view into the text the use stands in
+};
+
+// The text the expansions of one preprocessing call may build: the bytes of every text an expansion
+// makes or passes on to the expansion around it, counted at each level, and kExpansionEntryCost for each
+// expansion. Bounded by a fixed part and a part per byte of source read, so that the work stays
+// proportional to the input whatever the macros do.
+class ExpansionBudget {
+ public:
+  // Adds the allowance of a source text of `bytes` bytes.
+  void add_source(uint64_t bytes) { limit_ += kExpansionBytesPerSourceByte * bytes; }
+  // Counts `bytes` more; false once the total passes the limit.
+  bool spend(uint64_t bytes) {
+    spent_ += bytes;
+    return spent_ <= limit_;
+  }
+  uint64_t limit() const { return limit_; }
+
+ private:
+  uint64_t limit_ = kExpansionBytesPerFile;
+  uint64_t spent_ = 0;
+};
+
+// An expansion in progress, with the ones around it: for the names of a failure's expansions and to tell
+// a macro that uses itself at the depth limit.
+struct ExpansionFrame {
+  std::string_view name;
+  std::shared_ptr<const std::filesystem::path> definition_path;  // null for a macro without a body
+  uint64_t definition_offset = 0;
+  const ExpansionFrame* outer = nullptr;
+};
+
+// An included file being read, with the ones around it: to tell a file that includes itself at the
+// depth limit.
+struct IncludeFrame {
+  const std::filesystem::path* file;
+  const IncludeFrame* outer = nullptr;
 };
 
 // What one preprocessing call knows of the calls around it.
 struct Context {
-  explicit Context(const std::vector<std::filesystem::path>& paths) : include_paths(&paths) {}
+  Context(const std::vector<std::filesystem::path>& paths, ExpansionBudget& b)
+      : include_paths(&paths), budget(&b) {}
 
   const std::vector<std::filesystem::path>* include_paths;
-  int include_depth = 0;    // includes around this text
-  int expansion_depth = 0;  // macro expansions around this text
+  ExpansionBudget* budget;                    // shared by every nested call
+  const ExpansionFrame* expansion = nullptr;  // the innermost expansion around this text
+  const IncludeFrame* included = nullptr;     // the innermost include around this text
+  int include_depth = 0;                      // includes around this text
+  int expansion_depth = 0;                    // macro expansions around this text
   // Set while the text is the text of an expansion: the outermost use in the file, which stands for
   // every position of the expansion in errors and origins.
   std::optional<UseSite> use;
+  // The text of the file this text is, or whose expansion it is part of: for the places in messages.
+  std::string_view file_text;
   bool in_string = false;  // the text is that of a `" string: expansions get no blank after them
   // Set while the text is a file's (or part of one) that goes into the text of the file around it:
   // its pieces are appended there at once rather than merged in afterwards.
@@ -89,7 +133,7 @@ struct MacroUse {
   // Where the use lies: from its backtick to the end of its name or, `with_args`, of its ")", without
   // the white space that follows.
   UseSite site(bool with_args) const {
-    return UseSite{begin, has_args && with_args ? args_end : name_end, line};
+    return UseSite{begin, has_args && with_args ? args_end : name_end, line, name};
   }
 };
 
@@ -106,6 +150,24 @@ bool takes_arguments(const MacroUse& use, const Defines& defines);
 
 // The place of the name a macro directive or use holds, without the white space after it.
 Locate name_locate(const TextMacroIdentifier& id);
+
+// A failure of the preprocessor at `offset` of the text of `ctx` (its outermost use inside an
+// expansion), with the reason and, `with_expansions`, the expansions around it (left out where a limit
+// of their nesting or size is the reason: the list would be as long as the limit).
+ErrorKind::Detail detail_at(const Context& ctx, const std::filesystem::path& path, uint64_t offset,
+                            std::string reason, bool with_expansions = true);
+// "FILE:LINE:COL" of byte `offset` of a file's `text`.
+std::string place_of(const std::filesystem::path& path, std::string_view text, uint64_t offset);
+// The failure of passing the expansion budget, at the outermost use around `ctx`, or `outside` when the
+// text is a file's.
+Error over_budget(const Context& ctx, const std::filesystem::path& path, const UseSite* outside = nullptr);
+// The failure of an expansion's text growing past kMaxExpansionBytes, inside the expansion of `ctx`.
+Error too_long_expansion(const Context& ctx, const std::filesystem::path& path);
+// The failure of a text longer than kMaxTextBytes: `what` and the path name it.
+Error too_long_text(const std::filesystem::path& path, const char* what);
+// Why a directive's word after a backtick was read as neither that directive nor a macro use (a stray
+// `endif, an `ifdef without `endif, a `line without its numbers); nothing for any other word.
+std::optional<std::string> misplaced_directive(std::string_view word);
 
 // Restores this thread's keyword-version stack when it goes out of scope.
 class VersionStackGuard {

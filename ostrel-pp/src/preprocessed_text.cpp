@@ -12,7 +12,8 @@ PreprocessedText::PreprocessedText(const PreprocessedText& other)
       pieces_(other.pieces_),
       paths_(other.paths_),
       last_path_(other.last_path_),
-      expansions_(other.expansions_) {}
+      expansions_(other.expansions_),
+      includes_(other.includes_) {}
 
 PreprocessedText::PreprocessedText(PreprocessedText&& other) noexcept
     : text_(std::move(other.text_)),
@@ -20,6 +21,7 @@ PreprocessedText::PreprocessedText(PreprocessedText&& other) noexcept
       paths_(std::move(other.paths_)),
       last_path_(other.last_path_),
       expansions_(std::move(other.expansions_)),
+      includes_(std::move(other.includes_)),
       entries_(other.entries_.exchange(nullptr)) {}
 
 PreprocessedText& PreprocessedText::operator=(const PreprocessedText& other) {
@@ -35,6 +37,7 @@ PreprocessedText& PreprocessedText::operator=(PreprocessedText&& other) noexcept
   paths_ = std::move(other.paths_);
   last_path_ = other.last_path_;
   expansions_ = std::move(other.expansions_);
+  includes_ = std::move(other.includes_);
   entries_.store(other.entries_.exchange(nullptr));
   return *this;
 }
@@ -82,6 +85,10 @@ void PreprocessedText::merge(PreprocessedText other) {
     e.range = Range(e.range.begin() + n, e.range.end() + n);
     expansions_.push_back(std::move(e));
   }
+  for (IncludeEntry& e : other.includes_) {
+    e.range = Range(e.range.begin() + n, e.range.end() + n);
+    includes_.push_back(std::move(e));
+  }
 }
 
 const std::vector<OriginEntry>& PreprocessedText::origins() const {
@@ -103,6 +110,17 @@ std::vector<const ExpansionEntry*> PreprocessedText::expansions_at(uint64_t offs
   }
   // Nested expansions lie inside the ones around them: the shortest is the innermost.
   std::stable_sort(out.begin(), out.end(), [](const ExpansionEntry* a, const ExpansionEntry* b) {
+    return a->range.end() - a->range.begin() < b->range.end() - b->range.begin();
+  });
+  return out;
+}
+
+std::vector<const IncludeEntry*> PreprocessedText::includes_at(uint64_t offset) const {
+  std::vector<const IncludeEntry*> out;
+  for (const IncludeEntry& e : includes_) {
+    if (e.range.begin() <= offset && offset < e.range.end()) out.push_back(&e);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const IncludeEntry* a, const IncludeEntry* b) {
     return a->range.end() - a->range.begin() < b->range.end() - b->range.begin();
   });
   return out;

@@ -4,8 +4,11 @@
 
 namespace ostrel {
 
-std::string tree_text(RefNode root, std::string_view text) {
-  std::string out;
+namespace {
+
+// Calls line(depth, token) for each line of the text form, in order.
+template <class Line>
+void for_each_line(RefNode root, std::string_view text, const Line& line) {
   size_t depth = 0;
   size_t in_white_space = 0;
   EventIter it(root);
@@ -19,14 +22,39 @@ std::string tree_text(RefNode root, std::string_view text) {
       --depth;
       continue;
     }
-    if (kind == NodeKind::Locate && in_white_space == 0) {
-      out.append(depth, ' ');
-      out.append(e->node.get_if<Locate>()->str(text));
-      out.push_back('\n');
-    }
+    if (kind == NodeKind::Locate && in_white_space == 0) line(depth, e->node.get_if<Locate>()->str(text));
     ++depth;
   }
+}
+
+void append_line(std::string& out, size_t depth, std::string_view token) {
+  out.append(depth, ' ');
+  out.append(token);
+  out.push_back('\n');
+}
+
+}  // namespace
+
+std::string tree_text(RefNode root, std::string_view text) {
+  std::string out;
+  for_each_line(root, text, [&](size_t depth, std::string_view token) { append_line(out, depth, token); });
   return out;
+}
+
+void write_tree_text(std::ostream& out, RefNode root, std::string_view text) {
+  constexpr size_t kChunk = size_t{1} << 16;
+  std::string buf;
+  buf.reserve(kChunk);
+  const auto flush = [&] {
+    out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+    buf.clear();
+  };
+  // A line goes into the buffer whole: it is no longer than the depth and the token, which the tree holds.
+  for_each_line(root, text, [&](size_t depth, std::string_view token) {
+    append_line(buf, depth, token);
+    if (buf.size() >= kChunk) flush();
+  });
+  flush();
 }
 
 }  // namespace ostrel

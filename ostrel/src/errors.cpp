@@ -137,6 +137,23 @@ std::string debug_string(const std::optional<SourcePosition>& position) {
   return "Some((" + quoted_path(position->path) + ", " + std::to_string(position->offset) + "))";
 }
 
+namespace {
+
+std::string with_reason(std::string text, const ErrorKind::Detail& d, const char* open, const char* close) {
+  if (d.reason.empty()) return text;
+  return text + open + d.reason + close;
+}
+
+}  // namespace
+
+const ErrorKind::Detail* ErrorKind::detail() const noexcept {
+  if (const auto* k = get_if<Preprocess>()) return &k->detail;
+  if (const auto* k = get_if<DefineArgNotFound>()) return &k->detail;
+  if (const auto* k = get_if<DefineTextNotFound>()) return &k->detail;
+  if (const auto* k = get_if<DefineNotFound>()) return &k->detail;
+  return nullptr;
+}
+
 std::string to_string(const ErrorKind& kind) {
   struct Display {
     std::string operator()(const ErrorKind::Io&) const { return "IO error"; }
@@ -145,16 +162,19 @@ std::string to_string(const ErrorKind& kind) {
     std::string operator()(const ErrorKind::Parse& k) const {
       return "Parse error: " + debug_string(k.position);
     }
-    std::string operator()(const ErrorKind::Preprocess&) const { return "Preprocess error"; }
+    std::string operator()(const ErrorKind::Preprocess& k) const {
+      return with_reason("Preprocess error", k.detail, ": ", "");
+    }
     std::string operator()(const ErrorKind::DefineArgNotFound& k) const {
-      return "Define argument not found: " + k.name;
+      return with_reason("Define argument not found: " + k.name, k.detail, " (", ")");
     }
     std::string operator()(const ErrorKind::DefineTextNotFound& k) const {
-      return "Define text not found: " + k.name;
+      return with_reason("Define text not found: " + k.name, k.detail, " (", ")");
     }
-    // The same text as DefineTextNotFound: only the kind tells a missing macro from one without a body.
+    // The same text as DefineTextNotFound: only the kind (and the reason) tells a missing macro from
+    // one without a body.
     std::string operator()(const ErrorKind::DefineNotFound& k) const {
-      return "Define text not found: " + k.name;
+      return with_reason("Define text not found: " + k.name, k.detail, " (", ")");
     }
   };
   return std::visit(Display{}, kind.value());

@@ -20,7 +20,10 @@ SyntaxTree::~SyntaxTree() {
 
 std::string SyntaxTree::text_form() const { return tree_text(root_.ref(), text_.text()); }
 
-std::ostream& operator<<(std::ostream& out, const SyntaxTree& tree) { return out << tree.text_form(); }
+std::ostream& operator<<(std::ostream& out, const SyntaxTree& tree) {
+  write_tree_text(out, tree.root().ref(), tree.text().text());
+  return out;
+}
 
 namespace {
 
@@ -58,6 +61,11 @@ ErrorKind::Parse parse_failure(const parser::Failure& failure, const Preprocesse
     parse.expansions.push_back(
         ErrorKind::Expansion{e->name, SourcePosition{*e->definition_path, e->definition_offset}});
   }
+  // The end of the text is placed after its last byte, in that byte's file.
+  const uint64_t at = *offset == text.text().size() ? *offset - 1 : *offset;
+  for (const IncludeEntry* e : text.includes_at(at)) {
+    parse.included_from.push_back(ErrorKind::IncludedFrom{e->from, e->line});
+  }
   return parse;
 }
 
@@ -65,7 +73,12 @@ ErrorKind::Parse parse_failure(const parser::Failure& failure, const Preprocesse
 
 Expected<Parsed> parse_preprocessed(Preprocessed p) {
   // Places in the tree hold lengths and lines in 32 bits.
-  if (p.text.text().size() > kMaxTextBytes) return Error(ErrorKind::Preprocess{});
+  if (p.text.text().size() > kMaxTextBytes) {
+    return Error(ErrorKind::Preprocess{ErrorKind::Detail{
+        std::nullopt,
+        {},
+        "the text is longer than the limit of " + std::to_string(kMaxTextBytes) + " bytes"}});
+  }
   const parser::Span start = parser::Span::of(p.text.text());
   // The keyword versions the parse starts from, for running it again; the ones it leaves stay.
   const std::vector<int> versions = parser::parser_state().versions;

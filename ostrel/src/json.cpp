@@ -222,19 +222,9 @@ class TreeWriter {
   RefNodes children_;
 };
 
-// Line and column (from 1, the column in bytes) of byte `offset` of the file at `path`.
-std::optional<std::pair<uint64_t, uint64_t>> line_and_column(const std::filesystem::path& path,
-                                                             uint64_t offset) {
+std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  uint64_t line = 1, line_start = 0, at = 0;
-  for (std::istreambuf_iterator<char> it(in), end; it != end && at < offset; ++it, ++at) {
-    if (*it != '\n') continue;
-    ++line;
-    line_start = at + 1;
-  }
-  if (at < offset) return std::nullopt;
-  return std::pair{line, offset - line_start + 1};
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -253,28 +243,41 @@ void write_json(std::ostream& out, const std::filesystem::path& file, const Synt
 void write_json(std::ostream& out, const std::filesystem::path& file, const Error& error) {
   Sink sink(out);
   write_head(sink, file, false);
-  std::filesystem::path where = file;
-  std::optional<std::pair<uint64_t, uint64_t>> place;
-  const auto* parse = error.kind().get_if<ErrorKind::Parse>();
-  // A parse failure says what was expected where the text stops matching.
-  const std::string message =
-      parse && (parse->too_deep || !parse->expected.empty()) ? parse_message(*parse) : to_string(error);
-  if (parse && parse->position) {
-    where = parse->position->path;
-    place = line_and_column(where, parse->position->offset);
-  } else if (const auto* missing = error.kind().get_if<ErrorKind::File>()) {
-    where = missing->path;
-  }
-  sink.raw(",\"error\":{\"file\":").str(where.native());
-  if (place) {
-    sink.raw(",\"line\":").num(place->first).raw(",\"column\":").num(place->second);
+  const FailureReport r = failure_report(file, error, read_file);
+  sink.raw(",\"error\":{\"file\":").str(r.file.native());
+  sink.raw(",\"line\":");
+  if (r.line != 0) {
+    sink.num(r.line);
   } else {
-    sink.raw(",\"line\":null,\"column\":null");
+    sink.raw("null");
   }
-  sink.raw(",\"message\":").str(message);
-  if (parse && !parse->expected.empty()) {
+  sink.raw(",\"column\":");
+  if (r.offset) {
+    sink.num(r.column);
+  } else {
+    sink.raw("null");
+  }
+  sink.raw(",\"message\":").str(r.message);
+  if (!r.expected.empty()) {
     sink.raw(",\"expected\":[");
-    for (size_t i = 0; i < parse->expected.size(); ++i) sink.raw(i ? "," : "").str(parse->expected[i]);
+    for (size_t i = 0; i < r.expected.size(); ++i) sink.raw(i ? "," : "").str(r.expected[i]);
+    sink.raw("]");
+  }
+  if (!r.expansions.empty()) {
+    sink.raw(",\"expansions\":[");
+    for (size_t i = 0; i < r.expansions.size(); ++i) {
+      const FailureReport::Macro& m = r.expansions[i];
+      sink.raw(i ? ",{\"macro\":" : "{\"macro\":").str(m.name).raw(",\"file\":").str(m.file.native());
+      sink.raw(",\"line\":").num(m.line).raw("}");
+    }
+    sink.raw("]");
+  }
+  if (!r.included_from.empty()) {
+    sink.raw(",\"included_from\":[");
+    for (size_t i = 0; i < r.included_from.size(); ++i) {
+      const ErrorKind::IncludedFrom& f = r.included_from[i];
+      sink.raw(i ? ",{\"file\":" : "{\"file\":").str(f.file.native()).raw(",\"line\":").num(f.line).raw("}");
+    }
     sink.raw("]");
   }
   sink.raw("}}\n");

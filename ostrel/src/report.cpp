@@ -98,9 +98,10 @@ std::string location_block(std::string_view path, std::string_view text, uint64_
   return out;
 }
 
-std::string include_failure(const Error& error,
-                            const std::function<std::string(const std::filesystem::path&)>& read) {
-  std::vector<const ErrorKind::Include*> levels;  // outermost first
+namespace {
+
+// The failure an Include chain ends in, with the levels around it, the outermost first.
+const Error& innermost(const Error& error, std::vector<const ErrorKind::Include*>& levels) {
   const Error* inner = &error;
   while (const auto* level = inner->kind().get_if<ErrorKind::Include>()) {
     levels.push_back(level);
@@ -108,33 +109,108 @@ std::string include_failure(const Error& error,
     if (cause == nullptr) break;
     inner = cause;
   }
-  if (levels.empty()) return {};
-  const ErrorKind::Include& last = *levels.back();
-  const auto place = [](const ErrorKind::Include& l) {
-    return valid_utf8(l.from.string()) + ":" + std::to_string(l.line);
-  };
-  std::string out;
-  size_t shown = levels.size();  // the levels that get an "included from" line
-  if (inner->kind().is<ErrorKind::File>() && inner->kind().get_if<ErrorKind::File>()->path == last.file) {
-    // The include itself failed: the message stands at its directive.
-    shown -= 1;
-    out += " " + place(last) + ": ";
-    if (!last.found) {
-      out += "include file " + quoted_path(last.file) + " not found; searched the current directory";
-      for (const std::filesystem::path& dir : last.searched) out += ", " + quoted_path(dir);
-    } else {
-      out += "cannot read include file " + quoted_path(last.file);
-      if (const std::error_code* code = inner->system_cause()) out += ": " + code->message();
-    }
-    out += "\n";
-  } else if (const auto* parse = inner->kind().get_if<ErrorKind::Parse>(); parse && parse->position) {
-    const std::string path = parse->position->path.string();
-    out += location_block(path, read(parse->position->path), parse->position->offset);
-  } else {
-    out += " " + valid_utf8(last.file.string()) + ": " + to_string(inner->kind()) + "\n";
+  return *inner;
+}
+
+// Fills in the place of byte `offset` of `path`: its line and column when the text reaches it.
+void place(FailureReport& r, const std::filesystem::path& path, uint64_t offset, const ReadFile& read) {
+  r.file = path;
+  const std::string text = read(path);
+  if (offset > text.size()) return;
+  const size_t lf = std::string_view(text).substr(0, offset).rfind('\n');
+  r.offset = offset;
+  r.line = line_of(text, offset);
+  r.column = offset - (lf == std::string_view::npos ? 0 : lf + 1) + 1;
+}
+
+void add_expansions(FailureReport& r, const std::vector<ErrorKind::Expansion>& expansions,
+                    const ReadFile& read) {
+  for (const ErrorKind::Expansion& e : expansions) {
+    r.expansions.push_back(FailureReport::Macro{e.name, e.definition.path,
+                                                line_of(read(e.definition.path), e.definition.offset)});
   }
-  for (size_t i = shown; i-- > 0;) out += " included from " + place(*levels[i]) + "\n";
+}
+
+}  // namespace
+
+FailureReport failure_report(const std::filesystem::path& file, const Error& error, const ReadFile& read) {
+  FailureReport r;
+  r.file = file;
+  std::vector<const ErrorKind::Include*> levels;  // outermost first
+  const Error& inner = innermost(error, levels);
+  const ErrorKind& kind = inner.kind();
+  const auto* missing = kind.get_if<ErrorKind::File>();
+  if (!levels.empty() && missing && missing->path == levels.back()->file) {
+    // The include itself failed: the message stands at its directive.
+    const ErrorKind::Include& last = *levels.back();
+    levels.pop_back();
+    r.file = last.from;
+    r.line = last.line;
+    if (!last.found) {
+      r.message = "include file " + quoted_path(last.file) + " not found; searched the current directory";
+      for (const std::filesystem::path& dir : last.searched) r.message += ", " + quoted_path(dir);
+    } else {
+      r.message = "cannot read include file " + quoted_path(last.file);
+      if (const std::error_code* code = inner.system_cause()) r.message += ": " + code->message();
+    }
+  } else if (const auto* parse = kind.get_if<ErrorKind::Parse>(); parse && parse->position) {
+    place(r, parse->position->path, parse->position->offset, read);
+    r.message = parse_message(*parse);
+    r.expected = parse->expected;
+    add_expansions(r, parse->expansions, read);
+    r.included_from = parse->included_from;
+  } else if (const ErrorKind::Detail* d = kind.detail(); d && d->position) {
+    place(r, d->position->path, d->position->offset, read);
+    r.message = d->reason.empty() ? to_string(kind) : d->reason;
+    add_expansions(r, d->expansions, read);
+  } else {
+    if (!levels.empty()) r.file = levels.back()->file;
+    if (missing) r.file = missing->path;
+    r.message = to_string(kind);
+  }
+  for (size_t i = levels.size(); i-- > 0;) {
+    r.included_from.push_back(ErrorKind::IncludedFrom{levels[i]->from, levels[i]->line});
+  }
+  return r;
+}
+
+namespace {
+
+// The lines after "parse failed: ..." of a failure that has a place or lies in an included file.
+std::string placed_lines(const FailureReport& r, const ReadFile& read) {
+  std::string out;
+  const std::string path = r.file.string();
+  if (r.offset) {
+    const std::string text = read(r.file);
+    out += message_line(path, text, *r.offset, r.message);
+    out += location_block(path, text, *r.offset);
+  } else if (r.line != 0) {
+    out += " " + valid_utf8(path) + ":" + std::to_string(r.line) + ": " + r.message + "\n";
+  } else {
+    out += " " + valid_utf8(path) + ": " + r.message + "\n";
+  }
+  for (const FailureReport::Macro& m : r.expansions) {
+    out += "in expansion of macro " + m.name + " defined at " + valid_utf8(m.file.string()) + ":" +
+           std::to_string(m.line) + "\n";
+  }
+  for (const ErrorKind::IncludedFrom& i : r.included_from) {
+    out += " included from " + valid_utf8(i.file.string()) + ":" + std::to_string(i.line) + "\n";
+  }
   return out;
+}
+
+}  // namespace
+
+std::string failure_text(const std::filesystem::path& file, const Error& error, const ReadFile& read) {
+  const FailureReport r = failure_report(file, error, read);
+  const std::string head = "parse failed: " + quoted_path(file);
+  if (!r.offset && r.line == 0 && r.included_from.empty()) return head + " (" + r.message + ")\n";
+  return head + "\n" + placed_lines(r, read);
+}
+
+std::string include_failure(const Error& error, const ReadFile& read) {
+  if (!error.kind().is<ErrorKind::Include>()) return {};
+  return placed_lines(failure_report({}, error, read), read);
 }
 
 }  // namespace ostrel

@@ -31,6 +31,13 @@ TEST(ErrorKind, DisplayTextsInKindOrder) {
       {ErrorKind::DefineArgNotFound{"foo"}, 5, "Define argument not found: foo"},
       {ErrorKind::DefineTextNotFound{"foo"}, 6, "Define text not found: foo"},
       {ErrorKind::DefineNotFound{"foo"}, 7, "Define text not found: foo"},
+      // A reason follows the text that names the kind.
+      {ErrorKind::Preprocess{ErrorKind::Detail{std::nullopt, {}, "`endif without `ifdef or `ifndef"}}, 4,
+       "Preprocess error: `endif without `ifdef or `ifndef"},
+      {ErrorKind::DefineArgNotFound{"b", ErrorKind::Detail{std::nullopt, {}, "too few arguments to macro M"}},
+       5, "Define argument not found: b (too few arguments to macro M)"},
+      {ErrorKind::DefineNotFound{"x", ErrorKind::Detail{std::nullopt, {}, "macro x is not defined"}}, 7,
+       "Define text not found: x (macro x is not defined)"},
       // Names are written unchanged, not quoted or escaped.
       {ErrorKind::DefineNotFound{"\\a\"b "}, 7, "Define text not found: \\a\"b "},
   };

@@ -1,14 +1,17 @@
-// Tests of where a failed parse is reported and what it says was expected there.
+// Tests of where a failed parse or preprocessing is reported and what it says there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <ostrel/errors.hpp>
 #include <ostrel/facade.hpp>
+#include <ostrel/json.hpp>
+#include <ostrel/preprocess.hpp>
 #include <ostrel/report.hpp>
 
 #include "tools/temp_dir.hpp"
@@ -144,6 +147,225 @@ TEST(ParseFailure, TheExpectedMessage) {
   ErrorKind::Parse deep(SourcePosition{"a.sv", 0});
   deep.too_deep = true;
   EXPECT_EQ(parse_message(deep), "nesting too deep to parse");
+}
+
+// The lines that show place FILE:LINE:COL: the message line, then the location block of `source`, the
+// text of that line.
+std::string shown(const std::string& file, int line, int column, const std::string& message,
+                  const std::string& source) {
+  const std::string number = std::to_string(line);
+  const std::string bar(number.size() + 1, ' ');
+  const std::string place = file + ":" + number + ":" + std::to_string(column);
+  return place + ": " + message + "\n " + place + "\n" + bar + "|\n" + number + " | " + source + "\n" + bar +
+         "| " + std::string(column - 1, ' ') + "^\n";
+}
+
+struct PreprocessCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // top.sv first
+  std::string out;                                         // what kestle prints after "parse failed: ..."
+};
+
+// Every failure of the preprocessor, each from its smallest text: the place (inside an expansion, the
+// use in the file) and the reason, the same in the text form and in the JSON.
+TEST(PreprocessFailure, EachNamesItsPlaceAndReason) {
+  std::string chain = "`define M0 x\n";
+  for (int i = 1; i <= kMaxExpansionDepth; ++i) {
+    chain += "`define M" + std::to_string(i) + " `M" + std::to_string(i - 1) + "\n";
+  }
+  const std::string deep_use = "`M" + std::to_string(kMaxExpansionDepth);
+  std::vector<std::pair<std::string, std::string>> nested_files = {{"top.sv", "`include \"f1.svh\"\n"}};
+  for (int i = 1; i <= kMaxIncludeDepth; ++i) {
+    nested_files.emplace_back("f" + std::to_string(i) + ".svh",
+                              "`include \"f" + std::to_string(i + 1) + ".svh\"\n");
+  }
+  std::string self_from, nested_from;
+  for (int i = 0; i < kMaxIncludeDepth; ++i) self_from += " included from top.sv:1\n";
+  for (int i = kMaxIncludeDepth - 1; i >= 1; --i)
+    nested_from += " included from f" + std::to_string(i) + ".svh:1\n";
+  nested_from += " included from top.sv:1\n";
+  std::string bomb = "`define X0 x\n";
+  for (int i = 1; i <= 40; ++i) {
+    bomb += "`define X" + std::to_string(i) + " `X" + std::to_string(i - 1) + " `X" + std::to_string(i - 1) +
+            "\n";
+  }
+  bomb += "`X40\n";
+  const std::string budget =
+      std::to_string(kExpansionBytesPerFile + kExpansionBytesPerSourceByte * bomb.size());
+
+  const std::vector<PreprocessCase> cases = {
+      {"a macro that uses itself",
+       {{"top.sv", "`define R `R\n`R\n"}},
+       shown("top.sv", 2, 1, "macro R uses itself: expansions nested deeper than the limit of 256", "`R")},
+      {"two macros that use each other",
+       {{"top.sv", "`define P `Q\n`define Q `P\nx `P\n"}},
+       shown("top.sv", 3, 3, "macro P uses itself: expansions nested deeper than the limit of 256", "x `P")},
+      {"expansions nested past the limit",
+       {{"top.sv", chain + deep_use + "\n"}},
+       shown("top.sv", kMaxExpansionDepth + 2, 1,
+             "macro expansions nested deeper than the limit of 256, at macro M0", deep_use)},
+      {"a file that includes itself",
+       {{"top.sv", "`include \"top.sv\"\n"}},
+       shown("top.sv", 1, 1, "file top.sv includes itself: includes nested deeper than the limit of 64",
+             "`include \"top.sv\"") +
+           self_from},
+      {"includes nested past the limit", nested_files,
+       shown("f64.svh", 1, 1, "includes nested deeper than the limit of 64, at file f65.svh",
+             "`include \"f65.svh\"") +
+           nested_from},
+      {"an argument list without its )",
+       {{"top.sv", "`define M(a) a\nx `M(1\n"}},
+       shown("top.sv", 2, 3, "unterminated argument list of macro M, started at top.sv:2:5", "x `M(1")},
+      {"too few arguments",
+       {{"top.sv", "`define M(a, b) a b\n`M(1)\n"}},
+       shown("top.sv", 2, 1, "too few arguments to macro M: formal b has no value and no default", "`M(1)")},
+      {"no argument list",
+       {{"top.sv", "`define M(a) a\n`M\n"}},
+       shown("top.sv", 2, 1, "macro M is used without arguments: formal a has no value and no default",
+             "`M")},
+      {"a stray endif",
+       {{"top.sv", "`endif\n"}},
+       shown("top.sv", 1, 1, "`endif without `ifdef or `ifndef", "`endif")},
+      {"a stray else",
+       {{"top.sv", "x `else\n"}},
+       shown("top.sv", 1, 3, "`else without `ifdef or `ifndef", "x `else")},
+      {"a stray elsif",
+       {{"top.sv", "`elsif A\n"}},
+       shown("top.sv", 1, 1, "`elsif without `ifdef or `ifndef", "`elsif A")},
+      {"an ifdef without endif, where it opened",
+       {{"top.sv", "\n`ifdef A\nx\n"}},
+       shown("top.sv", 2, 1, "`ifdef without a matching `endif", "`ifdef A")},
+      {"an ifdef with its else, without endif",
+       {{"top.sv", "`ifdef A\nx\n`else\ny\n"}},
+       shown("top.sv", 1, 1, "`ifdef without a matching `endif", "`ifdef A")},
+      {"an endif too many after a closed ifdef",
+       {{"top.sv", "`ifdef A\n`endif\n// `ifdef B\n`endif\n"}},
+       shown("top.sv", 4, 1, "`endif without `ifdef or `ifndef", "`endif")},
+      {"a line directive with a negative number",
+       {{"top.sv", "`line -5 \"a.sv\" 0\n"}},
+       shown("top.sv", 1, 1, "`line needs a line number, a file name in double quotes and a level 0, 1 or 2",
+             "`line -5 \"a.sv\" 0")},
+      {"a block comment never closed, where it opened",
+       {{"top.sv", "x\n /* y\n"}},
+       shown("top.sv", 2, 2, "unterminated block comment", " /* y")},
+      {"a lone backtick",
+       {{"top.sv", "x `\n"}},
+       shown("top.sv", 1, 3, "a backtick without a directive or macro name", "x `")},
+      {"an undefined macro",
+       {{"top.sv", "x `NOPE\n"}},
+       shown("top.sv", 1, 3, "macro NOPE is not defined", "x `NOPE")},
+      {"an undefined macro inside an expansion: at the use, naming the expansion",
+       {{"top.sv", "`define B `NOPE\n`B\n"}},
+       shown("top.sv", 2, 1, "macro NOPE is not defined", "`B") +
+           "in expansion of macro B defined at top.sv:1\n"},
+      {"a failure inside an included file",
+       {{"top.sv", "\n`include \"inc.svh\"\n"}, {"inc.svh", "`endif\n"}},
+       shown("inc.svh", 1, 1, "`endif without `ifdef or `ifndef", "`endif") + " included from top.sv:2\n"},
+      {"a macro bomb stops at the expansion budget",
+       {{"top.sv", bomb}},
+       shown("top.sv", 42, 1,
+             "expansion of macro X40 exceeds the limit of " + budget +
+                 " bytes that the macro expansions of this file may build",
+             "`X40")},
+  };
+  const std::filesystem::path home = std::filesystem::current_path();
+  for (const PreprocessCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const auto& [name, text] : c.files) dir.write(name, text);
+    std::filesystem::current_path(dir.path());
+    const Expected<Parsed> r = kestle("top.sv", {}, {});
+    std::filesystem::current_path(home);
+    ASSERT_FALSE(r.ok());
+    const auto read = [&](const std::filesystem::path& p) {
+      std::ifstream in(dir.path() / p, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(failure_text("top.sv", r.error(), read), "parse failed: \"top.sv\"\n" + c.out);
+    // The JSON carries the place and the message of the text's first line.
+    const std::string first = c.out.substr(0, c.out.find('\n'));
+    const size_t colon1 = first.find(':'), colon2 = first.find(':', colon1 + 1),
+                 colon3 = first.find(':', colon2 + 1);
+    std::string message;
+    write_json_string(message, first.substr(colon3 + 2));
+    const FailureReport report = failure_report("top.sv", r.error(), read);
+    EXPECT_EQ(report.file.string(), first.substr(0, colon1));
+    EXPECT_EQ(std::to_string(report.line) + ":" + std::to_string(report.column),
+              first.substr(colon1 + 1, colon3 - colon1 - 1));
+    std::ostringstream json;
+    std::filesystem::current_path(dir.path());
+    write_json(json, "top.sv", r.error());
+    std::filesystem::current_path(home);
+    std::string fields = "{\"file\":\"" + first.substr(0, colon1) +
+                         "\",\"line\":" + first.substr(colon1 + 1, colon2 - colon1 - 1) +
+                         ",\"column\":" + first.substr(colon2 + 1, colon3 - colon2 - 1) +
+                         ",\"message\":" + message;
+    EXPECT_NE(json.str().find(",\"error\":" + fields), std::string::npos) << json.str();
+    EXPECT_EQ(json.str().find("\"included_from\":[{\"file\":") != std::string::npos,
+              !report.included_from.empty());
+    EXPECT_EQ(json.str().find("\"expansions\":[{\"macro\":") != std::string::npos,
+              !report.expansions.empty());
+  }
+}
+
+// A parse failure in an included file names the includes around it, the innermost first, also where it
+// lies at the end of the text (the end of the last included file).
+TEST(ParseFailure, InAnIncludedFileNamesTheIncludes) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // top.sv first
+    std::string file;
+    uint64_t line, column;
+    std::vector<ErrorKind::IncludedFrom> from;
+  };
+  const std::vector<Row> rows = {
+      {"two includes deep",
+       {{"top.sv", "`include \"a.svh\"\n"}, {"a.svh", "\n`include \"b.svh\"\n"}, {"b.svh", "module m(;\n"}},
+       "b.svh",
+       1,
+       10,
+       {{"a.svh", 2}, {"top.sv", 1}}},
+      {"after the include: no include around it",
+       {{"top.sv", "`include \"a.svh\"\nmodule n(;\n"}, {"a.svh", "module m; endmodule\n"}},
+       "top.sv",
+       2,
+       10,
+       {}},
+      {"at the end of the text, inside the last include",
+       {{"top.sv", "module m;\n`include \"a.svh\""}, {"a.svh", "wire w;"}},
+       "a.svh",
+       1,
+       8,
+       {{"top.sv", 2}}},
+  };
+  const std::filesystem::path home = std::filesystem::current_path();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    for (const auto& [name, text] : row.files) dir.write(name, text);
+    std::filesystem::current_path(dir.path());
+    const Expected<Parsed> r = kestle("top.sv", {}, {});
+    ASSERT_FALSE(r.ok());
+    const auto read = [](const std::filesystem::path& p) {
+      std::ifstream in(p, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const FailureReport report = failure_report("top.sv", r.error(), read);
+    const std::string text = failure_text("top.sv", r.error(), read);
+    std::filesystem::current_path(home);
+    EXPECT_EQ(report.file.string(), row.file);
+    EXPECT_EQ(report.line, row.line);
+    EXPECT_EQ(report.column, row.column);
+    EXPECT_EQ(report.included_from, row.from);
+    // The text ends with the caret line of the location block, then a line per include.
+    std::string lines;
+    for (const ErrorKind::IncludedFrom& f : row.from) {
+      lines += " included from " + f.file.string() + ":" + std::to_string(f.line) + "\n";
+    }
+    ASSERT_TRUE(text.ends_with(lines)) << text;
+    const std::string before = text.substr(0, text.size() - lines.size() - 1);
+    EXPECT_EQ(before.substr(before.rfind('\n') + 1, 4), "  | ") << text;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -68,9 +69,6 @@ TEST(Program, FilesAndTheirOutcomes) {
   dir.write("bad.sv", "\n  ) what\n");
   dir.write("defines.sv", "`define GOOD\n");
   dir.write("needs.sv", "`ifndef GOOD\n  broken\n`endif\n");
-
-  EXPECT_EQ(kestle_program(dir.path(), {}).out, "");
-  EXPECT_EQ(kestle_program(dir.path(), {}).status, 0);
 
   ProgramRun missing = kestle_program(dir.path(), {"nofile.sv"});
   EXPECT_EQ(missing.out, "parse failed: \"nofile.sv\" (File error: \"nofile.sv\")\n");
@@ -141,6 +139,8 @@ TEST(Program, DeepNestingAndKeywordVersionsAcrossFiles) {
   TempDir dir;
   dir.write("nest.sv", nested_ifdefs());
   EXPECT_EQ(kestle_program(dir.path(), {"nest.sv"}).out, "parse succeeded: \"nest.sv\"\n");
+  // -E reads the directives as deep as a parse does: one line feed for each directive line.
+  EXPECT_EQ(kestle_program(dir.path(), {"-E", "nest.sv"}).out, std::string(20001, '\n'));
 
   // The version a file leaves open holds in the next file, though each parse runs on a thread of its own.
   dir.write("old.sv", "`begin_keywords \"1364-1995\"\n");
@@ -452,15 +452,104 @@ TEST(Program, ACellModuleOverUserDefinedPrimitives) {
 
 TEST(Program, HelpAndVersion) {
   TempDir dir;
-  ProgramRun help = kestle_program(dir.path(), {"--help"});
+  ProgramRun help = kestle_program(dir.path(), {"-q", "--help", "--frobnicate"});
   EXPECT_EQ(help.status, 0);
-  for (const char* text :
-       {"ostrel", "Include path", "Show syntax tree", "Quiet", "-i,--include", "-t,--tree", "-q,--quiet"}) {
+  EXPECT_TRUE(help.out.starts_with("Usage: kestle [OPTION]... FILE...\n")) << help.out;
+  // Every option and the positional argument, each at the start of its line with its sentence.
+  for (const char* text : {"  FILE  ", "  -i, --include DIR  ", "  -I DIR  ", "  +incdir+DIR[+DIR...]  ",
+                           "  -D, --define NAME[=VALUE]\n", "  +define+NAME[=VALUE][+NAME[=VALUE]...]\n",
+                           "  -f FILE  ", "  -F FILE  ", "  -E  ", "  -t, --tree  ", "  -q, --quiet  ",
+                           "      --json  ", "  -j, --jobs N  ", "  -h, --help  ", "      --version  "}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
+  EXPECT_EQ(kestle_program(dir.path(), {"-h"}).out, help.out);
   ProgramRun version = kestle_program(dir.path(), {"--version"});
-  EXPECT_EQ(version.out, "0.2.0\n");
+  EXPECT_EQ(version.out, "kestle 0.2.0\n");
   EXPECT_EQ(version.status, 0);
+}
+
+// Runs kestle in dir with the arguments; standard error follows standard output.
+ProgramRun kestle_with_stderr(const fs::path& dir, const std::vector<std::string>& args) {
+  return ostrel::testing::run_program_in(OSTREL_KESTLE, dir, args, true);
+}
+
+TEST(Program, UsageErrorsExitWithTwoAndOneLine) {
+  TempDir dir;
+  dir.write("a.sv", "module m; endmodule\n");
+  const std::string jobs = "kestle: -j takes a positive whole number, not ";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{}, "Usage: kestle [OPTION]... FILE...\nTry 'kestle --help' for more information.\n"},
+      {{"-t", "-j", "2"}, "Usage: kestle [OPTION]... FILE...\nTry 'kestle --help' for more information.\n"},
+      {{"-j", "0", "a.sv"}, jobs + "\"0\"\n"},
+      {{"-j", "abc", "a.sv"}, jobs + "\"abc\"\n"},
+      {{"-j", "-1", "a.sv"}, jobs + "\"-1\"\n"},
+      {{"-j", "2x", "a.sv"}, jobs + "\"2x\"\n"},
+      {{"--jobs=99999999999999999999", "a.sv"}, jobs + "\"99999999999999999999\"\n"},
+      {{"--frobnicate", "a.sv"}, "kestle: unknown option --frobnicate\n"},
+      {{"a.sv", "-i"}, "kestle: --include needs a value\n"},
+      {{"a.sv", "-j"}, "kestle: --jobs needs a value\n"},
+      {{"-E", "-t", "a.sv"}, "kestle: -E does not go with -t\n"},
+      {{"-E", "--json", "a.sv"}, "kestle: -E does not go with --json\n"},
+      {{"a.sv", "-f"}, "kestle: -f needs the name of a command file\n"},
+      {{"-F", "nowhere.f", "a.sv"},
+       "kestle: cannot read command file \"nowhere.f\": No such file or directory\n"},
+      {{"+define+1=2", "a.sv"}, "kestle: +define+1=2: the macro name \"1\" is not an identifier\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = kestle_with_stderr(dir.path(), c.args);
+    EXPECT_EQ(run.out, c.out) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.status, 2) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(Program, AnOutputThatCannotBeWrittenIsAFailure) {
+  TempDir dir;
+  dir.write("a.sv", "module m; endmodule\n");
+  dir.write("bad.sv", "module\n");
+  for (const char* options : {"", "-t", "--json", "-E", "-j 1 a.sv a.sv a.sv", "bad.sv"}) {
+    // Standard error into the pipe, standard output to a device that refuses every write.
+    const ProgramRun run = ostrel::testing::run_command(
+        "cd '" + dir.path().string() + "' && '" OSTREL_KESTLE "' " + options + " a.sv 2>&1 >/dev/full");
+    EXPECT_EQ(run.out, "kestle: cannot write to standard output: No space left on device\n") << options;
+    EXPECT_EQ(run.status, 1) << options;
+  }
+}
+
+// Command files and the simulators' +incdir+ and +define+, end to end.
+TEST(Program, CommandFiles) {
+  TempDir dir;
+  dir.write("proj/inc/w.svh", "`define W 3\n");
+  dir.write("proj/rtl/a.sv", "`include \"w.svh\"\nmodule a; logic [`W:0] x = `INIT; endmodule\n");
+  dir.write("proj/rtl/b.sv", "module b; logic [`W:0] y; endmodule\n");
+  dir.write("proj/files.F",
+            "// the design\n+incdir+inc\n+define+INIT=0\n-y lib +libext+.v\nrtl/a.sv\nrtl/b.sv\n");
+  dir.write("order/a/x.svh", "module from_a; endmodule\n");
+  dir.write("order/b/x.svh", "module from_b syntax error\n");
+  dir.write("order/c/x.svh", "module from_c; endmodule\n");
+  dir.write("order/top.sv", "`include \"x.svh\"\n");
+  dir.write("order/c.f", "+incdir+c\n");
+  dir.write("order/bad.f", "top.sv\n\n-frobnicate\n");
+  const ProgramRun run = kestle_with_stderr(dir.path(), {"-F", "proj/files.F"});
+  EXPECT_EQ(run.out,
+            "kestle: warning: proj/files.F:4: skipped option -y lib\n"
+            "kestle: warning: proj/files.F:4: skipped option +libext+.v\n"
+            "parse succeeded: \"proj/rtl/a.sv\"\nparse succeeded: \"proj/rtl/b.sv\"\n");
+  EXPECT_EQ(run.status, 0);
+  // The include directories of a command file stand between those before and after it.
+  const fs::path order = dir.path() / "order";
+  EXPECT_EQ(kestle_program(order, {"-q", "-I", "none", "-f", "c.f", "-i", "b", "top.sv"}).status, 0);
+  EXPECT_EQ(kestle_program(order, {"-q", "-I", "b", "-f", "c.f", "top.sv"}).status, 1);
+  // The same on the command line, where the file's sources join the others in their order.
+  EXPECT_EQ(kestle_program(order, {"-q", "+incdir+none+c+b", "top.sv"}).status, 0);
+  EXPECT_EQ(
+      kestle_program(dir.path() / "proj", {"-q", "+incdir+inc", "+define+INIT=1+UNUSED", "rtl/a.sv"}).status,
+      0);
+  const ProgramRun bad = kestle_with_stderr(order, {"top.sv", "-f", "bad.f"});
+  EXPECT_EQ(bad.out, "kestle: bad.f:3: unknown option -frobnicate\n");
+  EXPECT_EQ(bad.status, 2);
 }
 
 TEST(EntryFunction, TreeAndMacroTable) {
@@ -481,6 +570,18 @@ TEST(EntryFunction, TreeAndMacroTable) {
   ASSERT_TRUE(parse && parse->position);
   EXPECT_EQ(parse->position->path, bad);
   EXPECT_EQ(parse->position->offset, 0u);
+}
+
+// The text form written to a stream is the one built in memory, across the chunks it goes out in.
+TEST(EntryFunction, TreeTextStreamed) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "module m" + std::to_string(i) + "; wire [((1)):0] w; endmodule\n";
+  Expected<Parsed> parsed = kestle_str(text, "many.sv", {}, {});
+  ASSERT_TRUE(parsed.ok());
+  std::ostringstream streamed;
+  streamed << parsed.value().tree;
+  EXPECT_GT(streamed.str().size(), size_t{1} << 17);
+  EXPECT_EQ(streamed.str(), parsed.value().tree.text_form());
 }
 
 TEST(LargeStack, KeywordVersionsExceptionsAndTheFallback) {

@@ -31,7 +31,12 @@ using Paths = std::vector<fs::path>;
 std::string run(std::string_view text, const Defines& defines = {}, const Paths& incs = {},
                 const fs::path& path = "t.sv") {
   Expected<Preprocessed> r = preprocess_str(text, path, defines, incs);
-  if (!r) return "error: " + to_string(r.error());
+  if (!r) {
+    // A failure of the preprocessor gives its byte in the file after its text.
+    const ErrorKind::Detail* d = r.error().kind().detail();
+    const std::string at = d && d->position ? " @" + std::to_string(d->position->offset) : "";
+    return "error: " + to_string(r.error()) + at;
+  }
   return std::string(r.value().text.text());
 }
 
@@ -254,7 +259,8 @@ TEST(MacroExpansion, ArgumentListShapes) {
       {"a / after the name", "`define W 8\n`W/2", "\n 8 /2"},
       {"a use at the end of the text", "`define W 8\nx `W", "\nx  8 "},
       {"a list touching a name without formals", "`define N n\n`N(a, b)", "\n n (a, b)"},
-      {"a list never closed", p + "`P(1, 2", "error: Define argument not found: a"},
+      {"a list never closed", p + "`P(1, 2",
+       "error: Preprocess error: unterminated argument list of macro P, started at t.sv:2:3 @26"},
   });
 }
 
@@ -317,11 +323,17 @@ TEST(MacroExpansion, UsesInsideAnExpansion) {
       {"an escaped name", "`define \\q 4\n`define B `\\q + 1\n`B", "\n\n  4  + 1 "},
       {"a conditional", "`define B `ifdef B 1 `else 0 `endif\n`B", "\n  1   "},
       {"the line of an expansion", "`define B `__LINE__ x\n\n`B", "\n\n 3 x "},
-      {"a list never closed", p + "`define B `P(1\n`B", "error: Define argument not found: a"},
-      {"a missing actual", "`define M(a) a\n`define B `M\n`B", "error: Define argument not found: a"},
-      {"an unknown macro", "`define B `Q(1)\n`B", "error: Define text not found: Q"},
-      {"a block comment never closed", "`define B a /* b\n`B", "error: Parse error: Some((\"t.sv\", 17))"},
-      {"a reserved word as the name", "`define B `begin\n`B", "error: Parse error: Some((\"t.sv\", 17))"},
+      {"a list never closed", p + "`define B `P(1\n`B",
+       "error: Preprocess error: unterminated argument list of macro P, started at t.sv:3:1 @41"},
+      {"a missing actual", "`define M(a) a\n`define B `M\n`B",
+       "error: Define argument not found: a (macro M is used without arguments: formal a has no value and no "
+       "default) @28"},
+      {"an unknown macro", "`define B `Q(1)\n`B",
+       "error: Define text not found: Q (macro Q is not defined) @16"},
+      {"a block comment never closed", "`define B a /* b\n`B",
+       "error: Preprocess error: unterminated block comment @17"},
+      {"a reserved word as the name", "`define B `begin\n`B",
+       "error: Preprocess error: `begin is neither a directive nor a macro use that can stand here @17"},
   });
 }
 
@@ -389,29 +401,42 @@ TEST(PreprocessErrors, EveryKindWhereItArises) {
   const Defines pre = defined({"EMPTY"});
   check_cases(
       {
-          {"not defined", "x `nope y", "error: Define text not found: nope"},
-          {"defined without definition", "`EMPTY", "error: Define text not found: EMPTY"},
-          {"missing argument", "`define M(a, b) a+b\n`M(1)", "error: Define argument not found: b"},
-          {"the first missing argument", "`define M(a, b, c) a\n`M", "error: Define argument not found: a"},
-          {"argument before body", "`define BA(x)\n`BA", "error: Define argument not found: x"},
-          {"a lone backtick", "`", "error: Parse error: Some((\"t.sv\", 0))"},
-          {"unterminated block comment", "x /* y", "error: Parse error: Some((\"t.sv\", 2))"},
-          {"reserved word after a backtick", "ab `else", "error: Parse error: Some((\"t.sv\", 3))"},
+          {"not defined", "x `nope y", "error: Define text not found: nope (macro nope is not defined) @2"},
+          {"defined without definition", "`EMPTY",
+           "error: Define text not found: EMPTY (macro EMPTY is defined without a text to expand) @0"},
+          {"missing argument", "`define M(a, b) a+b\n`M(1)",
+           "error: Define argument not found: b (too few arguments to macro M: formal b has no value and no "
+           "default) @20"},
+          {"the first missing argument", "`define M(a, b, c) a\n`M",
+           "error: Define argument not found: a (macro M is used without arguments: formal a has no value "
+           "and "
+           "no default) @21"},
+          {"argument before body", "`define BA(x)\n`BA",
+           "error: Define argument not found: x (macro BA is used without arguments: formal x has no value "
+           "and "
+           "no default) @14"},
+          {"a lone backtick", "`",
+           "error: Preprocess error: a backtick without a directive or macro name @0"},
+          {"unterminated block comment", "x /* y", "error: Preprocess error: unterminated block comment @2"},
+          {"reserved word after a backtick", "ab `else",
+           "error: Preprocess error: `else without `ifdef or `ifndef @3"},
           // Inside an expansion the error stands at the use in the file.
           {"parse failure of an expansion", "`define BAD `1\nxx `BAD",
-           "error: Parse error: Some((\"t.sv\", 18))"},
+           "error: Preprocess error: a backtick without a directive or macro name @18"},
           {"parse failure in the list after a macro without formals", "`define N n\n`N(`1)",
-           "error: Parse error: Some((\"t.sv\", 15))"},
+           "error: Preprocess error: a backtick without a directive or macro name @15"},
           {"nested expansion, outermost use", "`define IN `1\n`define OUT `IN\nx`OUT",
-           "error: Parse error: Some((\"t.sv\", 31))"},
+           "error: Preprocess error: a backtick without a directive or macro name @31"},
       },
       pre);
   Expected<Preprocessed> r = preprocess_str("`nope", "t.sv", {}, {});
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::DefineNotFound{"nope"}));
+  ASSERT_TRUE(r.error().kind().is<ErrorKind::DefineNotFound>());
+  EXPECT_EQ(r.error().kind().get_if<ErrorKind::DefineNotFound>()->name, "nope");
   r = preprocess_str("`EMPTY", "t.sv", pre, {});
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::DefineTextNotFound{"EMPTY"}));
+  ASSERT_TRUE(r.error().kind().is<ErrorKind::DefineTextNotFound>());
+  EXPECT_EQ(r.error().kind().get_if<ErrorKind::DefineTextNotFound>()->name, "EMPTY");
 }
 
 TEST(MacroExpansion, EmptyActualsTakeTheDefaults) {
@@ -425,7 +450,9 @@ TEST(MacroExpansion, EmptyActualsTakeTheDefaults) {
   for (const auto& [use, expansion] : uses) EXPECT_EQ(run(def + use), "\n " + expansion + " ") << use;
   EXPECT_EQ(run("`define E(x = 1, y) x-y\n`E(,2)"), "\n 1-2 ");
   EXPECT_EQ(run("`define F(x, y) <x|y>\n`F(,)"), "\n <|> ");
-  EXPECT_EQ(run("`define G(x, y) x\n`G()"), "error: Define argument not found: y");
+  EXPECT_EQ(run("`define G(x, y) x\n`G()"),
+            "error: Define argument not found: y (too few arguments to macro G: formal y has no value and no "
+            "default) @18");
 }
 
 TEST(PreprocessOrigins, ExpansionMapsIntoItsUse) {
@@ -665,6 +692,11 @@ TEST(PreprocessBounds, ExpansionPast64MiB) {
   Expected<Preprocessed> r = preprocess_str("`define S(a)" + body + "\n`S(" + big + ")", "t.sv", {}, {});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind().index(), kPreprocess);
+  // The reason names the macro and the bound, the position is the use.
+  const ErrorKind::Detail* d = r.error().kind().detail();
+  ASSERT_TRUE(d && d->position);
+  EXPECT_EQ(d->reason, "expansion of macro S exceeds the limit of 67108864 bytes of one expansion");
+  EXPECT_EQ(d->position->offset, 12 + body.size() + 1);
 
   // The text of nested expansions: each level doubles 64 KiB, and the tenth passes the bound.
   std::string t = "`define A0 " + std::string(size_t{1} << 16, 'z') + "\n";
@@ -786,7 +818,9 @@ TEST_F(PreprocessFiles, IncludeFailuresCarryTheirCause) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::Include{"broken.svh", "t.sv", 2, true, {}}));
   ASSERT_TRUE(r.error().error_cause());
-  EXPECT_EQ(r.error().error_cause()->kind(), ErrorKind(ErrorKind::Parse{SourcePosition{"broken.svh", 3}}));
+  const ErrorKind::Detail* broken = r.error().error_cause()->kind().detail();
+  ASSERT_TRUE(broken && broken->position);
+  EXPECT_EQ(*broken->position, (SourcePosition{"broken.svh", 3}));
   // An include inside an expansion stands at the use of the macro.
   r = preprocess_str("`define I `include \"broken.svh\"\n\n`I\n", "t.sv", {}, {});
   ASSERT_FALSE(r.ok());
@@ -901,7 +935,9 @@ TEST_F(PreprocessFiles, KeywordVersionReachesIncludedFiles) {
   Expected<Preprocessed> r = preprocess_str(include(inc), "t.sv", {}, {});
   ASSERT_FALSE(r.ok());
   ASSERT_TRUE(r.error().error_cause());
-  EXPECT_EQ(r.error().error_cause()->kind(), ErrorKind(ErrorKind::Parse{SourcePosition{inc, 16}}));
+  const ErrorKind::Detail* refused = r.error().error_cause()->kind().detail();
+  ASSERT_TRUE(refused && refused->position);
+  EXPECT_EQ(*refused->position, (SourcePosition{inc, 16}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Tests of the preprocessor's side of the program kestle: macros from the command line, -I, and what it
-// prints when an included file fails.
+// Tests of the preprocessor's side of the program kestle: macros from the command line, -I, what it
+// prints when an included file fails, and the preprocessed text of -E.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -47,22 +47,24 @@ TEST(CommandLineDefines, MacrosBeforeTheFirstFile) {
   dir.write("second.sv", "module n; localparam int V = `WIDTH; endmodule\n");
   dir.write("empty_use.sv", "module k; `FLAG endmodule\n");
   const std::string ok = "parse succeeded: \"uses.sv\"\n";
-  check(dir.path(), {
-                        {"name and name=value", {"-D", "FLAG", "-D", "WIDTH=8", "uses.sv"}, ok, 0},
-                        {"the long spelling", {"--define", "FLAG", "--define=WIDTH=8", "uses.sv"}, ok, 0},
-                        {"attached to -D", {"-DFLAG", "-DWIDTH=8", "uses.sv"}, ok, 0},
-                        {"ifdef false without the flag", {"uses.sv"}, ok, 0},
-                        {"a use of a missing -D",
-                         {"-D", "FLAG", "uses.sv"},
-                         "parse failed: \"uses.sv\" (Define text not found: WIDTH)\n",
-                         1},
-                        {"kept for the next file", {"-q", "-D", "WIDTH=3", "uses.sv", "second.sv"}, "", 0},
-                        {"a name alone has an empty body, as a `define of it",
-                         {"-D", "FLAG", "empty_use.sv"},
-                         "parse succeeded: \"empty_use.sv\"\n",
-                         0},
-                        {"the value may hold =", {"-q", "-D", "WIDTH=(1==1)", "second.sv"}, "", 0},
-                    });
+  check(dir.path(),
+        {
+            {"name and name=value", {"-D", "FLAG", "-D", "WIDTH=8", "uses.sv"}, ok, 0},
+            {"the long spelling", {"--define", "FLAG", "--define=WIDTH=8", "uses.sv"}, ok, 0},
+            {"attached to -D", {"-DFLAG", "-DWIDTH=8", "uses.sv"}, ok, 0},
+            {"ifdef false without the flag", {"uses.sv"}, ok, 0},
+            {"a use of a missing -D",
+             {"-D", "FLAG", "uses.sv"},
+             "parse failed: \"uses.sv\"\nuses.sv:3:22: macro WIDTH is not defined\n uses.sv:3:22\n  "
+             "|\n3 |   localparam int W = `WIDTH;\n  |                      ^\n",
+             1},
+            {"kept for the next file", {"-q", "-D", "WIDTH=3", "uses.sv", "second.sv"}, "", 0},
+            {"a name alone has an empty body, as a `define of it",
+             {"-D", "FLAG", "empty_use.sv"},
+             "parse succeeded: \"empty_use.sv\"\n",
+             0},
+            {"the value may hold =", {"-q", "-D", "WIDTH=(1==1)", "second.sv"}, "", 0},
+        });
 }
 
 TEST(CommandLineDefines, MalformedIsAUsageError) {
@@ -111,7 +113,7 @@ TEST(IncludeOptions, UpperAndLowerSpellingsMakeOneOrderedList) {
                          {"-q", "-I", "b", "-i", "a", "top.sv"},
                          "parse failed: \"top.sv\"\nb/x.svh:1:15: expected \"#\", \"(\", \";\" or import\n"
                          " b/x.svh:1:15\n  |\n1 | module from_b syntax error\n"
-                         "  |               ^\n",
+                         "  |               ^\n included from top.sv:1\n",
                          1},
                     });
 }
@@ -141,14 +143,15 @@ TEST(IncludeFailures, SayWhatFailedAndWhere) {
              1},
             {"an error two includes deep",
              {"-i", "inc", "deep.sv"},
-             "parse failed: \"deep.sv\"\n inc/two.svh:2:3\n  |\n2 |   `\n  |   ^\n included from "
+             "parse failed: \"deep.sv\"\ninc/two.svh:2:3: a backtick without a directive or macro name\n"
+             " inc/two.svh:2:3\n  |\n2 |   `\n  |   ^\n included from "
              "inc/one.svh:3\n"
              " included from deep.sv:2\n",
              1},
             {"an expansion error in an included file",
              {"macro.sv"},
-             "parse failed: \"macro.sv\"\n inc/uses.svh: Define text not found: NOPE\n included from "
-             "macro.sv:1\n",
+             "parse failed: \"macro.sv\"\ninc/uses.svh:1:11: macro NOPE is not defined\n inc/uses.svh:1:11\n"
+             "  |\n1 | module u; `NOPE endmodule\n  |           ^\n included from macro.sv:1\n",
              1},
             {"a directory is no include file",
              {"dir.sv"},
@@ -191,6 +194,41 @@ TEST(DirectiveLines, TokensAndErrorsStayOnTheirSourceLines) {
     check(dir.path(),
           {{"an error on the line after them", {"bad.sv"}, "parse failed: \"bad.sv\"\n" + h.error, 1}});
   }
+}
+
+// -E prints what the parser would read, with the macros of each file going on to the next, as a parse
+// run carries them; a failure goes to standard error and the run goes on.
+TEST(PreprocessedText, PrintedFileByFile) {
+  ostrel::testing::TempDir dir;
+  dir.write("defs.sv", "`define W 4\n// c\nmodule a; logic [`W-1:0] x; /* b */ endmodule");
+  dir.write("uses.sv", "module b; wire [`W:0] y;\n`ifdef FLAG\nwire f;\n`endif\nendmodule\n");
+  dir.write("inc/i.svh", "`define I 2\n");
+  dir.write("includes.sv", "`include \"i.svh\"\nlocalparam p = `I;\n");
+  dir.write("empty.sv", "");
+  check(dir.path(),
+        {
+            {"comments and directives left out, a line feed after a last line without one",
+             {"-E", "defs.sv"},
+             "\n\nmodule a; logic [ 4 -1:0] x;  endmodule\n",
+             0},
+            {"macros go on to the next file",
+             {"-E", "defs.sv", "uses.sv"},
+             "\n\nmodule a; logic [ 4 -1:0] x;  endmodule\nmodule b; wire [ 4 :0] y;\n\n\n\nendmodule\n",
+             0},
+            {"-D and -I as for a parse, and an empty file prints nothing",
+             {"-E", "-q", "-D", "W=8", "-D", "FLAG", "-I", "inc", "uses.sv", "empty.sv", "includes.sv"},
+             "module b; wire [8 :0] y;\n\nwire f;\n\nendmodule\n\n\nlocalparam p =  2 ;\n",
+             0},
+            {"a failure, then the files after it",
+             {"-E", "uses.sv", "defs.sv", "uses.sv"},
+             "parse failed: \"uses.sv\" (Define text not found: W)\n\n\nmodule a; logic [ 4 -1:0] x;  "
+             "endmodule\nmodule b; wire [ 4 :0] y;\n\n\n\nendmodule\n",
+             1},
+        });
+  const ProgramRun failed = ostrel::testing::run_command(
+      "cd '" + dir.path().string() + "' && '" OSTREL_KESTLE "' -E uses.sv defs.sv 2>/dev/null");
+  EXPECT_EQ(failed.out, "\n\nmodule a; logic [ 4 -1:0] x;  endmodule\n");
+  EXPECT_EQ(failed.status, 1);
 }
 
 }  // namespace
