@@ -402,7 +402,10 @@ def gen_header(types, order):
     out = [HEADER, "// Every node type: the unions first (they hold their cases through pointers), then the\n",
            "// records, each after the records it holds by value.\n",
            "#pragma once\n#include <ostrel/node_fwd.hpp>\n#include <ostrel/node.hpp>\n#include <ostrel/vocabulary.hpp>\n\n",
-           "namespace ostrel {\n\n"]
+           "namespace ostrel {\n\n",
+           "// The wrappers, which a union case may name: defined after the token records they hold.\n",
+           "template <class T>\nstruct Paren;\ntemplate <class T>\nstruct Bracket;\ntemplate <class T>\nstruct Brace;\n",
+           "template <class T>\nstruct ApostropheBrace;\ntemplate <class S, class T>\nstruct List;\n\n"]
     for d in pending(types):
         out.append(f"// Declared by a later part of the grammar; holds nothing yet.\n"
                    f"struct {d.name} {{\n  bool operator==(const {d.name}&) const {{ return true; }}\n}};\n"

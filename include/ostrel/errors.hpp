@@ -1,4 +1,4 @@
-// Error and ErrorKind: the library's failure value, its eight kinds and their display and debug texts.
+// Error and ErrorKind: the library's failure value, its nine kinds and their display and debug texts.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +38,11 @@ class ErrorKind {
   struct Io {
     bool operator==(const Io&) const = default;
   };
+  // A file that could not be read, and why, as far as the reason is one a user acts on.
   struct File {
+    enum class Why : uint8_t { Other, NotFound, Directory, PermissionDenied };
     std::filesystem::path path;
+    Why why = Why::Other;
     bool operator==(const File&) const = default;
   };
   // An included file failed; the Error it wraps says how. Where the directive stands is kept for the
@@ -70,9 +73,12 @@ class ErrorKind {
 
     std::optional<SourcePosition> position;  // absent when the failure cannot be placed in a source file
     // What the grammar tried and refused at the position, as printed (symbols quoted), sorted; empty
-    // when the grammar gives no such set (the depth limit).
+    // when the grammar gives no such set (the depth limit, a byte that is not UTF-8).
     std::vector<std::string> expected;
     bool too_deep = false;  // the nesting depth limit stopped the parse at the position
+    // The byte at the position begins no UTF-8 character, outside the comments and string literals that
+    // may hold such bytes.
+    bool not_utf8 = false;
     // The macro expansions the position lies in, the innermost first; the position is the outermost
     // macro use.
     std::vector<Expansion> expansions;
@@ -113,15 +119,20 @@ class ErrorKind {
     Detail detail = {};
     bool operator==(const DefineNotFound&) const = default;
   };
+  // Memory ran out while the file named was preprocessed or parsed; the run's other files go on.
+  struct OutOfMemory {
+    std::filesystem::path path;
+    bool operator==(const OutOfMemory&) const = default;
+  };
 
   using Value = std::variant<Io, File, Include, Parse, Preprocess, DefineArgNotFound, DefineTextNotFound,
-                             DefineNotFound>;
+                             DefineNotFound, OutOfMemory>;
 
   template <class Alternative>
   requires std::is_constructible_v<Value, Alternative&&> ErrorKind(Alternative&& alternative)
       : value_(std::forward<Alternative>(alternative)) {}
 
-  // The kind's number, 0 (Io) to 7 (DefineNotFound).
+  // The kind's number, 0 (Io) to 8 (OutOfMemory).
   size_t index() const noexcept { return value_.index(); }
   template <class Alternative>
   bool is() const noexcept {

@@ -92,7 +92,7 @@ inline constexpr uint64_t kExpansionEntryCost = 64;
 inline constexpr size_t kMaxTextBytes = UINT32_MAX;
 
 // Reads the file at `path` and preprocesses it (preprocess_str). A file that cannot be opened, or a
-// directory, fails with File; content that is not valid UTF-8 with Io. `pre_defines` is copied.
+// directory, fails with File, which says why; a failed read with Io. `pre_defines` is copied.
 Expected<Preprocessed> preprocess(const std::filesystem::path& path, const Defines& pre_defines,
                                   const std::vector<std::filesystem::path>& include_paths);
 

@@ -20,8 +20,13 @@ size_t utf8_char_length(std::string_view s);
 // Text with every byte sequence that is not UTF-8 replaced by U+FFFD.
 std::string valid_utf8(std::string_view text);
 
+// The columns of a long source line that the location block shows around the caret.
+inline constexpr uint64_t kCaretWindow = 100;
+
 // The four lines that show where position p of a file lies: the path with line and column, the
-// offending line and a caret under p. Nothing when p lies beyond the end of the text.
+// offending line (of a line longer than kCaretWindow, that many columns around p, "..." marking each
+// side cut) and a caret under p. A line ends at a line feed, a carriage return or both. Nothing when p
+// lies beyond the end of the text.
 std::string location_block(std::string_view path, std::string_view text, uint64_t p);
 
 // Gives a file's text, for the places of a failure; empty when it cannot be read.
@@ -61,14 +66,20 @@ std::string failure_text(const std::filesystem::path& file, const Error& error, 
 // "included from FILE:LINE" line per level, innermost first. `read` gives a file's text, for the
 // location block. Nothing for an Error of another kind.
 std::string include_failure(const Error& error, const ReadFile& read);
-// The line of position p of a text, counted from 1.
+// The line of position p of a text, counted from 1; a line feed, a carriage return, or the two together
+// end a line.
 uint64_t line_of(std::string_view text, uint64_t p);
+
+// The column of position p of a text, counted in bytes from 1; a byte-order mark at the start is no
+// column.
+uint64_t column_of(std::string_view text, uint64_t p);
 
 // "expected " and the items joined with ", " and a last " or "; past eight items, the first eight and
 // " or N more".
 std::string expected_message(const std::vector<std::string>& items);
 
-// What a parse failure says about its position: the tried set, or that the nesting went too deep.
+// What a parse failure says about its position: the tried set, that the nesting went too deep, or that
+// the byte there is not UTF-8.
 std::string parse_message(const ErrorKind::Parse& parse);
 
 // The path, line and column of p as the location block counts them, ": " and the message, as one line;

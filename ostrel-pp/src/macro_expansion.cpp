@@ -245,7 +245,9 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   // A formal that repeats an earlier one's name overwrites its binding; extra actuals are dropped. An
   // actual left empty (nothing but white space) takes the formal's default when it has one, and is
   // the empty text otherwise.
-  auto blank = [](std::string_view a) { return a.find_first_not_of(" \t\r\n") == std::string_view::npos; };
+  auto blank = [](std::string_view a) {
+    return a.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+  };
   Bindings bindings;
   for (size_t i = 0; i < def.arguments.size(); ++i) {
     const auto& [formal, dflt] = def.arguments[i];

@@ -30,44 +30,6 @@ namespace fs = std::filesystem;
 
 std::error_code errno_code(int e) { return std::error_code(e, std::system_category()); }
 
-// True when `s` is well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool valid_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* end = p + s.size();
-  while (p < end) {
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      // Eight bytes at a time while none of them has its high bit set.
-      ++p;
-      uint64_t w;
-      while (end - p >= 8 && (std::memcpy(&w, p, 8), (w & 0x8080808080808080) == 0)) p += 8;
-      continue;
-    }
-    size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<size_t>(end - p) < n) return false;
-    if (p[1] < lo || p[1] > hi) return false;
-    for (size_t i = 2; i < n; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-    }
-    p += n;
-  }
-  return true;
-}
-
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
@@ -85,7 +47,14 @@ class Fd {
 // The whole content of a file. Opened without blocking, so that a pipe without a writer is told apart
 // before anything waits on it.
 Expected<std::string> read_source(const fs::path& path, bool regular_only) {
-  const auto file_error = [&](int e) { return Error(ErrorKind::File{path}, errno_code(e)); };
+  const auto file_error = [&](int e) {
+    using Why = ErrorKind::File::Why;
+    const Why why = e == ENOENT || e == ENOTDIR ? Why::NotFound
+                    : e == EISDIR               ? Why::Directory
+                    : e == EACCES || e == EPERM ? Why::PermissionDenied
+                                                : Why::Other;
+    return Error(ErrorKind::File{path, why}, errno_code(e));
+  };
   // The system would take the name only up to a NUL and open another file than the one named.
   if (path.native().find('\0') != std::string::npos) return file_error(EINVAL);
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -109,7 +78,8 @@ Expected<std::string> read_source(const fs::path& path, bool regular_only) {
     }
     content.append(buf, static_cast<size_t>(n));
   }
-  if (!valid_utf8(content)) return Error(std::make_error_code(std::errc::illegal_byte_sequence));
+  // Bytes that are not UTF-8 are kept: comments and string literals may hold them, and the parse
+  // refuses them elsewhere.
   return content;
 }
 
@@ -148,7 +118,7 @@ uint64_t begin_of(RefNode node) {
 }
 
 std::string_view trim_blanks(std::string_view s) {
-  constexpr std::string_view kBlanks = " \t\r\n";
+  constexpr std::string_view kBlanks = " \t\r\n\f\v";
   const size_t b = s.find_first_not_of(kBlanks);
   if (b == std::string_view::npos) return {};
   return s.substr(b, s.find_last_not_of(kBlanks) - b + 1);
@@ -260,6 +230,15 @@ std::string unreadable(std::string_view text, uint64_t p) {
   return "the preprocessor cannot read the text here";
 }
 
+// The first line end among the bytes [from, end) of text (a line feed, or a carriage return without
+// one after it: of the two together the line feed counts), or end when there is none.
+uint64_t next_line_end(std::string_view text, uint64_t from, uint64_t end) {
+  for (uint64_t p = from; p < end; ++p) {
+    if (text[p] == '\n' || (text[p] == '\r' && parser::ends_line_at(text, p))) return p;
+  }
+  return end;
+}
+
 // One piece of an expansion's text as the walk acts on it: a run of plain text, or a macro use.
 struct Scanned {
   uint64_t begin = 0;
@@ -269,7 +248,7 @@ struct Scanned {
 };
 
 // The end of the white space a token of a directive holds from `p` on, in text that ends at `end`: blanks,
-// one-line comments (up to their line feed) and block comments. Nothing when a block comment is not
+// one-line comments (up to their line end) and block comments. Nothing when a block comment is not
 // closed, which the directive grammar handles in its own way.
 std::optional<uint64_t> skip_white_space(std::string_view text, uint64_t p, uint64_t end) {
   while (p < end) {
@@ -277,8 +256,7 @@ std::optional<uint64_t> skip_white_space(std::string_view text, uint64_t p, uint
     if (parser::is_blank(c)) {
       ++p;
     } else if (c == '/' && p + 1 < end && text[p + 1] == '/') {
-      const size_t lf = text.substr(0, end).find('\n', p + 2);
-      p = lf == std::string_view::npos ? end : lf;
+      p += parser::line_comment_length(text.substr(p, end - p));
     } else if (c == '/' && p + 1 < end && text[p + 1] == '*') {
       const size_t close = text.substr(0, end).find("*/", p + 2);
       if (close == std::string_view::npos) return std::nullopt;
@@ -346,15 +324,16 @@ bool scan_expansion(std::string_view text, uint64_t begin, uint64_t end, uint32_
   while (p < end) {
     const std::string_view rest = text.substr(p, end - p);
     if (rest.starts_with("//")) {
-      const size_t lf = rest.find('\n');
-      p = lf == std::string_view::npos ? end : p + lf;
+      p += parser::line_comment_length(rest);
     } else if (rest.starts_with("/*")) {
       const size_t close = rest.find("*/", 2);
       if (close == std::string_view::npos) return false;
-      // The comment goes; its line feeds stay, each a piece of its own (none inside a `" string).
-      const std::string_view comment = in_string ? std::string_view() : rest.substr(0, close);
-      for (size_t lf = comment.find('\n'); lf != std::string_view::npos; lf = comment.find('\n', lf + 1)) {
-        pieces.push_back(Scanned{p + lf, p + lf + 1, false, {}});
+      // The comment goes; its line ends stay, each a piece of its own (none inside a `" string).
+      if (!in_string) {
+        for (uint64_t lf = next_line_end(text, p, p + close); lf < p + close;
+             lf = next_line_end(text, lf + 1, p + close)) {
+          pieces.push_back(Scanned{lf, lf + 1, false, {}});
+        }
       }
       p += close + 2;
     } else if (rest[0] != '`') {
@@ -486,9 +465,9 @@ class Walker {
   }
 
   // Text that gives nothing, the bytes [begin, end) of the source (a group a conditional does not take,
-  // a definition): its line feeds stay, each in its place, so the lines after it stay the source's.
+  // a definition): its line ends stay, each in its place, so the lines after it stay the source's.
   std::optional<Error> emit_line_feeds(uint64_t begin, uint64_t end) {
-    for (size_t p = text_.find('\n', begin); p < end; p = text_.find('\n', p + 1)) {
+    for (uint64_t p = next_line_end(text_, begin, end); p < end; p = next_line_end(text_, p + 1, end)) {
       if (std::optional<Error> e = emit(Locate{p, 0, 1})) return e;
     }
     return std::nullopt;
@@ -640,7 +619,7 @@ class Walker {
       if (q == end) break;
       const std::string_view comment = text_.substr(q, end - q);
       const bool line_comment = comment.starts_with("//");
-      const size_t close = line_comment ? comment.find('\n') : comment.find("*/", 2);
+      const size_t close = line_comment ? parser::line_comment_length(comment) : comment.find("*/", 2);
       if (close == std::string_view::npos) break;
       p = q + close + (line_comment ? 0 : 2);
       if (std::optional<Error> e = emit_comment(q, p)) return e;
@@ -842,6 +821,15 @@ Expected<Walked> run(std::string_view text, const fs::path& path, Defines define
   return run_part(text, 0, text.size(), 1, path, std::move(defines), ctx);
 }
 
+Expected<Walked> run_source(std::string_view text, const fs::path& path, Defines defines,
+                            const Context& ctx) {
+  if (text.size() > kMaxTextBytes) return too_long_text(path, "file");
+  // A byte-order mark is no part of the text; the offsets stay those of the file.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const uint64_t begin = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  return run_part(text, begin, text.size(), 1, path, std::move(defines), ctx);
+}
+
 Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
                           const fs::path& path, Defines defines, const Context& ctx) {
   // A file's text is the one its messages' places are counted in, and its expansions' too.
@@ -893,7 +881,7 @@ Expected<Walked> run_file(const fs::path& path, Defines defines, const Context& 
   Expected<std::string> content = read_source(path, regular_only);
   if (!content) return std::move(content).error();
   ctx.budget->add_source(content.value().size());
-  return run(content.value(), path, std::move(defines), ctx);
+  return run_source(content.value(), path, std::move(defines), ctx);
 }
 
 // A text longer than a place in the tree can count.
@@ -994,7 +982,7 @@ Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesyst
   engine::ExpansionBudget budget;
   budget.add_source(text.size());
   const engine::Context ctx(include_paths, budget);
-  return finish(engine::run(text, path, Defines(pre_defines), ctx), path);
+  return finish(engine::run_source(text, path, Defines(pre_defines), ctx), path);
 }
 
 std::optional<std::string> add_command_line_define(Defines& defines, std::string_view spec) {

@@ -97,6 +97,10 @@ struct Walked {
 Expected<Walked> run(std::string_view text, const std::filesystem::path& path, Defines defines,
                      const Context& ctx);
 
+// The same for the text of a source file, which a byte-order mark may begin.
+Expected<Walked> run_source(std::string_view text, const std::filesystem::path& path, Defines defines,
+                            const Context& ctx);
+
 // The same for the bytes [begin, end) of `text`, which start on `line`: positions stay those of `text`.
 Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
                           const std::filesystem::path& path, Defines defines, const Context& ctx);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -307,7 +308,16 @@ int run(int argc, char** argv) {
         status = 1;
       }
     } else if (parsed) {
-      if (tree) std::cout << parsed.value().tree << "\n";
+      if (tree) {
+        try {
+          std::cout << parsed.value().tree << "\n";
+        } catch (const std::bad_alloc&) {
+          // The tree's text did not fit in memory: this file fails, the others go on.
+          status = 1;
+          print_failure(file, ostrel::Error(ostrel::ErrorKind::OutOfMemory{file}));
+          return;
+        }
+      }
       if (!quiet) std::cout << "parse succeeded: " << ostrel::quoted_path(file) << "\n";
     } else {
       status = 1;

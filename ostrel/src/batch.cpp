@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -11,6 +12,7 @@
 #include <ostrel/batch.hpp>
 
 #include "framework/keywords.hpp"
+#include "framework/top.hpp"
 #include "large_stack.hpp"
 
 namespace ostrel {
@@ -143,6 +145,11 @@ class Batch {
     try {
       parser::version_stack() = versions;
       pre.emplace(preprocess(paths_[k], *defines, include_paths_));
+    } catch (const std::bad_alloc&) {
+      // This file fails; the others go on (memory came back as the work unwound).
+      parser::reset_after_exception();
+      pre.reset();
+      pre.emplace(Error(ErrorKind::OutOfMemory{paths_[k]}));
     } catch (...) {
       error = std::current_exception();
     }
@@ -194,6 +201,11 @@ class Batch {
       parser::version_stack() = versions;
       result.emplace(parse_preprocessed(std::move(pre)));
       left = parser::version_stack();
+    } catch (const std::bad_alloc&) {
+      parser::reset_after_exception();
+      result.reset();
+      result.emplace(Error(ErrorKind::OutOfMemory{paths_[k]}));
+      left = versions;
     } catch (...) {
       error = std::current_exception();
     }

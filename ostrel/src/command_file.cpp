@@ -39,6 +39,9 @@ struct Word {
   uint32_t line;
 };
 
+// Command files read in one run, counting each time a file is named.
+constexpr size_t kMaxCommandFileReads = 10000;
+
 class Reader {
  public:
   explicit Reader(const EnvironmentLookup& environment) : environment_(environment) {}
@@ -60,6 +63,11 @@ class Reader {
       for (auto it = open; it != open_.end(); ++it)
         cycle += quoted_path(names_[it - open_.begin()].string()) + " -> ";
       return fail(from, "command files name each other in a cycle: " + cycle + quoted_path(path.string()));
+    }
+    // Lists that name one nested list several times at each level would take exponential time.
+    if (++reads_ > kMaxCommandFileReads) {
+      return fail(from, "more than " + std::to_string(kMaxCommandFileReads) +
+                            " command files read: the lists name the same files too many times");
     }
     std::string text;
     if (!read(path, text)) {
@@ -249,6 +257,7 @@ class Reader {
   const EnvironmentLookup& environment_;
   std::vector<fs::path> open_;   // the files being read, canonical, outermost first
   std::vector<fs::path> names_;  // the same as they were named
+  size_t reads_ = 0;
 };
 
 }  // namespace

@@ -157,7 +157,20 @@ const ErrorKind::Detail* ErrorKind::detail() const noexcept {
 std::string to_string(const ErrorKind& kind) {
   struct Display {
     std::string operator()(const ErrorKind::Io&) const { return "IO error"; }
-    std::string operator()(const ErrorKind::File& k) const { return "File error: " + quoted_path(k.path); }
+    std::string operator()(const ErrorKind::File& k) const {
+      std::string out = "File error: " + quoted_path(k.path);
+      switch (k.why) {
+        case ErrorKind::File::Why::NotFound:
+          return out + ": not found";
+        case ErrorKind::File::Why::Directory:
+          return out + ": is a directory";
+        case ErrorKind::File::Why::PermissionDenied:
+          return out + ": permission denied";
+        case ErrorKind::File::Why::Other:
+          break;
+      }
+      return out;
+    }
     std::string operator()(const ErrorKind::Include&) const { return "Include error"; }
     std::string operator()(const ErrorKind::Parse& k) const {
       return "Parse error: " + debug_string(k.position);
@@ -175,6 +188,9 @@ std::string to_string(const ErrorKind& kind) {
     // one without a body.
     std::string operator()(const ErrorKind::DefineNotFound& k) const {
       return with_reason("Define text not found: " + k.name, k.detail, " (", ")");
+    }
+    std::string operator()(const ErrorKind::OutOfMemory& k) const {
+      return "out of memory while parsing " + quoted_path(k.path);
     }
   };
   return std::visit(Display{}, kind.value());

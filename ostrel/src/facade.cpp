@@ -1,13 +1,16 @@
 // The library's entry function: preprocess, parse, and map a failure back to its source.
 #include <functional>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include <ostrel/facade.hpp>
 #include <ostrel/nodes.hpp>
+#include <ostrel/report.hpp>
 #include <ostrel/tree_text.hpp>
 
+#include "framework/keywords.hpp"
 #include "framework/memo.hpp"
 #include "framework/top.hpp"
 #include "large_stack.hpp"
@@ -55,6 +58,12 @@ ErrorKind::Parse parse_failure(const parser::Failure& failure, const Preprocesse
     offset = failure.report.front().span.offset;
   }
   if (!offset) return parse;
+  if (const std::string_view at = text.text().substr(std::min<uint64_t>(*offset, text.text().size()));
+      !parse.too_deep && !at.empty() && utf8_char_length(at) == 0) {
+    // No token takes such a byte: that, not what was tried there, is what is wrong.
+    parse.not_utf8 = true;
+    parse.expected.clear();
+  }
   parse.position = source_position(text, *offset);
   if (!parse.position) return parse;
   for (const ExpansionEntry* e : text.expansions_at(*offset)) {
@@ -102,21 +111,41 @@ Expected<Parsed> parse_or_fail(Expected<Preprocessed> pre) {
   return parse_preprocessed(std::move(pre.value()));
 }
 
+// Runs `work`, which preprocesses or parses the file at `path`; memory running out there fails that
+// file alone. What the work held is freed as the exception unwinds; the parser's state is reset for the
+// thread's next parse.
+template <class Work>
+Expected<Parsed> out_of_memory_as_error(const std::filesystem::path& path, Work&& work) {
+  std::vector<int> versions = parser::version_stack();
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    parser::reset_after_exception();
+    parser::version_stack() = std::move(versions);
+    return Error(ErrorKind::OutOfMemory{path});
+  }
+}
+
 }  // namespace
 
 Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
                         const std::vector<std::filesystem::path>& include_paths) {
   // Deep input parses as far as the large stack allows, whatever stack the calling thread has.
   std::optional<Expected<Parsed>> result;
-  run_on_large_stack([&] { result.emplace(parse_or_fail(preprocess(path, defines, include_paths))); });
+  run_on_large_stack([&] {
+    result.emplace(out_of_memory_as_error(
+        path, [&] { return parse_or_fail(preprocess(path, defines, include_paths)); }));
+  });
   return std::move(*result);
 }
 
 Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& path, const Defines& defines,
                             const std::vector<std::filesystem::path>& include_paths) {
   std::optional<Expected<Parsed>> result;
-  run_on_large_stack(
-      [&] { result.emplace(parse_or_fail(preprocess_str(text, path, defines, include_paths))); });
+  run_on_large_stack([&] {
+    result.emplace(out_of_memory_as_error(
+        path, [&] { return parse_or_fail(preprocess_str(text, path, defines, include_paths)); }));
+  });
   return std::move(*result);
 }
 

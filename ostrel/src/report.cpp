@@ -48,10 +48,47 @@ std::string valid_utf8(std::string_view text) {
   return out;
 }
 
+// Whether byte i of the text ends a line: a line feed, or a carriage return with no line feed after it
+// (a line feed after it ends the line).
+bool ends_line(std::string_view text, size_t i) {
+  return text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+}
+
 uint64_t line_of(std::string_view text, uint64_t p) {
   uint64_t line = 1;
-  for (char c : text.substr(0, p)) line += c == '\n';
+  const size_t end = std::min<uint64_t>(p, text.size());
+  for (size_t i = 0; i < end; ++i) line += ends_line(text, i);
   return line;
+}
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Where the line holding position p begins; a byte-order mark at the start of the text is no part of
+// the first line.
+uint64_t line_begin(std::string_view text, uint64_t p) {
+  for (size_t i = p; i-- > 0;) {
+    if (ends_line(text, i)) return i + 1;
+  }
+  return text.starts_with(kByteOrderMark) && p >= kByteOrderMark.size() ? kByteOrderMark.size() : 0;
+}
+
+// The end of the line that begins at `begin`: its line feed or carriage return, or the end of the text.
+uint64_t line_end(std::string_view text, uint64_t begin) {
+  const size_t stop = text.find_first_of("\r\n", begin);
+  return stop == std::string_view::npos ? text.size() : stop;
+}
+
+bool continues_character(std::string_view text, uint64_t i) {
+  return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+uint64_t column_of(std::string_view text, uint64_t p) {
+  p = std::min<uint64_t>(p, text.size());
+  return p - line_begin(text, p) + 1;
 }
 
 std::string expected_message(const std::vector<std::string>& items) {
@@ -68,33 +105,43 @@ std::string expected_message(const std::vector<std::string>& items) {
 
 std::string parse_message(const ErrorKind::Parse& parse) {
   if (parse.too_deep) return "nesting too deep to parse";
+  if (parse.not_utf8) return "a byte that is not UTF-8, outside a comment or string literal";
   if (parse.expected.empty()) return "the text does not fit here";
   return expected_message(parse.expected);
 }
 
 std::string message_line(std::string_view path, std::string_view text, uint64_t p, std::string_view message) {
   if (p > text.size()) return {};
-  const size_t last_lf = text.substr(0, p).rfind('\n');
-  const uint64_t begin = last_lf == std::string_view::npos ? 0 : last_lf + 1;
+  const uint64_t begin = line_begin(text, p);
   return valid_utf8(path) + ":" + std::to_string(line_of(text, p)) + ":" + std::to_string(p - begin + 1) +
          ": " + std::string(message) + "\n";
 }
 
 std::string location_block(std::string_view path, std::string_view text, uint64_t p) {
   if (p > text.size()) return {};
-  const std::string_view before = text.substr(0, p);
   const uint64_t line = line_of(text, p);
-  const size_t last_lf = before.rfind('\n');
-  const uint64_t begin = last_lf == std::string_view::npos ? 0 : last_lf + 1;
-  const size_t stop = text.find_first_of("\r\n", p);
-  const uint64_t end = stop == std::string_view::npos ? text.size() : stop;
+  const uint64_t begin = line_begin(text, p);
+  const uint64_t end = line_end(text, begin);
   const std::string number = std::to_string(line);
   const std::string bar(number.size() + 1, ' ');
+  // Of a long line, the window around p, a cut side marked; a character is never cut.
+  uint64_t from = begin, to = end;
+  if (end - begin > kCaretWindow) {
+    const uint64_t at = std::min(p, end);
+    from = at - begin > kCaretWindow / 2 ? at - kCaretWindow / 2 : begin;
+    to = std::min(end, from + kCaretWindow);
+    from = std::max(begin, to - kCaretWindow);
+    while (from > begin && from < p && continues_character(text, from)) ++from;
+    while (to < end && continues_character(text, to)) ++to;
+  }
+  const std::string cut = "...";
+  const std::string lead = from > begin ? cut : std::string();
 
   std::string out = " " + valid_utf8(path) + ":" + number + ":" + std::to_string(p - begin + 1) + "\n";
   out += bar + "|\n";
-  out += number + " | " + valid_utf8(text.substr(begin, end - begin)) + "\n";
-  out += bar + "| " + std::string(p - begin, ' ') + (p < end ? "^" : "") + "\n";
+  out += number + " | " + lead + valid_utf8(text.substr(from, to - from)) + (to < end ? cut : std::string()) +
+         "\n";
+  out += bar + "| " + std::string(lead.size() + (p - from), ' ') + (p < end ? "^" : "") + "\n";
   return out;
 }
 
@@ -117,10 +164,9 @@ void place(FailureReport& r, const std::filesystem::path& path, uint64_t offset,
   r.file = path;
   const std::string text = read(path);
   if (offset > text.size()) return;
-  const size_t lf = std::string_view(text).substr(0, offset).rfind('\n');
   r.offset = offset;
   r.line = line_of(text, offset);
-  r.column = offset - (lf == std::string_view::npos ? 0 : lf + 1) + 1;
+  r.column = column_of(text, offset);
 }
 
 void add_expansions(FailureReport& r, const std::vector<ErrorKind::Expansion>& expansions,

@@ -28,16 +28,21 @@ struct SourceLines {
   bool readable = false;
   std::vector<uint64_t> starts{0};
 
+  // A line ends at a line feed, a carriage return or the two together; a byte-order mark at the start is
+  // no column, as kestle counts them.
   explicit SourceLines(std::string_view text, bool ok) : readable(ok) {
+    if (text.starts_with("\xEF\xBB\xBF")) starts[0] = 3;
     for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\n') starts.push_back(i + 1);
+      if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+        starts.push_back(i + 1);
+      }
     }
   }
   // Line and column (both from 1, the column in bytes) of `offset`.
   std::pair<uint64_t, uint64_t> at(uint64_t offset) const {
-    const auto it = std::upper_bound(starts.begin(), starts.end(), offset);
+    const auto it = std::upper_bound(starts.begin() + 1, starts.end(), offset);
     const uint64_t line = uint64_t(it - starts.begin());
-    return {line, offset - starts[line - 1] + 1};
+    return {line, offset - std::min(offset, starts[line - 1]) + 1};
   }
 };
 
@@ -389,8 +394,9 @@ struct ErrorInfo {
 };
 
 const char* kind_word(const ErrorKind& kind) {
-  static const char* const kNames[] = {"io",         "file",       "include",     "parse",
-                                       "preprocess", "define_arg", "define_text", "undefined_macro"};
+  static const char* const kNames[] = {"io",           "file",       "include",     "parse",
+                                       "preprocess",   "define_arg", "define_text", "undefined_macro",
+                                       "out_of_memory"};
   return kind.index() < std::size(kNames) ? kNames[kind.index()] : "error";
 }
 
@@ -416,10 +422,10 @@ ErrorInfo error_info(const Error& error, const std::filesystem::path& file,
 
 [[noreturn]] void raise(const ErrorInfo& info) {
   py::module_ m = py::module_::import("ostrel");
-  const char* cls = info.kind == "parse"                       ? "ParseError"
-                    : info.kind == "file" || info.kind == "io" ? "FileError"
-                    : info.kind == "error"                     ? "Error"
-                                                               : "PreprocessError";
+  const char* cls = info.kind == "parse"                                   ? "ParseError"
+                    : info.kind == "file" || info.kind == "io"             ? "FileError"
+                    : info.kind == "error" || info.kind == "out_of_memory" ? "Error"
+                                                                           : "PreprocessError";
   py::object exc = m.attr(cls)(info.message, py::arg("file") = info.file, py::arg("line") = info.line,
                                py::arg("column") = info.column, py::arg("kind") = info.kind,
                                py::arg("expected") = info.expected, py::arg("included_from") = info.included_from);

@@ -110,11 +110,26 @@ def test_parse_error_has_place_and_expected():
 
 
 @pytest.mark.parametrize(
+    "text, place",
+    [
+        ("module m;\r  wire ;\rendmodule\r", (2, 8)),
+        ("module m;\r\n  wire ;\r\nendmodule\r\n", (2, 8)),
+        ("\ufeffmodule m; wire ; endmodule\n", (1, 16)),
+    ],
+    ids=["lone-carriage-returns", "carriage-returns-and-line-feeds", "byte-order-mark"],
+)
+def test_parse_error_places_as_kestle_counts_them(text, place):
+    with pytest.raises(ostrel.ParseError) as err:
+        ostrel.parse_string(text, "bad.sv")
+    assert (err.value.line, err.value.column) == place
+
+
+@pytest.mark.parametrize(
     "setup, error",
     [
         (lambda d: d / "missing.sv", ostrel.FileError),
         (lambda d: d, ostrel.FileError),
-        (lambda d: (d / "latin1.sv").write_bytes(b"module \xe9; endmodule\n") and d / "latin1.sv", ostrel.Error),
+        (lambda d: (d / "latin1.sv").write_bytes(b"module \xe9; endmodule\n") and d / "latin1.sv", ostrel.ParseError),
         (lambda d: (d / "undef.sv").write_text("module m; `NOPE endmodule\n") and d / "undef.sv", ostrel.PreprocessError),
     ],
     ids=["missing", "directory", "not-utf8", "undefined-macro"],

@@ -24,6 +24,10 @@ TEST(ErrorKind, DisplayTextsInKindOrder) {
   const std::vector<Case> cases = {
       {ErrorKind::Io{}, 0, "IO error"},
       {ErrorKind::File{"a.sv"}, 1, "File error: \"a.sv\""},
+      {ErrorKind::File{"a.sv", ErrorKind::File::Why::NotFound}, 1, "File error: \"a.sv\": not found"},
+      {ErrorKind::File{"d", ErrorKind::File::Why::Directory}, 1, "File error: \"d\": is a directory"},
+      {ErrorKind::File{"a.sv", ErrorKind::File::Why::PermissionDenied}, 1,
+       "File error: \"a.sv\": permission denied"},
       {ErrorKind::Include{}, 2, "Include error"},
       {ErrorKind::Parse{}, 3, "Parse error: None"},
       {ErrorKind::Parse{SourcePosition{"a.sv", 118}}, 3, "Parse error: Some((\"a.sv\", 118))"},
@@ -40,6 +44,7 @@ TEST(ErrorKind, DisplayTextsInKindOrder) {
        "Define text not found: x (macro x is not defined)"},
       // Names are written unchanged, not quoted or escaped.
       {ErrorKind::DefineNotFound{"\\a\"b "}, 7, "Define text not found: \\a\"b "},
+      {ErrorKind::OutOfMemory{"a b.sv"}, 8, "out of memory while parsing \"a b.sv\""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.kind.index(), c.index) << c.text;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,6 +129,59 @@ TEST(ParseFailure, ThePlaceWhereTheTextStopsMatchingAndWhatWasTried) {
       EXPECT_EQ(e.definition.path, top) << c.name;
     }
     EXPECT_EQ(macros, c.macros) << c.name;
+  }
+}
+
+// Reads a whole file.
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(ParseFailure, BytesThatAreNotUtf8StandOnlyInCommentsAndStrings) {
+  struct Row {
+    const char* name;
+    std::string top;
+    std::string included;     // inc.svh, when not empty
+    std::optional<Place> at;  // where the parse fails; nothing when it succeeds
+  };
+  const std::vector<Row> rows = {
+      {"a Latin-1 line comment", "// caf\xe9\nmodule m; endmodule\n", "", {}},
+      {"a Latin-1 block comment over lines", "/* \xe9\n\xff */ module m; endmodule\n", "", {}},
+      {"a string literal", "module m; initial $display(\"caf\xe9 \xff\"); endmodule\n", "", {}},
+      {"a group not taken", "`ifdef NO\n\xff\n`endif\nmodule m; endmodule\n", "", {}},
+      {"a comment in a macro body", "`define M 1 // \xe9\nmodule m; endmodule\n", "", {}},
+      {"in a name", "module m\xe9; endmodule\n", "", Place{"top.sv", 1, 9}},
+      {"between tokens", "module m;\n  wire \xff w;\nendmodule\n", "", Place{"top.sv", 2, 8}},
+      {"ending an escaped identifier", "module m;\n  wire \\w\xff ;\nendmodule\n", "",
+       Place{"top.sv", 2, 10}},
+      {"a character cut at the end", "module m; endmodule\n\xc3", "", Place{"top.sv", 2, 1}},
+      {"an overlong form", "module m; \xc0\xaf endmodule\n", "", Place{"top.sv", 1, 11}},
+      {"in an included file", "`include \"inc.svh\"\n", "module m;\n\xed\xa0\x80\nendmodule\n",
+       Place{"inc.svh", 2, 1}},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    const std::filesystem::path top = dir.write("top.sv", row.top);
+    if (!row.included.empty()) dir.write("inc.svh", row.included);
+    Expected<Parsed> r = kestle(top, {}, {dir.path()});
+    if (!row.at) {
+      EXPECT_TRUE(r.ok()) << row.name << ": " << to_string(r.error());
+      continue;
+    }
+    ASSERT_FALSE(r.ok()) << row.name;
+    const Error* inner = &r.error();
+    while (inner->error_cause() != nullptr) inner = inner->error_cause();
+    const auto* parse = inner->kind().get_if<ErrorKind::Parse>();
+    ASSERT_TRUE(parse && parse->position) << row.name << ": " << to_string(*inner);
+    EXPECT_TRUE(parse->not_utf8) << row.name;
+    EXPECT_TRUE(parse->expected.empty()) << row.name;
+    EXPECT_EQ(parse->position->path.filename().string(), row.at->file) << row.name;
+    const std::string text = file_text(parse->position->path);
+    EXPECT_EQ(message_line(row.at->file, text, parse->position->offset, parse_message(*parse)),
+              row.at->file + ":" + std::to_string(row.at->line) + ":" + std::to_string(row.at->column) +
+                  ": a byte that is not UTF-8, outside a comment or string literal\n")
+        << row.name;
   }
 }
 

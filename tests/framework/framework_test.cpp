@@ -24,14 +24,20 @@ auto failing_at(uint64_t offset) {
   return [offset](Span s) -> PResult<Symbol> { return fail(s.after(offset), EntryKind::TextMismatch); };
 }
 
-TEST_F(Framework, SpanLinesCountOnlyLineFeeds) {
+TEST_F(Framework, SpanLinesCountLineEnds) {
+  // A line feed, a carriage return and the two together each end one line.
   const std::string text = "a\r\nb\rc\nrest";
   Span s{text, 0, 7, {}};
   Span r = s.after(7);
-  EXPECT_EQ(r.line, 9u);
+  EXPECT_EQ(r.line, 10u);
   EXPECT_EQ(r.offset, 7u);
   EXPECT_EQ(r.rest, "rest");
   EXPECT_EQ(s.after(0), s);
+  struct Row {
+    const char* text;
+    uint32_t lines;
+  } rows[] = {{"", 0}, {"\r", 1}, {"\r\r\n", 2}, {"\n\r", 2}, {"\n\n", 2}, {"a\rb\r\nc", 2}};
+  for (const Row& row : rows) EXPECT_EQ(count_lines(row.text), row.lines) << row.text;
 }
 
 TEST_F(Framework, ChoiceKeepsTheFurthestReportAndTheEarlierOnATie) {
@@ -128,8 +134,11 @@ TEST_F(Framework, CharacterLevelFunctions) {
   EXPECT_EQ(c.rest().offset, 2u);
 
   EXPECT_TRUE(exact_text_no_case(Span::of("ModUle"), "module").ok());
-  const std::string form_feed = "\f";
-  EXPECT_FALSE(blanks(Span::of(form_feed)).ok());  // not white space
+  // Form feed and vertical tab are white space.
+  const std::string form_feed = "\f\v x";
+  auto ff = blanks(Span::of(form_feed));
+  ASSERT_TRUE(ff.ok());
+  EXPECT_EQ(ff.rest().offset, 3u);
 }
 
 TEST_F(Framework, SymbolsMatchTheirTextOnly) {
@@ -144,10 +153,10 @@ TEST_F(Framework, SymbolsMatchTheirTextOnly) {
   ASSERT_TRUE(slash.ok());
   EXPECT_TRUE(slash.node().ws.empty());
   EXPECT_EQ(slash.rest().offset, 1u);
-  // A form feed is not white space.
-  auto ff = symbol(Span::of("a \fb"), "a");
+  // A form feed and a vertical tab are white space, of one run with the blanks around them.
+  auto ff = symbol(Span::of("a \f\vb"), "a");
   EXPECT_EQ(ff.node().ws.size(), 1u);
-  EXPECT_EQ(ff.rest().offset, 2u);
+  EXPECT_EQ(ff.rest().offset, 4u);
 }
 
 TEST_F(Framework, KeywordsEndAtAWordBoundary) {
@@ -200,10 +209,11 @@ TEST_F(Framework, BlockComments) {
     bool ok;
     uint64_t end;  // consumed, or the offset of the failure
   } rows[] = {
-      {"/**/", true, 4},      {"/***/", true, 5}, {"/* /* */ x */", true, 8},
-      {"/* * / */", true, 9}, {"/*/", false, 3},  {"/* open", false, 7},
-      {"//", true, 2},        {"//\n", true, 2},  {"// a\r\n", true, 5},
-      {"/x", false, 0},       {"x", false, 0},
+      {"/**/", true, 4},      {"/***/", true, 5},   {"/* /* */ x */", true, 8},
+      {"/* * / */", true, 9}, {"/*/", false, 3},    {"/* open", false, 7},
+      {"//", true, 2},        {"//\n", true, 2},    {"// a\r\n", true, 4},
+      {"// a\rb", true, 4},   {"// a\vb", true, 6}, {"/x", false, 0},
+      {"x", false, 0},
   };
   for (const Row& row : rows) {
     parser_state().memo.clear();

@@ -1,6 +1,7 @@
 // Tests of the front end: the location block, the entry function, the large-stack runner, and the program
 // kestle end to end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -29,6 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(LocationBlock, LinesColumnsAndCaret) {
+  const std::string long_line(300, 'a');
+  std::string euros;  // three bytes a character
+  for (int i = 0; i < 100; ++i) euros += "\xE2\x82\xAC";
   struct Row {
     const char* name;
     std::string text;
@@ -39,9 +43,21 @@ TEST(LocationBlock, LinesColumnsAndCaret) {
       {"end of the text", "ab\ncd", 5, " a.sv:2:3\n  |\n2 | cd\n  |   \n"},
       {"on a line feed", "ab\ncd\n", 2, " a.sv:1:3\n  |\n1 | ab\n  |   \n"},
       {"before a carriage return", "ab\r\ncd", 2, " a.sv:1:3\n  |\n1 | ab\n  |   \n"},
+      {"on the line feed after a carriage return", "ab\r\ncd", 3, " a.sv:1:4\n  |\n1 | ab\n  |    \n"},
       {"after a carriage return", "ab\r\ncd", 4, " a.sv:2:1\n  |\n2 | cd\n  | ^\n"},
-      {"a carriage return before p stays in the line", "ab\rcd", 4,
-       " a.sv:1:5\n  |\n1 | ab\rcd\n  |     ^\n"},
+      {"a lone carriage return ends a line", "ab\rcd", 4, " a.sv:2:2\n  |\n2 | cd\n  |  ^\n"},
+      {"a byte-order mark is no column",
+       "\xEF\xBB\xBF"
+       "ab",
+       4, " a.sv:1:2\n  |\n1 | ab\n  |  ^\n"},
+      {"a long line shows a window around the caret", long_line, 150,
+       " a.sv:1:151\n  |\n1 | ..." + std::string(100, 'a') + "...\n  | " + std::string(53, ' ') + "^\n"},
+      {"near its start only the end is cut", long_line, 10,
+       " a.sv:1:11\n  |\n1 | " + std::string(100, 'a') + "...\n  | " + std::string(10, ' ') + "^\n"},
+      {"near its end only the start is cut", long_line + "\nb", 295,
+       " a.sv:1:296\n  |\n1 | ..." + std::string(100, 'a') + "\n  | " + std::string(98, ' ') + "^\n"},
+      {"the window cuts no character", euros, 150,
+       " a.sv:1:151\n  |\n1 | ..." + euros.substr(102, 99) + "...\n  | " + std::string(51, ' ') + "^\n"},
       {"the example line", std::string(11, '\n') + "  foo bar\n", 15,
        " a.sv:12:5\n   |\n12 |   foo bar\n   |     ^\n"},
       {"three-digit line", std::string(99, '\n') + "x", 99, " a.sv:100:1\n    |\n100 | x\n    | ^\n"},
@@ -71,7 +87,7 @@ TEST(Program, FilesAndTheirOutcomes) {
   dir.write("needs.sv", "`ifndef GOOD\n  broken\n`endif\n");
 
   ProgramRun missing = kestle_program(dir.path(), {"nofile.sv"});
-  EXPECT_EQ(missing.out, "parse failed: \"nofile.sv\" (File error: \"nofile.sv\")\n");
+  EXPECT_EQ(missing.out, "parse failed: \"nofile.sv\" (File error: \"nofile.sv\": not found)\n");
   EXPECT_EQ(missing.status, 1);
 
   ProgramRun blank = kestle_program(dir.path(), {"blank.sv"});
@@ -100,7 +116,50 @@ TEST(Program, FilesAndTheirOutcomes) {
 
   // Paths are printed in their quoted form.
   ProgramRun odd = kestle_program(dir.path(), {"a\"b\\c.sv"});
-  EXPECT_EQ(odd.out, "parse failed: \"a\\\"b\\\\c.sv\" (File error: \"a\\\"b\\\\c.sv\")\n");
+  EXPECT_EQ(odd.out, "parse failed: \"a\\\"b\\\\c.sv\" (File error: \"a\\\"b\\\\c.sv\": not found)\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(Program, MemoryRunningOutFailsThatFileAlone) {
+  // The address sanitizer's shadow memory does not fit under a limit of the address space.
+  if (kAddressSanitizer) GTEST_SKIP() << "under the address sanitizer";
+  TempDir dir;
+  dir.write("small.sv", "module s; endmodule\n");
+  // A file larger than the address space left: reading it runs out of memory at once. It is sparse, so
+  // it costs no disk.
+  const fs::path huge = dir.write("huge.sv", "");
+  fs::resize_file(huge, size_t{3500} << 20);
+  struct stat st {};
+  ASSERT_EQ(::stat(huge.c_str(), &st), 0);
+  if (st.st_blocks > 64) GTEST_SKIP() << "the file system holds no sparse files";
+  for (const char* jobs : {"1", "2"}) {
+    const std::string cmd = "cd '" + dir.path().string() +
+                            "' && ulimit -v 3000000 && '" OSTREL_KESTLE "' -j " + jobs + " huge.sv small.sv";
+    ProgramRun text = ostrel::testing::run_command(cmd);
+    EXPECT_EQ(text.out,
+              "parse failed: \"huge.sv\" (out of memory while parsing \"huge.sv\")\n"
+              "parse succeeded: \"small.sv\"\n")
+        << jobs;
+    EXPECT_EQ(text.status, 1);
+    ProgramRun json = ostrel::testing::run_command(cmd + " --json");
+    EXPECT_EQ(json.out.substr(0, json.out.find('\n') + 1),
+              "{\"format\":1,\"file\":\"huge.sv\",\"success\":false,\"error\":{\"file\":\"huge.sv\",\"line\":"
+              "null,\"column\":null,\"message\":\"out of memory while parsing \\\"huge.sv\\\"\"}}\n")
+        << jobs;
+    EXPECT_NE(json.out.find("\"file\":\"small.sv\",\"success\":true"), std::string::npos) << jobs;
+    EXPECT_EQ(json.status, 1);
+  }
 }
 
 TEST(Program, JobsChangeNothingButTheSpeed) {

@@ -14,6 +14,7 @@
 #include <ostrel/facade.hpp>
 #include <ostrel/json.hpp>
 #include <ostrel/preprocess.hpp>
+#include <ostrel/report.hpp>
 
 #include "acceptance/acceptance_cases.hpp"
 #include "tools/temp_dir.hpp"
@@ -322,6 +323,60 @@ TEST(Json, Failures) {
   const std::string place = " bad.sv:" + std::to_string(error.member("line")->number) + ":" +
                             std::to_string(error.member("column")->number) + "\n";
   EXPECT_NE(plain.find(place), std::string::npos) << plain;
+}
+
+// Places are counted as the location block counts them, whatever ends the lines; the documents stay
+// UTF-8 whatever bytes the files hold.
+TEST(Json, PlacesAndBytesOfHostileFiles) {
+  testing::TempDir dir;
+  struct Row {
+    const char* file;
+    std::string text;
+    bool success;
+    uint64_t line, column;  // of the failure
+    const char* message;
+  } rows[] = {
+      {"latin1.sv", "// caf\xe9\nmodule m; initial $display(\"\xe9\"); endmodule\n", true, 0, 0, ""},
+      {"byte.sv", "module m;\n  wire \xff;\nendmodule\n", false, 2, 8,
+       "a byte that is not UTF-8, outside a comment or string literal"},
+      {"cr.sv", "module m;\r  // c\r  wire w\rendmodule\r", false, 4, 1, nullptr},
+      {"bom.sv",
+       "\xEF\xBB\xBF"
+       "module m;\n  wire ) w;\nendmodule\n",
+       false, 2, 8, nullptr},
+      {"dir", "", false, 0, 0, "File error: \"dir\": is a directory"},
+  };
+  for (const Row& r : rows) {
+    if (std::string_view(r.file) == "dir") {
+      std::filesystem::create_directory(dir.path() / r.file);
+    } else {
+      dir.write(r.file, r.text);
+    }
+    const std::string out = testing::run_kestle(OSTREL_KESTLE, {dir.path(), r.file}, "--json").out;
+    for (std::string_view rest = out; !rest.empty();) {
+      const size_t n = utf8_char_length(rest);
+      ASSERT_NE(n, 0u) << r.file << ": not UTF-8 at " << out.size() - rest.size();
+      rest.remove_prefix(n);
+    }
+    const Json doc = read_document(out);
+    EXPECT_EQ(doc.member("success")->boolean, r.success) << r.file;
+    if (r.success) continue;
+    const Json& error = *doc.member("error");
+    if (r.line == 0) {
+      EXPECT_EQ(error.member("line")->kind, Json::Null) << r.file;
+    } else {
+      EXPECT_EQ(error.member("line")->number, r.line) << r.file;
+      EXPECT_EQ(error.member("column")->number, r.column) << r.file;
+      // The place is the one kestle's location block names.
+      const std::string plain = testing::run_kestle(OSTREL_KESTLE, {dir.path(), r.file}).out;
+      const std::string place =
+          " " + std::string(r.file) + ":" + std::to_string(r.line) + ":" + std::to_string(r.column) + "\n";
+      EXPECT_NE(plain.find(place), std::string::npos) << plain;
+    }
+    if (r.message) {
+      EXPECT_EQ(error.member("message")->string, r.message) << r.file;
+    }
+  }
 }
 
 // The walk keeps its own stack: a tree far deeper than the call stack allows to recurse writes whole.

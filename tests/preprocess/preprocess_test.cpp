@@ -58,7 +58,7 @@ std::vector<size_t> chain(const Error& e) {
   return kinds;
 }
 
-constexpr size_t kIo = 0, kFile = 1, kInclude = 2, kPreprocess = 4;  // ErrorKind numbers
+constexpr size_t kFile = 1, kInclude = 2, kPreprocess = 4;  // ErrorKind numbers
 
 struct Case {
   const char* name;
@@ -619,6 +619,37 @@ TEST(PreprocessLines, BlockCommentsKeepTheirLineFeeds) {
   }
 }
 
+// A carriage return alone ends a line, as a line feed and the two together do; a byte-order mark before
+// a file's text is dropped; form feed and vertical tab are white space.
+TEST(PreprocessLines, LineEndsByteOrderMarksAndOtherBlanks) {
+  check_cases({
+      {"a lone carriage return ends a line comment", "a // c\rb", "a \rb"},
+      {"a carriage return and a line feed end one", "a // c\r\nb", "a \r\nb"},
+      {"lone carriage returns count as lines", "a\r\r`__LINE__", "a\r\r3"},
+      {"and the two together as one line", "a\r\n\r\n`__LINE__", "a\r\n\r\n3"},
+      {"a block comment keeps its lone carriage returns", "/* a\rb\rc */@", "\r\r@"},
+      {"and of a carriage return and line feed the line feed", "/* a\r\nb */@", "\n@"},
+      {"a definition ends at a lone carriage return", "`define X 1\rx `X", "\rx  1 "},
+      {"but not at one before a line feed", "`define X 1\r\nx `X", "\nx  1\r "},
+      {"a group not taken keeps its line ends", "`ifdef N\rx\r`endif\r`__LINE__", "\r\r\r4"},
+      {"a byte-order mark goes",
+       "\xEF\xBB\xBF"
+       "a `__LINE__",
+       "a 1"},
+      {"a byte-order mark before a directive", "\xEF\xBB\xBF`define X 1\n`X", "\n 1 "},
+      {"a byte-order mark elsewhere stays", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},
+      {"form feed and vertical tab in a directive", "`define\fX\v1\n`X", "\n\v1 "},
+  });
+  // Offsets stay those of the file, the mark counted.
+  Expected<Preprocessed> r = preprocess_str(
+      "\xEF\xBB\xBF"
+      "ab",
+      "t.sv", {}, {});
+  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE(r.value().text.origin(0));
+  EXPECT_EQ(r.value().text.origin(0)->offset, 3u);
+}
+
 TEST(PreprocessPositions, FileAndLine) {
   check_cases({
       {"line of the use", "a\n\n`__LINE__;", "a\n\n3;"},
@@ -756,26 +787,43 @@ TEST_F(PreprocessFiles, ReadsAFile) {
   EXPECT_TRUE(r.value().defines.count("X"));
 }
 
-TEST_F(PreprocessFiles, FileAndIoFailures) {
+TEST_F(PreprocessFiles, FileFailuresSayWhy) {
+  using Why = ErrorKind::File::Why;
   Expected<Preprocessed> r = preprocess(dir_ / "missing.sv", {}, {});
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::File{dir_ / "missing.sv"}));
+  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::File{dir_ / "missing.sv", Why::NotFound}));
   ASSERT_TRUE(r.error().system_cause());
   EXPECT_EQ(*r.error().system_cause(), std::errc::no_such_file_or_directory);
+  r = preprocess(write("plain.sv", "") / "below.sv", {}, {});  // a file where a directory should be
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::File{dir_ / "plain.sv" / "below.sv", Why::NotFound}));
 
   r = preprocess(dir_, {}, {});  // a directory is no source file
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::File{dir_}));
+  EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::File{dir_, Why::Directory}));
 
-  for (const std::string bad : {"ok \xff", "cut \xe2\x82", "overlong \xc0\xaf", "surrogate \xed\xa0\x80"}) {
-    r = preprocess(write("bad.sv", bad), {}, {});
+  const fs::path locked = write("locked.sv", "module m; endmodule\n");
+  fs::permissions(locked, fs::perms::none);
+  if (::geteuid() != 0) {  // permissions do not hold for root
+    r = preprocess(locked, {}, {});
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().kind().index(), kIo) << bad;
-    ASSERT_TRUE(r.error().system_cause());
-    EXPECT_EQ(*r.error().system_cause(), std::errc::illegal_byte_sequence);
+    EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::File{locked, Why::PermissionDenied}));
   }
-  r = preprocess(write("good.sv", "caf\xc3\xa9 \xf0\x9f\x98\x80"), {}, {});
-  EXPECT_TRUE(r.ok());
+  fs::permissions(locked, fs::perms::owner_all);
+}
+
+TEST_F(PreprocessFiles, BytesThatAreNotUtf8AreKept) {
+  // The parse refuses them where no comment or string literal holds them.
+  for (const std::string bad : {"ok \xff", "cut \xe2\x82", "overlong \xc0\xaf", "surrogate \xed\xa0\x80",
+                                "caf\xc3\xa9 \xf0\x9f\x98\x80"}) {
+    Expected<Preprocessed> r = preprocess(write("bytes.sv", bad), {}, {});
+    ASSERT_TRUE(r.ok()) << bad;
+    EXPECT_EQ(r.value().text.text(), bad);
+  }
+  // In a comment they go with it.
+  Expected<Preprocessed> r = preprocess(write("latin1.sv", "a // caf\xe9\nb /* \xe9 */ c"), {}, {});
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value().text.text(), "a \nb  c");
 }
 
 TEST_F(PreprocessFiles, IncludeSearchOrder) {
@@ -808,7 +856,8 @@ TEST_F(PreprocessFiles, IncludeFailuresCarryTheirCause) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind().index(), kInclude);
   ASSERT_TRUE(r.error().error_cause());
-  EXPECT_EQ(r.error().error_cause()->kind(), ErrorKind(ErrorKind::File{"missing.svh"}));
+  EXPECT_EQ(r.error().error_cause()->kind(),
+            ErrorKind(ErrorKind::File{"missing.svh", ErrorKind::File::Why::NotFound}));
   // The include says where it stands and, found nowhere, where it was looked for.
   EXPECT_EQ(r.error().kind(), ErrorKind(ErrorKind::Include{"missing.svh", "t.sv", 1, false, {dir_ / "d1"}}));
 

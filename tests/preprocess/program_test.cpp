@@ -221,7 +221,8 @@ TEST(PreprocessedText, PrintedFileByFile) {
              0},
             {"a failure, then the files after it",
              {"-E", "uses.sv", "defs.sv", "uses.sv"},
-             "parse failed: \"uses.sv\" (Define text not found: W)\n\n\nmodule a; logic [ 4 -1:0] x;  "
+             "parse failed: \"uses.sv\"\nuses.sv:1:17: macro W is not defined\n uses.sv:1:17\n  |\n"
+             "1 | module b; wire [`W:0] y;\n  |                 ^\n\n\nmodule a; logic [ 4 -1:0] x;  "
              "endmodule\nmodule b; wire [ 4 :0] y;\n\n\n\nendmodule\n",
              1},
         });

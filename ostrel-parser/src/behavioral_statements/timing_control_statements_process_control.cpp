@@ -72,8 +72,8 @@ OSTREL_CASE_RULE(WaitStatement, WaitStatementOrder, wait_statement_order, FirstS
   return ok(s, WaitStatementOrder(std::move(wait_order), std::move(events), std::move(action)));
 }
 
-// event_trigger ::= -> hierarchical_event_identifier ; | ->> [ delay_or_event_control ]
-//   hierarchical_event_identifier ;
+// event_trigger ::= -> hierarchical_event_identifier nonrange_select ; | ->> [ delay_or_event_control ]
+//   hierarchical_event_identifier nonrange_select ;
 // "->" also matches the start of "->>"; the name it needs then fails at the third ">".
 OSTREL_RULE(EventTrigger, event_trigger, FirstSet("-")) {
   using U = EventTrigger;
@@ -83,22 +83,25 @@ OSTREL_RULE(EventTrigger, event_trigger, FirstSet("-")) {
   return c.fail();
 }
 
-// -> hierarchical_event_identifier ;
+// -> hierarchical_event_identifier nonrange_select ;
 OSTREL_CASE_RULE(EventTrigger, EventTriggerNamed, event_trigger_named, FirstSet("-")) {
   OSTREL_TRY(arrow, symbol(s, "->"));
   OSTREL_TRY(event, (identifier_as<HierarchicalEventIdentifier, &hierarchical_identifier>(s)));
+  OSTREL_TRY(select, nonrange_select(s));
   OSTREL_TRY(semicolon, symbol(s, ";"));
-  return ok(s, EventTriggerNamed(std::move(arrow), std::move(event), std::move(semicolon)));
+  return ok(s,
+            EventTriggerNamed(std::move(arrow), std::move(event), std::move(select), std::move(semicolon)));
 }
 
-// ->> [ delay_or_event_control ] hierarchical_event_identifier ;
+// ->> [ delay_or_event_control ] hierarchical_event_identifier nonrange_select ;
 OSTREL_CASE_RULE(EventTrigger, EventTriggerNonblocking, event_trigger_nonblocking, FirstSet("-")) {
   OSTREL_TRY(arrow, symbol(s, "->>"));
   OSTREL_OPT(control, &delay_or_event_control);
   OSTREL_TRY(event, (identifier_as<HierarchicalEventIdentifier, &hierarchical_identifier>(s)));
+  OSTREL_TRY(select, nonrange_select(s));
   OSTREL_TRY(semicolon, symbol(s, ";"));
   return ok(s, EventTriggerNonblocking(std::move(arrow), std::move(control), std::move(event),
-                                       std::move(semicolon)));
+                                       std::move(select), std::move(semicolon)));
 }
 
 // disable_statement ::= disable hierarchical_task_identifier ; | disable hierarchical_block_identifier ;

@@ -36,16 +36,40 @@ PResult<Paren<ListOfArguments>> arguments(Span s) { return paren(s, &list_of_arg
 }
 PResult<Bracket<Expression>> array_size(Span s) { return bracket(s, &expression); }
 
-// An unpacked dimension of a parameter, or "[]": a parameter array whose size its value gives
-// (parameter string LIST[] = { "a", "b" }).
-PResult<UnpackedDimension> parameter_dimension(Span s) {
-  using U = UnpackedDimension;
-  Choice<U> c(s);
-  if (c.alt_union(&unpacked_dimension)) return c.done();
-  if (c.alt<U::Unsized>(&unsized_dimension)) return c.done();
-  return c.fail();
-}
 PResult<Paren<Expression>> initial_array(Span s) { return paren(s, &expression); }
+
+// The value of a type assignment: see type_assignment.
+PResult<DataType> type_assignment_value(Span s) {
+  auto type = not_followed_by(&data_type, sym("."))(s);
+  if (type.ok() || !type.recoverable()) return type;
+  if (auto path = interface_type(s); path.ok() || !path.recoverable()) return path;
+  return data_type(s);
+}
+
+// The input terminal written right before the "$" that ends it (PATHPULSE$a$b): a simple name takes a
+// "$" after its first character, so the name is cut at its first "$", which then parts the terminals.
+// The terminal has no range then.
+PResult<SpecifyInputTerminalDescriptor> glued_input_terminal(Span s) {
+  OSTREL_TRY(name, c_identifier(s));
+  if (!s.rest.starts_with('$')) {
+    note_refusal(s, TriedItem::symbol("$"));
+    return fail(s, EntryKind::Refused);
+  }
+  using I = InputIdentifier;
+  Identifier id(Identifier::SimpleIdentifier{}, SimpleIdentifier(std::move(name.loc), std::move(name.ws)));
+  return ok(s, SpecifyInputTerminalDescriptor(I(I::InputPortIdentifier{}, InputPortIdentifier(std::move(id))),
+                                              Opt<Box<Bracket<ConstantRangeExpression>>>()));
+}
+
+// The input terminal of a pulse control: a descriptor that "$" follows, else the name cut before its
+// own "$".
+PResult<SpecifyInputTerminalDescriptor> pulse_input_terminal(Span s) {
+  auto plain = followed_by(&specify_input_terminal_descriptor, sym("$"))(s);
+  if (plain.ok() || !plain.recoverable()) return plain;
+  auto glued = glued_input_terminal(s);
+  if (glued.ok() || !glued.recoverable()) return glued;
+  return plain;
+}
 
 }  // namespace
 
@@ -66,12 +90,12 @@ OSTREL_RULE(NetDeclAssignment, net_decl_assignment, kFirstIdentifier) {
   return ok(s, NetDeclAssignment(std::move(id), std::move(dims), std::move(value)));
 }
 
-// param_assignment ::= parameter_identifier { unpacked_dimension } [ = constant_param_expression ]
-// The value may be left out wherever the rule is used, not only in a parameter port list. A dimension
-// may be unsized, the value giving the size.
+// param_assignment ::= parameter_identifier { variable_dimension } [ = constant_param_expression ]
+// The value may be left out wherever the rule is used, not only in a parameter port list. An unsized or
+// queue dimension takes its size from the value (parameter string LIST[] = { "a", "b" }).
 OSTREL_RULE(ParamAssignment, param_assignment, kFirstIdentifier) {
   OSTREL_TRY(id, identifier_as<ParameterIdentifier>(s));
-  OSTREL_MANY(dims, &parameter_dimension);
+  OSTREL_MANY(dims, &variable_dimension);
   OSTREL_OPT(value, equals_value(&constant_param_expression));
   return ok(s, ParamAssignment(std::move(id), std::move(dims), std::move(value)));
 }
@@ -96,17 +120,20 @@ OSTREL_CASE_RULE(SpecparamAssignment, SpecparamAssignmentMintypmax, specparam_as
 }
 
 // type_assignment ::= type_identifier [ = data_type ]
+// Where a "." follows the data type, a type through interface instances (localparam type t = bus.t), as
+// simulators take it, and else the data type again.
 OSTREL_RULE(TypeAssignment, type_assignment, kFirstIdentifier) {
   OSTREL_TRY(id, identifier_as<TypeIdentifier>(s));
-  OSTREL_OPT(value, equals_value(&data_type));
+  OSTREL_OPT(value, equals_value(&type_assignment_value));
   return ok(s, TypeAssignment(std::move(id), std::move(value)));
 }
 
 // pulse_control_specparam ::= PATHPULSE$ = ( reject_limit_value [ , error_limit_value ] )
 //   | PATHPULSE$ specify_input_terminal_descriptor $ specify_output_terminal_descriptor
 //     = ( reject_limit_value [ , error_limit_value ] )
-// "PATHPULSE$" is an exact, case-sensitive symbol; an input terminal written right after it takes a
-// following "$" into its name, so the descriptor form needs a break before its "$".
+// "PATHPULSE$" is an exact, case-sensitive symbol. An input terminal written right after it would take
+// the "$" that follows it into its name: where no "$" follows the terminal, its name ends at its first
+// "$" (PATHPULSE$a$b).
 OSTREL_RULE(PulseControlSpecparam, pulse_control_specparam, FirstSet("P")) {
   Choice<PulseControlSpecparam> c(s);
   if (c.alt_union(&pulse_control_specparam_without_descriptor)) return c.done();
@@ -125,7 +152,7 @@ OSTREL_CASE_RULE(PulseControlSpecparam, PulseControlSpecparamWithoutDescriptor,
 OSTREL_CASE_RULE(PulseControlSpecparam, PulseControlSpecparamWithDescriptor,
                  pulse_control_specparam_with_descriptor, FirstSet("P")) {
   OSTREL_TRY(pathpulse, symbol(s, "PATHPULSE$"));
-  OSTREL_TRY(input, specify_input_terminal_descriptor(s));
+  OSTREL_TRY(input, pulse_input_terminal(s));
   OSTREL_TRY(dollar, symbol(s, "$"));
   OSTREL_TRY(output, specify_output_terminal_descriptor(s));
   OSTREL_TRY(eq, symbol(s, "="));

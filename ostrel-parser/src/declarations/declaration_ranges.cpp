@@ -49,10 +49,13 @@ OSTREL_CASE_RULE(UnpackedDimension, UnpackedDimensionExpression, unpacked_dimens
 
 namespace {
 
+PResult<Bracket<ConstantExpression>> packed_size(Span s) { return bracket(s, &constant_expression); }
+
 PResult<PackedDimension> packed_dimension_generic(Span s) {
   Choice<PackedDimension> c(s);
   if (c.alt_union(&packed_dimension_range)) return c.done();
   if (c.alt<PackedDimension::UnsizedDimension>(&unsized_dimension)) return c.done();
+  if (c.alt<PackedDimension::Size>(&packed_size)) return c.done();
   return c.fail();
 }
 
@@ -166,9 +169,9 @@ PResult<PackedDimension> packed_dimension_fast(Span s) {
 }  // namespace
 
 // packed_dimension ::= [ constant_range ] | unsized_dimension
-// There is no single-bound form: [3] is no packed dimension.
+// A single size ([7]) is taken last, as simulators take it, and kept as written.
 OSTREL_RULE(PackedDimension, packed_dimension, FirstSet("[")) {
-  const size_t j = s.rest.find_first_not_of(" \t\r\n", 1);
+  const size_t j = s.rest.find_first_not_of(" \t\r\n\f\v", 1);
   if (j == std::string_view::npos || s.rest[j] == ']') return packed_dimension_generic(s);
   return with_fast_path<PackedDimension>("packed_dimension", s, &packed_dimension_fast,
                                          &packed_dimension_generic);

@@ -578,6 +578,29 @@ OSTREL_PLAIN_RULE(DataType, bare_type_reference) {
   return ok(s, DataType(DataType::TypeReference{}, std::move(ref)));
 }
 
+using InterfaceStep = Tuple<InterfaceInstanceIdentifier, ConstantBitSelect, Symbol>;
+
+namespace {
+
+// interface_instance_identifier constant_bit_select . : a step that no "." ends is left unread.
+PResult<InterfaceStep> interface_step(Span s) {
+  OSTREL_TRY(instance, identifier_as<InterfaceInstanceIdentifier>(s));
+  OSTREL_TRY(select, constant_bit_select(s));
+  OSTREL_TRY(dot, symbol(s, "."));
+  return ok(s, InterfaceStep{std::move(instance), std::move(select), std::move(dot)});
+}
+
+}  // namespace
+
+// { interface_instance_identifier constant_bit_select . } type_identifier, with one step or more: a type
+// through interface instances (bus.t, i[0].j.t), as simulators take it where the standard has none.
+OSTREL_PLAIN_RULE(DataType, interface_type) {
+  OSTREL_TRY(steps, one_or_more(s, &interface_step));
+  OSTREL_TRY(id, identifier_as<TypeIdentifier>(s));
+  return ok(s, DataType(DataType::InterfaceType{},
+                        Tuple<Vec<InterfaceStep>, TypeIdentifier>{std::move(steps), std::move(id)}));
+}
+
 // The expression is not a type reference alone: that is the data type form.
 OSTREL_CASE_RULE(TypeReference, TypeReferenceExpression, type_reference_expression, FirstSet("t")) {
   OSTREL_TRY(kw_type, keyword(s, "type"));

@@ -21,6 +21,9 @@ PResult<R> direction_form(Span s, const char* word, T port_type, L ports) {
   return ok(s, R(std::move(kw_direction), std::move(type), std::move(names)));
 }
 
+// The "[" of a dimension or the "=" of a value after the names of a port declaration.
+PResult<Symbol> dimension_or_value(Span s) { return first_symbol(s, "[", "="); }
+
 }  // namespace
 
 // inout_declaration ::= inout net_port_type list_of_port_identifiers
@@ -30,11 +33,11 @@ OSTREL_RULE(InoutDeclaration, inout_declaration, FirstSet("i")) {
 
 // input_declaration ::= input net_port_type list_of_port_identifiers
 //   | input variable_port_type list_of_variable_identifiers
-// The net form takes every type that the variable form takes but "var ..."; once it has matched it is
-// final, whatever its caller meets after it.
+// The net form takes every type that the variable form takes but "var ..."; it is refused where a "["
+// follows its names (input int q [$]), a dimension that only the variable form takes.
 OSTREL_RULE(InputDeclaration, input_declaration, FirstSet("i")) {
   Choice<InputDeclaration> c(s);
-  if (c.alt_union(&input_declaration_net)) return c.done();
+  if (c.alt_union(not_followed_by(&input_declaration_net, sym("[")))) return c.done();
   if (c.alt_union(&input_declaration_variable)) return c.done();
   return c.fail();
 }
@@ -50,11 +53,11 @@ OSTREL_CASE_RULE(InputDeclaration, InputDeclarationVariable, input_declaration_v
 
 // output_declaration ::= output net_port_type list_of_port_identifiers
 //   | output variable_port_type list_of_variable_port_identifiers
-// As for inputs, the net form is final: "output logic q = 0" is the net form up to "q", and an initial
-// value needs "var".
+// As for inputs, the net form is refused where a "[" follows its names; so it is where an "=" does: an
+// initial value is the variable form's (output reg [3:0] x = 1).
 OSTREL_RULE(OutputDeclaration, output_declaration, FirstSet("o")) {
   Choice<OutputDeclaration> c(s);
-  if (c.alt_union(&output_declaration_net)) return c.done();
+  if (c.alt_union(not_followed_by(&output_declaration_net, &dimension_or_value))) return c.done();
   if (c.alt_union(&output_declaration_variable)) return c.done();
   return c.fail();
 }

@@ -403,11 +403,29 @@ OSTREL_RULE(DataTypeOrImplicit, data_type_or_implicit_net_declaration_net_type,
 //   | typedef [ enum | struct | union | class | interface class ] type_identifier ;
 // A name after "typedef" is a data type whenever a new name follows it; the interface form is reached
 // only where a "." follows the first name or its selects, the forward form only where neither does.
+// Last, a type through more than one interface instance (typedef top.bus.t t;), as simulators take it:
+// the data type form with the type's path as its data type.
+namespace {
+
+PResult<TypeDeclaration> type_declaration_interface_path(Span s) {
+  OSTREL_TRY(kw_typedef, keyword(s, "typedef"));
+  OSTREL_TRY(type, interface_type(s));
+  OSTREL_TRY(id, identifier_as<TypeIdentifier>(s));
+  OSTREL_MANY(dims, &variable_dimension);
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, TypeDeclaration(TypeDeclaration::TypeDeclarationDataType{},
+                               TypeDeclarationDataType(std::move(kw_typedef), std::move(type), std::move(id),
+                                                       std::move(dims), std::move(semi))));
+}
+
+}  // namespace
+
 OSTREL_RULE(TypeDeclaration, type_declaration, FirstSet("t")) {
   Choice<TypeDeclaration> c(s);
   if (c.alt_union(&type_declaration_data_type)) return c.done();
   if (c.alt_union(&type_declaration_interface)) return c.done();
   if (c.alt_union(&type_declaration_reserved)) return c.done();
+  if (c.alt_union(&type_declaration_interface_path)) return c.done();
   return c.fail();
 }
 

@@ -110,8 +110,8 @@ size_t bracket_group_end(std::string_view t, int most = std::numeric_limits<int>
         break;
       case '/':
         if (t.substr(i).starts_with("//")) {
-          i = t.find('\n', i);
-          if (i == std::string_view::npos) return 0;
+          i += line_comment_length(t.substr(i));
+          if (i == t.size()) return 0;
         } else if (t.substr(i).starts_with("/*")) {
           i = t.find("*/", i + 2);
           if (i == std::string_view::npos) return 0;
@@ -139,10 +139,10 @@ size_t bracket_group_end(std::string_view t, int most = std::numeric_limits<int>
 // the text where only those follow or a comment does not close.
 size_t skip_blanks(std::string_view t, size_t j) {
   for (;;) {
-    while (j < t.size() && (t[j] == ' ' || t[j] == '\t' || t[j] == '\n' || t[j] == '\r')) ++j;
+    while (j < t.size() && is_blank(t[j])) ++j;
     if (t.substr(j).starts_with("//")) {
-      j = t.find('\n', j);
-      if (j == std::string_view::npos) return t.size();
+      j += line_comment_length(t.substr(j));
+      if (j == t.size()) return t.size();
     } else if (t.substr(j).starts_with("/*")) {
       j = t.find("*/", j + 2);
       if (j == std::string_view::npos) return t.size();
@@ -171,7 +171,7 @@ bool cast_may_start(const Span& s) {
 
 // skip_blanks, with white space alone stepped over in line.
 inline size_t skip_blanks_quickly(std::string_view t, size_t j) {
-  while (j < t.size() && (t[j] == ' ' || t[j] == '\t' || t[j] == '\n' || t[j] == '\r')) ++j;
+  while (j < t.size() && is_blank(t[j])) ++j;
   return j < t.size() && t[j] == '/' ? skip_blanks(t, j) : j;
 }
 

@@ -1,6 +1,8 @@
 // The character-level combinators.
 #include "framework/combinators.hpp"
 
+#include "framework/tokens.hpp"
+
 namespace ostrel::parser {
 
 namespace {
@@ -28,6 +30,33 @@ PResult<Span> run_of(Span s, const CharSet& set) {
   while (n < s.rest.size() && set.has(static_cast<unsigned char>(s.rest[n]))) ++n;
   if (n == 0) return fail(s, EntryKind::RunOfSet);
   return take(s, n);
+}
+
+size_t utf8_char_length(std::string_view t) noexcept {
+  if (t.empty()) return 0;
+  const auto b = [&](size_t i) { return static_cast<unsigned char>(t[i]); };
+  const unsigned char c = b(0);
+  if (c < 0x80) return 1;
+  size_t n;
+  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (t.size() < n || b(1) < lo || b(1) > hi) return 0;
+  for (size_t i = 2; i < n; ++i) {
+    if ((b(i) & 0xC0) != 0x80) return 0;
+  }
+  return n;
 }
 
 PResult<Span> run_outside(Span s, const CharSet& set) {
@@ -65,7 +94,7 @@ PResult<Span> blanks(Span s) {
   size_t n = 0;
   while (n < s.rest.size()) {
     const char c = s.rest[n];
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+    if (!is_blank(c)) break;
     ++n;
   }
   if (n == 0) return fail(s, EntryKind::Blanks);

@@ -30,6 +30,10 @@ constexpr uint32_t utf8_length(unsigned char b) noexcept {
   return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
 }
 
+// The length of the well-formed UTF-8 character t starts with (no overlong form, no surrogate, nothing
+// above U+10FFFF), or 0 where its bytes form none.
+size_t utf8_char_length(std::string_view t) noexcept;
+
 PResult<Span> exact_text(Span s, std::string_view t);
 PResult<Span> exact_text_no_case(Span s, std::string_view t);
 PResult<Span> run_of(Span s, const CharSet& set);

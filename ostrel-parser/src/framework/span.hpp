@@ -38,7 +38,8 @@ struct SpanInfo {
   bool operator==(const SpanInfo& o) const noexcept { return flags == o.flags && position == o.position; }
 };
 
-// Counts the line feeds in a piece of text; carriage returns start no line.
+// Counts the line ends in a piece of text: line feeds, and carriage returns with no line feed after them
+// (a carriage return and a line feed end one line).
 inline uint32_t count_lines(std::string_view text) noexcept {
   uint32_t n = 0;
   const char* p = text.data();
@@ -47,7 +48,23 @@ inline uint32_t count_lines(std::string_view text) noexcept {
     ++n;
     ++p;
   }
+  // Most texts hold no carriage return, or only before line feeds.
+  for (p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\r', end - p))); ++p) {
+    n += p + 1 == end || p[1] != '\n';
+  }
   return n;
+}
+
+// Whether byte i of text ends a line, as count_lines counts them.
+constexpr bool ends_line_at(std::string_view text, size_t i) noexcept {
+  return text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+}
+
+// The length of a one-line comment's text from its "//": up to its line end (a line feed or a carriage
+// return), or the whole text.
+inline size_t line_comment_length(std::string_view text) noexcept {
+  const size_t end = text.find_first_of("\r\n");
+  return end == std::string_view::npos ? text.size() : end;
 }
 
 // The remaining text of one parse, where it begins, and the guard record.

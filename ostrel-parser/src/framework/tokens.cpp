@@ -20,6 +20,8 @@ bool may_start_white_space(const Span& s) {
     case '\t':
     case '\n':
     case '\r':
+    case '\f':
+    case '\v':
       return true;
     case '/':
       return s.rest.size() > 1 && (s.rest[1] == '/' || s.rest[1] == '*');
@@ -41,7 +43,7 @@ bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
     if (is_blank(s.rest[0]) && !st.trace && !stack_exhausted(st)) {
       size_t n = 0;
       uint32_t lines = 0;
-      for (; n < s.rest.size() && is_blank(s.rest[n]); ++n) lines += s.rest[n] == '\n';
+      for (; n < s.rest.size() && is_blank(s.rest[n]); ++n) lines += ends_line_at(s.rest, n);
       out.push_back(WhiteSpace(WhiteSpace::Space{}, s.locate(n)));
       s = s.after(n, lines);
       continue;
@@ -93,9 +95,10 @@ PResult<Keyword> keyword(Span s, std::string_view t) {
   return ok(r, Keyword(s.locate(t.size()), std::move(ws)));
 }
 
-// white_space ::= space | tab | newline | carriage return | comment | compiler_directive
+// white_space ::= space | tab | newline | carriage return | form feed | vertical tab | comment
+//               | compiler_directive
 // A directive is white space only outside a directive, so that no token of a directive takes another.
-OSTREL_RULE(WhiteSpace, white_space, FirstSet(" \t\n\r/`")) {
+OSTREL_RULE(WhiteSpace, white_space, FirstSet(" \t\n\r\f\v/`")) {
   using U = WhiteSpace;
   Choice<U> c(s);
   if (c.alt<U::Space>([](Span s) -> PResult<Locate> {
@@ -112,11 +115,11 @@ OSTREL_RULE(WhiteSpace, white_space, FirstSet(" \t\n\r/`")) {
 // comment ::= one_line_comment | block_comment
 OSTREL_RULE(Comment, comment, FirstSet("/")) { return choice(s, &one_line_comment, &block_comment); }
 
-// one_line_comment ::= // comment_text \n, the line feed left outside
+// one_line_comment ::= // comment_text \n, the line end (a line feed, a carriage return or both) left
+// outside
 OSTREL_RULE(Comment, one_line_comment, FirstSet("/")) {
   if (!s.rest.starts_with("//")) return fail(s, EntryKind::TextMismatch);
-  const size_t end = s.rest.find('\n');
-  const size_t len = end == std::string_view::npos ? s.rest.size() : end;
+  const size_t len = line_comment_length(s.rest);
   return ok(s.after(len, 0), Comment(s.locate(len)));
 }
 

@@ -58,8 +58,11 @@ PResult<T> token_record(Span rest, const Locate& loc) {
   return ok(rest, T(loc, std::move(ws)));
 }
 
-// The bytes of a run of blanks, white space's commonest form.
-constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// The bytes of a run of blanks, white space's commonest form: space, tab, line feed, carriage return,
+// form feed and vertical tab.
+constexpr bool is_blank(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // Whether word is one of words: the word tables of the fast paths, a few dozen words each. Compared a
 // byte at a time, as begins_with: words of the same length mostly differ in their first bytes.

@@ -70,6 +70,16 @@ PResult<PreprocessorText> pp_parser(Span s) {
 
 void reset_furthest_refusal() { parser_state().furthest = FurthestFailure(); }
 
+void reset_after_exception() noexcept {
+  ParserState& st = parser_state();
+  st.memo.clear();
+  st.in_directive = 0;
+  st.in_cut = 0;
+  st.reads = {};
+  st.reads_at = nullptr;
+  st.furthest.start();
+}
+
 std::optional<FurthestRefusal> furthest_refusal(const std::function<void()>& rerun) {
   FurthestFailure& f = parser_state().furthest;
   if (!f.noted()) return std::nullopt;

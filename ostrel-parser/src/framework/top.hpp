@@ -22,6 +22,10 @@ PResult<PreprocessorText> pp_parser(Span s);
 // Forgets this thread's furthest refusal; for callers that parse with a rule other than a top rule.
 void reset_furthest_refusal();
 
+// Puts this thread's parser state back to that of no parse running, its memo table emptied, after an
+// exception (memory running out) left a parse half way.
+void reset_after_exception() noexcept;
+
 // The furthest place where the parse that last ran on this thread refused a token, and what was tried
 // there: symbols quoted, keywords as they are written, the other token kinds and the rules refused by
 // their first byte by a short name; sorted, without repeats. The set is collected by running the parse

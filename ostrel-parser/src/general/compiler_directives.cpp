@@ -59,20 +59,28 @@ size_t group_length(std::string_view t) {
   return 0;
 }
 
-// The length of a macro body: up to the first line feed that no backslash continues.
+// The length of a macro body: up to the first line feed that no backslash continues, or a carriage
+// return that ends a line alone (which nothing continues).
 size_t macro_text_length(std::string_view t) {
   size_t lf = 0;
   while ((lf = t.find('\n', lf)) != std::string_view::npos) {
-    if (lf == 0 || t[lf - 1] != '\\') return lf;
+    if (lf == 0 || t[lf - 1] != '\\') break;
     ++lf;
   }
-  return t.size();
+  const std::string_view body = t.substr(0, lf);  // the search stays inside the body
+  for (size_t cr = body.find('\r'); cr != std::string_view::npos; cr = body.find('\r', cr + 1)) {
+    if (cr + 1 == t.size() || t[cr + 1] != '\n') return cr;
+  }
+  return body.size();
 }
 
-// The bytes up to the end of the line, the line feed not included.
+// The bytes up to the end of the line, the line end not included.
 Span up_to_line_end(const Span& s) {
-  const size_t lf = s.rest.find('\n');
-  return s.taken(lf == std::string_view::npos ? s.rest.size() : lf);
+  const std::string_view line = s.rest.substr(0, s.rest.find('\n'));
+  for (size_t cr = line.find('\r'); cr != std::string_view::npos; cr = line.find('\r', cr + 1)) {
+    if (cr + 1 == s.rest.size() || s.rest[cr + 1] != '\n') return s.taken(cr);
+  }
+  return s.taken(line.size());
 }
 
 // ---- First-byte sets ----------------------------------------------------------------------------

@@ -13,7 +13,7 @@ namespace {
 constexpr CharSet kWordStart("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_");
 constexpr CharSet kWordRest("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$");
 constexpr CharSet kCWordRest("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
-constexpr CharSet kEscapedEnd(" \t\r\n");
+constexpr CharSet kEscapedEnd(" \t\r\n\f\v");
 
 // A letter or "_", then any run of `rest`. A reserved word of the version in force is refused just
 // after it, so that a choice prefers this report to one made at the word's start.
@@ -31,15 +31,24 @@ PResult<Locate> word_text(Span s, const CharSet& rest) {
 
 PResult<Locate> simple_identifier_text(Span s) { return word_text(s, kWordRest); }
 
-// A backslash and everything up to white space or the end of the text; never a reserved word.
+// A backslash and everything up to white space or the end of the text; never a reserved word. A byte
+// that begins no UTF-8 character ends it too: no token takes one.
 PResult<Locate> escaped_identifier_text(Span s) {
-  auto backslash = exact_text(s, "\\");
-  auto name = backslash.ok() ? run_outside(backslash.rest(), kEscapedEnd) : backslash.take_failure();
-  if (!name.ok()) {
+  if (s.rest.empty() || s.rest[0] != '\\') {
     note_refusal(s, TriedItem::token(kIdentifierToken));
-    return name.take_failure();
+    return fail(s, EntryKind::TextMismatch);
   }
-  return ok(name.rest(), s.locate(name.rest().offset - s.offset));
+  size_t n = 1;
+  while (n < s.rest.size() && !kEscapedEnd.has(static_cast<unsigned char>(s.rest[n]))) {
+    const size_t len = static_cast<unsigned char>(s.rest[n]) < 0x80 ? 1 : utf8_char_length(s.rest.substr(n));
+    if (len == 0) break;
+    n += len;
+  }
+  if (n == 1) {
+    note_refusal(s, TriedItem::token(kIdentifierToken));
+    return fail(s.after(1, 0), EntryKind::RunOutsideSet);
+  }
+  return ok(s.after(n, 0), s.locate(n));
 }
 
 // An optional package scope and a name wrapped as Name: the record R of the two.

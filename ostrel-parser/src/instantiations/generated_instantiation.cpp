@@ -153,19 +153,20 @@ OSTREL_CASE_RULE(CaseGenerateItem, CaseGenerateItemDefault, case_generate_item_d
 // generate_block ::= generate_item
 //   | [ generate_block_identifier : ] begin [ : generate_block_identifier ] { generate_item } end
 //     [ : generate_block_identifier ]
-// One item first: no item starts with "begin" or a label and ":" before "begin".
+// The block of items first: a module item that is a bare block (a form simulators accept) reads the same
+// text, and no other item starts with "begin" or a label and ":" before "begin".
 namespace {
 
 PResult<GenerateBlock> generate_block_generic(Span s) {
   using U = GenerateBlock;
   Choice<U> c(s);
-  if (c.alt<U::GenerateItem>(&generate_item)) return c.done();
   if (c.alt_union(&generate_block_multiple)) return c.done();
+  if (c.alt<U::GenerateItem>(&generate_item)) return c.done();
   return c.fail();
 }
 
-// A block that begins with the reserved "begin": no generate item begins with it, so the item form
-// fails there, refusing the name, and the block of items is the result where it reads one.
+// A block that begins with the reserved "begin": the block of items, the first form, is the result
+// where it reads one; its label refuses the name there.
 PResult<GenerateBlock> generate_block_fast(Span s) {
   if (leading_keyword(s) != "begin") return generate_block_generic(s);
   PResult<GenerateBlock> block = generate_block_multiple(s);

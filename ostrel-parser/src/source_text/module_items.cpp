@@ -145,8 +145,49 @@ OSTREL_CASE_RULE(NonPortModuleItem, NonPortModuleItemSpecparam, non_port_module_
 //   | { attribute_instance } gate_instantiation | { attribute_instance } udp_instantiation
 //   | { attribute_instance } module_instantiation | { attribute_instance } module_common_item
 // Tried parameter, module, module item, gate, UDP: every instance-shaped text is a module instantiation,
-// and a UDP instantiation only takes what that form refuses.
+// and a UDP instantiation only takes what that form refuses. Then three forms simulators accept, each
+// only where every standard form fails: a bare generate block (begin ... end), an instance without a
+// name (s ();) and parameter values without parentheses (s #1 u ();).
 namespace {
+
+PResult<GenerateBlockMultiple> bare_block(Span s) {
+  PResult<GenerateBlock> block = generate_block_multiple(s);
+  if (!block.ok()) return block.take_failure();
+  const Span rest = block.rest();
+  const GenerateBlock node = block.take_node();
+  return ok(rest, *node.get_if<GenerateBlock::GenerateBlockMultiple>());
+}
+
+PResult<Paren<Opt<ListOfPortConnections>>> port_connections(Span s) {
+  return paren(s, [](Span s) { return optional(s, &list_of_port_connections); });
+}
+
+// { attribute_instance } module_identifier [ parameter_value_assignment ]
+//   ( [ list_of_port_connections ] ) ;
+PResult<ModuleOrGenerateItem::InstanceWithoutName::type> instance_without_name(Span s) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(id, identifier_as<ModuleIdentifier>(s));
+  OSTREL_OPT(params, &parameter_value_assignment);
+  OSTREL_TRY(ports, port_connections(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ModuleOrGenerateItem::InstanceWithoutName::type{
+                   std::move(attrs), std::move(id), std::move(params), std::move(ports), std::move(semi)});
+}
+
+// { attribute_instance } module_identifier # delay_value hierarchical_instance
+//   { , hierarchical_instance } ;
+// The value is a number or a name, as a delay is written: what simulators take there.
+PResult<ModuleOrGenerateItem::BareParameterValue::type> bare_parameter_value(Span s) {
+  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_TRY(id, identifier_as<ModuleIdentifier>(s));
+  OSTREL_TRY(hash, symbol(s, "#"));
+  OSTREL_TRY(value, delay_value(s));
+  OSTREL_TRY(instances, list(s, ",", &hierarchical_instance));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ModuleOrGenerateItem::BareParameterValue::type{std::move(attrs), std::move(id),
+                                                              std::move(hash), std::move(value),
+                                                              std::move(instances), std::move(semi)});
+}
 
 PResult<ModuleOrGenerateItem> module_or_generate_item_generic(Span s) {
   using U = ModuleOrGenerateItem;
@@ -156,6 +197,9 @@ PResult<ModuleOrGenerateItem> module_or_generate_item_generic(Span s) {
   if (c.alt_union(&module_or_generate_item_module_item)) return c.done();
   if (c.alt_union(&module_or_generate_item_gate)) return c.done();
   if (c.alt_union(&module_or_generate_item_udp)) return c.done();
+  if (c.alt<U::Block>(&bare_block)) return c.done();
+  if (c.alt<U::InstanceWithoutName>(&instance_without_name)) return c.done();
+  if (c.alt<U::BareParameterValue>(&bare_parameter_value)) return c.done();
   return c.fail();
 }
 
@@ -217,7 +261,7 @@ bool delayed_instance_lead(const Span& s) {
 PResult<ModuleOrGenerateItem> module_or_generate_item_fast(Span s) {
   const std::string_view word = leading_keyword(s);
   if (word.empty() && kFirstSimpleIdentifier.admits(s)) return named_item(s);
-  // No item begins with "begin" or an end word: the generic body fails there at once.
+  // No item begins with an end word, and only the bare block with "begin": the generic body decides.
   if (word.empty() || word == "defparam" || word == "begin" || word.starts_with("end")) {
     return module_or_generate_item_generic(s);
   }

@@ -251,10 +251,12 @@ OSTREL_RULE(ListOfPortDeclarations, list_of_port_declarations, FirstSet("(")) {
 // The net form takes every port with a direction (but "var" or "." after it), a net or built-in type, or
 // a name before the port name, which it reads as an interface. The variable form then takes what starts
 // with "var", a bare name, and a type that starts with a name but does not end with it (pkg::T a). A
-// header once matched is never given up: a port does not inherit the type of the one before it.
+// header once matched is never given up: a port does not inherit the type of the one before it. The
+// net form is refused where a "[" follows its unpacked dimensions: a queue, unsized or associative
+// dimension is the variable form's (input int q [$]).
 OSTREL_RULE(AnsiPortDeclaration, ansi_port_declaration, kFirstAnsiPort) {
   Choice<AnsiPortDeclaration> c(s);
-  if (c.alt_union(&ansi_port_declaration_net)) return c.done();
+  if (c.alt_union(not_followed_by(&ansi_port_declaration_net, sym("[")))) return c.done();
   if (c.alt_union(&ansi_port_declaration_port)) return c.done();
   if (c.alt_union(&ansi_port_declaration_paren)) return c.done();
   return c.fail();
@@ -462,9 +464,9 @@ template <class Name>
 }
 
 // "input", "output" or "inout" at s, the type plain_net_port_type reads, then simple names, the first
-// followed by "," or ";" where the type is empty: the net form of each direction, whose type takes what
-// its data type or implicit form takes and which then needs a name, is the first form to match; the
-// forms before it fail at the direction word. Empty elsewhere.
+// followed by "," or ";" where the type is empty, and no "=" after them: the net form of each direction,
+// whose type takes what its data type or implicit form takes and which then needs a name, is the first form
+// to match; the forms before it fail at the direction word. Empty elsewhere.
 [[gnu::noinline]] Opt<PResult<PortDeclaration>> direction_port_declaration(Span s, std::string_view word) {
   using U = PortDeclaration;
   PResult<Keyword> kw = keyword(s, word);
@@ -480,7 +482,8 @@ template <class Name>
   }
   Opt<PResult<DimensionedNames<PortIdentifier>>> names =
       undimensioned_names<PortIdentifier>(type_result ? type_result->rest() : after, empty_type);
-  if (!names) return {};
+  // An "=" after the names refuses the net form: the value is the variable form's.
+  if (!names || names->rest().rest.starts_with('=')) return {};
   const Span rest = names->rest();
   NetPortType type =
       type_result

@@ -102,7 +102,9 @@ Symbol no_symbol() { return Symbol(Locate{}, Vec<WhiteSpace>{}); }
   if (q != c.end && *q == ' ' && (q + 1 == c.end || !is_blank(q[1]))) {
     ++q;  // the one blank between the characters of a row
   } else {
-    for (; q != c.end && is_blank(*q); ++q) lines += *q == '\n';
+    for (; q != c.end && is_blank(*q); ++q) {
+      lines += *q == '\n' || (*q == '\r' && (q + 1 == c.end || q[1] != '\n'));
+    }
   }
   if (const size_t n = size_t(q - c.p)) {
     out.ws.mut().emplace_back(WhiteSpace::Space{}, Locate{c.offset, c.line, uint32_t(n)});
