@@ -606,12 +606,26 @@ OSTREL_RULE(RandomizeCall, randomize_call, FirstSet("r")) {
   return ok(s, RandomizeCall(std::move(randomize), std::move(attrs), std::move(vars), std::move(with)));
 }
 
+namespace {
+
+// constraint_primary { , constraint_primary }: the names of the wider randomize form.
+PResult<Tuple<ConstraintPrimary, Vec<Tuple<Symbol, ConstraintPrimary>>>> randomized_names(Span s) {
+  OSTREL_TRY(names, list(s, ",", &constraint_primary));
+  return ok(s, Tuple<ConstraintPrimary, Vec<Tuple<Symbol, ConstraintPrimary>>>{std::move(names.first),
+                                                                               std::move(names.rest)});
+}
+
+}  // namespace
+
 // variable_identifier_list | null
-OSTREL_RULE(VariableIdentifierListOrNull, variable_identifier_list_or_null, kFirstIdentifier) {
+// Simulators also take dotted names and selects, "randomize(a.b, c[1])", read as constraint primaries
+// after the standard forms: the names are refused where anything but the ")" of the call follows them.
+OSTREL_RULE(VariableIdentifierListOrNull, variable_identifier_list_or_null, kFirstHierarchical) {
   using U = VariableIdentifierListOrNull;
   Choice<U> c(s);
-  if (c.alt<U::VariableIdentifierList>(&variable_identifier_list)) return c.done();
+  if (c.alt<U::VariableIdentifierList>(followed_by(&variable_identifier_list, sym(")")))) return c.done();
   if (c.alt<U::Null>(kw("null"))) return c.done();
+  if (c.alt<U::Names>(&randomized_names)) return c.done();
   return c.fail();
 }
 
