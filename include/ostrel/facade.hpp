@@ -46,6 +46,8 @@ std::ostream& operator<<(std::ostream& out, const SyntaxTree& tree);
 struct Parsed {
   SyntaxTree tree;
   Defines defines;  // the macro table as the file (with its includes) left it
+  // With recovery: every error of the file, preprocessor and grammar, in source order; empty otherwise.
+  std::vector<Error> diagnostics;
 };
 
 // Preprocesses the file at `path` (starting from `defines`, searching `include_paths` in order) and
@@ -56,11 +58,17 @@ struct Parsed {
 // inside and are left as the file left them, as if it had run on the calling thread.
 Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
                         const std::vector<std::filesystem::path>& include_paths);
+// The same with `options`. With `recover`, only a main file that cannot be read and memory running out
+// fail the call; every other error is a diagnostic of the Parsed.
+Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
+                        const std::vector<std::filesystem::path>& include_paths, const Options& options);
 
 // The same for `text` in place of a file's content: `path` names it in positions and origins, and
 // need not exist.
 Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& path, const Defines& defines,
                             const std::vector<std::filesystem::path>& include_paths);
+Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& path, const Defines& defines,
+                            const std::vector<std::filesystem::path>& include_paths, const Options& options);
 
 // The second half of kestle, on the calling thread (whose stack bounds the depth that parses): parses
 // the preprocessed text and maps a failure back to its source; the Parsed takes the text's macro table.

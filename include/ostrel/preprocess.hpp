@@ -62,10 +62,23 @@ struct Define {
 // cannot be used as a macro.
 using Defines = std::unordered_map<std::string, std::optional<Define>>;
 
+// What a caller may ask of preprocessing and parsing beyond the strict form. The default is the strict
+// form: comments removed, the first error fails the whole call.
+struct Options {
+  // Comments of the source (outside macro bodies) stay in the text as white space of the token before.
+  bool keep_comments = false;
+  // Errors do not stop the work: each becomes a diagnostic, the text and the tree are made of the rest.
+  bool recover = false;
+  // With `recover`: at most this many diagnostics per file (0: no limit); the work stops at the last.
+  size_t error_limit = 20;
+};
+
 // What preprocessing gives: the text with its origin map, and the macro table as the text left it.
+// With recovery, the errors met on the way, in text order; otherwise always empty.
 struct Preprocessed {
   PreprocessedText text;
   Defines defines;
+  std::vector<Error> diagnostics;
 };
 
 // One macro use expanded: the text, where it stands in the source (the path of the file that used the
@@ -95,6 +108,9 @@ inline constexpr size_t kMaxTextBytes = UINT32_MAX;
 // directory, fails with File, which says why; a failed read with Io. `pre_defines` is copied.
 Expected<Preprocessed> preprocess(const std::filesystem::path& path, const Defines& pre_defines,
                                   const std::vector<std::filesystem::path>& include_paths);
+Expected<Preprocessed> preprocess(const std::filesystem::path& path, const Defines& pre_defines,
+                                  const std::vector<std::filesystem::path>& include_paths,
+                                  const Options& options);
 
 // Preprocesses `text`, which came from `path`: macro definition and expansion, conditional groups,
 // includes (searched in the current directory, then in `include_paths` in order), comments and most
@@ -103,6 +119,10 @@ Expected<Preprocessed> preprocess(const std::filesystem::path& path, const Defin
 Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesystem::path& path,
                                       const Defines& pre_defines,
                                       const std::vector<std::filesystem::path>& include_paths);
+Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesystem::path& path,
+                                      const Defines& pre_defines,
+                                      const std::vector<std::filesystem::path>& include_paths,
+                                      const Options& options);
 
 // Expands one macro use of a tree parsed from `text` (which came from `path`) with `defines`: the
 // arguments bound and substituted, double backticks and line continuations removed, the result

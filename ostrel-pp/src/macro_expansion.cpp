@@ -472,7 +472,8 @@ Expected<Expansion> resolve_text_macro_usage(const TextMacroUsage& usage, std::s
   engine::VersionStackGuard versions;
   engine::ExpansionBudget budget;
   budget.add_source(text.size());
-  engine::Context ctx(include_paths, budget);
+  static const Options strict;
+  engine::Context ctx(include_paths, budget, strict);
   ctx.file_text = text;
   const engine::MacroUse use = engine::macro_use(usage, text);
   Expected<engine::Expanded> r = engine::expand(use, path, Defines(defines), ctx);

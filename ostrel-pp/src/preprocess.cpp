@@ -1109,16 +1109,22 @@ Expected<Preprocessed> finish(Expected<engine::Walked> r, const std::filesystem:
   if (!r) return std::move(r).error();
   if (r.value().text.text().size() > kMaxTextBytes)
     return engine::too_long_text(path, "the preprocessed text of");
-  return Preprocessed{std::move(r.value().text), std::move(r.value().defines)};
+  return Preprocessed{std::move(r.value().text), std::move(r.value().defines), {}};
 }
 
 }  // namespace
 
 Expected<Preprocessed> preprocess(const std::filesystem::path& path, const Defines& pre_defines,
                                   const std::vector<std::filesystem::path>& include_paths) {
+  return preprocess(path, pre_defines, include_paths, Options{});
+}
+
+Expected<Preprocessed> preprocess(const std::filesystem::path& path, const Defines& pre_defines,
+                                  const std::vector<std::filesystem::path>& include_paths,
+                                  const Options& options) {
   engine::VersionStackGuard versions;
   engine::ExpansionBudget budget;
-  engine::Context ctx(include_paths, budget);
+  engine::Context ctx(include_paths, budget, options);
   engine::DesignNesting design;
   ctx.design = &design;
   return finish(engine::run_file(path, Defines(pre_defines), ctx), path);
@@ -1127,10 +1133,17 @@ Expected<Preprocessed> preprocess(const std::filesystem::path& path, const Defin
 Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesystem::path& path,
                                       const Defines& pre_defines,
                                       const std::vector<std::filesystem::path>& include_paths) {
+  return preprocess_str(text, path, pre_defines, include_paths, Options{});
+}
+
+Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesystem::path& path,
+                                      const Defines& pre_defines,
+                                      const std::vector<std::filesystem::path>& include_paths,
+                                      const Options& options) {
   engine::VersionStackGuard versions;
   engine::ExpansionBudget budget;
   budget.add_source(text.size());
-  engine::Context ctx(include_paths, budget);
+  engine::Context ctx(include_paths, budget, options);
   engine::DesignNesting design;
   ctx.design = &design;
   return finish(engine::run_source(text, path, Defines(pre_defines), ctx), path);

@@ -61,11 +61,12 @@ class DesignNesting;
 
 // What one preprocessing call knows of the calls around it.
 struct Context {
-  Context(const std::vector<std::filesystem::path>& paths, ExpansionBudget& b)
-      : include_paths(&paths), budget(&b) {}
+  Context(const std::vector<std::filesystem::path>& paths, ExpansionBudget& b, const Options& o)
+      : include_paths(&paths), budget(&b), options(&o) {}
 
   const std::vector<std::filesystem::path>* include_paths;
   ExpansionBudget* budget;                    // shared by every nested call
+  const Options* options;                     // what the caller asked for, the same for every nested call
   const ExpansionFrame* expansion = nullptr;  // the innermost expansion around this text
   const IncludeFrame* included = nullptr;     // the innermost include around this text
   int include_depth = 0;                      // includes around this text

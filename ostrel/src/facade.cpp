@@ -93,7 +93,8 @@ Expected<Parsed> parse_preprocessed(Preprocessed p) {
   const std::vector<int> versions = parser::parser_state().versions;
   parser::PResult<SourceText> r = parser::ostrel(start);
   if (r.ok()) {
-    return Parsed{SyntaxTree(AnyNode(r.take_node()), std::move(p.text)), std::move(p.defines)};
+    return Parsed{SyntaxTree(AnyNode(r.take_node()), std::move(p.text)), std::move(p.defines),
+                  std::move(p.diagnostics)};
   }
   const auto rerun = [&] {
     std::vector<int> left = std::exchange(parser::parser_state().versions, versions);
@@ -130,21 +131,31 @@ Expected<Parsed> out_of_memory_as_error(const std::filesystem::path& path, Work&
 
 Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
                         const std::vector<std::filesystem::path>& include_paths) {
+  return kestle(path, defines, include_paths, Options{});
+}
+
+Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
+                        const std::vector<std::filesystem::path>& include_paths, const Options& options) {
   // Deep input parses as far as the large stack allows, whatever stack the calling thread has.
   std::optional<Expected<Parsed>> result;
   run_on_large_stack([&] {
     result.emplace(out_of_memory_as_error(
-        path, [&] { return parse_or_fail(preprocess(path, defines, include_paths)); }));
+        path, [&] { return parse_or_fail(preprocess(path, defines, include_paths, options)); }));
   });
   return std::move(*result);
 }
 
 Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& path, const Defines& defines,
                             const std::vector<std::filesystem::path>& include_paths) {
+  return kestle_str(text, path, defines, include_paths, Options{});
+}
+
+Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& path, const Defines& defines,
+                            const std::vector<std::filesystem::path>& include_paths, const Options& options) {
   std::optional<Expected<Parsed>> result;
   run_on_large_stack([&] {
     result.emplace(out_of_memory_as_error(
-        path, [&] { return parse_or_fail(preprocess_str(text, path, defines, include_paths)); }));
+        path, [&] { return parse_or_fail(preprocess_str(text, path, defines, include_paths, options)); }));
   });
   return std::move(*result);
 }
