@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -479,7 +480,21 @@ class Walker {
         ctx_(ctx),
         keep_origins_(!ctx.use),
         defines_(std::move(defines)),
-        out_(keep_origins_ && ctx.into ? *ctx.into : own_) {
+        out_(keep_origins_ && ctx.into ? *ctx.into : own_),
+        // Comments of a file's text; not those of a file included inside an expansion, whose text
+        // becomes the expansion's.
+        keep_comments_(keep_origins_ && ctx.options->keep_comments && !ctx.in_string &&
+                       (ctx.into != nullptr || ctx.included == nullptr)) {
+    if (keep_origins_) {
+      if (ctx.cursor) {
+        cursor_ = ctx.cursor;
+      } else {
+        std::shared_ptr<const std::string> content =
+            ctx.content ? ctx.content : std::make_shared<const std::string>(text_);
+        own_cursor_.source = out_.add_source(path_, std::move(content));
+        cursor_ = &own_cursor_;
+      }
+    }
     if (ctx.lead && *ctx.lead) {
       plain_expansions_.push_back(std::move(**ctx.lead));
       ctx.lead->reset();
@@ -489,6 +504,8 @@ class Walker {
 
   Expected<Walked> walk(const PreprocessorText& root) {
     if (std::optional<Error> e = walk_items(root.descriptions)) return std::move(*e);
+    // What follows the last text a file gives (a comment, a directive) stands at its end.
+    if (cursor_ == &own_cursor_) drop_to(text_.size());
     return Walked{std::move(own_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
   }
 
@@ -614,8 +631,10 @@ class Walker {
   }
 
   // A comment, the bytes [begin, end) of the source, gives no text but its line feeds, so the lines after
-  // it stay the source's. Inside a `" string it gives nothing: a line feed would break the string.
+  // it stay the source's. Inside a `" string it gives nothing: a line feed would break the string. Kept
+  // comments go in as they are.
   std::optional<Error> emit_comment(uint64_t begin, uint64_t end) {
+    if (keep_comments_) return emit(Locate{begin, 0, uint32_t(end - begin)});
     return ctx_.in_string ? std::nullopt : emit_line_feeds(begin, end);
   }
 
@@ -781,6 +800,7 @@ class Walker {
     Context inner = ctx_;
     inner.into = keep_origins_ ? &out_ : nullptr;
     inner.lead = nullptr;
+    inner.cursor = cursor_;
     Expected<Walked> r = run_part(text_, u.name_end, u.end, u.name_line, path_, std::move(defines_), inner);
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
@@ -818,6 +838,9 @@ class Walker {
     inner.into = keep_origins_ ? &out_ : nullptr;
     const IncludeFrame frame{&path_, ctx_.included};
     inner.included = &frame;
+    inner.cursor = nullptr;  // the file is a reading of its own
+    // The directive stands before the file's text.
+    drop_to(last_token_end(RefNode(d)));
     const uint64_t start = out_.text().size();
     // A name found nowhere is read as written, for the error of the file that is not there.
     Expected<Walked> r = run_file(file ? *file : fs::path(name), std::move(defines_), inner);
@@ -871,10 +894,21 @@ class Walker {
   // Text of the tree's own source.
   std::optional<Error> emit(const Locate& l) {
     if (keep_origins_) {
-      out_.push(l.str(text_), path_, Range(l.offset, l.offset + l.len));
+      drop_to(l.offset);
+      out_.push_copy(l.str(text_), cursor_->source, Range(l.offset, l.offset + l.len));
+      cursor_->at = std::max<uint64_t>(cursor_->at, l.offset + l.len);
       return std::nullopt;
     }
     return append_plain(l.str(text_));
+  }
+
+  // In a file's text: the source bytes from where its accounting stands up to `p` are left out of the
+  // text, recorded where they stood. Called before each copied piece, so a run of dropped bytes is one
+  // record: a push per directive, comment or use, none per token.
+  void drop_to(uint64_t p) {
+    if (!cursor_ || p <= cursor_->at) return;
+    out_.drop(cursor_->source, Range(cursor_->at, p));
+    cursor_->at = p;
   }
 
   // Text that stands for the bytes [begin, end) of the source. It goes in as pieces no longer than that
@@ -883,6 +917,9 @@ class Walker {
   // mapped from the use on and kept inside the file, so the origin map stays small.
   std::optional<Error> emit_at_use(std::string_view s, uint64_t begin, uint64_t end) {
     if (!keep_origins_) return append_plain(s);
+    // The use as written is a dropped piece of its own.
+    drop_to(begin);
+    drop_to(end);
     constexpr uint64_t kMaxPiecesPerUse = 256;
     const uint64_t size = text_.size();
     uint64_t width = std::max<uint64_t>(end - begin, 1);
@@ -926,6 +963,9 @@ class Walker {
   PreprocessedText& out_;  // own_, or the text of the file around this one
   std::string plain_;
   std::vector<ExpansionEntry> plain_expansions_;
+  const bool keep_comments_;
+  FileCursor own_cursor_;
+  FileCursor* cursor_ = nullptr;  // the reading of a file's text, null in an expansion
 };
 
 }  // namespace
@@ -1025,10 +1065,14 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
 }
 
 Expected<Walked> run_file(const fs::path& path, Defines defines, const Context& ctx) {
-  Expected<std::string> content = read_source(path);
-  if (!content) return std::move(content).error();
-  ctx.budget->add_source(content.value().size());
-  return run_source(content.value(), path, std::move(defines), ctx);
+  Expected<std::string> read = read_source(path);
+  if (!read) return std::move(read).error();
+  ctx.budget->add_source(read.value().size());
+  // The text keeps the bytes, for rebuilding the file: moved there, not copied.
+  Context file = ctx;
+  file.cursor = nullptr;
+  file.content = std::make_shared<const std::string>(std::move(read.value()));
+  return run_source(*file.content, path, std::move(defines), file);
 }
 
 // A text longer than a place in the tree can count.
