@@ -593,10 +593,10 @@ class Walker {
   // What a line of a directive that gives no text leaves, the line from `begin` to the end of `last`, its
   // last token: the line feeds between its tokens (a line break or a comment over lines there), then the
   // white space its last token holds.
-  std::optional<Error> emit_line(RefNode last, uint64_t begin) {
+  std::optional<Error> emit_line(RefNode last, uint64_t begin, bool comments = true) {
     const uint64_t end = last_token_end(last);
     if (std::optional<Error> e = emit_line_feeds(begin, end)) return e;
-    return emit_white_space(end, end_of(last));
+    return emit_white_space(end, end_of(last), comments);
   }
 
   // The end of the last token under `node`, where the white space that token holds begins: the end of
@@ -633,8 +633,8 @@ class Walker {
   // A comment, the bytes [begin, end) of the source, gives no text but its line feeds, so the lines after
   // it stay the source's. Inside a `" string it gives nothing: a line feed would break the string. Kept
   // comments go in as they are.
-  std::optional<Error> emit_comment(uint64_t begin, uint64_t end) {
-    if (keep_comments_) return emit(Locate{begin, 0, uint32_t(end - begin)});
+  std::optional<Error> emit_comment(uint64_t begin, uint64_t end, bool keep = true) {
+    if (keep && keep_comments_) return emit(Locate{begin, 0, uint32_t(end - begin)});
     return ctx_.in_string ? std::nullopt : emit_line_feeds(begin, end);
   }
 
@@ -659,7 +659,9 @@ class Walker {
     // `next`, the word of the directive's next line.
     const auto group = [&](uint64_t begin, RefNode head, bool holds, const Vec<SourceDescription>& items,
                            uint64_t next) -> std::optional<Error> {
-      if (std::optional<Error> e = emit_line(head, begin)) return e;
+      // The white space of the line runs on into the group: its comments are the group's, kept with
+      // it where it is taken.
+      if (std::optional<Error> e = emit_line(head, begin, holds && !taken)) return e;
       if (holds && !taken) {
         taken = true;
         return walk_items(items);
@@ -773,8 +775,9 @@ class Walker {
   // The white space the ")" of a use holds, the bytes [begin, end) of the source: blanks, line feeds and
   // comments only, since no directive stands in a directive's white space. It stays after the expansion
   // as the walk gives the same bytes anywhere else, blanks and line feeds kept with their origins,
-  // comments dropped but for their line feeds (a line comment's line feed is not part of it, and stays).
-  std::optional<Error> emit_white_space(uint64_t begin, uint64_t end) {
+  // comments dropped but for their line feeds (a line comment's line feed is not part of it, and stays),
+  // or kept when asked for and `comments`.
+  std::optional<Error> emit_white_space(uint64_t begin, uint64_t end, bool comments = true) {
     uint64_t p = begin;
     while (p < end) {
       uint64_t q = p;
@@ -788,7 +791,7 @@ class Walker {
       const size_t close = line_comment ? parser::line_comment_length(comment) : comment.find("*/", 2);
       if (close == std::string_view::npos) break;
       p = q + close + (line_comment ? 0 : 2);
-      if (std::optional<Error> e = emit_comment(q, p)) return e;
+      if (std::optional<Error> e = emit_comment(q, p, comments)) return e;
     }
     return std::nullopt;
   }
