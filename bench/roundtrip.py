@@ -88,7 +88,7 @@ def main(argv):
                         preprocess_failures.append((unit, line))
 
     check(units)
-    unread = [f for f in files if f not in results]
+    unread = [f for f in files if f not in results and f not in units]
     check(unread)
 
     bad = []
@@ -99,6 +99,8 @@ def main(argv):
                 break
     rel = lambda f: os.path.relpath(f, a.dir)
     print(f"{len(files)} files, {len(units)} units, {len(unread)} files read by no unit run on their own")
+    ran = len(units) + len(unread)
+    print(f"{ran - len(parse_failures) - len(preprocess_failures)} of {ran} units parse with comments kept")
     for unit, line in preprocess_failures:
         print(f"  {rel(unit)}: {line}")
     for unit, line in parse_failures:
