@@ -20,6 +20,15 @@ std::string read_file(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// "FILE:LINE:COL: message" of a failure.
+std::string one_line(const std::filesystem::path& file, const ostrel::Error& error) {
+  const ostrel::FailureReport r = ostrel::failure_report(file, error, read_file);
+  std::string out = r.file.string();
+  if (r.line != 0) out += ":" + std::to_string(r.line);
+  if (r.offset) out += ":" + std::to_string(r.column);
+  return out + ": " + r.message;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,7 +55,7 @@ int main(int argc, char** argv) {
     options.keep_comments = keep;
     const ostrel::Expected<ostrel::Preprocessed> pre = ostrel::preprocess(file, {}, include_paths, options);
     if (!pre) {
-      std::cout << "preprocess failed: " << ostrel::to_string(pre.error()) << "\n";
+      std::cout << "preprocess failed: " << one_line(file, pre.error()) << "\n";
       return 2;
     }
     const ostrel::PreprocessedText& text = pre.value().text;
@@ -72,9 +81,7 @@ int main(int argc, char** argv) {
       if (parsed) {
         std::cout << "parse ok\n";
       } else {
-        std::string message = ostrel::to_string(parsed.error());
-        message = message.substr(0, message.find('\n'));
-        std::cout << "parse failed: " << message << "\n";
+        std::cout << "parse failed: " << one_line(file, parsed.error()) << "\n";
       }
     }
   }
