@@ -632,9 +632,11 @@ class Walker {
 
   // A comment, the bytes [begin, end) of the source, gives no text but its line feeds, so the lines after
   // it stay the source's. Inside a `" string it gives nothing: a line feed would break the string. Kept
-  // comments go in as they are.
+  // comments go in as they are, but for a line comment that ends an included file without a line feed:
+  // the text after the include directive would join it.
   std::optional<Error> emit_comment(uint64_t begin, uint64_t end, bool keep = true) {
-    if (keep && keep_comments_) return emit(Locate{begin, 0, uint32_t(end - begin)});
+    const bool open_line = end == text_.size() && ctx_.included && text_.substr(begin, 2) == "//";
+    if (keep && keep_comments_ && !open_line) return emit(Locate{begin, 0, uint32_t(end - begin)});
     return ctx_.in_string ? std::nullopt : emit_line_feeds(begin, end);
   }
 

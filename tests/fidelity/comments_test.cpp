@@ -52,6 +52,7 @@ struct Case {
 TEST(KeptComments, PlacesInTheTree) {
   const testing::TempDir dir;
   dir.write("inc.svh", "// first in the include\nwire i; /* after i */\n");
+  dir.write("end.svh", "wire e; /* e */ // no line feed");
   const std::vector<Case> cases = {
       {"before the first token", "// head\nmodule m;\nendmodule\n", {{"// head", ""}}},
       {"between two tokens", "module /* a */ m;\nendmodule\n", {{"/* a */", "module"}}},
@@ -75,6 +76,9 @@ TEST(KeptComments, PlacesInTheTree) {
       {"in an included file",
        "module m;\n`include \"inc.svh\"\nendmodule\n",
        {{"// first in the include", ";"}, {"/* after i */", ";"}}},
+      {"a line comment ending an included file without a line feed: left out",
+       "module m;\n`include \"end.svh\" wire z;\nendmodule\n",
+       {{"/* e */", ";"}}},
       {"inside an expression", "module m; assign a = b /* b */ + c; endmodule\n", {{"/* b */", "b"}}},
   };
   Options keep;
