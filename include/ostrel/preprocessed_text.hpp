@@ -30,6 +30,7 @@ struct DroppedEntry {
   std::filesystem::path source_path;
   Range source_range;
   uint64_t offset = 0;
+  std::string_view text;  // the bytes, valid while the PreprocessedText lives unchanged
 };
 
 // A stretch of the text that one macro expansion gave: the macro's name and the place its body was
@@ -76,26 +77,25 @@ class PreprocessedText {
   // Appends another text with its own origins and expansions, shifted to where it now lies.
   void merge(PreprocessedText other);
 
-  // Registers one reading of a source file (a file included twice is read twice) with its bytes; the
+  // Registers one reading of a source file (a file included twice is read twice) of `size` bytes; the
   // number it returns names that reading in push_copy and drop.
-  uint32_t add_source(const std::filesystem::path& path, std::shared_ptr<const std::string> content);
+  uint32_t add_source(const std::filesystem::path& path, uint64_t size);
   // Appends `text`, which is the bytes `source_range` of reading `source`, copied.
   void push_copy(std::string_view text, uint32_t source, Range source_range);
-  // Records that the bytes `source_range` of reading `source` stand here, left out of the text. An empty
-  // range records nothing.
-  void drop(uint32_t source, Range source_range);
+  // Records that `bytes`, the bytes `source_range` of reading `source`, stand here, left out of the text.
+  // An empty range records nothing.
+  void drop(uint32_t source, Range source_range, std::string_view bytes);
   // The readings of source files, in the order they began (the main file first).
   size_t source_count() const noexcept { return sources_.size(); }
   const std::filesystem::path& source_path(size_t source) const { return paths_[sources_[source].path]; }
-  // The bytes of reading `source` as read.
-  std::string_view source_content(size_t source) const { return *sources_[source].content; }
+  uint64_t source_size(size_t source) const { return sources_[source].size; }
   // Reading `source` made again from the pieces of the text copied from it and its dropped pieces, in
   // source order; nothing when they leave a byte out or hold one twice.
   std::optional<std::string> rebuild(size_t source) const;
   // The reading and the offset in it of byte `offset` of the text, when the byte is a copy of that
   // reading's byte; nothing for text the preprocessor made (an expansion) or past the end.
   std::optional<std::pair<uint32_t, uint64_t>> copied_from(uint64_t offset) const;
-  // Every dropped piece, in text order.
+  // Every dropped piece, in text order, with its bytes.
   std::vector<DroppedEntry> dropped() const;
   // Records an expansion whose text has been pushed; the entries need no order.
   void add_expansion(ExpansionEntry e) { expansions_.push_back(std::move(e)); }
@@ -130,7 +130,7 @@ class PreprocessedText {
   };
   struct Source {
     uint32_t path;
-    std::shared_ptr<const std::string> content;
+    uint64_t size;
   };
   struct Dropped {
     uint32_t source;
@@ -150,6 +150,7 @@ class PreprocessedText {
   std::vector<IncludeEntry> includes_;
   std::vector<Source> sources_;
   std::vector<Dropped> dropped_;
+  std::string dropped_text_;  // the bytes of the dropped pieces, one after the other
   mutable std::atomic<const std::vector<OriginEntry>*> entries_{nullptr};
 };
 

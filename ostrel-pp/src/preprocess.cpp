@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -489,9 +488,7 @@ class Walker {
       if (ctx.cursor) {
         cursor_ = ctx.cursor;
       } else {
-        std::shared_ptr<const std::string> content =
-            ctx.content ? ctx.content : std::make_shared<const std::string>(text_);
-        own_cursor_.source = out_.add_source(path_, std::move(content));
+        own_cursor_.source = out_.add_source(path_, text_.size());
         cursor_ = &own_cursor_;
       }
     }
@@ -912,7 +909,7 @@ class Walker {
   // record: a push per directive, comment or use, none per token.
   void drop_to(uint64_t p) {
     if (!cursor_ || p <= cursor_->at) return;
-    out_.drop(cursor_->source, Range(cursor_->at, p));
+    out_.drop(cursor_->source, Range(cursor_->at, p), text_.substr(cursor_->at, p - cursor_->at));
     cursor_->at = p;
   }
 
@@ -1070,14 +1067,12 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
 }
 
 Expected<Walked> run_file(const fs::path& path, Defines defines, const Context& ctx) {
-  Expected<std::string> read = read_source(path);
-  if (!read) return std::move(read).error();
-  ctx.budget->add_source(read.value().size());
-  // The text keeps the bytes, for rebuilding the file: moved there, not copied.
+  Expected<std::string> content = read_source(path);
+  if (!content) return std::move(content).error();
+  ctx.budget->add_source(content.value().size());
   Context file = ctx;
-  file.cursor = nullptr;
-  file.content = std::make_shared<const std::string>(std::move(read.value()));
-  return run_source(*file.content, path, std::move(defines), file);
+  file.cursor = nullptr;  // a reading of its own
+  return run_source(content.value(), path, std::move(defines), file);
 }
 
 // A text longer than a place in the tree can count.

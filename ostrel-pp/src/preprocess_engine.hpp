@@ -96,8 +96,6 @@ struct Context {
   // Set for a part of a file walked apart from the file's own walk (the text after a macro name): the
   // reading it continues. A file's own walk makes its reading.
   FileCursor* cursor = nullptr;
-  // The bytes of the file the text is, when it was read from one: the text keeps them for rebuilding.
-  std::shared_ptr<const std::string> content;
 };
 
 // The outcome of one text. A file's text keeps its origins (in the context's `into` when it has one,

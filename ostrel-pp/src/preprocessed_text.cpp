@@ -15,7 +15,8 @@ PreprocessedText::PreprocessedText(const PreprocessedText& other)
       expansions_(other.expansions_),
       includes_(other.includes_),
       sources_(other.sources_),
-      dropped_(other.dropped_) {}
+      dropped_(other.dropped_),
+      dropped_text_(other.dropped_text_) {}
 
 PreprocessedText::PreprocessedText(PreprocessedText&& other) noexcept
     : text_(std::move(other.text_)),
@@ -26,6 +27,7 @@ PreprocessedText::PreprocessedText(PreprocessedText&& other) noexcept
       includes_(std::move(other.includes_)),
       sources_(std::move(other.sources_)),
       dropped_(std::move(other.dropped_)),
+      dropped_text_(std::move(other.dropped_text_)),
       entries_(other.entries_.exchange(nullptr)) {}
 
 PreprocessedText& PreprocessedText::operator=(const PreprocessedText& other) {
@@ -44,6 +46,7 @@ PreprocessedText& PreprocessedText::operator=(PreprocessedText&& other) noexcept
   includes_ = std::move(other.includes_);
   sources_ = std::move(other.sources_);
   dropped_ = std::move(other.dropped_);
+  dropped_text_ = std::move(other.dropped_text_);
   entries_.store(other.entries_.exchange(nullptr));
   return *this;
 }
@@ -71,9 +74,8 @@ void PreprocessedText::push(std::string_view text, const std::filesystem::path& 
   pieces_.push_back(Piece{Range(n, n + text.size()), path_index(source_path), 0, source_range});
 }
 
-uint32_t PreprocessedText::add_source(const std::filesystem::path& path,
-                                      std::shared_ptr<const std::string> content) {
-  sources_.push_back(Source{path_index(path), std::move(content)});
+uint32_t PreprocessedText::add_source(const std::filesystem::path& path, uint64_t size) {
+  sources_.push_back(Source{path_index(path), size});
   return static_cast<uint32_t>(sources_.size() - 1);
 }
 
@@ -85,9 +87,10 @@ void PreprocessedText::push_copy(std::string_view text, uint32_t source, Range s
   pieces_.push_back(Piece{Range(n, n + text.size()), sources_[source].path, source + 1, source_range});
 }
 
-void PreprocessedText::drop(uint32_t source, Range source_range) {
+void PreprocessedText::drop(uint32_t source, Range source_range, std::string_view bytes) {
   if (source_range.begin() == source_range.end()) return;
   dropped_.push_back(Dropped{source, source_range, text_.size()});
+  dropped_text_.append(bytes);
 }
 
 std::optional<std::string> PreprocessedText::rebuild(size_t source) const {
@@ -97,7 +100,7 @@ std::optional<std::string> PreprocessedText::rebuild(size_t source) const {
     std::string_view text;
   };
   std::vector<Part> parts;
-  const std::string_view content = *sources_[source].content;
+  const uint64_t size = sources_[source].size;
   for (const Piece& p : pieces_) {
     if (p.copy == source + 1) {
       parts.push_back(Part{p.source_range,
@@ -105,30 +108,36 @@ std::optional<std::string> PreprocessedText::rebuild(size_t source) const {
     }
   }
   const size_t copied = parts.size();
+  const std::string_view bytes = dropped_text_;
+  uint64_t at = 0;  // where the bytes of the next dropped piece begin
   for (const Dropped& d : dropped_) {
-    if (d.source != source) continue;
-    if (d.source_range.end() > content.size()) return std::nullopt;
-    parts.push_back(Part{d.source_range, content.substr(d.source_range.begin(),
-                                                        d.source_range.end() - d.source_range.begin())});
+    const uint64_t n = d.source_range.end() - d.source_range.begin();
+    if (d.source == source) parts.push_back(Part{d.source_range, bytes.substr(at, n)});
+    at += n;
   }
   std::inplace_merge(
       parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(copied), parts.end(),
       [](const Part& a, const Part& b) { return a.source_range.begin() < b.source_range.begin(); });
   std::string out;
-  out.reserve(content.size());
+  out.reserve(size);
   for (const Part& p : parts) {
     if (p.source_range.begin() != out.size()) return std::nullopt;
     out.append(p.text);
   }
-  if (out.size() != content.size()) return std::nullopt;
+  if (out.size() != size) return std::nullopt;
   return out;
 }
 
 std::vector<DroppedEntry> PreprocessedText::dropped() const {
   std::vector<DroppedEntry> out;
   out.reserve(dropped_.size());
+  const std::string_view bytes = dropped_text_;
+  uint64_t at = 0;
   for (const Dropped& d : dropped_) {
-    out.push_back(DroppedEntry{paths_[sources_[d.source].path], d.source_range, d.offset});
+    const uint64_t n = d.source_range.end() - d.source_range.begin();
+    out.push_back(
+        DroppedEntry{paths_[sources_[d.source].path], d.source_range, d.offset, bytes.substr(at, n)});
+    at += n;
   }
   return out;
 }
@@ -150,7 +159,8 @@ void PreprocessedText::merge(PreprocessedText other) {
                             e.copy == 0 ? 0 : e.copy + uint32_t(sources_.size()), e.source_range});
   }
   const uint32_t first_source = static_cast<uint32_t>(sources_.size());
-  for (Source& s : other.sources_) sources_.push_back(Source{index[s.path], std::move(s.content)});
+  for (const Source& s : other.sources_) sources_.push_back(Source{index[s.path], s.size});
+  dropped_text_ += other.dropped_text_;
   for (const Dropped& d : other.dropped_) {
     dropped_.push_back(Dropped{d.source + first_source, d.source_range, d.offset + n});
   }

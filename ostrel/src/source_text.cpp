@@ -50,7 +50,9 @@ std::optional<std::string> source_between(const SyntaxTree& tree, const Locate& 
   const auto a = text.copied_from(first.offset + first.len - 1);
   const auto b = text.copied_from(second.offset);
   if (!a || !b || a->first != b->first || b->second <= a->second) return std::nullopt;
-  return std::string(text.source_content(a->first).substr(a->second + 1, b->second - a->second - 1));
+  const std::optional<std::string> file = text.rebuild(a->first);
+  if (!file) return std::nullopt;
+  return file->substr(a->second + 1, b->second - a->second - 1);
 }
 
 std::optional<std::string> source_after(const SyntaxTree& tree, const Locate& token) {
@@ -58,7 +60,9 @@ std::optional<std::string> source_after(const SyntaxTree& tree, const Locate& to
   if (token.len == 0) return std::nullopt;
   const auto a = text.copied_from(token.offset + token.len - 1);
   if (!a) return std::nullopt;
-  const std::string_view content = text.source_content(a->first);
+  const std::optional<std::string> file = text.rebuild(a->first);
+  if (!file) return std::nullopt;
+  const std::string_view content = *file;
   for (const Locate& t : tokens(tree)) {
     if (t.offset <= token.offset || t.len == 0) continue;
     const auto b = text.copied_from(t.offset);

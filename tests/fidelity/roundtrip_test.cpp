@@ -26,11 +26,11 @@ size_t first_difference(const std::string& a, const std::string& b) {
   return i;
 }
 
-// Every reading of every source file of `text` rebuilds to the bytes read.
+// Every reading of every source file of `text` rebuilds to the bytes of the file.
 void expect_rebuilt(const PreprocessedText& text, const std::string& what) {
   ASSERT_GT(text.source_count(), 0u) << what;
   for (size_t k = 0; k < text.source_count(); ++k) {
-    const std::string read(text.source_content(k));
+    const std::string read = testing::read_file(text.source_path(k));
     const std::optional<std::string> rebuilt = text.rebuild(k);
     ASSERT_TRUE(rebuilt) << what << ": " << text.source_path(k) << " leaves a byte out or holds one twice";
     EXPECT_EQ(*rebuilt, read) << what << ": " << text.source_path(k) << " differs at byte "
