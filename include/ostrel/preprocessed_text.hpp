@@ -80,8 +80,9 @@ class PreprocessedText {
   // Registers one reading of a source file (a file included twice is read twice) of `size` bytes; the
   // number it returns names that reading in push_copy and drop.
   uint32_t add_source(const std::filesystem::path& path, uint64_t size);
-  // Appends `text`, which is the bytes `source_range` of reading `source`, copied.
-  void push_copy(std::string_view text, uint32_t source, Range source_range);
+  // Appends `text`, which is the bytes `source_range` of reading `source`, copied. With `join`, a copy
+  // that goes on from the last piece's bytes lengthens that piece rather than adding one.
+  void push_copy(std::string_view text, uint32_t source, Range source_range, bool join = false);
   // Records that `bytes`, the bytes `source_range` of reading `source`, stand here, left out of the text.
   // An empty range records nothing.
   void drop(uint32_t source, Range source_range, std::string_view bytes);

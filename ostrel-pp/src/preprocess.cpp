@@ -897,7 +897,9 @@ class Walker {
   std::optional<Error> emit(const Locate& l) {
     if (keep_origins_) {
       drop_to(l.offset);
-      out_.push_copy(l.str(text_), cursor_->source, Range(l.offset, l.offset + l.len));
+      // With comments kept, a comment and the blanks around it are one piece: the map stays small. (Without,
+      // the pieces stay those the text always had.)
+      out_.push_copy(l.str(text_), cursor_->source, Range(l.offset, l.offset + l.len), keep_comments_);
       cursor_->at = std::max<uint64_t>(cursor_->at, l.offset + l.len);
       return std::nullopt;
     }

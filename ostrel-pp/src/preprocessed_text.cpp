@@ -79,11 +79,18 @@ uint32_t PreprocessedText::add_source(const std::filesystem::path& path, uint64_
   return static_cast<uint32_t>(sources_.size() - 1);
 }
 
-void PreprocessedText::push_copy(std::string_view text, uint32_t source, Range source_range) {
+void PreprocessedText::push_copy(std::string_view text, uint32_t source, Range source_range, bool join) {
   if (text.empty()) return;
   drop_entries();
   const uint64_t n = text_.size();
   text_.append(text);
+  if (join && !pieces_.empty() && pieces_.back().copy == source + 1 &&
+      pieces_.back().source_range.end() == source_range.begin()) {
+    Piece& last = pieces_.back();
+    last.range = Range(last.range.begin(), text_.size());
+    last.source_range = Range(last.source_range.begin(), source_range.end());
+    return;
+  }
   pieces_.push_back(Piece{Range(n, n + text.size()), sources_[source].path, source + 1, source_range});
 }
 
