@@ -628,9 +628,9 @@ class Walker {
     if (const auto* d = n.get_if<C::ResetallCompilerDirective>()) {
       if (ctx_.design && ctx_.design->depth(keep_origins_ ? std::string_view() : plain_) > 0) {
         // Recovered, the directive does nothing.
-        if (std::optional<Error> e = fault(Error(ErrorKind::Preprocess{detail_at(
-                ctx_, path_, d->backtick.loc.offset,
-                "`resetall inside a design element: it may stand only outside one")}))) {
+        if (std::optional<Error> e = fault(Error(ErrorKind::Preprocess{
+                detail_at(ctx_, path_, d->backtick.loc.offset,
+                          "`resetall inside a design element: it may stand only outside one")}))) {
           return e;
         }
       } else {
@@ -825,7 +825,8 @@ class Walker {
     }
     // With recovery the use itself is the place of the error (the expansion names it), as each such use
     // is, rather than the first conditional of the text without its partner.
-    if (!ctx_.recovery && (u.name == "ifdef" || u.name == "ifndef" || u.name == "elsif" || u.name == "endif") &&
+    if (!ctx_.recovery &&
+        (u.name == "ifdef" || u.name == "ifndef" || u.name == "elsif" || u.name == "endif") &&
         !defines_.contains(std::string(u.name))) {
       // The grammar read a conditional without its partner as a macro use.
       if (auto imbalance = conditional_imbalance(text_)) {
@@ -935,7 +936,8 @@ class Walker {
       name = strip(trim_blanks(r.value().text), '"', '"');
     }
     std::optional<fs::path> file = find_include(name, *ctx_.include_paths);
-    if (ctx_.include_depth >= kMaxIncludeDepth) return fault(include_too_deep(d, file ? *file : fs::path(name)));
+    if (ctx_.include_depth >= kMaxIncludeDepth)
+      return fault(include_too_deep(d, file ? *file : fs::path(name)));
     const uint32_t line = ctx_.use ? ctx_.use->line : first_line(RefNode(d));
     Context inner = ctx_;
     inner.include_depth += 1;
@@ -943,7 +945,8 @@ class Walker {
     inner.expansion = nullptr;
     inner.into = keep_origins_ ? &out_ : nullptr;
     std::optional<ErrorKind::Include> around;  // with recovery, for the diagnostics inside the file
-    if (ctx_.recovery) around.emplace(ErrorKind::Include{file ? *file : fs::path(name), path_, line, true, {}});
+    if (ctx_.recovery)
+      around.emplace(ErrorKind::Include{file ? *file : fs::path(name), path_, line, true, {}});
     const IncludeFrame frame{&path_, ctx_.included, around ? &*around : nullptr};
     inner.included = &frame;
     const uint64_t start = out_.text().size();
@@ -1152,9 +1155,8 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
     // A conditional without its partner makes the grammar refuse it, or text after it: it is the cause.
     if (auto imbalance = conditional_imbalance(t.substr(begin, end - begin))) {
       const uint64_t at = begin + imbalance->first;
-      return std::pair{
-          Error(ErrorKind::Preprocess{detail_at(here, path, at, std::move(imbalance->second))}),
-          std::optional<uint64_t>(at)};
+      return std::pair{Error(ErrorKind::Preprocess{detail_at(here, path, at, std::move(imbalance->second))}),
+                       std::optional<uint64_t>(at)};
     }
     std::string why = offset ? unreadable(t, *offset) : "the preprocessor cannot read the text";
     if (!offset) {
@@ -1268,31 +1270,30 @@ ErrorKind::Detail detail_at(const Context& ctx, const fs::path& path, uint64_t o
 
 Error over_budget(const Context& ctx, const fs::path& path, const UseSite* outside) {
   if (!ctx.use && outside == nullptr) {
-    return ends_work(ctx, Error(ErrorKind::Preprocess{
-        ErrorKind::Detail{std::nullopt,
-                          {},
-                          "the macro expansions of " + path.string() + " exceed the limit of " +
-                              std::to_string(ctx.budget->limit()) + " bytes that they may build"}}));
+    return ends_work(ctx, Error(ErrorKind::Preprocess{ErrorKind::Detail{
+                              std::nullopt,
+                              {},
+                              "the macro expansions of " + path.string() + " exceed the limit of " +
+                                  std::to_string(ctx.budget->limit()) + " bytes that they may build"}}));
   }
   const UseSite& use = ctx.use ? *ctx.use : *outside;
   Context at = ctx;
   at.use = use;
-  return ends_work(ctx, Error(ErrorKind::Preprocess{detail_at(
-                            at, path, use.begin,
-                            "expansion of macro " + std::string(use.name) + " exceeds the limit of " +
-                                std::to_string(ctx.budget->limit()) +
-                                " bytes that the macro expansions of this file may build",
-                            false)}));
+  return ends_work(ctx, Error(ErrorKind::Preprocess{
+                            detail_at(at, path, use.begin,
+                                      "expansion of macro " + std::string(use.name) +
+                                          " exceeds the limit of " + std::to_string(ctx.budget->limit()) +
+                                          " bytes that the macro expansions of this file may build",
+                                      false)}));
 }
 
 Error too_long_expansion(const Context& ctx, const fs::path& path) {
   const std::string name = ctx.use ? std::string(ctx.use->name) : std::string();
-  return ends_work(
-      ctx, Error(ErrorKind::Preprocess{detail_at(ctx, path, 0,
-                                                 "expansion of macro " + name + " exceeds the limit of " +
-                                                     std::to_string(kMaxExpansionBytes) +
-                                                     " bytes of one expansion",
-                                                 false)}));
+  return ends_work(ctx, Error(ErrorKind::Preprocess{
+                            detail_at(ctx, path, 0,
+                                      "expansion of macro " + name + " exceeds the limit of " +
+                                          std::to_string(kMaxExpansionBytes) + " bytes of one expansion",
+                                      false)}));
 }
 
 std::optional<Error> recover(const Context& ctx, Error error) {
@@ -1354,8 +1355,7 @@ Expected<Preprocessed> run_whole(const std::filesystem::path& path, const Define
   using End = engine::Recovery::End;
   if (!r) {
     if (recovery.end == End::kNo) return std::move(r).error();
-    if (recovery.end == End::kFault &&
-        (recovery.limit == 0 || out.diagnostics.size() < recovery.limit)) {
+    if (recovery.end == End::kFault && (recovery.limit == 0 || out.diagnostics.size() < recovery.limit)) {
       out.diagnostics.push_back(std::move(r).error());
     }
     return out;
@@ -1384,7 +1384,8 @@ Expected<Preprocessed> preprocess(const std::filesystem::path& path, const Defin
   engine::Context ctx(include_paths, budget, options);
   engine::DesignNesting design;
   ctx.design = &design;
-  return run_whole(path, pre_defines, ctx, [&](Defines d) { return engine::run_file(path, std::move(d), ctx); });
+  return run_whole(path, pre_defines, ctx,
+                   [&](Defines d) { return engine::run_file(path, std::move(d), ctx); });
 }
 
 Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesystem::path& path,
