@@ -601,7 +601,17 @@ class Walker {
 
   // With recovery, drops the bytes [begin, end) of the text: the walk gives their line feeds only.
   void drop(uint64_t begin, uint64_t end) {
-    dropped_.emplace_back(begin, std::max(begin, end));
+    end = std::max(begin, end);
+    if (!dropped_.empty() && begin >= dropped_.back().begin()) {
+      // The walk goes forward: the range follows the last, or joins it.
+      if (begin <= dropped_.back().end()) {
+        dropped_.back() = Range(dropped_.back().begin(), std::max(dropped_.back().end(), end));
+        return;
+      }
+      dropped_.emplace_back(begin, end);
+      return;
+    }
+    dropped_.emplace_back(begin, end);
     merge_dropped();
   }
 
