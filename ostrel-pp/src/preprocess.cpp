@@ -180,8 +180,9 @@ std::string string_literal(const fs::path& p) {
 // The first conditional directive of `text` that has no partner: an `else, `elsif or `endif outside
 // any `ifdef or `ifndef, or else the last `ifdef or `ifndef left open at the end; its offset and why.
 // Comments, string literals and definitions (whose bodies may hold directives of their own) are
-// passed over.
-std::optional<std::pair<uint64_t, std::string>> conditional_imbalance(std::string_view text) {
+// passed over. With `left_open`, where the imbalance is one left open, every one left open, in order.
+std::optional<std::pair<uint64_t, std::string>> conditional_imbalance(
+    std::string_view text, std::vector<std::pair<uint64_t, std::string_view>>* left_open = nullptr) {
   std::vector<std::pair<uint64_t, std::string_view>> open;
   const size_t n = text.size();
   size_t i = 0;
@@ -219,6 +220,7 @@ std::optional<std::pair<uint64_t, std::string>> conditional_imbalance(std::strin
     }
   }
   if (open.empty()) return std::nullopt;
+  if (left_open) *left_open = open;
   return std::pair{uint64_t(open.back().first), *misplaced_directive(open.back().second)};
 }
 
@@ -1161,9 +1163,13 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
   if (!ctx.use) here.file_text = text;
   // The failure of the parse of `t` at `offset`, and the offset of `t` it names. In an expansion every
   // position stands for the use it came from.
+  // With recovery, the conditionals left open at the end where that is the failure.
+  std::vector<std::pair<uint64_t, std::string_view>> left_open;
   const auto parse_error = [&](std::string_view t, std::optional<uint64_t> offset) {
+    left_open.clear();
     // A conditional without its partner makes the grammar refuse it, or text after it: it is the cause.
-    if (auto imbalance = conditional_imbalance(t.substr(begin, end - begin))) {
+    if (auto imbalance =
+            conditional_imbalance(t.substr(begin, end - begin), ctx.recovery ? &left_open : nullptr)) {
       const uint64_t at = begin + imbalance->first;
       return std::pair{Error(ErrorKind::Preprocess{detail_at(here, path, at, std::move(imbalance->second))}),
                        std::optional<uint64_t>(at)};
@@ -1194,6 +1200,7 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
   std::string_view source = text;
   std::vector<Range> dropped;
   std::vector<std::pair<uint64_t, Error>> pending;
+  bool cut = false;  // the rest of the part from a failure on was dropped
   std::optional<parser::PResult<PreprocessorText>> parsed;
   for (;;) {
     {
@@ -1218,11 +1225,21 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
       blanked.assign(text);
       source = blanked;
     }
-    const Recovery& rec = *ctx.recovery;
+    Recovery& rec = *ctx.recovery;
     const size_t room = rec.limit == 0 ? SIZE_MAX : rec.limit - std::min(rec.limit, rec.diagnostics->size());
     Range drop = at ? failed_directive(blanked, begin, end, *at) : Range(begin, end);
-    // Past the limit the work ends at this failure: nothing after it needs a parse.
-    if (pending.size() >= room) drop = Range(drop.begin(), end);
+    rec.reparsed += end - begin;
+    if (cut) {
+      // A failure before the cut (a conditional left open earlier): the whole part goes, and the next
+      // parse is the last.
+      drop = Range(begin, end);
+    } else if (pending.size() >= room ||
+               rec.reparsed > kReparseBytesPerFile + kReparseBytesPerSourceByte * ctx.budget->source()) {
+      // Past the limit the work ends at this failure: nothing after it needs a parse; past the bound on
+      // parsing again, the rest of the text goes.
+      drop = Range(drop.begin(), end);
+      cut = true;
+    }
     if (!blank(blanked, drop)) {
       // Text the grammar refuses though it is blank already: the rest goes, then the whole part.
       drop = Range(drop.begin(), end);
@@ -1233,6 +1250,16 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
     }
     pending.emplace_back(at.value_or(begin), std::move(error));
     dropped.push_back(drop);
+    // The conditionals left open before the last one (the failure) go at once, each with its line.
+    for (size_t k = 0; !cut && k + 1 < left_open.size() && pending.size() < room; ++k) {
+      const uint64_t o = begin + left_open[k].first;
+      const Range line_of_it = failed_directive(blanked, begin, end, o);
+      if (!blank(blanked, line_of_it)) continue;
+      pending.emplace_back(
+          o,
+          Error(ErrorKind::Preprocess{detail_at(here, path, o, *misplaced_directive(left_open[k].second))}));
+      dropped.push_back(line_of_it);
+    }
   }
   const PreprocessorText tree = parsed->take_node();
   Walker walker(source, path, std::move(defines), here);

@@ -28,7 +28,12 @@ struct UseSite {
 class ExpansionBudget {
  public:
   // Adds the allowance of a source text of `bytes` bytes.
-  void add_source(uint64_t bytes) { limit_ += kExpansionBytesPerSourceByte * bytes; }
+  void add_source(uint64_t bytes) {
+    source_ += bytes;
+    limit_ += kExpansionBytesPerSourceByte * bytes;
+  }
+  // The bytes of source text read.
+  uint64_t source() const { return source_; }
   // Counts `bytes` more; false once the total passes the limit.
   bool spend(uint64_t bytes) {
     spent_ += bytes;
@@ -39,6 +44,7 @@ class ExpansionBudget {
  private:
   uint64_t limit_ = kExpansionBytesPerFile;
   uint64_t spent_ = 0;
+  uint64_t source_ = 0;
 };
 
 // An expansion in progress, with the ones around it: for the names of a failure's expansions and to tell
@@ -68,7 +74,13 @@ struct Recovery {
   // past the limit (kLimit, whose error is not). The error then goes up to the call as in the strict
   // form, which returns the text made so far.
   End end = End::kNo;
+  // The bytes the directive grammar has parsed again after failures: at most kReparseBytesPerFile and
+  // kReparseBytesPerSourceByte for each byte of source read, so that the work stays linear in the input
+  // without a limit too. Past it, the text after a failure goes with it.
+  uint64_t reparsed = 0;
 };
+inline constexpr uint64_t kReparseBytesPerFile = uint64_t{1} << 20;
+inline constexpr uint64_t kReparseBytesPerSourceByte = 32;
 
 class DesignNesting;
 

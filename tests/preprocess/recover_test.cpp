@@ -130,6 +130,10 @@ TEST(PreprocessRecovery, EveryFaultADiagnosticAndTheRestKept) {
        "`define K 1\nmodule m; `resetall\nendmodule\n`K\n",
        {"Preprocess t.sv:2:11"},
        "\nmodule m; \nendmodule\n 1 \n"},
+      {"every conditional left open at the end, nested or not",
+       "`ifdef A\na\n`ifndef B\nb\n`endif\n`ifdef C\n`ifdef D\nd\n",
+       {"Preprocess t.sv:1:1", "Preprocess t.sv:6:1", "Preprocess t.sv:7:1"},
+       "\na\n\nb\n\n\n\nd\n"},
       {"an unterminated comment takes the rest",
        "a `u\nb /* c\nd\n",
        {"DefineNotFound t.sv:1:3", "Preprocess t.sv:2:3"},
@@ -182,6 +186,15 @@ TEST(PreprocessRecovery, ErrorLimit) {
   EXPECT_EQ(some.diagnostics.size(), 3u);
   EXPECT_EQ(some.text, "\n\n\n");
   EXPECT_EQ(recover(many + "x\n", dir, 0).text, std::string(100, '\n') + "x\n");
+
+  // Without a limit, parsing again after failures is bounded by 1 MiB and 32 times the source: over
+  // 100120 bytes the 43rd lone backtick passes it and takes the rest of the text, but for its line feeds.
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "`\n";
+  for (int i = 0; i < 50000; ++i) lines += "x\n";
+  const Recovered bounded = recover(lines, dir, 0);
+  EXPECT_EQ(bounded.diagnostics.size(), 43u);
+  EXPECT_EQ(bounded.text, std::string(60 + 50000, '\n'));
 }
 
 // A use nested past the depth limit gives nothing; a bound on the work ends it, with the text so far.
