@@ -1161,10 +1161,10 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
   // A file's text is the one its messages' places are counted in, and its expansions' too.
   Context here = ctx;
   if (!ctx.use) here.file_text = text;
-  // The failure of the parse of `t` at `offset`, and the offset of `t` it names. In an expansion every
-  // position stands for the use it came from.
   // With recovery, the conditionals left open at the end where that is the failure.
   std::vector<std::pair<uint64_t, std::string_view>> left_open;
+  // The failure of the parse of `t` at `offset`, and the offset of `t` it names. In an expansion every
+  // position stands for the use it came from.
   const auto parse_error = [&](std::string_view t, std::optional<uint64_t> offset) {
     left_open.clear();
     // A conditional without its partner makes the grammar refuse it, or text after it: it is the cause.
@@ -1253,11 +1253,11 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
     // The conditionals left open before the last one (the failure) go at once, each with its line.
     for (size_t k = 0; !cut && k + 1 < left_open.size() && pending.size() < room; ++k) {
       const uint64_t o = begin + left_open[k].first;
+      // The word is a view into the text, which the blanking changes.
+      std::string why = *misplaced_directive(left_open[k].second);
       const Range line_of_it = failed_directive(blanked, begin, end, o);
       if (!blank(blanked, line_of_it)) continue;
-      pending.emplace_back(
-          o,
-          Error(ErrorKind::Preprocess{detail_at(here, path, o, *misplaced_directive(left_open[k].second))}));
+      pending.emplace_back(o, Error(ErrorKind::Preprocess{detail_at(here, path, o, std::move(why))}));
       dropped.push_back(line_of_it);
     }
   }

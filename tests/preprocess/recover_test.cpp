@@ -134,6 +134,11 @@ TEST(PreprocessRecovery, EveryFaultADiagnosticAndTheRestKept) {
        "`ifdef A\na\n`ifndef B\nb\n`endif\n`ifdef C\n`ifdef D\nd\n",
        {"Preprocess t.sv:1:1", "Preprocess t.sv:6:1", "Preprocess t.sv:7:1"},
        "\na\n\nb\n\n\n\nd\n"},
+      // The grammar refuses the lone backtick; a conditional without its partner is taken first.
+      {"conditionals without their partners where the grammar refuses the text",
+       "`endif\n` ;\n`ifdef A\n`ifndef B\nb\n",
+       {"Preprocess t.sv:1:1", "Preprocess t.sv:2:1", "Preprocess t.sv:3:1", "Preprocess t.sv:4:1"},
+       "\n\n\n\nb\n"},
       {"an unterminated comment takes the rest",
        "a `u\nb /* c\nd\n",
        {"DefineNotFound t.sv:1:3", "Preprocess t.sv:2:3"},
@@ -153,6 +158,19 @@ TEST(PreprocessRecovery, EveryFaultADiagnosticAndTheRestKept) {
       EXPECT_EQ(strict.value().text.text(), r.text) << c.name;
     }
   }
+}
+
+// Each diagnostic gives the strict form's reason: of conditionals left open, the directive's word.
+TEST(PreprocessRecovery, ReasonsOfConditionals) {
+  Options options;
+  options.recover = true;
+  Expected<Preprocessed> p = preprocess_str("`endif\n` ;\n`ifdef A\n`ifndef B\nb\n", "t.sv", {}, {}, options);
+  ASSERT_TRUE(p.ok());
+  std::vector<std::string> reasons;
+  for (const Error& e : p.value().diagnostics) reasons.push_back(e.kind().detail()->reason);
+  EXPECT_EQ(reasons, (std::vector<std::string>{
+                         "`endif without `ifdef or `ifndef", "a backtick without a directive or macro name",
+                         "`ifdef without a matching `endif", "`ifndef without a matching `endif"}));
 }
 
 // Every piece of the text that came from the file is the file's bytes where the origin map says.
