@@ -152,5 +152,24 @@ TEST(RoundTrip, ByteOrderMarkAndEmptyFiles) {
   }
 }
 
+// What recovery leaves out of the text (a use it cannot expand, a directive that does not read, an
+// include it cannot find) is dropped like any directive: the file still comes back.
+TEST(RoundTrip, WithRecovery) {
+  const TempDir dir;
+  const std::string text =
+      "`define ADD(a, b) a + b\nx = `ADD(1); // one\n`include \"none.svh\"\ny = `UNDEF;\n`timescale 1\n"
+      "`endif\nz = 2; /* two */\n";
+  const fs::path p = dir.write("r.sv", text);
+  for (const bool keep : {false, true}) {
+    Options options;
+    options.recover = true;
+    options.keep_comments = keep;
+    Expected<Preprocessed> pre = preprocess(p, {}, {}, options);
+    ASSERT_TRUE(pre);
+    EXPECT_FALSE(pre.value().diagnostics.empty());
+    expect_rebuilt(pre.value().text, keep ? "recovered, comments kept" : "recovered");
+  }
+}
+
 }  // namespace
 }  // namespace ostrel
