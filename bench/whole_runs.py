@@ -4,7 +4,7 @@
 usage: bench/whole_runs.py [--build DIR] [--baseline DIR] [--runs N] [--sizes both|large] [CORPUS ...]
                            [--kestle KESTLE] [--parse-rule PARSE_RULE] [--expression-bench PROGRAM]
                            [--baseline-kestle KESTLE] [--baseline-parse-rule PARSE_RULE]
-                           [--baseline-expression-bench PROGRAM]
+                           [--baseline-expression-bench PROGRAM] [--kestle-arg ARG]...
 
 The corpora (all of them when none is named; `issue` names rtl, testbench, cells, macros and
 expression_bench):
@@ -41,6 +41,8 @@ ratios are equal; --sizes large runs the larger size alone). The times are those
 reading, preprocessing and parsing the file (kestle runs quiet, parse_rule writes its tree to
 /dev/null). A table of every set's largest size closes the output: MB/s, peak memory, and with a
 baseline its MB/s, its peak and the ratio.
+Each --kestle-arg is given to the new kestle only (--kestle-arg=--keep-comments times kept comments
+against a baseline without them).
 """
 
 import argparse
@@ -90,8 +92,8 @@ def inputs(path):
     return [path]
 
 
-def command(program, binary, path):
-    return [binary, "-q"] + inputs(path) if program == "kestle" else [binary, "expression", path]
+def command(program, binary, path, extra=()):
+    return [binary, "-q"] + list(extra) + inputs(path) if program == "kestle" else [binary, "expression", path]
 
 
 def parse_failure(program, binary, path, size):
@@ -201,6 +203,7 @@ def main(argv):
     p.add_argument("--baseline-kestle")
     p.add_argument("--baseline-parse-rule")
     p.add_argument("--baseline-expression-bench")
+    p.add_argument("--kestle-arg", action="append", default=[])
     p.add_argument("--runs", type=int, default=int(os.environ.get("RUNS", "3")))
     p.add_argument("--sizes", choices=["both", "large"], default="both")
     p.add_argument("corpora", nargs="*", metavar="CORPUS")
@@ -262,7 +265,7 @@ def main(argv):
                     break
                 times, peaks, base_times, base_peaks = [], [], [], []
                 for _ in range(a.runs):
-                    t, m = timed_run(command(program_name, new, path))
+                    t, m = timed_run(command(program_name, new, path, a.kestle_arg))
                     times.append(t)
                     peaks.append(m)
                     if baseline:
