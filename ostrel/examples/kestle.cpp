@@ -186,6 +186,10 @@ std::string parse_error_message(const CLI::ParseError& e) {
   return what;
 }
 
+#ifdef OSTREL_PGO_GENERATE
+extern "C" void __gcov_dump();
+#endif
+
 // Ends the run: standard output flushed, and an error that kept it from being written is a failure.
 [[noreturn]] void finish(int status) {
   errno = 0;
@@ -196,6 +200,9 @@ std::string parse_error_message(const CLI::ParseError& e) {
     status = 1;
   }
   std::cerr.flush();
+#ifdef OSTREL_PGO_GENERATE
+  __gcov_dump();  // the profile of a training run, which _Exit would not write
+#endif
   // The program ends here, leaving its trees and the parse state to the operating system, which takes
   // the memory back at once, where freeing them cell by cell costs a sixth of a run.
   std::_Exit(status);

@@ -183,17 +183,17 @@ Failure too_deep(const Span& s) {
 
 void trace_lookup(ParserState& st, RuleId id, const Span& s, const MemoTable::Entry* hit) {
   if (!hit) {
-    st.trace->enter(id, s.offset);
+    st.events->enter(id, s.offset);
   } else {
-    st.trace->hit(id, s.offset, !hit->failed(), hit->failed() ? 0 : hit->consumed);
+    st.events->hit(id, s.offset, !hit->failed(), hit->failed() ? 0 : hit->consumed);
   }
 }
 
 void trace_leave(ParserState& st, RuleId id, const Span& s, uint64_t end, const Failure* failure) {
   if (failure) {
-    st.trace->leave_fail(id, s.offset, failure->report.first_offset());
+    st.events->leave_fail(id, s.offset, failure->report.first_offset());
   } else {
-    st.trace->leave_ok(id, s.offset, end - s.offset);
+    st.events->leave_ok(id, s.offset, end - s.offset);
   }
 }
 

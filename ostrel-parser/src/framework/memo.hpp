@@ -231,8 +231,12 @@ struct ParserState {
   uint32_t in_cut = 0;         // above 0 while a text cut short of the whole is parsed
   std::vector<int> versions;   // CURRENT_VERSION: keyword versions, the innermost last
   uintptr_t stack_limit = 0;   // deeper frames than this fail with TooDeep
-  TraceSink* trace = nullptr;  // told of every rule entered, left or found in the memo
-  FurthestFailure furthest;    // the furthest refusal of the current top-level parse
+  TraceSink* trace = nullptr;  // the caller's trace (TraceScope)
+  // Told of every rule entered, left or found in the memo: the trace, or while a failed parse runs
+  // again to collect what it tried, the collector, which tells the trace in turn. The memo protocol
+  // tests this one pointer for both, so that the parse that neither traces nor collects pays one test.
+  TraceSink* events = nullptr;
+  FurthestFailure furthest;  // the furthest refusal of the current top-level parse
   // The guard slots tested at reads_at so far by the innermost memoised rule running and what it
   // called there: what its result depends on besides its key.
   GuardSet reads;
@@ -324,10 +328,10 @@ PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
   if (stack_exhausted(st)) return too_deep(s);
   if (!rule_results_stored(id)) {
     // What the body tests of the guard is read by the memoised rule around it at the same position.
-    if (st.trace) [[unlikely]]
+    if (st.events) [[unlikely]]
       trace_lookup(st, id, s, nullptr);
     PResult<T> q = body(s);
-    if (st.trace) [[unlikely]]
+    if (st.events) [[unlikely]]
       trace_leave(st, id, s, q.ok() ? q.rest().offset : 0, q.ok() ? nullptr : &q.failure());
     if (q.ok()) q.set_rest_info(s.info);
     return q;
@@ -335,7 +339,7 @@ PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
   const GuardSet active = s.active_flags();
   const MemoTable::Entry* hit = st.memo.lookup(memo_key(st, id, s.offset), active);
   if (hit && !hit->failed() && hit->consumed > s.rest.size()) hit = nullptr;  // stored for another text
-  if (st.trace) [[unlikely]]
+  if (st.events) [[unlikely]]
     trace_lookup(st, id, s, hit);
   if (hit) {
     if (hit->guard && st.reads_at == s.position()) st.reads |= st.memo.dependence(hit->guard).reads;
@@ -352,7 +356,7 @@ PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
     return r;
   }();
   const uint16_t guard = reads.none() ? 0 : st.memo.dependence_id(GuardDependence{reads, active & reads});
-  if (st.trace) [[unlikely]]
+  if (st.events) [[unlikely]]
     trace_leave(st, id, s, q.ok() ? q.rest().offset : 0, q.ok() ? nullptr : &q.failure());
   if (q.ok()) {
     q.set_rest_info(s.info);
@@ -404,28 +408,6 @@ Failure collect_first_byte_refusal(RuleId id, const Span& s, F& body) {
   }
   return fail(s, EntryKind::NoAlternative);
 }
-// A rule that runs at the target of a failed parse run again to collect what it tried: where it fails
-// there, it stands for what it tried, as a refusal by its first byte does. Met there again, it notes
-// what a rule met again notes, whether the memo table gives its result or its body runs again (what
-// that run notes is what the first noted, which may have been folded into a name since): so the set
-// does not depend on what the table holds.
-template <class T, class F>
-PResult<T> collect_admitted(RuleId id, const Span& s, F&& run) {
-  FurthestFailure& f = parser_state().furthest;
-  if (s.offset != f.offset()) return run();
-  const bool first = f.first_run(id);
-  const uint64_t notes = f.notes();
-  const uint32_t items = f.size();
-  PResult<T> r = run();
-  if (!first) f.truncate(items);
-  if (r.ok()) return r;
-  if (!first || f.notes() == notes) {
-    f.note_known(s.offset, id);
-  } else {
-    f.stand_for(items, id);
-  }
-  return r;
-}
 // In the checking build: stops the program when a rule refused by its first-byte set would have
 // succeeded, or failed further on, at s.
 void check_first_byte_refusal(RuleId id, const Span& s, bool succeeded, const Failure* failure);
@@ -460,8 +442,6 @@ PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSe
 #endif
     return first_byte_refusal(id, s);
   }
-  if (parser_state().furthest.collecting()) [[unlikely]]
-    return collect_admitted<T>(id, s, [&] { return memo_protocol<T>(id, s, body); });
   return memo_protocol<T>(id, s, std::forward<F>(body));
 }
 

@@ -44,6 +44,11 @@ inline uint32_t count_lines(std::string_view text) noexcept {
   uint32_t n = 0;
   const char* p = text.data();
   const char* end = p + text.size();
+  // A token's text, the commonest: a look at each byte costs less than two calls of memchr.
+  if (text.size() <= 16) {
+    for (; p != end; ++p) n += *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'));
+    return n;
+  }
   while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p)))) {
     ++n;
     ++p;

@@ -5,7 +5,13 @@
 
 namespace ostrel::parser {
 
-TraceScope::TraceScope(TraceSink* sink) : saved_(parser_state().trace) { parser_state().trace = sink; }
-TraceScope::~TraceScope() { parser_state().trace = saved_; }
+TraceScope::TraceScope(TraceSink* sink) : saved_(parser_state().trace), saved_events_(parser_state().events) {
+  parser_state().trace = sink;
+  parser_state().events = sink;
+}
+TraceScope::~TraceScope() {
+  parser_state().trace = saved_;
+  parser_state().events = saved_events_;
+}
 
 }  // namespace ostrel::parser

@@ -29,6 +29,7 @@ class TraceScope {
 
  private:
   TraceSink* saved_;
+  TraceSink* saved_events_;
 };
 
 }  // namespace ostrel::parser
