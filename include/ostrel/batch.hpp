@@ -27,5 +27,9 @@ using FileResult = std::function<void(size_t index, const Expected<Parsed>& resu
 void kestle_files(const std::vector<std::filesystem::path>& paths, const Defines& defines,
                   const std::vector<std::filesystem::path>& include_paths, unsigned threads,
                   const FileResult& report);
+// The same with `options` for every file.
+void kestle_files(const std::vector<std::filesystem::path>& paths, const Defines& defines,
+                  const std::vector<std::filesystem::path>& include_paths, unsigned threads,
+                  const FileResult& report, const Options& options);
 
 }  // namespace ostrel

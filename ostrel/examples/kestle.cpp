@@ -73,6 +73,9 @@ Options:
                           indented by depth.
   -q, --quiet             Print nothing for a file that parses.
       --json              Print one JSON document per file, on one line: its tree or its failure.
+      --keep-comments     Keep the comments of the source (outside macro definitions) in the
+                          preprocessed text, where the tree holds them as white space of the token
+                          before.
   -j, --jobs N            Parse N files at once (default: the number of cores); the output is
                           the same whatever N is.
   -h, --help              Print this help and exit.
@@ -214,11 +217,12 @@ class FailuresToStandardError {
 // -E: each file preprocessed in order, the macros of each file that preprocessed going on to the next,
 // its text printed and ended by a line feed.
 int print_preprocessed(const std::vector<std::string>& files, const ostrel::Defines& defines,
-                       const std::vector<std::filesystem::path>& include_paths) {
+                       const std::vector<std::filesystem::path>& include_paths,
+                       const ostrel::Options& options) {
   int status = 0;
   ostrel::Defines current = defines;
   for (const std::string& file : files) {
-    ostrel::Expected<ostrel::Preprocessed> pre = ostrel::preprocess(file, current, include_paths);
+    ostrel::Expected<ostrel::Preprocessed> pre = ostrel::preprocess(file, current, include_paths, options);
     if (!pre) {
       status = 1;
       std::cout.flush();
@@ -249,6 +253,7 @@ int run(int argc, char** argv) {
   bool preprocess_only = false;
   std::string jobs_text;
   bool json = false;
+  ostrel::Options options;
   app.add_option("files", files);
   CLI::Option* lower = app.add_option("-i,--include", includes)->allow_extra_args(false)->take_all();
   CLI::Option* upper = app.add_option("-I", includes_upper)->allow_extra_args(false)->take_all();
@@ -258,6 +263,7 @@ int run(int argc, char** argv) {
   app.add_option("-j,--jobs", jobs_text);
   app.add_flag("--json", json);
   app.add_flag("-E", preprocess_only);
+  app.add_flag("--keep-comments", options.keep_comments);
   std::vector<char*> args;
   for (std::string& a : arguments) args.push_back(a.data());
   try {
@@ -293,7 +299,8 @@ int run(int argc, char** argv) {
     // conditional groups nest.
     int status = 0;
     try {
-      ostrel::run_on_large_stack([&] { status = print_preprocessed(files, defines, include_paths); });
+      ostrel::run_on_large_stack(
+          [&] { status = print_preprocessed(files, defines, include_paths, options); });
     } catch (const ostrel::ParseStackUnavailable& e) {
       std::cerr << "kestle: " << e.what() << "\n";
       return 1;
@@ -331,7 +338,7 @@ int run(int argc, char** argv) {
     // The last file reported, or the output lost: nothing more to do.
     if (k + 1 == files.size() || !std::cout) finish(status);
   };
-  ostrel::kestle_files(paths, defines, include_paths, std::min<size_t>(jobs, files.size()), report);
+  ostrel::kestle_files(paths, defines, include_paths, std::min<size_t>(jobs, files.size()), report, options);
   return status;
 }
 

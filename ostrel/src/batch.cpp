@@ -24,10 +24,11 @@ using SharedDefines = std::shared_ptr<const Defines>;
 
 // The loop that the threaded run must match result for result.
 void kestle_loop(const std::vector<std::filesystem::path>& paths, const Defines& defines,
-                 const std::vector<std::filesystem::path>& include_paths, const FileResult& report) {
+                 const std::vector<std::filesystem::path>& include_paths, const FileResult& report,
+                 const Options& options) {
   Defines current = defines;
   for (size_t k = 0; k < paths.size(); ++k) {
-    Expected<Parsed> r = kestle(paths[k], current, include_paths);
+    Expected<Parsed> r = kestle(paths[k], current, include_paths, options);
     report(k, r);
     if (r) current = std::move(r.value().defines);
   }
@@ -60,9 +61,10 @@ struct Slot {
 class Batch {
  public:
   Batch(const std::vector<std::filesystem::path>& paths, const Defines& defines,
-        const std::vector<std::filesystem::path>& include_paths, unsigned threads)
+        const std::vector<std::filesystem::path>& include_paths, unsigned threads, const Options& options)
       : paths_(paths),
         include_paths_(include_paths),
+        options_(options),
         slots_(paths.size()),
         window_(4 * size_t{threads}),
         chain_defines_(std::make_shared<const Defines>(defines)),
@@ -158,7 +160,7 @@ class Batch {
     try {
       if (stackless_run_) throw ParseStackUnavailable();
       parser::version_stack() = versions;
-      pre.emplace(preprocess(paths_[k], *defines, include_paths_));
+      pre.emplace(preprocess(paths_[k], *defines, include_paths_, options_));
     } catch (const ParseStackUnavailable& e) {
       pre.reset();
       pre.emplace(Error(ErrorKind::OutOfMemory{paths_[k], e.what()}));
@@ -294,6 +296,7 @@ class Batch {
 
   const std::vector<std::filesystem::path>& paths_;
   const std::vector<std::filesystem::path>& include_paths_;
+  const Options& options_;
   std::mutex mu_;
   std::condition_variable ready_;
   std::vector<Slot> slots_;
@@ -320,14 +323,20 @@ class Batch {
 void kestle_files(const std::vector<std::filesystem::path>& paths, const Defines& defines,
                   const std::vector<std::filesystem::path>& include_paths, unsigned threads,
                   const FileResult& report) {
+  kestle_files(paths, defines, include_paths, threads, report, Options{});
+}
+
+void kestle_files(const std::vector<std::filesystem::path>& paths, const Defines& defines,
+                  const std::vector<std::filesystem::path>& include_paths, unsigned threads,
+                  const FileResult& report, const Options& options) {
   if (threads > paths.size()) threads = static_cast<unsigned>(paths.size());
   if (threads <= 1) {
-    kestle_loop(paths, defines, include_paths, report);
+    kestle_loop(paths, defines, include_paths, report, options);
     return;
   }
   Versions versions;
   {
-    Batch batch(paths, defines, include_paths, threads);
+    Batch batch(paths, defines, include_paths, threads, options);
     batch.report_all(report);
     versions = batch.final_versions();
   }
