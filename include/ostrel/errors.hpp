@@ -120,8 +120,10 @@ class ErrorKind {
     bool operator==(const DefineNotFound&) const = default;
   };
   // Memory ran out while the file named was preprocessed or parsed; the run's other files go on.
+  // `reason`, when not empty, says what could not be had (the address space of the parse stack).
   struct OutOfMemory {
     std::filesystem::path path;
+    std::string reason = {};
     bool operator==(const OutOfMemory&) const = default;
   };
 

@@ -305,7 +305,13 @@ int run(int argc, char** argv) {
     // On the stack a parse has, so that the text printed is the one a parse reads, however deep its
     // conditional groups nest.
     int status = 0;
-    ostrel::run_on_large_stack([&] { status = print_preprocessed(files, defines, include_paths, options); });
+    try {
+      ostrel::run_on_large_stack(
+          [&] { status = print_preprocessed(files, defines, include_paths, options); });
+    } catch (const ostrel::ParseStackUnavailable& e) {
+      std::cerr << "kestle: " << e.what() << "\n";
+      return 1;
+    }
     return status;
   }
 

@@ -71,7 +71,20 @@ class Batch {
         chain_versions_(parser::version_stack()),
         final_versions_(chain_versions_) {
     for (unsigned t = 0; t < threads; ++t) {
-      workers_.emplace_back([this] { run_on_large_stack([this] { work(); }); });
+      workers_.emplace_back([this, threads] {
+        try {
+          run_on_large_stack([this] { work(); });
+        } catch (const ParseStackUnavailable&) {
+          // A worker without a parse stack leaves the files to those that have one, so that every file
+          // is read on a stack of the same size whatever the number of workers. Where none has one, the
+          // last to find out fails each file with that reason.
+          std::unique_lock lock(mu_);
+          if (++stackless_ < threads) return;
+          stackless_run_ = true;
+          lock.unlock();
+          work();
+        }
+      });
     }
   }
   ~Batch() {
@@ -145,8 +158,12 @@ class Batch {
     std::optional<Expected<Preprocessed>> pre;
     std::exception_ptr error;
     try {
+      if (stackless_run_) throw ParseStackUnavailable();
       parser::version_stack() = versions;
       pre.emplace(preprocess(paths_[k], *defines, include_paths_, options_));
+    } catch (const ParseStackUnavailable& e) {
+      pre.reset();
+      pre.emplace(Error(ErrorKind::OutOfMemory{paths_[k], e.what()}));
     } catch (const std::bad_alloc&) {
       // This file fails; the others go on (memory came back as the work unwound).
       parser::reset_after_exception();
@@ -296,6 +313,8 @@ class Batch {
   bool stopping_when_idle_ = false;  // every file is reported (or the run stops): leave once idle
   bool stopping_ = false;            // leave now
   bool completed_ = false;           // every file went to the caller
+  unsigned stackless_ = 0;           // the workers that found no parse stack
+  bool stackless_run_ = false;       // none has one: every file fails for want of it
   std::vector<std::thread> workers_;
 };
 

@@ -190,7 +190,7 @@ std::string to_string(const ErrorKind& kind) {
       return with_reason("Define text not found: " + k.name, k.detail, " (", ")");
     }
     std::string operator()(const ErrorKind::OutOfMemory& k) const {
-      return "out of memory while parsing " + quoted_path(k.path);
+      return "out of memory while parsing " + quoted_path(k.path) + (k.reason.empty() ? "" : ": " + k.reason);
     }
   };
   return std::visit(Display{}, kind.value());

@@ -18,7 +18,13 @@
 namespace ostrel {
 
 SyntaxTree::~SyntaxTree() {
-  if (root_.holds_value()) run_on_large_stack([this] { root_.reset(); });
+  if (!root_.holds_value()) return;
+  try {
+    run_on_large_stack([this] { root_.reset(); });
+  } catch (const ParseStackUnavailable&) {
+    // No stack as large as the parse had: the tree goes on this one, as deep as the parse let it be.
+    root_.reset();
+  }
 }
 
 std::string SyntaxTree::text_form() const { return tree_text(root_.ref(), text_.text()); }
@@ -127,6 +133,19 @@ Expected<Parsed> out_of_memory_as_error(const std::filesystem::path& path, Work&
   }
 }
 
+// Runs `work` for the file at `path` on the parse stack; where that stack cannot be had, the file fails
+// with OutOfMemory saying so, and nothing runs.
+template <class Work>
+Expected<Parsed> on_parse_stack(const std::filesystem::path& path, Work&& work) {
+  std::optional<Expected<Parsed>> result;
+  try {
+    run_on_large_stack([&] { result.emplace(out_of_memory_as_error(path, work)); });
+  } catch (const ParseStackUnavailable& e) {
+    return Error(ErrorKind::OutOfMemory{path, e.what()});
+  }
+  return std::move(*result);
+}
+
 }  // namespace
 
 Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
@@ -137,12 +156,8 @@ Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& define
 Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
                         const std::vector<std::filesystem::path>& include_paths, const Options& options) {
   // Deep input parses as far as the large stack allows, whatever stack the calling thread has.
-  std::optional<Expected<Parsed>> result;
-  run_on_large_stack([&] {
-    result.emplace(out_of_memory_as_error(
-        path, [&] { return parse_or_fail(preprocess(path, defines, include_paths, options)); }));
-  });
-  return std::move(*result);
+  return on_parse_stack(path,
+                        [&] { return parse_or_fail(preprocess(path, defines, include_paths, options)); });
 }
 
 Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& path, const Defines& defines,
@@ -152,12 +167,8 @@ Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& 
 
 Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& path, const Defines& defines,
                             const std::vector<std::filesystem::path>& include_paths, const Options& options) {
-  std::optional<Expected<Parsed>> result;
-  run_on_large_stack([&] {
-    result.emplace(out_of_memory_as_error(
-        path, [&] { return parse_or_fail(preprocess_str(text, path, defines, include_paths, options)); }));
-  });
-  return std::move(*result);
+  return on_parse_stack(
+      path, [&] { return parse_or_fail(preprocess_str(text, path, defines, include_paths, options)); });
 }
 
 }  // namespace ostrel

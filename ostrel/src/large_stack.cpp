@@ -183,7 +183,7 @@ StackThread* stack_thread() {
 }
 
 // Runs the job on the calling thread's parse-stack thread, or on a new thread with the given stack;
-// the work runs in place when neither can be made.
+// throws ParseStackUnavailable when neither can be made.
 void run_elsewhere(const std::function<void()>& work, size_t stack_bytes, bool reuse) {
   Job job{&work, parser::version_stack(), nullptr};
   StackThread* t = reuse ? stack_thread() : nullptr;
@@ -195,8 +195,7 @@ void run_elsewhere(const std::function<void()>& work, size_t stack_bytes, bool r
       tls_stack_thread = nullptr;
     }
   } else if (!run_on_new_thread(job, stack_bytes)) {
-    work();
-    return;
+    throw ParseStackUnavailable();
   }
   parser::version_stack() = std::move(job.versions);
   if (job.error) std::rethrow_exception(job.error);

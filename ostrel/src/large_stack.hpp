@@ -3,11 +3,22 @@
 
 #include <cstddef>
 #include <functional>
+#include <new>
 
 namespace ostrel {
 
 // The stack a parse runs on: 1 GiB of address space, of which only the pages a parse uses are touched.
 inline constexpr size_t kParseStackBytes = size_t{1} << 30;
+
+// No thread with the stack asked for could be made (its address space could not be reserved): the work
+// did not run. It never runs on a smaller stack instead, where deep input would fail at another depth
+// and the results would follow the machine's state rather than the input.
+class ParseStackUnavailable : public std::bad_alloc {
+ public:
+  const char* what() const noexcept override {
+    return "cannot reserve the 1 GiB address space of a parse stack";
+  }
+};
 
 // Runs `work` on a thread whose stack holds `stack_bytes`, and waits for it. The parse's depth limit
 // follows that stack. For kParseStackBytes the thread is the calling thread's own parse-stack thread,
@@ -16,7 +27,8 @@ inline constexpr size_t kParseStackBytes = size_t{1} << 30;
 // Work asked for from a thread made here, with that thread's stack size, runs in place on what is left
 // of its stack. The calling thread's keyword-version stack is carried into the thread and back out as
 // the work left it, so the work sees and leaves what it would on the calling thread; an exception the
-// work throws is thrown again here. When no such thread can be made, `work` runs on the calling thread.
+// work throws is thrown again here. When no such thread can be made, ParseStackUnavailable is thrown
+// and `work` does not run.
 void run_on_large_stack(const std::function<void()>& work, size_t stack_bytes = kParseStackBytes);
 
 // The same on a new thread with a stack of kParseStackBytes. The cells freed there go to the pool all

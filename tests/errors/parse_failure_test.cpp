@@ -102,6 +102,25 @@ TEST(ParseFailure, ThePlaceWhereTheTextStopsMatchingAndWhatWasTried) {
        {"top.sv", 4, 11},
        {"an expression"},
        {"INNER", "OUTER"}},
+      // Line ends and blanks of every kind place the failure on its line.
+      {"after lone carriage returns",
+       "module m;\r  wire w;\r  assign y = ;\rendmodule\r",
+       "",
+       {"top.sv", 3, 14},
+       {"an expression"},
+       {}},
+      {"after a byte-order mark, form feeds and vertical tabs",
+       "\xEF\xBB\xBFmodule m;\f\n\v assign y = ;\nendmodule\n",
+       "",
+       {"top.sv", 2, 14},
+       {"an expression"},
+       {}},
+      {"after 2,000 parentheses left open in a call",
+       "module m; initial f(" + std::string(2000, '(') + "\nendmodule\n",
+       "",
+       {"top.sv", 2, 1},
+       {"an expression"},
+       {}},
   };
   for (const FailureCase& c : cases) {
     TempDir dir;

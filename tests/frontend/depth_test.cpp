@@ -8,6 +8,8 @@
 #include "framework/parser.hpp"
 #include "framework/top.hpp"
 #include "large_stack.hpp"
+#include "tools/run_program.hpp"
+#include "tools/temp_dir.hpp"
 
 namespace ostrel {
 namespace {
@@ -158,6 +160,44 @@ TEST(DepthLimit, TreeAsDeepAsTheLimitLetsThroughIsWalkedCopiedComparedAndFreed) 
     EXPECT_TRUE(equal);
     EXPECT_FALSE(tree.has_value());
   }
+}
+
+// Under an address-space limit that holds a few parse stacks and not eight, eight workers report what
+// one reports: the workers that get no stack leave their files to those that do. A file nested deeper
+// than a small stack takes shows where a file parsed on one. Where not even one stack fits, each file
+// fails saying so.
+TEST(ParseStack, TheSameResultsWithAnyNumberOfWorkersUnderAnAddressSpaceLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
+#else
+  ostrel::testing::TempDir dir;
+  const Nesting& parentheses = kNestings[0];
+  const std::string deep = place(parentheses.context, parentheses.nest(1000)).text;
+  std::vector<std::string> files;
+  for (int i = 0; i < 8; ++i) files.push_back(dir.write("f" + std::to_string(i) + ".sv", deep).string());
+  auto run = [&](const char* limit, const char* threads) {
+    std::string cmd = std::string("ulimit -v ") + limit + " && '" OSTREL_KESTLE "' -j " + threads;
+    for (const std::string& f : files) cmd += " '" + f + "'";
+    return ostrel::testing::run_command(cmd + " 2>&1");
+  };
+  const ostrel::testing::ProgramRun one = run("4000000", "1");
+  ASSERT_EQ(one.status, 0) << one.out;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const ostrel::testing::ProgramRun eight = run("4000000", "8");
+    EXPECT_EQ(eight.status, one.status) << eight.out;
+    EXPECT_EQ(eight.out, one.out);
+  }
+  // Less than one stack: every file fails with the reason, with one worker or eight.
+  for (const char* threads : {"1", "8"}) {
+    const ostrel::testing::ProgramRun none = run("900000", threads);
+    EXPECT_EQ(none.status, 1) << none.out;
+    EXPECT_NE(none.out.find("parse failed: \"" + files[7] + "\" (out of memory while parsing \"" + files[7] +
+                            "\": cannot reserve the 1 GiB address space of a parse stack)"),
+              std::string::npos)
+        << none.out;
+    EXPECT_EQ(none.out.find("nesting too deep"), std::string::npos) << none.out;
+  }
+#endif
 }
 
 }  // namespace

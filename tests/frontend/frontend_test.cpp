@@ -642,7 +642,7 @@ TEST(EntryFunction, TreeTextStreamed) {
   EXPECT_EQ(streamed.str(), parsed.value().tree.text_form());
 }
 
-TEST(LargeStack, KeywordVersionsExceptionsAndTheFallback) {
+TEST(LargeStack, KeywordVersionsExceptionsAndAStackThatCannotBeMade) {
   parser::push_version("1364-1995");
   int inside = -1;
   run_on_large_stack([&] {
@@ -661,11 +661,12 @@ TEST(LargeStack, KeywordVersionsExceptionsAndTheFallback) {
   EXPECT_EQ(parser::version_stack(), (std::vector<int>{0}));
   parser::pop_version();
 
-  // No thread has a stack this large: the work runs on the calling thread.
-  const std::thread::id caller = std::this_thread::get_id();
-  std::thread::id ran_on;
-  run_on_large_stack([&] { ran_on = std::this_thread::get_id(); }, size_t{1} << 62);
-  EXPECT_EQ(ran_on, caller);
+  // No thread has a stack this large: the work does not run, on this thread or any other, where deep
+  // input would fail at another depth than on the stack asked for.
+  bool ran = false;
+  EXPECT_THROW(run_on_large_stack([&] { ran = true; }, size_t{1} << 62), ParseStackUnavailable);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(parser::version_stack(), (std::vector<int>{}));
 }
 
 // How many works ran on the thread this runs on, this one included (thread ids of ended threads are

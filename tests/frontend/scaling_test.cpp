@@ -21,6 +21,7 @@ struct Shape {
   const char* core;
   const char* close;
   const char* suffix;
+  size_t deepest = 1024;  // the deepest nesting tried
 
   std::string text(size_t depth) const {
     std::string out = prefix;
@@ -44,6 +45,24 @@ const Shape kShapes[] = {
     {"begin blocks", "module m; initial ", "begin ", "x = 1;", " end", "\nendmodule\n"},
     {"unclosed begin blocks", "module m; initial ", "begin ", "x = 1;", "", "\nendmodule\n"},
     {"generate blocks", "module m; ", "if (1) begin ", "wire w;", " end", "\nendmodule\n"},
+    // Brackets, which several forms read in turn (a cast, a call, a parenthesised expression): each asks
+    // for what the nesting holds again.
+    {"unclosed ( in a call", "module m; initial f(", "(", "", "", "\nendmodule\n"},
+    {"unclosed [", "module m; initial x = a", "[a", "", "", "\nendmodule\n"},
+    {"unclosed {", "module m; initial x = ", "{", "", "", "\nendmodule\n"},
+    {"unclosed '{", "module m; initial x = ", "'{", "", "", "\nendmodule\n"},
+    {"balanced ()", "module m; initial x = ", "(", "a", ")", ";\nendmodule\n"},
+    {"conditional operators", "module m; initial x = ", "a ? b : ", "c", "", ";\nendmodule\n"},
+    // Macro uses nested in arguments; unclosed, each list looks for its end.
+    // Expansions nest no deeper than the macro depth limit.
+    {"macro uses in arguments", "`define M(x) x\nmodule m; initial x = ", "`M(", "a", ")", ";\nendmodule\n",
+     128},
+    {"parentheses in a macro argument", "`define M(x) x\nmodule m; initial x = `M(", "(", "a", ")",
+     ");\nendmodule\n"},
+    {"unclosed parentheses in a macro argument", "`define M(x) x\nmodule m; initial x = `M(", "(", "a", "",
+     ");\nendmodule\n"},
+    {"unclosed macro argument lists", "`define M(x) x\nmodule m; initial x = ", "`M(", "a", "",
+     ";\nendmodule\n"},
 };
 
 // Counts the rules entered and the results served from the memo table.
@@ -74,11 +93,11 @@ TEST(Scaling, DoublingANestingAtMostDoublesTheWork) {
     SCOPED_TRACE(shape.name);
     // Each step doubles the depth, so the work each step adds doubles where the work is linear, and
     // grows fourfold where it is quadratic; an eighth beyond double is left for the few results that
-    // depend on the depth in other ways. The depths stay where the memo table holds what a nesting asks
-    // for again: deeper, its bound lets the work grow faster than the depth.
-    uint64_t before = work_of(shape.text(16));
-    uint64_t last = work_of(shape.text(32));
-    for (size_t depth = 64; depth <= 128; depth *= 2) {
+    // depend on the depth in other ways. The memo table widens with the depth of the stack, so deep
+    // nestings keep what they ask for again.
+    uint64_t before = work_of(shape.text(shape.deepest / 32));
+    uint64_t last = work_of(shape.text(shape.deepest / 16));
+    for (size_t depth = shape.deepest / 8; depth <= shape.deepest; depth *= 2) {
       const uint64_t work = work_of(shape.text(depth));
       EXPECT_LE(8 * (work - last), 17 * (last - before))
           << "depth " << depth << ": " << work << " after " << last << " and " << before;

@@ -32,8 +32,9 @@ RuleRegistry& registry() {
   return *r;
 }
 
-// The lowest address this thread's frames may reach, leaving kStackReserve free.
-uintptr_t stack_limit_of_this_thread() {
+// The lowest address this thread's frames may reach, leaving kStackReserve free (0: no limit known),
+// and the highest address of its stack.
+void find_stack_of_this_thread(ParserState& st) {
   pthread_attr_t attr;
   void* base = nullptr;
   size_t size = 0;
@@ -41,8 +42,17 @@ uintptr_t stack_limit_of_this_thread() {
     pthread_attr_getstack(&attr, &base, &size);
     pthread_attr_destroy(&attr);
   }
-  if (!base || size <= 2 * kStackReserve) return 0;
-  return reinterpret_cast<uintptr_t>(base) + kStackReserve;
+  if (!base || size <= 2 * kStackReserve) return;
+  st.stack_limit = reinterpret_cast<uintptr_t>(base) + kStackReserve;
+  st.stack_top = reinterpret_cast<uintptr_t>(base) + size;
+}
+
+// The mark past which a table of `bound` entries is too small: kMemoWideningDepth of stack for the
+// build's bound, twice that for twice the bound, and so on.
+uintptr_t memo_mark_for(const ParserState& st, uint32_t bound) {
+  if (bound >= MemoTable::kMaxBound) return st.stack_limit;
+  const uintptr_t held = kMemoWideningDepth * std::max<uint32_t>(bound / memo_bound(), 1);
+  return st.stack_top - st.stack_limit > held ? st.stack_top - held : st.stack_limit;
 }
 
 // The keys of unstored_rules.txt.
@@ -86,11 +96,15 @@ std::string_view rule_key_text(RuleId id) {
   return id < r.names.size() ? std::string_view(*r.names[id]) : std::string_view();
 }
 
-MemoTable::MemoTable(uint32_t bound) : bound_(bound), dependences_(1), dependence_slots_(256) {
+MemoTable::MemoTable(uint32_t bound) : dependences_(1), dependence_slots_(256) { rebound(bound); }
+
+void MemoTable::rebound(uint32_t bound) {
   if (bound == 0 || bound > kMaxBound || (bound & (bound - 1)) != 0) {
     std::fprintf(stderr, "ostrel: memo bound %u is not a power of two from 1 to %u\n", bound, kMaxBound);
     std::abort();
   }
+  if (entries_) clear();
+  bound_ = bound;
   // Two buckets a place, and never fewer than 8192: chains stay about one long.
   uint32_t bits = 13;
   while ((uint32_t{1} << bits) < 2 * bound) ++bits;
@@ -154,6 +168,7 @@ void MemoTable::hold_outer(Entry& e, const std::vector<ErrorEntry>& outer) {
 }
 
 void MemoTable::clear() {
+  ++generation_;
   // Only the places in use hold entries: clearing costs what was stored, not the table's size.
   for (uint32_t k = 0; k < live_; ++k) {
     const uint32_t i = (next_place_ - 1 - k) & (bound_ - 1);
@@ -171,10 +186,28 @@ ParserState& init_parser_state() {
   thread_local std::unique_ptr<ParserState> owned;
   if (!owned) {
     owned = std::make_unique<ParserState>();
-    owned->stack_limit = stack_limit_of_this_thread();
+    find_stack_of_this_thread(*owned);
+    owned->memo_mark = memo_mark_for(*owned, owned->memo.bound());
   }
   tls_parser_state = owned.get();
   return *owned;
+}
+
+void deepen_memo(ParserState& st) {
+  const auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  uint32_t bound = st.memo.bound();
+  while (bound < MemoTable::kMaxBound && memo_mark_for(st, bound) > frame) bound *= 2;
+  if (bound != st.memo.bound()) st.memo.rebound(bound);
+  st.memo_mark = memo_mark_for(st, bound);
+}
+
+void reset_memo(ParserState& st) {
+  if (st.memo.bound() != memo_bound()) {
+    st.memo.rebound(memo_bound());
+  } else {
+    st.memo.clear();
+  }
+  st.memo_mark = memo_mark_for(st, memo_bound());
 }
 
 Failure too_deep(const Span& s) {

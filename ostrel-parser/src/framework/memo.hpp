@@ -57,7 +57,8 @@ struct GuardDependence {
 // common case), which keeps entries small.
 class MemoTable {
  public:
-  static constexpr uint32_t kMaxBound = uint32_t{1} << 20;
+  // The build's bound is at most 2^20; a table widened for deep input holds up to 2^22 entries.
+  static constexpr uint32_t kMaxBound = uint32_t{1} << 22;
   static constexpr size_t kInline = 32;
   // The ids of guard dependences: 0 is the empty one, which serves every call.
   static constexpr uint32_t kMaxDependences = 0xFFFF;
@@ -169,6 +170,11 @@ class MemoTable {
       hold_outer(e, *f.report.outer());
   }
   void clear();
+  // Forgets every entry and holds up to bound from now on (a power of two from 1 to kMaxBound).
+  void rebound(uint32_t bound);
+  // Changes with each clear: what a rule keeps about the text beside the table holds for one
+  // generation.
+  uint64_t generation() const noexcept { return generation_; }
   // The places holding an entry (a key stored again holds one place per store until the older goes).
   uint32_t size() const noexcept { return live_; }
 
@@ -220,6 +226,7 @@ class MemoTable {
   std::unique_ptr<Entry[]> entries_;
   uint32_t next_place_ = 0;  // the ring place the next insertion takes
   uint32_t live_ = 0;        // places in use: [next_place_ - live_, next_place_) in ring order
+  uint64_t generation_ = 1;  // counts the clears
   std::vector<GuardDependence> dependences_;  // by id; [0] is the empty one
   std::vector<uint16_t> dependence_slots_;    // open addressing over dependences_: ids, 0 for none
 };
@@ -227,10 +234,13 @@ class MemoTable {
 // Everything a parse keeps per thread, reached through parser_state().
 struct ParserState {
   MemoTable memo;
-  uint32_t in_directive = 0;   // IN_DIRECTIVE: above 0 while a directive is parsed
-  uint32_t in_cut = 0;         // above 0 while a text cut short of the whole is parsed
-  std::vector<int> versions;   // CURRENT_VERSION: keyword versions, the innermost last
-  uintptr_t stack_limit = 0;   // deeper frames than this fail with TooDeep
+  uint32_t in_directive = 0;  // IN_DIRECTIVE: above 0 while a directive is parsed
+  uint32_t in_cut = 0;        // above 0 while a text cut short of the whole is parsed
+  std::vector<int> versions;  // CURRENT_VERSION: keyword versions, the innermost last
+  uintptr_t stack_limit = 0;  // deeper frames than this fail with TooDeep
+  uintptr_t stack_top = 0;    // the highest address of this thread's stack
+  // A rule entered deeper than this widens the memo table first (deepen_memo); never below stack_limit.
+  uintptr_t memo_mark = 0;
   TraceSink* trace = nullptr;  // the caller's trace (TraceScope)
   // Told of every rule entered, left or found in the memo: the trace, or while a failed parse runs
   // again to collect what it tried, the collector, which tells the trace in turn. The memo protocol
@@ -280,6 +290,20 @@ inline bool stack_exhausted(const ParserState& st) {
   return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < st.stack_limit;
 }
 
+// Past this much stack in use (from the top of the thread's stack), the memo table widens: twice the build's
+// bound for each doubling of the depth. A nesting asks again, from each form that reads it, for results
+// stored all the way down and back up the nesting; a table of a fixed bound forgets them once the
+// nesting stores more than it holds, and each level past that point parses the rest of the nesting
+// again: work quadratic in the depth. Sized by the depth, the table holds them, at a cost only deep
+// input pays: the frames of real files stay well above the first mark.
+inline constexpr uintptr_t kMemoWideningDepth = 256 * 1024;
+// Widens the memo table to what a frame at this depth needs and moves memo_mark deeper; a widened
+// table forgets what it held, which as a cache changes no result.
+void deepen_memo(ParserState& st);
+// Gives the memo table the build's bound again, empty, and the mark that goes with it: at the start
+// of each parse, so that one deep file leaves no wide table to the files after it.
+void reset_memo(ParserState& st);
+
 // Tell the trace sink of a lookup (a hit, or the entry into the body) and of the body's result.
 void trace_lookup(ParserState& st, RuleId id, const Span& s, const MemoTable::Entry* hit);
 void trace_leave(ParserState& st, RuleId id, const Span& s, uint64_t end, const Failure* failure);
@@ -325,7 +349,10 @@ inline bool read_guard_flag(const Span& s, uint32_t slot) noexcept {
 template <class T, class F>
 PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
   ParserState& st = parser_state();
-  if (stack_exhausted(st)) return too_deep(s);
+  if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < st.memo_mark) [[unlikely]] {
+    if (stack_exhausted(st)) return too_deep(s);
+    deepen_memo(st);
+  }
   if (!rule_results_stored(id)) {
     // What the body tests of the guard is read by the memoised rule around it at the same position.
     if (st.events) [[unlikely]]

@@ -14,14 +14,14 @@ namespace ostrel::parser {
 
 PResult<SourceText> ostrel(Span s) {
   ParserState& st = parser_state();
-  st.memo.clear();
+  reset_memo(st);
   st.furthest.start();
   return source_text(s);
 }
 
 PResult<PreprocessorText> pp_parser(Span s) {
   ParserState& st = parser_state();
-  st.memo.clear();
+  reset_memo(st);
   st.furthest.start();
   return preprocessor_text(s);
 }
@@ -30,7 +30,7 @@ void reset_furthest_refusal() { parser_state().furthest = FurthestFailure(); }
 
 void reset_after_exception() noexcept {
   ParserState& st = parser_state();
-  st.memo.clear();
+  reset_memo(st);
   st.in_directive = 0;
   st.in_cut = 0;
   st.reads = {};

@@ -1,7 +1,10 @@
 // The compiler-directive grammar: source descriptions, the directive dispatch and every directive form.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
@@ -34,16 +37,42 @@ constexpr bool has_byte(uint64_t v, char c) {
   return ((x - kOnes) & ~x & kHighs) != 0;
 }
 
+// The openers that the last scan left open, at the end of the text it read: the group of each is not
+// closed either, read on its own, for it reads the same bytes with the same nesting above it. Nested
+// macro uses whose lists are never closed ask for the group of each opener in turn; answered from the
+// first scan, that costs one pass over the text instead of one per opener. Good for one generation
+// of the memo table, which changes with each new text.
+struct UnclosedGroups {
+  uint64_t generation = 0;
+  const char* end = nullptr;
+  std::vector<const char*> openers;  // in text order
+};
+thread_local UnclosedGroups tls_unclosed;
+
 // The length of the group that t starts with ("(", "[" or "{") up to its own closer; groups nest,
 // and strings and comments inside are skipped whole. 0 when the group is not closed.
 size_t group_length(std::string_view t) {
+  UnclosedGroups& known = tls_unclosed;
+  const uint64_t generation = parser_state().memo.generation();
+  if (known.generation == generation && known.end == t.data() + t.size() &&
+      std::binary_search(known.openers.begin(), known.openers.end(), t.data())) {
+    return 0;
+  }
   std::string closers;
+  std::vector<size_t> opened;
+  const auto unclosed = [&]() -> size_t {
+    known.generation = generation;
+    known.end = t.data() + t.size();
+    known.openers.clear();
+    for (size_t k : opened) known.openers.push_back(t.data() + k);
+    return 0;
+  };
   size_t i = 0;
   while (i < t.size()) {
     const char c = t[i];
     if (c == '/') {
       const size_t n = comment_length(t.substr(i));
-      if (n == std::string_view::npos) return 0;
+      if (n == std::string_view::npos) return unclosed();
       if (n > 0) {
         i += n;
         continue;
@@ -52,20 +81,21 @@ size_t group_length(std::string_view t) {
     if (c == '"') {
       bool closed;
       const size_t n = quoted_length(t.substr(i), closed);
-      if (!closed) return 0;
+      if (!closed) return unclosed();
       i += n;
       continue;
     }
-    if (c == '(') closers.push_back(')');
-    if (c == '[') closers.push_back(']');
-    if (c == '{') closers.push_back('}');
-    if (c == closers.back()) {
+    if (c == '(' || c == '[' || c == '{') {
+      closers.push_back(c == '(' ? ')' : c == '[' ? ']' : '}');
+      opened.push_back(i);
+    } else if (c == closers.back()) {
       closers.pop_back();
+      opened.pop_back();
       if (closers.empty()) return i + 1;
     }
     ++i;
   }
-  return 0;
+  return unclosed();
 }
 
 // The length of a macro body: up to the first line feed that no backslash continues, or a carriage
