@@ -22,14 +22,18 @@ namespace {
 using Versions = std::vector<int>;
 using SharedDefines = std::shared_ptr<const Defines>;
 
+// Whether a file parsed without an error, so that its macros go on to the next file.
+bool parsed_clean(const Expected<Parsed>& r) { return r && r.value().diagnostics.empty(); }
+
 // The loop that the threaded run must match result for result.
 void kestle_loop(const std::vector<std::filesystem::path>& paths, const Defines& defines,
-                 const std::vector<std::filesystem::path>& include_paths, const FileResult& report) {
+                 const std::vector<std::filesystem::path>& include_paths, const Options& options,
+                 const FileResult& report) {
   Defines current = defines;
   for (size_t k = 0; k < paths.size(); ++k) {
-    Expected<Parsed> r = kestle(paths[k], current, include_paths);
+    Expected<Parsed> r = kestle(paths[k], current, include_paths, options);
     report(k, r);
-    if (r) current = std::move(r.value().defines);
+    if (parsed_clean(r)) current = std::move(r.value().defines);
   }
 }
 
@@ -60,9 +64,10 @@ struct Slot {
 class Batch {
  public:
   Batch(const std::vector<std::filesystem::path>& paths, const Defines& defines,
-        const std::vector<std::filesystem::path>& include_paths, unsigned threads)
+        const std::vector<std::filesystem::path>& include_paths, const Options& options, unsigned threads)
       : paths_(paths),
         include_paths_(include_paths),
+        options_(options),
         slots_(paths.size()),
         window_(4 * size_t{threads}),
         chain_defines_(std::make_shared<const Defines>(defines)),
@@ -144,7 +149,7 @@ class Batch {
     std::exception_ptr error;
     try {
       parser::version_stack() = versions;
-      pre.emplace(preprocess(paths_[k], *defines, include_paths_));
+      pre.emplace(preprocess(paths_[k], *defines, include_paths_, options_));
     } catch (const std::bad_alloc&) {
       // This file fails; the others go on (memory came back as the work unwound).
       parser::reset_after_exception();
@@ -199,7 +204,7 @@ class Batch {
     std::exception_ptr error;
     try {
       parser::version_stack() = versions;
-      result.emplace(parse_preprocessed(std::move(pre)));
+      result.emplace(parse_preprocessed(std::move(pre), options_));
       left = parser::version_stack();
     } catch (const std::bad_alloc&) {
       parser::reset_after_exception();
@@ -232,8 +237,9 @@ class Batch {
         stopping_when_idle_ = true;  // the caller throws when it reaches this file
         return;
       }
-      const bool guess_held = !s.preprocessed || (s.result->ok() && s.versions_out == s.versions_in);
-      if (!guess_held) restart(confirmed_, s.result->ok() ? s.defines_guess : s.defines_in, s.versions_out);
+      const bool guess_held = !s.preprocessed || (parsed_clean(*s.result) && s.versions_out == s.versions_in);
+      if (!guess_held)
+        restart(confirmed_, parsed_clean(*s.result) ? s.defines_guess : s.defines_in, s.versions_out);
     }
   }
 
@@ -277,6 +283,7 @@ class Batch {
 
   const std::vector<std::filesystem::path>& paths_;
   const std::vector<std::filesystem::path>& include_paths_;
+  const Options options_;
   std::mutex mu_;
   std::condition_variable ready_;
   std::vector<Slot> slots_;
@@ -301,14 +308,20 @@ class Batch {
 void kestle_files(const std::vector<std::filesystem::path>& paths, const Defines& defines,
                   const std::vector<std::filesystem::path>& include_paths, unsigned threads,
                   const FileResult& report) {
+  kestle_files(paths, defines, include_paths, Options{}, threads, report);
+}
+
+void kestle_files(const std::vector<std::filesystem::path>& paths, const Defines& defines,
+                  const std::vector<std::filesystem::path>& include_paths, const Options& options,
+                  unsigned threads, const FileResult& report) {
   if (threads > paths.size()) threads = static_cast<unsigned>(paths.size());
   if (threads <= 1) {
-    kestle_loop(paths, defines, include_paths, report);
+    kestle_loop(paths, defines, include_paths, options, report);
     return;
   }
   Versions versions;
   {
-    Batch batch(paths, defines, include_paths, threads);
+    Batch batch(paths, defines, include_paths, options, threads);
     batch.report_all(report);
     versions = batch.final_versions();
   }

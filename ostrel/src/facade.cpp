@@ -12,6 +12,7 @@
 
 #include "framework/keywords.hpp"
 #include "framework/memo.hpp"
+#include "framework/recovery.hpp"
 #include "framework/top.hpp"
 #include "large_stack.hpp"
 
@@ -40,47 +41,53 @@ std::optional<SourcePosition> source_position(const PreprocessedText& text, uint
   return std::nullopt;
 }
 
-// The Parse kind of a failed parse: placed at the furthest token refusal, where the text stops matching,
-// with what was tried there. The depth limit keeps its own place, where the stack ran out.
-// `rerun` runs the failed parse again, for the set of what was tried.
-ErrorKind::Parse parse_failure(const parser::Failure& failure, const PreprocessedText& text,
-                               const std::function<void()>& rerun) {
+// The Parse kind of a failure at `offset` of the text, with what was tried there, or at the depth limit.
+ErrorKind::Parse parse_error_at(const PreprocessedText& text, uint64_t offset,
+                                std::vector<std::string> expected, bool too_deep) {
   ErrorKind::Parse parse;
-  if (failure.status == parser::Status::Incomplete) return parse;
-  std::optional<uint64_t> offset;
-  if (!failure.report.empty() && failure.report.front().kind == parser::EntryKind::TooDeep) {
-    offset = failure.report.front().span.offset;
-    parse.too_deep = true;
-  } else if (std::optional<parser::FurthestRefusal> furthest = parser::furthest_refusal(rerun)) {
-    offset = furthest->offset;
-    parse.expected = std::move(furthest->expected);
-  } else if (!failure.report.empty()) {
-    offset = failure.report.front().span.offset;
-  }
-  if (!offset) return parse;
-  if (const std::string_view at = text.text().substr(std::min<uint64_t>(*offset, text.text().size()));
+  parse.too_deep = too_deep;
+  parse.expected = std::move(expected);
+  if (const std::string_view at = text.text().substr(std::min<uint64_t>(offset, text.text().size()));
       !parse.too_deep && !at.empty() && utf8_char_length(at) == 0) {
     // No token takes such a byte: that, not what was tried there, is what is wrong.
     parse.not_utf8 = true;
     parse.expected.clear();
   }
-  parse.position = source_position(text, *offset);
+  parse.position = source_position(text, offset);
   if (!parse.position) return parse;
-  for (const ExpansionEntry* e : text.expansions_at(*offset)) {
+  for (const ExpansionEntry* e : text.expansions_at(offset)) {
     parse.expansions.push_back(
         ErrorKind::Expansion{e->name, SourcePosition{*e->definition_path, e->definition_offset}});
   }
   // The end of the text is placed after its last byte, in that byte's file.
-  const uint64_t at = *offset == text.text().size() ? *offset - 1 : *offset;
+  const uint64_t at = offset == text.text().size() ? offset - 1 : offset;
   for (const IncludeEntry* e : text.includes_at(at)) {
     parse.included_from.push_back(ErrorKind::IncludedFrom{e->from, e->line});
   }
   return parse;
 }
 
+// The Parse kind of a failed parse: placed at the furthest token refusal, where the text stops matching,
+// with what was tried there. The depth limit keeps its own place, where the stack ran out.
+// `rerun` runs the failed parse again, for the set of what was tried.
+ErrorKind::Parse parse_failure(const parser::Failure& failure, const PreprocessedText& text,
+                               const std::function<void()>& rerun) {
+  if (failure.status == parser::Status::Incomplete) return ErrorKind::Parse{};
+  if (!failure.report.empty() && failure.report.front().kind == parser::EntryKind::TooDeep) {
+    return parse_error_at(text, failure.report.front().span.offset, {}, true);
+  }
+  if (std::optional<parser::FurthestRefusal> furthest = parser::furthest_refusal(rerun)) {
+    return parse_error_at(text, furthest->offset, std::move(furthest->expected), false);
+  }
+  if (!failure.report.empty()) return parse_error_at(text, failure.report.front().span.offset, {}, false);
+  return ErrorKind::Parse{};
+}
+
 }  // namespace
 
-Expected<Parsed> parse_preprocessed(Preprocessed p) {
+Expected<Parsed> parse_preprocessed(Preprocessed p) { return parse_preprocessed(std::move(p), Options{}); }
+
+Expected<Parsed> parse_preprocessed(Preprocessed p, const Options& options) {
   // Places in the tree hold lengths and lines in 32 bits.
   if (p.text.text().size() > kMaxTextBytes) {
     return Error(ErrorKind::Preprocess{ErrorKind::Detail{
@@ -101,15 +108,31 @@ Expected<Parsed> parse_preprocessed(Preprocessed p) {
     (void)parser::ostrel(start);
     parser::parser_state().versions = std::move(left);
   };
-  return Error(ErrorKind(parse_failure(r.failure(), p.text, rerun)));
+  if (!options.recover) return Error(ErrorKind(parse_failure(r.failure(), p.text, rerun)));
+  // The strict parse failed: the recovering one repairs the text until it gives a tree. The keyword
+  // versions it leaves are those of its last run.
+  const size_t room = options.error_limit == 0 ? 0
+                      : p.diagnostics.size() >= options.error_limit
+                          ? 1
+                          : options.error_limit - p.diagnostics.size();
+  parser::Recovered rec =
+      parser::parse_recovering(start, room, [&] { parser::parser_state().versions = versions; });
+  if (!rec.result.ok()) return Error(ErrorKind(parse_failure(rec.result.failure(), p.text, rerun)));
+  std::vector<Error> diagnostics = std::move(p.diagnostics);
+  for (parser::Repair& repair : rec.repairs) {
+    diagnostics.emplace_back(
+        ErrorKind(parse_error_at(p.text, repair.offset, std::move(repair.expected), repair.too_deep)));
+  }
+  return Parsed{SyntaxTree(AnyNode(rec.result.take_node()), std::move(p.text)), std::move(p.defines),
+                std::move(diagnostics)};
 }
 
 namespace {
 
 // Parses what preprocessing gave, or passes its failure on.
-Expected<Parsed> parse_or_fail(Expected<Preprocessed> pre) {
+Expected<Parsed> parse_or_fail(Expected<Preprocessed> pre, const Options& options) {
   if (!pre) return std::move(pre).error();
-  return parse_preprocessed(std::move(pre.value()));
+  return parse_preprocessed(std::move(pre.value()), options);
 }
 
 // Runs `work`, which preprocesses or parses the file at `path`; memory running out there fails that
@@ -140,7 +163,7 @@ Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& define
   std::optional<Expected<Parsed>> result;
   run_on_large_stack([&] {
     result.emplace(out_of_memory_as_error(
-        path, [&] { return parse_or_fail(preprocess(path, defines, include_paths, options)); }));
+        path, [&] { return parse_or_fail(preprocess(path, defines, include_paths, options), options); }));
   });
   return std::move(*result);
 }
@@ -154,8 +177,9 @@ Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& 
                             const std::vector<std::filesystem::path>& include_paths, const Options& options) {
   std::optional<Expected<Parsed>> result;
   run_on_large_stack([&] {
-    result.emplace(out_of_memory_as_error(
-        path, [&] { return parse_or_fail(preprocess_str(text, path, defines, include_paths, options)); }));
+    result.emplace(out_of_memory_as_error(path, [&] {
+      return parse_or_fail(preprocess_str(text, path, defines, include_paths, options), options);
+    }));
   });
   return std::move(*result);
 }
