@@ -192,11 +192,15 @@ constexpr std::string_view kInsertable[] = {";",
                                             "endconfig",
                                             "endtable"};
 
-// The text to insert at the failure, or an empty view: a closer that was tried there, where the token
-// found there ends or begins something of its own (a ";", a closing bracket or end keyword, a word that
-// begins an item, the end of the text) or stands on a line of its own.
-std::string_view insertion(const Token& at, const std::vector<std::string>& expected) {
+// The text to insert at the failure, or an empty view: a closer that was tried there and is not
+// inserted there already, where the token found there ends or begins something of its own (a ";", a
+// closing bracket or end keyword, a word that begins an item, the end of the text) or stands on a line
+// of its own. Before an end keyword or the end of the text the end keywords come first (what is still
+// open), before a ";" the brackets (not a second ";"), elsewhere the ";".
+std::string_view insertion(const Token& at, const std::vector<std::string>& expected, const RecoveryTable& table,
+                           uint64_t offset) {
   const auto tried = [&](std::string_view t) {
+    if (inserted_at(table, offset, t)) return false;
     for (const std::string& e : expected) {
       const std::string_view v = e;
       if (v == t || (v.size() == t.size() + 2 && v.front() == '"' && v.substr(1, t.size()) == t)) return true;
@@ -204,17 +208,24 @@ std::string_view insertion(const Token& at, const std::vector<std::string>& expe
     return false;
   };
   const std::string_view w = at.text;
-  const bool closer_here = w == ";" || is_closing_bracket(w) || is_end_keyword(w) || at.at_end();
-  if (!closer_here && !at.line_before && !is_one_of(w, kItemWords)) return {};
-  // Before a ";" a bracket is what is missing, not a second ";".
+  const bool ends_here = is_end_keyword(w) || at.at_end() || is_one_of(w, kUnitWords);
+  const bool closer_here = w == ";" || is_closing_bracket(w) || ends_here;
+  const bool begins_here = is_one_of(w, kItemWords);
+  if (!closer_here && !at.line_before && !begins_here) return {};
+  const auto words = [&]() -> std::string_view {
+    if (!closer_here && !begins_here) return {};
+    for (std::string_view t : kInsertable) {
+      if (t.size() > 1 && tried(t)) return t;
+    }
+    return {};
+  };
+  if (ends_here) {
+    if (const std::string_view t = words(); !t.empty()) return t;
+  }
   for (std::string_view t : kInsertable) {
     if (t.size() == 1 && !(w == ";" && t == ";") && tried(t)) return t;
   }
-  if (!closer_here && !is_one_of(w, kItemWords)) return {};
-  for (std::string_view t : kInsertable) {
-    if (t.size() > 1 && tried(t)) return t;
-  }
-  return {};
+  return words();
 }
 
 // The start of the text to skip: the item around the failure (and, in a list whose skip stops before
@@ -331,8 +342,9 @@ Recovered parse_recovering(Span start, size_t error_limit, const std::function<v
         continue;
       }
       const Token at = scan_token(text, failure);
-      const std::string_view insert = too_deep ? std::string_view() : insertion(at, repair.expected);
-      if (again_here && (insert.empty() || inserted_at(table, failure, insert))) {
+      const std::string_view insert =
+          too_deep ? std::string_view() : insertion(at, repair.expected, table, failure);
+      if (again_here && insert.empty()) {
         // The token inserted here was not enough and no other helps: skip instead, below.
       } else {
         inserts_here = further ? 0 : inserts_here;
