@@ -197,8 +197,8 @@ constexpr std::string_view kInsertable[] = {";",
 // closing bracket or end keyword, a word that begins an item, the end of the text) or stands on a line
 // of its own. Before an end keyword or the end of the text the end keywords come first (what is still
 // open), before a ";" the brackets (not a second ";"), elsewhere the ";".
-std::string_view insertion(const Token& at, const std::vector<std::string>& expected, const RecoveryTable& table,
-                           uint64_t offset) {
+std::string_view insertion(const Token& at, const std::vector<std::string>& expected,
+                           const RecoveryTable& table, uint64_t offset) {
   const auto tried = [&](std::string_view t) {
     if (inserted_at(table, offset, t)) return false;
     for (const std::string& e : expected) {
