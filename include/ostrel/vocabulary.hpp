@@ -269,7 +269,13 @@ class OptInPlace {
   template <class... A>
   T& emplace(A&&... a) {
     reset();
-    ::new (static_cast<void*>(buf_)) T(std::forward<A>(a)...);
+    // Aggregates (the tuples) from their members with braces: clang before 16 has no parenthesised
+    // aggregate initialisation.
+    if constexpr (std::is_constructible_v<T, A&&...>) {
+      ::new (static_cast<void*>(buf_)) T(std::forward<A>(a)...);
+    } else {
+      ::new (static_cast<void*>(buf_)) T{std::forward<A>(a)...};
+    }
     has_ = true;
     return **this;
   }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -77,7 +78,19 @@ struct Tree {
   const SyntaxTree& tree() const { return parsed.tree; }
   std::string_view str(const Locate& loc) const { return tree().str(loc); }
 
+  // `p` is a path of the text's own table, which lives as long as the tree: the last one asked about is
+  // remembered by its address, since a walk asks about the same file token after token.
   const SourceLines& lines_of(const std::filesystem::path& p) const {
+    if (&p == last_path) return *last_lines;
+    last_path = &p;
+    last_lines = &lines_at(p);
+    return *last_lines;
+  }
+
+  mutable const std::filesystem::path* last_path = nullptr;
+  mutable const SourceLines* last_lines = nullptr;
+
+  const SourceLines& lines_at(const std::filesystem::path& p) const {
     auto& slot = lines[p.native()];
     if (!slot) {
       if (text && p == path) {
@@ -106,7 +119,9 @@ enum class Shape : uint8_t { Node, Token, Space };
 // The node a child entry stands for: a WhiteSpace node gives way to its comment or directive.
 RefNode unwrap(RefNode n) {
   if (n.kind() != NodeKind::WhiteSpace) return n;
-  RefNodes inner;
+  // A buffer of its own, kept between calls: a walk asks this for every white-space entry.
+  thread_local RefNodes inner;
+  inner.clear();
   n.push_children(inner);
   if (inner.size() == 1 && inner[0].kind() != NodeKind::Locate) return inner[0];
   return n;
@@ -119,9 +134,9 @@ RefNodes children_of(RefNode n) {
 }
 
 // A node whose entries are one Locate and then only white space is a token, as in the JSON form.
-Shape shape_of(RefNode n) {
+// `c` holds the node's children.
+Shape shape_with(RefNode n, const RefNodes& c) {
   if (n.kind() == NodeKind::Locate) return Shape::Token;
-  const RefNodes c = children_of(n);
   if (n.kind() == NodeKind::WhiteSpace) return Shape::Space;
   if (!c.empty() && c[0].kind() == NodeKind::Locate &&
       std::all_of(c.begin() + 1, c.end(),
@@ -131,9 +146,19 @@ Shape shape_of(RefNode n) {
   return Shape::Node;
 }
 
+Shape shape_of(RefNode n) {
+  if (n.kind() == NodeKind::Locate) return Shape::Token;
+  thread_local RefNodes c;
+  c.clear();
+  n.push_children(c);
+  return shape_with(n, c);
+}
+
 const Locate& token_locate(RefNode n) {
   if (const Locate* loc = n.get_if<Locate>()) return *loc;
-  RefNodes c = children_of(n);
+  thread_local RefNodes c;
+  c.clear();
+  n.push_children(c);
   return *c[0].get_if<Locate>();
 }
 
@@ -206,13 +231,15 @@ class Node {
     const std::optional<Origin> at = tree.tree().text().origin(offset);
     if (!at) return std::nullopt;
     Location out{at->path.string(), at->offset, std::nullopt, std::nullopt};
-    const SourceLines& lines = tree.lines_of(at->path);
-    if (lines.readable) {
-      const auto [line, column] = lines.at(at->offset);
-      out.line = line;
-      out.column = column;
-    }
+    if (auto lc = line_column(tree, *at)) std::tie(out.line, out.column) = *lc;
     return out;
+  }
+
+  // The line and column of a byte of a source file, when the file can be read.
+  static std::optional<std::pair<uint64_t, uint64_t>> line_column(const Tree& tree, const Origin& at) {
+    const SourceLines& lines = tree.lines_of(at.path);
+    if (!lines.readable) return std::nullopt;
+    return lines.at(at.offset);
   }
 
   bool same(const Node& o) const {
@@ -234,6 +261,15 @@ class Token : public Node {
   uint64_t offset() const { return loc().offset; }
   uint32_t text_line() const { return loc().line; }
   std::optional<Location> token_location() const { return location_of(*tree_, loc().offset); }
+  // The line (first) or column (second) of the token in its source file, without the rest of its place.
+  template <int Part>
+  std::optional<uint64_t> line_or_column() const {
+    const std::optional<Origin> at = tree_->tree().text().origin(loc().offset);
+    if (!at) return std::nullopt;
+    const auto lc = line_column(*tree_, *at);
+    if (!lc) return std::nullopt;
+    return std::get<Part>(*lc);
+  }
 
   // The white-space entries after the token (its trivia), as tokens and directive nodes.
   py::list trivia() const;
@@ -301,7 +337,9 @@ class Walk {
         if (mode_ == Mode::Events) return py::make_tuple("leave", handle(step.node, step.depth));
         continue;
       }
-      const Shape shape = shape_of(step.node);
+      scratch_.clear();
+      if (step.node.kind() != NodeKind::Locate) step.node.push_children(scratch_);
+      const Shape shape = shape_with(step.node, scratch_);
       py::object out;
       bool hit = false;
       if (mode_ == Mode::Events) {
@@ -315,8 +353,6 @@ class Walk {
       if (shape == Shape::Node) {
         path_.push_back({step.node, nullptr});
         if (mode_ == Mode::Events) todo_.push_back({step.node, true, step.depth});
-        scratch_.clear();
-        step.node.push_children(scratch_);
         for (size_t i = scratch_.size(); i-- > 0;)
           todo_.push_back({unwrap(scratch_[i]), false, step.depth + 1});
       } else if (mode_ == Mode::Events) {
@@ -569,16 +605,8 @@ PYBIND11_MODULE(_ostrel, m) {
                                if (auto l = t.token_location()) return l->file;
                                return std::nullopt;
                              })
-      .def_property_readonly("line",
-                             [](const Token& t) -> std::optional<uint64_t> {
-                               if (auto l = t.token_location()) return l->line;
-                               return std::nullopt;
-                             })
-      .def_property_readonly("column",
-                             [](const Token& t) -> std::optional<uint64_t> {
-                               if (auto l = t.token_location()) return l->column;
-                               return std::nullopt;
-                             })
+      .def_property_readonly("line", &Token::line_or_column<0>)
+      .def_property_readonly("column", &Token::line_or_column<1>)
       .def_property_readonly("trivia", &Token::trivia)
       .def_property_readonly("trailing", &Token::trailing);
 

@@ -1,5 +1,7 @@
 // Loop statements: the six loop forms, the for loop's header with its initialisation and step, the
 // "var" keyword and the loop variables of foreach.
+#include "behavioral_statements/looping_statements.hpp"
+
 #include "behavioral_statements/statement_shapes.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
@@ -36,11 +38,10 @@ PResult<Opt<IndexVariableIdentifier>> loop_variable(Span s) {
   return optional(s, &identifier_as<IndexVariableIdentifier>);
 }
 
-// ( ps_or_hierarchical_array_identifier [ loop_variables ] ) statement: what follows "foreach". Out of
-// line: with the header, the statement and the record in it the rule body's frame would pass the limit.
+// foreach_header statement: what follows "foreach". Out of line: with the header, the statement and the
+// record in it the rule body's frame would pass the limit.
 [[gnu::noinline]] PResult<LoopStatementForeach> foreach_after(Span s, Keyword foreach) {
-  OSTREL_TRY(header,
-             paren(s, sequence_of(&ps_or_hierarchical_array_identifier, in_bracket(&loop_variables))));
+  OSTREL_TRY(header, foreach_header(s));
   OSTREL_TRY(stmt, statement(s));
   return ok(s, LoopStatementForeach(std::move(foreach), std::move(header), std::move(stmt)));
 }
@@ -245,6 +246,15 @@ PResult<ForStepAssignment> for_step_assignment_fast(Span s) {
 OSTREL_RULE(ForStepAssignment, for_step_assignment, kFirstExpression) {
   return with_fast_path<ForStepAssignment>("for_step_assignment", s, &for_step_assignment_fast,
                                            &for_step_assignment_generic);
+}
+
+// ( ps_or_hierarchical_array_identifier [ loop_variables ] { [ loop_variables ] } ): the header of a
+// foreach loop and of a foreach constraint. The brackets after the first are the chained form that
+// simulators take for one list, "a[i][j]" for "a[i, j]"; the array's name reads every bracket that a
+// "." follows, so the standard header is read as before and the further brackets only follow it.
+PResult<ForeachHeader> foreach_header(Span s) {
+  return paren(s, sequence_of(&ps_or_hierarchical_array_identifier, in_bracket(&loop_variables),
+                              [](Span s) { return zero_or_more(s, in_bracket(&loop_variables)); }));
 }
 
 // loop_variables ::= [ index_variable_identifier ] { , [ index_variable_identifier ] }

@@ -333,12 +333,54 @@ OSTREL_RULE(StructUnionMember, struct_union_member) {
 
 // enum_base_type ::= integer_atom_type [ signing ] | integer_vector_type [ signing ] [ packed_dimension ]
 //   | type_identifier [ packed_dimension ]
-// At most one packed dimension, and no scope before a type name.
+// At most one packed dimension, and no scope before a type name. Simulators take both beyond that
+// ("enum logic [1:0][3:0]", "enum p::t"): the standard forms come first, each refused where a further
+// dimension or a "::" follows it (where the enum could not go on), and the wider forms after them.
+namespace {
+
+// Past a type name: a "::" that makes it a package, or a "[" of a further packed dimension.
+PResult<Symbol> further_type_part(Span s) { return first_symbol(s, "::", "["); }
+
+// integer_vector_type [ signing ] packed_dimension packed_dimension { packed_dimension }
+PResult<Tuple<IntegerVectorType, Opt<Signing>, PackedDimension, Vec<PackedDimension>>> enum_vector_dimensions(
+    Span s) {
+  OSTREL_TRY(vector, integer_vector_type(s));
+  OSTREL_OPT(sign, &signing);
+  OSTREL_TRY(first, packed_dimension(s));
+  OSTREL_TRY(more, one_or_more(s, &packed_dimension));
+  return ok(s, Tuple<IntegerVectorType, Opt<Signing>, PackedDimension, Vec<PackedDimension>>{
+                   std::move(vector), std::move(sign), std::move(first), std::move(more)});
+}
+
+// package_scope type_identifier { packed_dimension }
+PResult<Tuple<PackageScope, TypeIdentifier, Vec<PackedDimension>>> enum_scoped_type(Span s) {
+  OSTREL_TRY(scope, package_scope(s));
+  OSTREL_TRY(id, identifier_as<TypeIdentifier>(s));
+  OSTREL_MANY(dims, &packed_dimension);
+  return ok(s, Tuple<PackageScope, TypeIdentifier, Vec<PackedDimension>>{std::move(scope), std::move(id),
+                                                                         std::move(dims)});
+}
+
+// type_identifier packed_dimension packed_dimension { packed_dimension }
+PResult<Tuple<TypeIdentifier, PackedDimension, Vec<PackedDimension>>> enum_type_dimensions(Span s) {
+  OSTREL_TRY(id, identifier_as<TypeIdentifier>(s));
+  OSTREL_TRY(first, packed_dimension(s));
+  OSTREL_TRY(more, one_or_more(s, &packed_dimension));
+  return ok(s, Tuple<TypeIdentifier, PackedDimension, Vec<PackedDimension>>{std::move(id), std::move(first),
+                                                                            std::move(more)});
+}
+
+}  // namespace
+
 OSTREL_RULE(EnumBaseType, enum_base_type, kFirstIdentifier) {
-  Choice<EnumBaseType> c(s);
+  using U = EnumBaseType;
+  Choice<U> c(s);
   if (c.alt_union(&enum_base_type_atom)) return c.done();
-  if (c.alt_union(&enum_base_type_vector)) return c.done();
-  if (c.alt_union(&enum_base_type_type)) return c.done();
+  if (c.alt_union(not_followed_by(&enum_base_type_vector, sym("[")))) return c.done();
+  if (c.alt_union(not_followed_by(&enum_base_type_type, &further_type_part))) return c.done();
+  if (c.alt<U::VectorDimensions>(&enum_vector_dimensions)) return c.done();
+  if (c.alt<U::ScopedType>(&enum_scoped_type)) return c.done();
+  if (c.alt<U::TypeDimensions>(&enum_type_dimensions)) return c.done();
   return c.fail();
 }
 

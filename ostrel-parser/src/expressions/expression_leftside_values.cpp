@@ -107,13 +107,60 @@ OSTREL_CASE_RULE(NetLvalue, NetLvalueLvalue, net_lvalue_lvalue, FirstSet("{")) {
 //                   | { variable_lvalue { , variable_lvalue } }
 //                   | [ assignment_pattern_expression_type ] assignment_pattern_variable_lvalue
 //                   | streaming_concatenation
-// The pattern comes first, so T'{a, b} is one typed pattern.
+// The pattern comes first, so T'{a, b} is one typed pattern. Simulators also take a member after what
+// the name form cannot read on (variable_lvalue_member_select, variable_lvalue_call_member): the name
+// form is refused where a "." or a call's "(" follows it, those forms come next, and then the name form
+// again, which is the result wherever they fail.
 namespace {
+
+using MemberSelect = Tuple<VariableLvalueIdentifier, Select>;
+using CallMember = Tuple<TfCall, Select>;
+
+// Whether t starts with a "." or a call's "(" (not the "(*" of an attribute).
+bool member_or_call_at(std::string_view t) {
+  return t.starts_with('.') || (t.starts_with('(') && shapes::byte_after_blanks(t, 1) != '*');
+}
+
+PResult<None> member_or_call_follows(Span s) {
+  if (member_or_call_at(s.rest)) return ok(s, None{});
+  return fail(s, EntryKind::Unwanted);
+}
+
+// A select that starts with a member, after part.
+template <class P, class F>
+PResult<Tuple<P, Select>> member_select_after(Span s, F&& part) {
+  OSTREL_TRY(head, part(s));
+  if (!s.rest.starts_with('.')) return fail(s, EntryKind::ExpectedChar, '.');
+  OSTREL_TRY(sel, select(s));
+  if (!sel.members) return fail(s, EntryKind::ExpectedChar, '.');
+  return ok(s, Tuple<P, Select>{std::move(head), std::move(sel)});
+}
+
+// The name form, then a select that starts with a member: "c[i++].d", where the index is no constant
+// expression, so that the name's steps end before it and the name form's select before the ".".
+PResult<MemberSelect> variable_lvalue_member_select(Span s) {
+  return member_select_after<VariableLvalueIdentifier>(s, [](Span s) -> PResult<VariableLvalueIdentifier> {
+    OSTREL_TRY(named, variable_lvalue_identifier(s));
+    return ok(s, named.get<VariableLvalue::VariableLvalueIdentifier>());
+  });
+}
+
+// A task or function call with its arguments, then a select that starts with a member: "f().x".
+PResult<CallMember> variable_lvalue_call_member(Span s) {
+  return member_select_after<TfCall>(s, [](Span s) -> PResult<TfCall> {
+    OSTREL_TRY(call, tf_call(s));
+    if (!call.args) return fail(s, EntryKind::ExpectedChar, '(');
+    return ok(s, std::move(call));
+  });
+}
 
 PResult<VariableLvalue> variable_lvalue_generic(Span s) {
   using U = VariableLvalue;
   Choice<U> c(s);
   if (c.alt_union(&variable_lvalue_pattern)) return c.done();
+  if (c.alt_union(not_followed_by(&variable_lvalue_identifier, &member_or_call_follows))) return c.done();
+  if (c.alt<U::MemberSelect>(&variable_lvalue_member_select)) return c.done();
+  if (c.alt<U::CallMember>(&variable_lvalue_call_member)) return c.done();
   if (c.alt_union(&variable_lvalue_identifier)) return c.done();
   if (c.alt_union(&variable_lvalue_lvalue)) return c.done();
   if (c.alt<U::StreamingConcatenation>(&streaming_concatenation)) return c.done();
@@ -139,12 +186,16 @@ PResult<Select> empty_select(Span s) {
 // scope of the name form is absent (no "this", "super", "$unit" or "name ::"). So the name form is the
 // result, as hierarchical_name_select reads it: the dotted name and its select, where no "." follows
 // them (which would make it try shorter dotted names). Elsewhere the generic body runs.
+// Before a call's "(" the member form fails (no "." there): the call form is the result where it reads,
+// else the name form.
 // After a class handle (shapes::starts_with_class_handle) the pattern form fails too: no type starts
-// with "this" or "super", reserved words that every name form refuses. The name form is the result.
+// with "this" or "super", reserved words that every name form refuses. The name form is the result
+// where neither "." nor a call's "(" follows it.
 PResult<VariableLvalue> variable_lvalue_fast(Span s) {
   using U = VariableLvalue;
   if (shapes::starts_with_class_handle(s.rest)) {
     PResult<VariableLvalue> named = variable_lvalue_identifier(s);
+    if (named.ok() && member_or_call_at(named.rest().rest)) return variable_lvalue_generic(s);
     return named.ok() || !named.recoverable() ? std::move(named) : variable_lvalue_generic(s);
   }
   if (!shapes::starts_with_plain_name(s.rest)) return variable_lvalue_generic(s);
@@ -156,6 +207,11 @@ PResult<VariableLvalue> variable_lvalue_fast(Span s) {
   if (!sel.ok()) return sel.recoverable() ? variable_lvalue_generic(s) : sel.take_failure();
   const std::string_view after = sel.rest().rest;
   if (after.starts_with('.') || after.starts_with('\'')) return variable_lvalue_generic(s);
+  if (member_or_call_at(after)) {
+    PResult<CallMember> call = variable_lvalue_call_member(s);
+    if (call.ok()) return ok(call.rest(), U(U::CallMember{}, call.take_node()));
+    if (!call.recoverable()) return call.take_failure();
+  }
   return ok(sel.rest(),
             U(U::VariableLvalueIdentifier{},
               VariableLvalueIdentifier(Opt<ImplicitClassHandleOrPackageScope>{},

@@ -901,9 +901,31 @@ OSTREL_RULE(ParamExpression, param_expression, kFirstExpression) {
 //   | unary_operator { attribute_instance } constant_primary
 //   | constant_expression binary_operator { attribute_instance } constant_expression
 //   | constant_expression ? { attribute_instance } constant_expression : constant_expression
+// Simulators also take an inside expression among constant expressions: every constant expression read
+// takes the "inside" parts that follow it (constant_inside_tail), so an operand of the binary and
+// conditional forms does too, as the general inside expression is their operand.
 namespace {
 
-PResult<ConstantExpression> constant_expression_generic(Span s) {
+// x, then each "inside" { open_range_list } that follows it, each further one taking the whole before it
+// as its operand, as the general inside expression nests. Where no "inside" follows, x as it is.
+PResult<ConstantExpression> constant_inside_tail(PResult<ConstantExpression> x) {
+  using U = ConstantExpression;
+  while (x.ok() && x.rest().rest.starts_with("inside")) {
+    auto part = inside_part(x.rest());
+    if (!part.ok()) {
+      if (!part.recoverable()) return part.take_failure();
+      break;
+    }
+    Tuple<Keyword, Brace<OpenRangeList>> inside = part.take_node();
+    x = PResult<U>(part.rest(),
+                   U(U::Inside{}, Tuple<U, Keyword, Symbol, OpenRangeList, Symbol>{
+                                      x.take_node(), std::move(inside._0), std::move(inside._1.open),
+                                      std::move(inside._1.inner), std::move(inside._1.close)}));
+  }
+  return x;
+}
+
+PResult<ConstantExpression> constant_expression_choice(Span s) {
   using U = ConstantExpression;
   Choice<U> c(s);
   if (c.alt_union(&constant_expression_binary)) return c.done();
@@ -911,6 +933,10 @@ PResult<ConstantExpression> constant_expression_generic(Span s) {
   if (c.alt_union(&constant_expression_unary)) return c.done();
   if (c.alt<U::ConstantPrimary>(&constant_primary)) return c.done();
   return c.fail();
+}
+
+PResult<ConstantExpression> constant_expression_generic(Span s) {
+  return constant_inside_tail(constant_expression_choice(s));
 }
 
 // The generic body at s with neither guard flag of the binary and conditional forms set there: both
@@ -930,7 +956,10 @@ PResult<ConstantExpression> constant_expression_fast(Span s) {
   } else if (!x.ok()) {
     return x;
   }
-  PResult<U> left = std::move(x);
+  // Each form's left operand is a constant expression whose body gives X, and it takes the "inside" parts
+  // after X.
+  PResult<U> left = constant_inside_tail(std::move(x));
+  if (!left.ok()) return left;
   if (auto question = symbol(left.rest(), "?"); question.ok()) {
     Span t = question.rest();
     Vec<AttributeInstance> attrs;

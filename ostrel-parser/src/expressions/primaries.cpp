@@ -91,11 +91,17 @@ PResult<R> concatenation_range_form(Span s, C&& concatenation, G&& range) {
   return ok(s, R(std::move(concat), std::move(sel)));
 }
 
+// The deepest nesting of brackets that a look-ahead for the end of a group reads through. A look-ahead
+// runs at every level of a nesting, so one that read a whole deep group at each would take time
+// quadratic in its depth; past this depth the group is not told, and the callers then take the forms
+// that do not need its end.
+constexpr int kMostLookAheadNesting = 32;
+
 // The end of the bracketed group that opens the text (its matching bracket, one past it), or 0 when it
 // has none. Strings, comments and escaped identifiers are stepped over whole, as the tokens that hold
 // them are, so a bracket inside them does not count. Where the brackets nest deeper than `most` (the
 // group's own counted), 0 too.
-size_t bracket_group_end(std::string_view t, int most = std::numeric_limits<int>::max()) {
+size_t bracket_group_end(std::string_view t, int most = kMostLookAheadNesting) {
   int depth = 0;
   for (size_t i = 0; i < t.size(); ++i) {
     switch (t[i]) {

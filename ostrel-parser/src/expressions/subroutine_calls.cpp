@@ -276,11 +276,21 @@ PResult<SubroutineCall> randomize_or_method_on_it(Span s) {
   return call;  // the one object returned, built in place
 }
 
+// The most bytes that no_apostrophe_in_extent reads, and the deepest nesting of brackets it reads
+// through. It runs at every level of a nesting and at every call of a long argument list, so reading
+// each extent to its end would take time quadratic in the nesting or the list; past either it answers
+// false, and the generic body runs.
+constexpr size_t kMostExtentBytes = 4096;
+constexpr int kMostExtentNesting = 32;
+
 // Whether no "'" stands in t before the end of the text, a ";" outside brackets or a bracket closed that
 // t did not open; false also where a comment, an escaped name or a directive comes first, whose text is
-// not looked into. Strings are skipped.
+// not looked into, and where the extent is longer than kMostExtentBytes or nests deeper than
+// kMostExtentNesting. Strings are skipped.
 bool no_apostrophe_in_extent(std::string_view t) {
   int depth = 0;
+  const bool cut = t.size() > kMostExtentBytes;
+  if (cut) t = t.substr(0, kMostExtentBytes);
   for (size_t i = 0; i < t.size(); ++i) {
     switch (t[i]) {
       case '\'':
@@ -299,7 +309,7 @@ bool no_apostrophe_in_extent(std::string_view t) {
       case '(':
       case '[':
       case '{':
-        ++depth;
+        if (++depth > kMostExtentNesting) return false;
         break;
       case ')':
       case ']':
@@ -314,7 +324,7 @@ bool no_apostrophe_in_extent(std::string_view t) {
         break;
     }
   }
-  return true;
+  return !cut;
 }
 
 PResult<SubroutineCall> subroutine_call_generic(Span s) {
@@ -606,12 +616,26 @@ OSTREL_RULE(RandomizeCall, randomize_call, FirstSet("r")) {
   return ok(s, RandomizeCall(std::move(randomize), std::move(attrs), std::move(vars), std::move(with)));
 }
 
+namespace {
+
+// constraint_primary { , constraint_primary }: the names of the wider randomize form.
+PResult<Tuple<ConstraintPrimary, Vec<Tuple<Symbol, ConstraintPrimary>>>> randomized_names(Span s) {
+  OSTREL_TRY(names, list(s, ",", &constraint_primary));
+  return ok(s, Tuple<ConstraintPrimary, Vec<Tuple<Symbol, ConstraintPrimary>>>{std::move(names.first),
+                                                                               std::move(names.rest)});
+}
+
+}  // namespace
+
 // variable_identifier_list | null
-OSTREL_RULE(VariableIdentifierListOrNull, variable_identifier_list_or_null, kFirstIdentifier) {
+// Simulators also take dotted names and selects, "randomize(a.b, c[1])", read as constraint primaries
+// after the standard forms: the names are refused where anything but the ")" of the call follows them.
+OSTREL_RULE(VariableIdentifierListOrNull, variable_identifier_list_or_null, kFirstHierarchical) {
   using U = VariableIdentifierListOrNull;
   Choice<U> c(s);
-  if (c.alt<U::VariableIdentifierList>(&variable_identifier_list)) return c.done();
+  if (c.alt<U::VariableIdentifierList>(followed_by(&variable_identifier_list, sym(")")))) return c.done();
   if (c.alt<U::Null>(kw("null"))) return c.done();
+  if (c.alt<U::Names>(&randomized_names)) return c.done();
   return c.fail();
 }
 

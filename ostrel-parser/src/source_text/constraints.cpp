@@ -1,5 +1,6 @@
 // Constraints: declarations, blocks and their items, solve-before lists, constraint expressions and
 // sets, prototypes, out-of-class declarations, identifier lists, and distribution lists.
+#include "behavioral_statements/looping_statements.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "framework/shapes.hpp"
@@ -191,7 +192,24 @@ OSTREL_RULE(ConstraintPrimary, constraint_primary, kFirstHierarchical) {
 //   | disable soft constraint_primary ;
 // "->" is an operator of the expression, so the expression form takes "a -> b;" whole; the implication
 // is built only where the right side cannot continue an expression ("a -> { b; }", "a -> if ...").
+// Last, a form that simulators take beyond these: a distribution in parentheses, "b -> (a dist {0 := 1});"
+// (constraint_paren_dist).
 namespace {
+
+using ParenDist = Tuple<Opt<Soft>, Symbol, ExpressionOrDist, Symbol, Symbol>;
+
+// [ soft ] ( expression_or_dist ) ;
+// Tried after every standard form: no expression reads "dist", so where the parentheses hold one, the
+// expression form has failed inside them.
+PResult<ParenDist> constraint_paren_dist(Span s) {
+  OSTREL_OPT(soft_part, &soft);
+  OSTREL_TRY(open, symbol(s, "("));
+  OSTREL_TRY(expr, expression_or_dist(s));
+  OSTREL_TRY(close, symbol(s, ")"));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ParenDist{std::move(soft_part), std::move(open), std::move(expr), std::move(close),
+                         std::move(semi)});
+}
 
 PResult<ConstraintExpression> constraint_expression_generic(Span s) {
   using U = ConstraintExpression;
@@ -202,6 +220,7 @@ PResult<ConstraintExpression> constraint_expression_generic(Span s) {
   if (c.alt_union(&constraint_expression_if)) return c.done();
   if (c.alt_union(&constraint_expression_foreach)) return c.done();
   if (c.alt_union(&constraint_expression_disable)) return c.done();
+  if (c.alt<U::ParenDist>(&constraint_paren_dist)) return c.done();
   return c.fail();
 }
 
@@ -321,9 +340,7 @@ OSTREL_CASE_RULE(ConstraintExpression, ConstraintExpressionIf, constraint_expres
 OSTREL_CASE_RULE(ConstraintExpression, ConstraintExpressionForeach, constraint_expression_foreach,
                  FirstSet("f")) {
   OSTREL_TRY(kw_foreach, keyword(s, "foreach"));
-  OSTREL_TRY(
-      header,
-      boxed(in_paren(sequence_of(&ps_or_hierarchical_array_identifier, in_bracket(&loop_variables))))(s));
+  OSTREL_TRY(header, boxed(&foreach_header)(s));
   OSTREL_TRY(set, constraint_set(s));
   return ok(s, ConstraintExpressionForeach(std::move(kw_foreach), std::move(header), std::move(set)));
 }
