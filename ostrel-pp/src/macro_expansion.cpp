@@ -324,7 +324,7 @@ bool takes_arguments(const MacroUse& use, const Defines& defines) {
   return !def || !*def || !(*def)->arguments.empty();
 }
 
-Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines defines,
+Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines&& defines,
                           const Context& ctx, bool with_args) {
   const std::string name(use.name);
   std::span<const std::string_view> actuals;

@@ -180,8 +180,9 @@ std::string string_literal(const fs::path& p) {
 // The first conditional directive of `text` that has no partner: an `else, `elsif or `endif outside
 // any `ifdef or `ifndef, or else the last `ifdef or `ifndef left open at the end; its offset and why.
 // Comments, string literals and definitions (whose bodies may hold directives of their own) are
-// passed over.
-std::optional<std::pair<uint64_t, std::string>> conditional_imbalance(std::string_view text) {
+// passed over. With `left_open`, where the imbalance is one left open, every one left open, in order.
+std::optional<std::pair<uint64_t, std::string>> conditional_imbalance(
+    std::string_view text, std::vector<std::pair<uint64_t, std::string_view>>* left_open = nullptr) {
   std::vector<std::pair<uint64_t, std::string_view>> open;
   const size_t n = text.size();
   size_t i = 0;
@@ -219,6 +220,7 @@ std::optional<std::pair<uint64_t, std::string>> conditional_imbalance(std::strin
     }
   }
   if (open.empty()) return std::nullopt;
+  if (left_open) *left_open = open;
   return std::pair{uint64_t(open.back().first), *misplaced_directive(open.back().second)};
 }
 
@@ -245,6 +247,50 @@ uint64_t next_line_end(std::string_view text, uint64_t from, uint64_t end) {
     if (text[p] == '\n' || (text[p] == '\r' && parser::ends_line_at(text, p))) return p;
   }
   return end;
+}
+
+// The end of the line of `text` that `from` lies on, with the lines it continues (a backslash before the
+// line end), in text that ends at `end`: where a directive that starts at `from` ends, its line end
+// excluded.
+uint64_t directive_end(std::string_view text, uint64_t from, uint64_t end) {
+  uint64_t e = next_line_end(text, from, end);
+  while (e < end) {
+    const uint64_t before = e > from && text[e] == '\n' && text[e - 1] == '\r' ? e - 1 : e;
+    if (before == from || text[before - 1] != '\\') break;
+    e = next_line_end(text, e + 1, end);
+  }
+  return e;
+}
+
+// The bytes of the directive the parse of [begin, end) failed in at `at`: from its backtick (the last one
+// on the line before `at`, or `at` where there is none) to the end of its line or lines. A block
+// comment that is not closed runs to the end.
+Range failed_directive(std::string_view text, uint64_t begin, uint64_t end, uint64_t at) {
+  at = std::min(at, end);
+  if (text.substr(at, std::min<uint64_t>(2, end - at)) == "/*") return Range(at, end);
+  uint64_t from = at;
+  for (uint64_t p = at + (at < end && text[at] == '`' ? 1 : 0); p > begin; --p) {
+    const char c = text[p - 1];
+    if (c == '\n' || c == '\r') break;
+    if (c == '`') {
+      from = p - 1;
+      break;
+    }
+  }
+  return Range(from, directive_end(text, from, end));
+}
+
+// Blanks the bytes of `drop` in `text` but its line ends, so the lines stay; false when none changed.
+bool blank(std::string& text, Range drop) {
+  bool changed = false;
+  for (uint64_t p = drop.begin(); p < drop.end(); ++p) {
+    char& c = text[p];
+    if (c != ' ' && c != '\n' && c != '\r') {
+      c = ' ';
+      changed = true;
+    }
+  }
+  return changed;
 }
 
 }  // namespace
@@ -487,15 +533,32 @@ class Walker {
     if (ctx.design && !ctx.design->text && keep_origins_) ctx.design->text = &out_;
   }
 
+  // With recovery: the bytes of the text its parse did not take (blanked in the text), and the failures
+  // of the parse, by offset, to be given in their place among the walk's own.
+  void recovered(std::vector<Range> dropped, std::vector<std::pair<uint64_t, Error>> pending) {
+    dropped_ = std::move(dropped);
+    merge_dropped();
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    pending_ = std::move(pending);
+  }
+
   Expected<Walked> walk(const PreprocessorText& root) {
     if (std::optional<Error> e = walk_items(root.descriptions)) return std::move(*e);
+    if (std::optional<Error> e = flush(UINT64_MAX)) return std::move(*e);
     return Walked{std::move(own_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
   }
 
   // The same for the pieces of an expansion's text that scan_expansion read.
   Expected<Walked> walk(std::vector<Scanned>& pieces) {
     for (Scanned& p : pieces) {
-      std::optional<Error> e = p.is_use ? use(p.use) : append_plain(text_.substr(p.begin, p.end - p.begin));
+      std::optional<Error> e;
+      if (!p.is_use) {
+        e = dropped_.empty() ? append_plain(text_.substr(p.begin, p.end - p.begin))
+                             : emit(Locate{p.begin, 0, uint32_t(p.end - p.begin)});
+      } else if (!in_dropped(p.begin)) {
+        e = use(p.use);
+      }
       if (e) return std::move(*e);
     }
     return Walked{std::move(own_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
@@ -504,15 +567,69 @@ class Walker {
  private:
   std::optional<Error> walk_items(const Vec<SourceDescription>& items) {
     for (const SourceDescription& d : items) {
+      if (!pending_.empty()) {
+        if (std::optional<Error> e = flush(begin_of(RefNode(d)))) return e;
+      }
       if (const auto* t = d.get_if<SourceDescription::SourceDescriptionNotDirective>()) {
         if (std::optional<Error> e = emit(t->loc)) return e;
       } else if (const auto* c = d.get_if<SourceDescription::Comment>()) {
         if (std::optional<Error> e = emit_comment(c->loc.offset, c->loc.offset + c->loc.len)) return e;
       } else if (const auto* c = d.get_if<SourceDescription::CompilerDirective>()) {
-        if (std::optional<Error> e = act(*c)) return e;
+        if (!dropped_.empty() && in_dropped(begin_of(RefNode(*c)))) {
+          // A directive on the line of one that failed goes with it, but for its line feeds.
+          if (std::optional<Error> e = emit_line_feeds(begin_of(RefNode(*c)), end_of(RefNode(*c)))) return e;
+        } else if (std::optional<Error> e = act(*c)) {
+          return e;
+        }
       }
     }
     return std::nullopt;
+  }
+
+  // Gives the failures of the parse that lie before `offset`.
+  std::optional<Error> flush(uint64_t offset) {
+    for (; next_pending_ < pending_.size() && pending_[next_pending_].first <= offset; ++next_pending_) {
+      if (std::optional<Error> e = recover(ctx_, std::move(pending_[next_pending_].second))) return e;
+    }
+    return std::nullopt;
+  }
+
+  // True when byte `offset` of the text is one that recovery dropped.
+  bool in_dropped(uint64_t offset) const {
+    const auto after = std::upper_bound(dropped_.begin(), dropped_.end(), offset,
+                                        [](uint64_t o, const Range& r) { return o < r.begin(); });
+    return after != dropped_.begin() && offset < std::prev(after)->end();
+  }
+
+  // With recovery, drops the bytes [begin, end) of the text: the walk gives their line feeds only.
+  void drop(uint64_t begin, uint64_t end) {
+    end = std::max(begin, end);
+    if (!dropped_.empty() && begin >= dropped_.back().begin()) {
+      // The walk goes forward: the range follows the last, or joins it.
+      if (begin <= dropped_.back().end()) {
+        dropped_.back() = Range(dropped_.back().begin(), std::max(dropped_.back().end(), end));
+        return;
+      }
+      dropped_.emplace_back(begin, end);
+      return;
+    }
+    dropped_.emplace_back(begin, end);
+    merge_dropped();
+  }
+
+  // Sorts the dropped ranges and joins those that overlap.
+  void merge_dropped() {
+    std::sort(dropped_.begin(), dropped_.end(),
+              [](const Range& a, const Range& b) { return a.begin() < b.begin(); });
+    size_t n = 0;
+    for (const Range& r : dropped_) {
+      if (n > 0 && r.begin() <= dropped_[n - 1].end()) {
+        dropped_[n - 1] = Range(dropped_[n - 1].begin(), std::max(dropped_[n - 1].end(), r.end()));
+      } else {
+        dropped_[n++] = r;
+      }
+    }
+    dropped_.resize(n, Range(0, 0));
   }
 
   // Every directive but a macro use, a definition and the keywords and position directives leaves no
@@ -522,11 +639,15 @@ class Walker {
     using C = CompilerDirective;
     if (const auto* d = n.get_if<C::ResetallCompilerDirective>()) {
       if (ctx_.design && ctx_.design->depth(keep_origins_ ? std::string_view() : plain_) > 0) {
-        return Error(ErrorKind::Preprocess{
-            detail_at(ctx_, path_, d->backtick.loc.offset,
-                      "`resetall inside a design element: it may stand only outside one")});
+        // Recovered, the directive does nothing.
+        if (std::optional<Error> e = fault(Error(ErrorKind::Preprocess{
+                detail_at(ctx_, path_, d->backtick.loc.offset,
+                          "`resetall inside a design element: it may stand only outside one")}))) {
+          return e;
+        }
+      } else {
+        defines_.clear();
       }
-      defines_.clear();
     } else if (n.get_if<C::UndefineallCompilerDirective>()) {
       defines_.clear();
     } else if (const auto* d = n.get_if<C::IncludeCompilerDirective>()) {
@@ -569,7 +690,7 @@ class Walker {
     if (!u) return std::nullopt;
     VersionStackGuard versions;
     Expected<Expanded> r = expand(macro_use(*u, text_), path_, Defines(defines_), ctx_);
-    if (!r) return std::move(r).error();
+    if (!r) return fault(std::move(r).error());
     return std::nullopt;
   }
 
@@ -707,9 +828,17 @@ class Walker {
     // The "(" after a macro defined without formal arguments, and all up to its ")", is text.
     const bool with_args = !u.has_args || takes_arguments(u, defines_);
     if (!u.has_args) {
-      if (std::optional<Error> e = unterminated_arguments(u)) return e;
+      if (std::optional<Error> e = unterminated_arguments(u)) {
+        // Recovered, the list that no ")" closes takes the rest of the text with it.
+        if (std::optional<Error> f = fault(std::move(*e))) return f;
+        drop(u.begin, text_.size());
+        return std::nullopt;
+      }
     }
-    if ((u.name == "ifdef" || u.name == "ifndef" || u.name == "elsif" || u.name == "endif") &&
+    // With recovery the use itself is the place of the error (the expansion names it), as each such use
+    // is, rather than the first conditional of the text without its partner.
+    if (!ctx_.recovery &&
+        (u.name == "ifdef" || u.name == "ifndef" || u.name == "elsif" || u.name == "endif") &&
         !defines_.contains(std::string(u.name))) {
       // The grammar read a conditional without its partner as a macro use.
       if (auto imbalance = conditional_imbalance(text_)) {
@@ -718,7 +847,16 @@ class Walker {
       }
     }
     Expected<Expanded> r = expand(u, path_, std::move(defines_), ctx_, with_args);
-    if (!r) return std::move(r).error();
+    if (!r) {
+      // Recovered, the use gives nothing (expand fails before it takes the table); a directive's word
+      // read as a use takes the rest of its line with it.
+      if (std::optional<Error> e = fault(std::move(r).error())) return e;
+      if (!lookup(defines_, u.name) && misplaced_directive(u.name)) {
+        drop(u.begin, directive_end(text_, u.begin, text_.size()));
+      }
+      if (!with_args) return walk_after_name(u);
+      return u.has_args ? emit_white_space(u.args_end, u.end) : std::nullopt;
+    }
     defines_ = std::move(r.value().defines);
     // The text counts here where it is taken over or goes into the file's text, else where it is
     // appended; each entry counts here.
@@ -806,26 +944,31 @@ class Walker {
       // outlive it.
       VersionStackGuard versions;
       Expected<Expanded> r = expand(macro_use(u, text_), path_, Defines(defines_), ctx_);
-      if (!r) return std::move(r).error();
+      if (!r) return fault(std::move(r).error());  // recovered, the include is skipped
       name = strip(trim_blanks(r.value().text), '"', '"');
     }
     std::optional<fs::path> file = find_include(name, *ctx_.include_paths);
-    if (ctx_.include_depth >= kMaxIncludeDepth) return include_too_deep(d, file ? *file : fs::path(name));
+    if (ctx_.include_depth >= kMaxIncludeDepth)
+      return fault(include_too_deep(d, file ? *file : fs::path(name)));
+    const uint32_t line = ctx_.use ? ctx_.use->line : first_line(RefNode(d));
     Context inner = ctx_;
     inner.include_depth += 1;
     inner.use.reset();  // an included file is a file of its own
     inner.expansion = nullptr;
     inner.into = keep_origins_ ? &out_ : nullptr;
-    const IncludeFrame frame{&path_, ctx_.included};
+    std::optional<ErrorKind::Include> around;  // with recovery, for the diagnostics inside the file
+    if (ctx_.recovery)
+      around.emplace(ErrorKind::Include{file ? *file : fs::path(name), path_, line, true, {}});
+    const IncludeFrame frame{&path_, ctx_.included, around ? &*around : nullptr};
     inner.included = &frame;
     const uint64_t start = out_.text().size();
     // A name found nowhere is read as written, for the error of the file that is not there.
     Expected<Walked> r = run_file(file ? *file : fs::path(name), std::move(defines_), inner);
     if (!r) {
-      ErrorKind::Include at{file ? *file : fs::path(name), path_,
-                            ctx_.use ? ctx_.use->line : first_line(RefNode(d)), file.has_value(),
+      // Recovered, a file that cannot be read is skipped; its reading takes the table only once read.
+      ErrorKind::Include at{file ? *file : fs::path(name), path_, line, file.has_value(),
                             file ? std::vector<fs::path>{} : *ctx_.include_paths};
-      return Error(std::move(at), std::move(r).error());
+      return fault(Error(std::move(at), std::move(r).error()));
     }
     defines_ = std::move(r.value().defines);
     if (!keep_origins_) return append_plain(r.value().text.text());
@@ -870,6 +1013,32 @@ class Walker {
 
   // Text of the tree's own source.
   std::optional<Error> emit(const Locate& l) {
+    if (!dropped_.empty()) return emit_kept(l.offset, l.offset + l.len);
+    return emit_raw(l);
+  }
+
+  // The bytes [begin, end) of the source but those recovery dropped, of which the line ends stay.
+  std::optional<Error> emit_kept(uint64_t begin, uint64_t end) {
+    auto it = std::upper_bound(dropped_.begin(), dropped_.end(), begin,
+                               [](uint64_t o, const Range& r) { return o < r.begin(); });
+    if (it != dropped_.begin() && std::prev(it)->end() > begin) --it;
+    uint64_t p = begin;
+    for (; it != dropped_.end() && it->begin() < end; ++it) {
+      const uint64_t from = std::max(p, it->begin());
+      const uint64_t to = std::min(end, it->end());
+      if (from > p) {
+        if (std::optional<Error> e = emit_raw(Locate{p, 0, uint32_t(from - p)})) return e;
+      }
+      for (uint64_t lf = next_line_end(text_, from, to); lf < to; lf = next_line_end(text_, lf + 1, to)) {
+        if (std::optional<Error> e = emit_raw(Locate{lf, 0, 1})) return e;
+      }
+      p = std::max(p, to);
+    }
+    if (p < end) return emit_raw(Locate{p, 0, uint32_t(end - p)});
+    return std::nullopt;
+  }
+
+  std::optional<Error> emit_raw(const Locate& l) {
     if (keep_origins_) {
       out_.push(l.str(text_), path_, Range(l.offset, l.offset + l.len));
       return std::nullopt;
@@ -917,6 +1086,9 @@ class Walker {
                   "unterminated argument list of macro " + std::string(u.name) + ", started at " + started)});
   }
 
+  // Where the strict form fails with `e`: nothing where recovery keeps it and the walk goes on.
+  std::optional<Error> fault(Error e) { return recover(ctx_, std::move(e)); }
+
   std::string_view text_;
   const fs::path& path_;
   const Context& ctx_;
@@ -926,6 +1098,11 @@ class Walker {
   PreprocessedText& out_;  // own_, or the text of the file around this one
   std::string plain_;
   std::vector<ExpansionEntry> plain_expansions_;
+  // With recovery: the bytes of the text given as line feeds only, sorted and apart; the failures of
+  // the parse by offset, and the first not given yet.
+  std::vector<Range> dropped_;
+  std::vector<std::pair<uint64_t, Error>> pending_;
+  size_t next_pending_ = 0;
 };
 
 }  // namespace
@@ -964,13 +1141,15 @@ VersionStackGuard::VersionStackGuard() : saved_(parser::version_stack()) {}
 VersionStackGuard::~VersionStackGuard() { parser::version_stack() = std::move(saved_); }
 
 Expected<Walked> run(std::string_view text, const fs::path& path, Defines defines, const Context& ctx) {
-  if (text.size() > kMaxTextBytes) return too_long_text(path, ctx.use ? "the expansion in" : "file");
+  if (text.size() > kMaxTextBytes) {
+    return ends_work(ctx, too_long_text(path, ctx.use ? "the expansion in" : "file"));
+  }
   return run_part(text, 0, text.size(), 1, path, std::move(defines), ctx);
 }
 
 Expected<Walked> run_source(std::string_view text, const fs::path& path, Defines defines,
                             const Context& ctx) {
-  if (text.size() > kMaxTextBytes) return too_long_text(path, "file");
+  if (text.size() > kMaxTextBytes) return ends_work(ctx, too_long_text(path, "file"));
   // A byte-order mark is no part of the text; the offsets stay those of the file.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   const uint64_t begin = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
@@ -982,16 +1161,25 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
   // A file's text is the one its messages' places are counted in, and its expansions' too.
   Context here = ctx;
   if (!ctx.use) here.file_text = text;
-  // In an expansion every position stands for the use it came from.
-  const auto parse_error = [&](std::optional<uint64_t> offset) {
+  // With recovery, the conditionals left open at the end where that is the failure.
+  std::vector<std::pair<uint64_t, std::string_view>> left_open;
+  // The failure of the parse of `t` at `offset`, and the offset of `t` it names. In an expansion every
+  // position stands for the use it came from.
+  const auto parse_error = [&](std::string_view t, std::optional<uint64_t> offset) {
+    left_open.clear();
     // A conditional without its partner makes the grammar refuse it, or text after it: it is the cause.
-    if (auto imbalance = conditional_imbalance(text.substr(begin, end - begin))) {
-      return Error(ErrorKind::Preprocess{
-          detail_at(here, path, begin + imbalance->first, std::move(imbalance->second))});
+    if (auto imbalance =
+            conditional_imbalance(t.substr(begin, end - begin), ctx.recovery ? &left_open : nullptr)) {
+      const uint64_t at = begin + imbalance->first;
+      return std::pair{Error(ErrorKind::Preprocess{detail_at(here, path, at, std::move(imbalance->second))}),
+                       std::optional<uint64_t>(at)};
     }
-    std::string why = offset ? unreadable(text, *offset) : "the preprocessor cannot read the text";
-    if (!offset) return Error(ErrorKind::Preprocess{ErrorKind::Detail{std::nullopt, {}, std::move(why)}});
-    return Error(ErrorKind::Preprocess{detail_at(here, path, *offset, std::move(why))});
+    std::string why = offset ? unreadable(t, *offset) : "the preprocessor cannot read the text";
+    if (!offset) {
+      return std::pair{Error(ErrorKind::Preprocess{ErrorKind::Detail{std::nullopt, {}, std::move(why)}}),
+                       offset};
+    }
+    return std::pair{Error(ErrorKind::Preprocess{detail_at(here, path, *offset, std::move(why))}), offset};
   };
   const std::string_view part = text.substr(begin, end - begin);
   if (ctx.use && plain_text_only(part)) {
@@ -1006,25 +1194,80 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
       return Walker(text, path, std::move(defines), here).walk(pieces);
     }
   }
+  // With recovery, each failure of the parse is kept for the walk to give in its place, the directive
+  // it lies in is blanked in a copy of the text, and the copy is parsed again.
+  std::string blanked;
+  std::string_view source = text;
+  std::vector<Range> dropped;
+  std::vector<std::pair<uint64_t, Error>> pending;
+  bool cut = false;  // the rest of the part from a failure on was dropped
   std::optional<parser::PResult<PreprocessorText>> parsed;
-  {
-    // The keyword versions the parse meets act inside it only; the walk applies those of the groups it
-    // keeps, and the main parse meets the copied directives itself.
-    VersionStackGuard versions;
-    parsed.emplace(parser::pp_parser(parser::Span{part, begin, line, {}}));
+  for (;;) {
+    {
+      // The keyword versions the parse meets act inside it only; the walk applies those of the groups it
+      // keeps, and the main parse meets the copied directives itself.
+      VersionStackGuard versions;
+      parsed.emplace(parser::pp_parser(parser::Span{source.substr(begin, end - begin), begin, line, {}}));
+    }
+    const parser::PResult<PreprocessorText>& r = *parsed;
+    std::optional<uint64_t> offset;
+    if (!r.ok()) {
+      const parser::Failure& f = r.failure();
+      if (f.status != parser::Status::Incomplete && !f.report.empty()) offset = f.report.first_offset();
+    } else if (!r.rest().empty()) {
+      offset = r.rest().offset;
+    } else {
+      break;
+    }
+    auto [error, at] = parse_error(source, offset);
+    if (!ctx.recovery) return std::move(error);
+    if (blanked.empty()) {
+      blanked.assign(text);
+      source = blanked;
+    }
+    Recovery& rec = *ctx.recovery;
+    const size_t room = rec.limit == 0 ? SIZE_MAX : rec.limit - std::min(rec.limit, rec.diagnostics->size());
+    Range drop = at ? failed_directive(blanked, begin, end, *at) : Range(begin, end);
+    rec.reparsed += end - begin;
+    if (cut) {
+      // A failure before the cut (a conditional left open earlier): the whole part goes, and the next
+      // parse is the last.
+      drop = Range(begin, end);
+    } else if (pending.size() >= room ||
+               rec.reparsed > kReparseBytesPerFile + kReparseBytesPerSourceByte * ctx.budget->source()) {
+      // Past the limit the work ends at this failure: nothing after it needs a parse; past the bound on
+      // parsing again, the rest of the text goes.
+      drop = Range(drop.begin(), end);
+      cut = true;
+    }
+    if (!blank(blanked, drop)) {
+      // Text the grammar refuses though it is blank already: the rest goes, then the whole part.
+      drop = Range(drop.begin(), end);
+      if (!blank(blanked, drop)) {
+        drop = Range(begin, end);
+        if (!blank(blanked, drop)) return std::move(error);
+      }
+    }
+    pending.emplace_back(at.value_or(begin), std::move(error));
+    dropped.push_back(drop);
+    // The conditionals left open before the last one (the failure) go at once, each with its line.
+    for (size_t k = 0; !cut && k + 1 < left_open.size() && pending.size() < room; ++k) {
+      const uint64_t o = begin + left_open[k].first;
+      // The word is a view into the text, which the blanking changes.
+      std::string why = *misplaced_directive(left_open[k].second);
+      const Range line_of_it = failed_directive(blanked, begin, end, o);
+      if (!blank(blanked, line_of_it)) continue;
+      pending.emplace_back(o, Error(ErrorKind::Preprocess{detail_at(here, path, o, std::move(why))}));
+      dropped.push_back(line_of_it);
+    }
   }
-  parser::PResult<PreprocessorText>& r = *parsed;
-  if (!r.ok()) {
-    const parser::Failure& f = r.failure();
-    if (f.status == parser::Status::Incomplete || f.report.empty()) return parse_error(std::nullopt);
-    return parse_error(f.report.first_offset());
-  }
-  if (!r.rest().empty()) return parse_error(r.rest().offset);
-  const PreprocessorText tree = r.take_node();
-  return Walker(text, path, std::move(defines), here).walk(tree);
+  const PreprocessorText tree = parsed->take_node();
+  Walker walker(source, path, std::move(defines), here);
+  if (!pending.empty()) walker.recovered(std::move(dropped), std::move(pending));
+  return walker.walk(tree);
 }
 
-Expected<Walked> run_file(const fs::path& path, Defines defines, const Context& ctx) {
+Expected<Walked> run_file(const fs::path& path, Defines&& defines, const Context& ctx) {
   Expected<std::string> content = read_source(path);
   if (!content) return std::move(content).error();
   ctx.budget->add_source(content.value().size());
@@ -1064,29 +1307,50 @@ ErrorKind::Detail detail_at(const Context& ctx, const fs::path& path, uint64_t o
 
 Error over_budget(const Context& ctx, const fs::path& path, const UseSite* outside) {
   if (!ctx.use && outside == nullptr) {
-    return Error(ErrorKind::Preprocess{
-        ErrorKind::Detail{std::nullopt,
-                          {},
-                          "the macro expansions of " + path.string() + " exceed the limit of " +
-                              std::to_string(ctx.budget->limit()) + " bytes that they may build"}});
+    return ends_work(ctx, Error(ErrorKind::Preprocess{ErrorKind::Detail{
+                              std::nullopt,
+                              {},
+                              "the macro expansions of " + path.string() + " exceed the limit of " +
+                                  std::to_string(ctx.budget->limit()) + " bytes that they may build"}}));
   }
   const UseSite& use = ctx.use ? *ctx.use : *outside;
   Context at = ctx;
   at.use = use;
-  return Error(ErrorKind::Preprocess{detail_at(
-      at, path, use.begin,
-      "expansion of macro " + std::string(use.name) + " exceeds the limit of " +
-          std::to_string(ctx.budget->limit()) + " bytes that the macro expansions of this file may build",
-      false)});
+  return ends_work(ctx, Error(ErrorKind::Preprocess{
+                            detail_at(at, path, use.begin,
+                                      "expansion of macro " + std::string(use.name) +
+                                          " exceeds the limit of " + std::to_string(ctx.budget->limit()) +
+                                          " bytes that the macro expansions of this file may build",
+                                      false)}));
 }
 
 Error too_long_expansion(const Context& ctx, const fs::path& path) {
   const std::string name = ctx.use ? std::string(ctx.use->name) : std::string();
-  return Error(
-      ErrorKind::Preprocess{detail_at(ctx, path, 0,
+  return ends_work(ctx, Error(ErrorKind::Preprocess{
+                            detail_at(ctx, path, 0,
                                       "expansion of macro " + name + " exceeds the limit of " +
                                           std::to_string(kMaxExpansionBytes) + " bytes of one expansion",
-                                      false)});
+                                      false)}));
+}
+
+std::optional<Error> recover(const Context& ctx, Error error) {
+  Recovery* r = ctx.recovery;
+  if (r == nullptr || r->end != Recovery::End::kNo) return error;
+  if (r->limit != 0 && r->diagnostics->size() >= r->limit) {
+    r->end = Recovery::End::kLimit;
+    return error;
+  }
+  // The includes around wrap it as they wrap the failure that goes up through them in the strict form.
+  for (const IncludeFrame* f = ctx.included; f != nullptr; f = f->outer) {
+    if (f->at) error = Error(ErrorKind::Include(*f->at), std::move(error));
+  }
+  r->diagnostics->push_back(std::move(error));
+  return std::nullopt;
+}
+
+Error ends_work(const Context& ctx, Error error) {
+  if (ctx.recovery && ctx.recovery->end == Recovery::End::kNo) ctx.recovery->end = Recovery::End::kFault;
+  return error;
 }
 
 std::optional<std::string> misplaced_directive(std::string_view word) {
@@ -1112,6 +1376,36 @@ Expected<Preprocessed> finish(Expected<engine::Walked> r, const std::filesystem:
   return Preprocessed{std::move(r.value().text), std::move(r.value().defines), {}};
 }
 
+// Runs a whole file, by `run` (given the context), with the recovery the options ask for: the text goes
+// into the result as it is made, so that what was made stays where an error ends the work. Then that
+// error is the last diagnostic (unless it is the one past the limit) and the table is empty. Only an
+// error that recovery does not take (the file itself cannot be read) fails the call.
+template <class Run>
+Expected<Preprocessed> run_whole(const std::filesystem::path& path, const Defines& pre_defines,
+                                 engine::Context& ctx, Run&& run) {
+  if (!ctx.options->recover) return finish(run(Defines(pre_defines)), path);
+  Preprocessed out;
+  engine::Recovery recovery{&out.diagnostics, ctx.options->error_limit};
+  ctx.recovery = &recovery;
+  ctx.into = &out.text;
+  Expected<engine::Walked> r = run(Defines(pre_defines));
+  using End = engine::Recovery::End;
+  if (!r) {
+    if (recovery.end == End::kNo) return std::move(r).error();
+    if (recovery.end == End::kFault && (recovery.limit == 0 || out.diagnostics.size() < recovery.limit)) {
+      out.diagnostics.push_back(std::move(r).error());
+    }
+    return out;
+  }
+  out.defines = std::move(r.value().defines);
+  if (out.text.text().size() > kMaxTextBytes) {
+    // The text cannot be placed: none is given.
+    out.diagnostics.push_back(engine::too_long_text(path, "the preprocessed text of"));
+    out.text = PreprocessedText();
+  }
+  return out;
+}
+
 }  // namespace
 
 Expected<Preprocessed> preprocess(const std::filesystem::path& path, const Defines& pre_defines,
@@ -1127,7 +1421,8 @@ Expected<Preprocessed> preprocess(const std::filesystem::path& path, const Defin
   engine::Context ctx(include_paths, budget, options);
   engine::DesignNesting design;
   ctx.design = &design;
-  return finish(engine::run_file(path, Defines(pre_defines), ctx), path);
+  return run_whole(path, pre_defines, ctx,
+                   [&](Defines d) { return engine::run_file(path, std::move(d), ctx); });
 }
 
 Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesystem::path& path,
@@ -1146,7 +1441,8 @@ Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesyst
   engine::Context ctx(include_paths, budget, options);
   engine::DesignNesting design;
   ctx.design = &design;
-  return finish(engine::run_source(text, path, Defines(pre_defines), ctx), path);
+  return run_whole(path, pre_defines, ctx,
+                   [&](Defines d) { return engine::run_source(text, path, std::move(d), ctx); });
 }
 
 std::optional<std::string> add_command_line_define(Defines& defines, std::string_view spec) {

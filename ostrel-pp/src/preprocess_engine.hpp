@@ -28,7 +28,12 @@ struct UseSite {
 class ExpansionBudget {
  public:
   // Adds the allowance of a source text of `bytes` bytes.
-  void add_source(uint64_t bytes) { limit_ += kExpansionBytesPerSourceByte * bytes; }
+  void add_source(uint64_t bytes) {
+    source_ += bytes;
+    limit_ += kExpansionBytesPerSourceByte * bytes;
+  }
+  // The bytes of source text read.
+  uint64_t source() const { return source_; }
   // Counts `bytes` more; false once the total passes the limit.
   bool spend(uint64_t bytes) {
     spent_ += bytes;
@@ -39,6 +44,7 @@ class ExpansionBudget {
  private:
   uint64_t limit_ = kExpansionBytesPerFile;
   uint64_t spent_ = 0;
+  uint64_t source_ = 0;
 };
 
 // An expansion in progress, with the ones around it: for the names of a failure's expansions and to tell
@@ -55,7 +61,26 @@ struct ExpansionFrame {
 struct IncludeFrame {
   const std::filesystem::path* file;
   const IncludeFrame* outer = nullptr;
+  // With recovery: the include as a failure inside the file names it, to wrap the file's diagnostics in.
+  const ErrorKind::Include* at = nullptr;
 };
+
+// What a recovering call keeps of the errors it goes past; shared by every nested call.
+struct Recovery {
+  enum class End : uint8_t { kNo, kFault, kLimit };
+  std::vector<Error>* diagnostics;
+  size_t limit;  // the most diagnostics kept, 0 for no limit
+  // Set once an error ends the work: a bound on the work (kFault, whose error is kept) or one error
+  // past the limit (kLimit, whose error is not). The error then goes up to the call as in the strict
+  // form, which returns the text made so far.
+  End end = End::kNo;
+  // The bytes the directive grammar has parsed again after failures: at most kReparseBytesPerFile and
+  // kReparseBytesPerSourceByte for each byte of source read, so that the work stays linear in the input
+  // without a limit too. Past it, the text after a failure goes with it.
+  uint64_t reparsed = 0;
+};
+inline constexpr uint64_t kReparseBytesPerFile = uint64_t{1} << 20;
+inline constexpr uint64_t kReparseBytesPerSourceByte = 32;
 
 class DesignNesting;
 
@@ -67,6 +92,7 @@ struct Context {
   const std::vector<std::filesystem::path>* include_paths;
   ExpansionBudget* budget;                    // shared by every nested call
   const Options* options;                     // what the caller asked for, the same for every nested call
+  Recovery* recovery = nullptr;               // set when the caller asked for recovery
   const ExpansionFrame* expansion = nullptr;  // the innermost expansion around this text
   const IncludeFrame* included = nullptr;     // the innermost include around this text
   int include_depth = 0;                      // includes around this text
@@ -115,8 +141,8 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
 // or comment starts anywhere in it, and the directive grammar reads it as one run of plain text.
 bool plain_text_only(std::string_view t);
 
-// Reads a file and runs it.
-Expected<Walked> run_file(const std::filesystem::path& path, Defines defines, const Context& ctx);
+// Reads a file and runs it. A file that cannot be read leaves `defines` as it was.
+Expected<Walked> run_file(const std::filesystem::path& path, Defines&& defines, const Context& ctx);
 
 struct Expanded {
   std::string text;
@@ -149,8 +175,9 @@ struct MacroUse {
 MacroUse macro_use(const TextMacroUsage& usage, std::string_view text);
 
 // Expands `use`, which stands in the text that `ctx` belongs to. Without `with_args` the use's argument
-// list is not bound: it is text of its own after the use.
-Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines defines,
+// list is not bound: it is text of its own after the use. A use that cannot be expanded (a macro not
+// defined or without a text, a formal without a value, the depth limit) leaves `defines` as it was.
+Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines&& defines,
                           const Context& ctx, bool with_args = true);
 
 // The definition `name` has in `defines`, else the predefined macro's of that name. Nothing where the
@@ -162,6 +189,13 @@ bool takes_arguments(const MacroUse& use, const Defines& defines);
 
 // The place of the name a macro directive or use holds, without the white space after it.
 Locate name_locate(const TextMacroIdentifier& id);
+
+// Where the strict form fails with `error`, a recovering call keeps it as a diagnostic (wrapped in the
+// includes around `ctx`) and gives nothing, so that the caller goes on; it gives `error` back where there
+// is no recovery, where the work has ended, or where the diagnostic would pass the limit (which ends it).
+std::optional<Error> recover(const Context& ctx, Error error);
+// Marks the work of a recovering call as ended by `error`, a bound on the work, and gives it back.
+Error ends_work(const Context& ctx, Error error);
 
 // A failure of the preprocessor at `offset` of the text of `ctx` (its outermost use inside an
 // expansion), with the reason and, `with_expansions`, the expansions around it (left out where a limit
