@@ -56,7 +56,9 @@ TEST(CommandLineDefines, MacrosBeforeTheFirstFile) {
             {"a use of a missing -D",
              {"-D", "FLAG", "uses.sv"},
              "parse failed: \"uses.sv\"\nuses.sv:3:22: macro WIDTH is not defined\n uses.sv:3:22\n  "
-             "|\n3 |   localparam int W = `WIDTH;\n  |                      ^\n1 error\n",
+             "|\n3 |   localparam int W = `WIDTH;\n  |                      ^\n"
+             "uses.sv:3:28: expected a data type, an expression, an operator or \"$\"\n uses.sv:3:28\n  |\n"
+             "3 |   localparam int W = `WIDTH;\n  |                            ^\n2 errors\n",
              1},
             {"kept for the next file", {"-q", "-D", "WIDTH=3", "uses.sv", "second.sv"}, "", 0},
             {"a name alone has an empty body, as a `define of it",
@@ -199,7 +201,7 @@ TEST(DirectiveLines, TokensAndErrorsStayOnTheirSourceLines) {
 }
 
 // -E prints what the parser would read, with the macros of each file going on to the next, as a parse
-// run carries them; a failure goes to standard error and the run goes on.
+// run carries them; the errors go to standard error after the text recovered, and the run goes on.
 TEST(PreprocessedText, PrintedFileByFile) {
   ostrel::testing::TempDir dir;
   dir.write("defs.sv", "`define W 4\n// c\nmodule a; logic [`W-1:0] x; /* b */ endmodule");
@@ -222,8 +224,9 @@ TEST(PreprocessedText, PrintedFileByFile) {
            {"-E", "-q", "-D", "W=8", "-D", "FLAG", "-I", "inc", "uses.sv", "empty.sv", "includes.sv"},
            "module b; wire [8 :0] y;\n\nwire f;\n\nendmodule\n\n\nlocalparam p =  2 ;\n",
            0},
-          {"a failure, then the files after it",
+          {"an error: the text recovered, the error, then the files after it",
            {"-E", "uses.sv", "defs.sv", "uses.sv"},
+           "module b; wire [:0] y;\n\n\n\nendmodule\n"
            "parse failed: \"uses.sv\"\nuses.sv:1:17: macro W is not defined\n uses.sv:1:17\n  |\n"
            "1 | module b; wire [`W:0] y;\n  |                 ^\n1 error\n\n\nmodule a; logic [ 4 -1:0] x;  "
            "endmodule\nmodule b; wire [ 4 :0] y;\n\n\n\nendmodule\n",
@@ -231,7 +234,8 @@ TEST(PreprocessedText, PrintedFileByFile) {
       });
   const ProgramRun failed = ostrel::testing::run_command(
       "cd '" + dir.path().string() + "' && '" OSTREL_KESTLE "' -E uses.sv defs.sv 2>/dev/null");
-  EXPECT_EQ(failed.out, "\n\nmodule a; logic [ 4 -1:0] x;  endmodule\n");
+  EXPECT_EQ(failed.out,
+            "module b; wire [:0] y;\n\n\n\nendmodule\n\n\nmodule a; logic [ 4 -1:0] x;  endmodule\n");
   EXPECT_EQ(failed.status, 1);
 }
 
