@@ -2,7 +2,7 @@
 """Times whole runs of the built programs on generated corpora, each at two sizes.
 
 usage: bench/whole_runs.py [--kestle KESTLE] [--parse-rule PARSE_RULE] [--baseline-kestle KESTLE]
-                           [--baseline-parse-rule PARSE_RULE] [--runs N] [CORPUS ...]
+                           [--baseline-parse-rule PARSE_RULE] [--kestle-arg ARG]... [--runs N] [CORPUS ...]
 
 The corpora (all of them when none is named):
   rtl            modules with always blocks, case, generate and instances, a package, an interface
@@ -29,6 +29,8 @@ the corpus the ratio of the two median times beside the ratio of the two sizes (
 ratios are equal). With a baseline binary the two are run alternately and the ratio baseline/new of the
 median times is printed too (above 1: the new binary is faster). The times are those of the whole process:
 reading, preprocessing and parsing the file (kestle runs quiet, parse_rule writes its tree to /dev/null).
+Each --kestle-arg is given to the new kestle only (--kestle-arg=--keep-comments times kept comments
+against a baseline without them).
 """
 
 import argparse
@@ -73,8 +75,8 @@ def inputs(path):
     return [path]
 
 
-def command(program, binary, path):
-    return [binary, "-q"] + inputs(path) if program == "kestle" else [binary, "expression", path]
+def command(program, binary, path, extra=()):
+    return [binary, "-q"] + list(extra) + inputs(path) if program == "kestle" else [binary, "expression", path]
 
 
 def parse_failure(program, binary, path, size):
@@ -115,6 +117,7 @@ def main(argv):
     p.add_argument("--parse-rule", default=os.path.join(BUILD, "tests", "parse_rule"))
     p.add_argument("--baseline-kestle")
     p.add_argument("--baseline-parse-rule")
+    p.add_argument("--kestle-arg", action="append", default=[])
     p.add_argument("--runs", type=int, default=int(os.environ.get("RUNS", "3")))
     p.add_argument("corpora", nargs="*", metavar="CORPUS")
     a = p.parse_args(argv)
@@ -152,7 +155,7 @@ def main(argv):
                     break
                 times, peaks, base_times, base_peaks = [], [], [], []
                 for _ in range(a.runs):
-                    t, m = timed_run(command(program, new, path))
+                    t, m = timed_run(command(program, new, path, a.kestle_arg))
                     times.append(t)
                     peaks.append(m)
                     if baseline:

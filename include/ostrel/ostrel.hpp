@@ -13,4 +13,5 @@
 #include <ostrel/preprocessed_text.hpp>
 #include <ostrel/range.hpp>
 #include <ostrel/report.hpp>
+#include <ostrel/source_text.hpp>
 #include <ostrel/tree_text.hpp>

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <ostrel/range.hpp>
@@ -19,6 +20,17 @@ struct OriginEntry {
   Range range;                        // the piece's bytes in the preprocessed text
   std::filesystem::path source_path;  // the file the piece came from
   Range source_range;                 // the bytes of that file's text the piece came from
+};
+
+// A stretch of a source file that the text does not hold, recorded where it stood: a comment (unless
+// comments are kept), a directive, a group a conditional does not take, a macro use as written (its
+// expansion is in the text, mapped to the use), a protected envelope. `offset` is the length of the text
+// when it was dropped: the token before it is the last one that begins before that offset.
+struct DroppedEntry {
+  std::filesystem::path source_path;
+  Range source_range;
+  uint64_t offset = 0;
+  std::string_view text;  // the bytes, valid while the PreprocessedText lives unchanged
 };
 
 // A stretch of the text that one macro expansion gave: the macro's name and the place its body was
@@ -64,6 +76,28 @@ class PreprocessedText {
   void push(std::string_view text, const std::filesystem::path& source_path, Range source_range);
   // Appends another text with its own origins and expansions, shifted to where it now lies.
   void merge(PreprocessedText other);
+
+  // Registers one reading of a source file (a file included twice is read twice) of `size` bytes; the
+  // number it returns names that reading in push_copy and drop.
+  uint32_t add_source(const std::filesystem::path& path, uint64_t size);
+  // Appends `text`, which is the bytes `source_range` of reading `source`, copied. With `join`, a copy
+  // that goes on from the last piece's bytes lengthens that piece rather than adding one.
+  void push_copy(std::string_view text, uint32_t source, Range source_range, bool join = false);
+  // Records that `bytes`, the bytes `source_range` of reading `source`, stand here, left out of the text.
+  // An empty range records nothing.
+  void drop(uint32_t source, Range source_range, std::string_view bytes);
+  // The readings of source files, in the order they began (the main file first).
+  size_t source_count() const noexcept { return sources_.size(); }
+  const std::filesystem::path& source_path(size_t source) const { return paths_[sources_[source].path]; }
+  uint64_t source_size(size_t source) const { return sources_[source].size; }
+  // Reading `source` made again from the pieces of the text copied from it and its dropped pieces, in
+  // source order; nothing when they leave a byte out or hold one twice.
+  std::optional<std::string> rebuild(size_t source) const;
+  // The reading and the offset in it of byte `offset` of the text, when the byte is a copy of that
+  // reading's byte; nothing for text the preprocessor made (an expansion) or past the end.
+  std::optional<std::pair<uint32_t, uint64_t>> copied_from(uint64_t offset) const;
+  // Every dropped piece, in text order, with its bytes.
+  std::vector<DroppedEntry> dropped() const;
   // Records an expansion whose text has been pushed; the entries need no order.
   void add_expansion(ExpansionEntry e) { expansions_.push_back(std::move(e)); }
   const std::vector<ExpansionEntry>& expansions() const noexcept { return expansions_; }
@@ -87,11 +121,22 @@ class PreprocessedText {
   std::optional<Origin> origin(uint64_t offset) const;
 
  private:
-  // One piece: its bytes in the text, its file as an index into paths_, the bytes of that file.
+  // One piece: its bytes in the text, its file as an index into paths_, the bytes of that file; `copy`
+  // is one more than the reading of sources_ it is a copy of, 0 for text made by the preprocessor.
   struct Piece {
     Range range;
     uint32_t path;
+    uint32_t copy = 0;
     Range source_range;
+  };
+  struct Source {
+    uint32_t path;
+    uint64_t size;
+  };
+  struct Dropped {
+    uint32_t source;
+    Range source_range;
+    uint64_t offset;
   };
   // The index of `p` in paths_, which it joins when it is not there yet.
   uint32_t path_index(const std::filesystem::path& p);
@@ -104,6 +149,9 @@ class PreprocessedText {
   uint32_t last_path_ = 0;                    // the index the last push used
   std::vector<ExpansionEntry> expansions_;
   std::vector<IncludeEntry> includes_;
+  std::vector<Source> sources_;
+  std::vector<Dropped> dropped_;
+  std::string dropped_text_;  // the bytes of the dropped pieces, one after the other
   mutable std::atomic<const std::vector<OriginEntry>*> entries_{nullptr};
 };
 

@@ -525,7 +525,19 @@ class Walker {
         ctx_(ctx),
         keep_origins_(!ctx.use),
         defines_(std::move(defines)),
-        out_(keep_origins_ && ctx.into ? *ctx.into : own_) {
+        out_(keep_origins_ && ctx.into ? *ctx.into : own_),
+        // Comments of a file's text; not those of a file included inside an expansion, whose text
+        // becomes the expansion's.
+        keep_comments_(keep_origins_ && ctx.options->keep_comments && !ctx.in_string &&
+                       (ctx.into != nullptr || ctx.included == nullptr)) {
+    if (keep_origins_) {
+      if (ctx.cursor) {
+        cursor_ = ctx.cursor;
+      } else {
+        own_cursor_.source = out_.add_source(path_, text_.size());
+        cursor_ = &own_cursor_;
+      }
+    }
     if (ctx.lead && *ctx.lead) {
       plain_expansions_.push_back(std::move(**ctx.lead));
       ctx.lead->reset();
@@ -546,6 +558,8 @@ class Walker {
   Expected<Walked> walk(const PreprocessorText& root) {
     if (std::optional<Error> e = walk_items(root.descriptions)) return std::move(*e);
     if (std::optional<Error> e = flush(UINT64_MAX)) return std::move(*e);
+    // What follows the last text a file gives (a comment, a directive) stands at its end.
+    if (cursor_ == &own_cursor_) drop_to(text_.size());
     return Walked{std::move(own_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
   }
 
@@ -697,10 +711,10 @@ class Walker {
   // What a line of a directive that gives no text leaves, the line from `begin` to the end of `last`, its
   // last token: the line feeds between its tokens (a line break or a comment over lines there), then the
   // white space its last token holds.
-  std::optional<Error> emit_line(RefNode last, uint64_t begin) {
+  std::optional<Error> emit_line(RefNode last, uint64_t begin, bool comments = true) {
     const uint64_t end = last_token_end(last);
     if (std::optional<Error> e = emit_line_feeds(begin, end)) return e;
-    return emit_white_space(end, end_of(last));
+    return emit_white_space(end, end_of(last), comments);
   }
 
   // The end of the last token under `node`, where the white space that token holds begins: the end of
@@ -735,8 +749,12 @@ class Walker {
   }
 
   // A comment, the bytes [begin, end) of the source, gives no text but its line feeds, so the lines after
-  // it stay the source's. Inside a `" string it gives nothing: a line feed would break the string.
-  std::optional<Error> emit_comment(uint64_t begin, uint64_t end) {
+  // it stay the source's. Inside a `" string it gives nothing: a line feed would break the string. Kept
+  // comments go in as they are, but for a line comment that ends an included file without a line feed:
+  // the text after the include directive would join it.
+  std::optional<Error> emit_comment(uint64_t begin, uint64_t end, bool keep = true) {
+    const bool open_line = end == text_.size() && ctx_.included && text_.substr(begin, 2) == "//";
+    if (keep && keep_comments_ && !open_line) return emit(Locate{begin, 0, uint32_t(end - begin)});
     return ctx_.in_string ? std::nullopt : emit_line_feeds(begin, end);
   }
 
@@ -761,7 +779,9 @@ class Walker {
     // `next`, the word of the directive's next line.
     const auto group = [&](uint64_t begin, RefNode head, bool holds, const Vec<SourceDescription>& items,
                            uint64_t next) -> std::optional<Error> {
-      if (std::optional<Error> e = emit_line(head, begin)) return e;
+      // The white space of the line runs on into the group: its comments are the group's, kept with
+      // it where it is taken.
+      if (std::optional<Error> e = emit_line(head, begin, holds && !taken)) return e;
       if (holds && !taken) {
         taken = true;
         return walk_items(items);
@@ -892,8 +912,9 @@ class Walker {
   // The white space the ")" of a use holds, the bytes [begin, end) of the source: blanks, line feeds and
   // comments only, since no directive stands in a directive's white space. It stays after the expansion
   // as the walk gives the same bytes anywhere else, blanks and line feeds kept with their origins,
-  // comments dropped but for their line feeds (a line comment's line feed is not part of it, and stays).
-  std::optional<Error> emit_white_space(uint64_t begin, uint64_t end) {
+  // comments dropped but for their line feeds (a line comment's line feed is not part of it, and stays),
+  // or kept when asked for and `comments`.
+  std::optional<Error> emit_white_space(uint64_t begin, uint64_t end, bool comments = true) {
     uint64_t p = begin;
     while (p < end) {
       uint64_t q = p;
@@ -907,7 +928,7 @@ class Walker {
       const size_t close = line_comment ? parser::line_comment_length(comment) : comment.find("*/", 2);
       if (close == std::string_view::npos) break;
       p = q + close + (line_comment ? 0 : 2);
-      if (std::optional<Error> e = emit_comment(q, p)) return e;
+      if (std::optional<Error> e = emit_comment(q, p, comments)) return e;
     }
     return std::nullopt;
   }
@@ -919,6 +940,7 @@ class Walker {
     Context inner = ctx_;
     inner.into = keep_origins_ ? &out_ : nullptr;
     inner.lead = nullptr;
+    inner.cursor = cursor_;
     Expected<Walked> r = run_part(text_, u.name_end, u.end, u.name_line, path_, std::move(defines_), inner);
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
@@ -961,6 +983,9 @@ class Walker {
       around.emplace(ErrorKind::Include{file ? *file : fs::path(name), path_, line, true, {}});
     const IncludeFrame frame{&path_, ctx_.included, around ? &*around : nullptr};
     inner.included = &frame;
+    inner.cursor = nullptr;  // the file is a reading of its own
+    // The directive stands before the file's text.
+    drop_to(last_token_end(RefNode(d)));
     const uint64_t start = out_.text().size();
     // A name found nowhere is read as written, for the error of the file that is not there.
     Expected<Walked> r = run_file(file ? *file : fs::path(name), std::move(defines_), inner);
@@ -1040,10 +1065,23 @@ class Walker {
 
   std::optional<Error> emit_raw(const Locate& l) {
     if (keep_origins_) {
-      out_.push(l.str(text_), path_, Range(l.offset, l.offset + l.len));
+      drop_to(l.offset);
+      // With comments kept, a comment and the blanks around it are one piece: the map stays small. (Without,
+      // the pieces stay those the text always had.)
+      out_.push_copy(l.str(text_), cursor_->source, Range(l.offset, l.offset + l.len), keep_comments_);
+      cursor_->at = std::max<uint64_t>(cursor_->at, l.offset + l.len);
       return std::nullopt;
     }
     return append_plain(l.str(text_));
+  }
+
+  // In a file's text: the source bytes from where its accounting stands up to `p` are left out of the
+  // text, recorded where they stood. Called before each copied piece, so a run of dropped bytes is one
+  // record: a push per directive, comment or use, none per token.
+  void drop_to(uint64_t p) {
+    if (!cursor_ || p <= cursor_->at) return;
+    out_.drop(cursor_->source, Range(cursor_->at, p), text_.substr(cursor_->at, p - cursor_->at));
+    cursor_->at = p;
   }
 
   // Text that stands for the bytes [begin, end) of the source. It goes in as pieces no longer than that
@@ -1052,6 +1090,9 @@ class Walker {
   // mapped from the use on and kept inside the file, so the origin map stays small.
   std::optional<Error> emit_at_use(std::string_view s, uint64_t begin, uint64_t end) {
     if (!keep_origins_) return append_plain(s);
+    // The use as written is a dropped piece of its own.
+    drop_to(begin);
+    drop_to(end);
     constexpr uint64_t kMaxPiecesPerUse = 256;
     const uint64_t size = text_.size();
     uint64_t width = std::max<uint64_t>(end - begin, 1);
@@ -1098,6 +1139,9 @@ class Walker {
   PreprocessedText& out_;  // own_, or the text of the file around this one
   std::string plain_;
   std::vector<ExpansionEntry> plain_expansions_;
+  const bool keep_comments_;
+  FileCursor own_cursor_;
+  FileCursor* cursor_ = nullptr;  // the reading of a file's text, null in an expansion
   // With recovery: the bytes of the text given as line feeds only, sorted and apart; the failures of
   // the parse by offset, and the first not given yet.
   std::vector<Range> dropped_;
@@ -1271,7 +1315,9 @@ Expected<Walked> run_file(const fs::path& path, Defines&& defines, const Context
   Expected<std::string> content = read_source(path);
   if (!content) return std::move(content).error();
   ctx.budget->add_source(content.value().size());
-  return run_source(content.value(), path, std::move(defines), ctx);
+  Context file = ctx;
+  file.cursor = nullptr;  // a reading of its own
+  return run_source(content.value(), path, std::move(defines), file);
 }
 
 // A text longer than a place in the tree can count.

@@ -84,6 +84,13 @@ inline constexpr uint64_t kReparseBytesPerSourceByte = 32;
 
 class DesignNesting;
 
+// A reading of a source file being walked: its number in the text it goes into, and how far its bytes
+// are accounted for (copied into the text or recorded as dropped).
+struct FileCursor {
+  uint32_t source = 0;
+  uint64_t at = 0;
+};
+
 // What one preprocessing call knows of the calls around it.
 struct Context {
   Context(const std::vector<std::filesystem::path>& paths, ExpansionBudget& b, const Options& o)
@@ -112,6 +119,9 @@ struct Context {
   // How deep the text given so far stands in design elements, which a `resetall may not stand in; set
   // for a whole file's preprocessing.
   DesignNesting* design = nullptr;
+  // Set for a part of a file walked apart from the file's own walk (the text after a macro name): the
+  // reading it continues. A file's own walk makes its reading.
+  FileCursor* cursor = nullptr;
 };
 
 // The outcome of one text. A file's text keeps its origins (in the context's `into` when it has one,

@@ -83,6 +83,9 @@ Options:
                           both.
       --error-limit N     Report at most N errors per file (default 20; 0: no limit); the rest of
                           a file after the last is not parsed.
+      --keep-comments     Keep the comments of the source (outside macro definitions) in the
+                          preprocessed text, where the tree holds them as white space of the token
+                          before.
   -j, --jobs N            Parse N files at once (default: the number of cores); the output is
                           the same whatever N is.
   -h, --help              Print this help and exit.
@@ -285,6 +288,7 @@ int run(int argc, char** argv) {
   std::string jobs_text;
   std::string error_limit_text;
   bool json = false;
+  ostrel::Options options;
   app.add_option("files", files);
   CLI::Option* lower = app.add_option("-i,--include", includes)->allow_extra_args(false)->take_all();
   CLI::Option* upper = app.add_option("-I", includes_upper)->allow_extra_args(false)->take_all();
@@ -295,6 +299,7 @@ int run(int argc, char** argv) {
   app.add_option("--error-limit", error_limit_text);
   app.add_flag("--json", json);
   app.add_flag("-E", preprocess_only);
+  app.add_flag("--keep-comments", options.keep_comments);
   std::vector<char*> args;
   for (std::string& a : arguments) args.push_back(a.data());
   try {
@@ -304,7 +309,6 @@ int run(int argc, char** argv) {
   }
   const unsigned jobs =
       jobs_text.empty() ? std::max(1u, std::thread::hardware_concurrency()) : parse_jobs(jobs_text);
-  ostrel::Options options;
   options.recover = true;
   if (!error_limit_text.empty()) options.error_limit = parse_error_limit(error_limit_text);
   if (files.empty()) {
@@ -372,7 +376,7 @@ int run(int argc, char** argv) {
     // The last file reported, or the output lost: nothing more to do.
     if (k + 1 == files.size() || !std::cout) finish(status);
   };
-  ostrel::kestle_files(paths, defines, include_paths, options, std::min<size_t>(jobs, files.size()), report);
+  ostrel::kestle_files(paths, defines, include_paths, std::min<size_t>(jobs, files.size()), report, options);
   return status;
 }
 

@@ -27,8 +27,8 @@ bool parsed_clean(const Expected<Parsed>& r) { return r && r.value().diagnostics
 
 // The loop that the threaded run must match result for result.
 void kestle_loop(const std::vector<std::filesystem::path>& paths, const Defines& defines,
-                 const std::vector<std::filesystem::path>& include_paths, const Options& options,
-                 const FileResult& report) {
+                 const std::vector<std::filesystem::path>& include_paths, const FileResult& report,
+                 const Options& options) {
   Defines current = defines;
   for (size_t k = 0; k < paths.size(); ++k) {
     Expected<Parsed> r = kestle(paths[k], current, include_paths, options);
@@ -64,7 +64,7 @@ struct Slot {
 class Batch {
  public:
   Batch(const std::vector<std::filesystem::path>& paths, const Defines& defines,
-        const std::vector<std::filesystem::path>& include_paths, const Options& options, unsigned threads)
+        const std::vector<std::filesystem::path>& include_paths, unsigned threads, const Options& options)
       : paths_(paths),
         include_paths_(include_paths),
         options_(options),
@@ -283,7 +283,7 @@ class Batch {
 
   const std::vector<std::filesystem::path>& paths_;
   const std::vector<std::filesystem::path>& include_paths_;
-  const Options options_;
+  const Options& options_;
   std::mutex mu_;
   std::condition_variable ready_;
   std::vector<Slot> slots_;
@@ -308,20 +308,20 @@ class Batch {
 void kestle_files(const std::vector<std::filesystem::path>& paths, const Defines& defines,
                   const std::vector<std::filesystem::path>& include_paths, unsigned threads,
                   const FileResult& report) {
-  kestle_files(paths, defines, include_paths, Options{}, threads, report);
+  kestle_files(paths, defines, include_paths, threads, report, Options{});
 }
 
 void kestle_files(const std::vector<std::filesystem::path>& paths, const Defines& defines,
-                  const std::vector<std::filesystem::path>& include_paths, const Options& options,
-                  unsigned threads, const FileResult& report) {
+                  const std::vector<std::filesystem::path>& include_paths, unsigned threads,
+                  const FileResult& report, const Options& options) {
   if (threads > paths.size()) threads = static_cast<unsigned>(paths.size());
   if (threads <= 1) {
-    kestle_loop(paths, defines, include_paths, options, report);
+    kestle_loop(paths, defines, include_paths, report, options);
     return;
   }
   Versions versions;
   {
-    Batch batch(paths, defines, include_paths, options, threads);
+    Batch batch(paths, defines, include_paths, threads, options);
     batch.report_all(report);
     versions = batch.final_versions();
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -272,6 +273,51 @@ TEST(PreprocessedText, EntriesAskedForFromSeveralThreadsAreOneVector) {
   for (const auto* v : seen) EXPECT_EQ(v, seen[0]);
   ASSERT_EQ(seen[0]->size(), 1000u);
   EXPECT_EQ((*seen[0])[999].source_path.string(), "b.sv");
+}
+
+// A reading comes back from its copied and dropped pieces in source order, whatever the text order;
+// a byte left out or held twice gives nothing. A merged text keeps its readings.
+TEST(PreprocessedText, RebuildsEachReadingFromItsPieces) {
+  const std::string content = "`define A 1\nwire w;\n// end";
+  const auto piece = [&](uint64_t b, uint64_t e) { return std::string_view(content).substr(b, e - b); };
+  PreprocessedText t;
+  const uint32_t main = t.add_source("main.sv", content.size());
+  t.drop(main, Range(0, 11), piece(0, 11));
+  t.push_copy("\n", main, Range(11, 12));
+  t.push_copy("wire w;\n", main, Range(12, 20));
+  t.push("expanded", "main.sv", Range(12, 14));  // made by the preprocessor: no part of the file
+  t.drop(main, Range(20, 26), piece(20, 26));
+  ASSERT_EQ(t.source_count(), 1u);
+  EXPECT_EQ(t.rebuild(main), content);
+  EXPECT_EQ(t.copied_from(0), (std::pair<uint32_t, uint64_t>{main, 11}));
+  EXPECT_FALSE(t.copied_from(9));  // the expansion
+  const std::vector<DroppedEntry> dropped = t.dropped();
+  ASSERT_EQ(dropped.size(), 2u);
+  EXPECT_EQ(dropped[1].source_path, "main.sv");
+  EXPECT_EQ(dropped[1].offset, 17u);
+  EXPECT_EQ(dropped[1].text, "// end");
+
+  PreprocessedText gap;
+  const uint32_t g = gap.add_source("g.sv", content.size());
+  gap.push_copy("\n", g, Range(11, 12));  // [0, 11) is nowhere
+  gap.drop(g, Range(12, 26), piece(12, 26));
+  EXPECT_FALSE(gap.rebuild(g));
+  PreprocessedText twice;
+  const uint32_t d = twice.add_source("d.sv", content.size());
+  twice.drop(d, Range(0, 12), piece(0, 12));
+  twice.push_copy("\n", d, Range(11, 12));
+  twice.drop(d, Range(12, 26), piece(12, 26));
+  EXPECT_FALSE(twice.rebuild(d));
+
+  PreprocessedText front;
+  front.drop(front.add_source("inc.svh", 1), Range(0, 1), "x");
+  front.push("y", "inc.svh", Range(0, 1));
+  front.merge(t);
+  ASSERT_EQ(front.source_count(), 2u);
+  EXPECT_EQ(front.rebuild(0), "x");
+  EXPECT_EQ(front.rebuild(1), content);
+  EXPECT_EQ(front.dropped()[2].offset, 18u);
+  EXPECT_EQ(front.dropped()[2].text, "// end");
 }
 
 }  // namespace
