@@ -267,6 +267,32 @@ PResult<StatementItem> form_and_semicolon(Span s, PResult<N> form, Wrap wrap) {
             StatementItem(Tag{}, Tuple<Assignment, Symbol>{wrap(form.take_node()), semicolon.take_node()}));
 }
 
+// nonblocking_assignment at s, whose lvalue the caller read there: the rule's body from its "<=" on,
+// under the rule's guard, without its memo entry. No form of an lvalue tests an assignment's guard, so
+// the lvalue is the rule's own.
+PResult<NonblockingAssignment> nonblocking_after_lvalue(Span at, PResult<VariableLvalue>& lvalue) {
+  return guarded_in_place<NonblockingAssignment>(
+      at, guard_slot::nonblocking_assignment, [&](Span) -> PResult<NonblockingAssignment> {
+        Span s = lvalue.rest();
+        OSTREL_TRY(le, symbol(s, "<="));
+        OSTREL_OPT(control, &delay_or_event_control);
+        OSTREL_TRY(expr, expression(s));
+        return ok(
+            s, NonblockingAssignment(lvalue.take_node(), std::move(le), std::move(control), std::move(expr)));
+      });
+}
+
+// operator_assignment at s, whose lvalue the caller read there, as nonblocking_after_lvalue.
+PResult<OperatorAssignment> operator_assignment_after_lvalue(Span at, PResult<VariableLvalue>& lvalue) {
+  return guarded_in_place<OperatorAssignment>(
+      at, guard_slot::operator_assignment, [&](Span) -> PResult<OperatorAssignment> {
+        Span s = lvalue.rest();
+        OSTREL_TRY(op, assignment_operator(s));
+        OSTREL_TRY(expr, expression(s));
+        return ok(s, OperatorAssignment(lvalue.take_node(), std::move(op), std::move(expr)));
+      });
+}
+
 // A statement that starts with a plain name (shapes::starts_with_plain_name), which the fast path of
 // variable_lvalue reads as a name form without scope. Each reading of that lvalue by an assignment form
 // ends at one of its names or selects, where "[", "." or what follows the lvalue stands. Before "<=" no
@@ -304,7 +330,7 @@ PResult<StatementItem> statement_item_fast(Span s) {
     return statement_item_generic(s);
   const std::string_view after = lvalue.rest().rest;
   if (after.starts_with("<=")) {
-    return form_and_semicolon<U::NonblockingAssignment>(s, nonblocking_assignment(s),
+    return form_and_semicolon<U::NonblockingAssignment>(s, nonblocking_after_lvalue(s, lvalue),
                                                         [](NonblockingAssignment a) { return a; });
   }
   // Where the fast path of blocking_assignment takes the operator form (a plain "=" whose right side
@@ -312,9 +338,10 @@ PResult<StatementItem> statement_item_fast(Span s) {
   // form's result.
   if (after.starts_with('=') ? !after.starts_with("==") && !shapes::may_start_control_or_new(after.substr(1))
                              : shapes::starts_with_compound_assignment(after)) {
-    return form_and_semicolon<U::BlockingAssignment>(s, operator_assignment(s), [](OperatorAssignment a) {
-      return BlockingAssignment(BlockingAssignment::OperatorAssignment{}, std::move(a));
-    });
+    return form_and_semicolon<U::BlockingAssignment>(
+        s, operator_assignment_after_lvalue(s, lvalue), [](OperatorAssignment a) {
+          return BlockingAssignment(BlockingAssignment::OperatorAssignment{}, std::move(a));
+        });
   }
   if (after.starts_with("++") || after.starts_with("--")) return increment_statement(s);
   if (call_paren(after) || after.starts_with(';')) return call_statement(s);

@@ -123,6 +123,17 @@ bool option_word_then_dot(const Span& s) {
 }  // namespace
 
 OSTREL_RULE(CoverageSpecOrOption, coverage_spec_or_option, kFirstDataTypeOrImplicit | FirstSet("(")) {
+  // At an end word ("endgroup") the cover point's implicit type and optional name read nothing, and it
+  // fails there wanting "coverpoint"; every other form fails there too.
+  if (!leading_end_word(s).empty()) {
+    return with_fast_path<CoverageSpecOrOption>(
+        "coverage_spec_or_option", s,
+        [](Span at) -> PResult<CoverageSpecOrOption> {
+          note_refusal(at, TriedItem::keyword("coverpoint"));
+          return fail(at, EntryKind::NoAlternative);
+        },
+        &coverage_spec_or_option_generic);
+  }
   if (!option_word_then_dot(s)) return coverage_spec_or_option_generic(s);
   return with_fast_path<CoverageSpecOrOption>("coverage_spec_or_option", s, &coverage_option_item_fast,
                                               &coverage_spec_or_option_generic);

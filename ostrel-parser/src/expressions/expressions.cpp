@@ -335,11 +335,11 @@ Opt<PResult<Expression>> plain_operand(Span s, PResult<Primary> p) {
 // conditional, inside or pattern form can match at s under any guard flags, so the expression there
 // is the primary before a "," ")" ... (the fast path's), or else that first form. Absent where that
 // does not hold, where the first form is a tagged member (see below) or nothing matches: the generic
-// path decides then.
-Opt<PResult<Expression>> binary_operand(Span s) {
+// path decides then. p is the primary at s, read by the caller: no form of a primary tests the binary
+// form's guard where it starts, so the primary is the same whether that guard is set at s or not.
+Opt<PResult<Expression>> binary_operand(Span s, PResult<Primary> p) {
   using U = Expression;
-  // The primary at s, read once: where an expression's end follows it, it is the fast path's primary.
-  PResult<Primary> p = primary(s);
+  // Where an expression's end follows the primary, it is the fast path's primary.
   if (!p.ok() && !p.recoverable()) return PResult<U>(p.take_failure());
   if (p.ok() && at_operand_end(p.rest())) return PResult<U>(p.rest(), U(U::Primary{}, p.take_node()));
   Opt<PResult<U>> first = plain_operand(s, p);
@@ -374,8 +374,10 @@ constexpr uintptr_t kBinaryLinkBytes = 512;
 // operator is missing, its operand is the whole right side: no conditional or inside form can take it
 // further (binary_operand), so the expression there gives that operand too. Where the generic path is
 // needed for a right side it is called there; a failure of the first link is left to the generic body,
-// whose report it is.
-PResult<ExpressionBinary> binary_chain(Span s) {
+// whose report it is. Each operand's primary is read once, as the fast path's primary where an
+// expression's end follows it and else as the link's left operand; `first`, where given, is the primary
+// at s that the caller read.
+PResult<ExpressionBinary> binary_chain_from(Span s, PResult<Primary>* first) {
   using U = Expression;
   auto generic = [&] { return binary_form<ExpressionBinary>(s, &expression, &binary_operator, &expression); };
   struct Link {
@@ -390,19 +392,23 @@ PResult<ExpressionBinary> binary_chain(Span s) {
   Opt<U> right;
   for (;;) {
     Span here = at;
+    Opt<PResult<U>> operand;
     if (!links.empty()) {
       if (loop_exhausted(st, links.size(), kBinaryLinkBytes)) return too_deep(at);
-      if (auto fast = expression_fast_path(at); fast.ok() || !fast.recoverable()) {
-        if (!fast.ok()) return fast.take_failure();
-        right.emplace(U::Primary{}, fast.take_node());
-        at = fast.rest();
+      PResult<Primary> p = primary(at);
+      if (!p.ok() && !p.recoverable()) return p.take_failure();
+      if (p.ok() && at_operand_end(p.rest())) {
+        at = p.rest();
+        right.emplace(U::Primary{}, p.take_node());
         break;
       }
       here.info.clear();
       here.info.position = here.position();
       here.info.set(guard_slot::expression_binary);
+      operand = binary_operand(here, std::move(p));
+    } else {
+      operand = binary_operand(here, first ? std::move(*first) : primary(here));
     }
-    Opt<PResult<U>> operand = binary_operand(here);
     if (!operand) {
       if (links.empty()) return generic();
       PResult<U> r = expression(at);
@@ -443,9 +449,21 @@ PResult<ExpressionBinary> binary_chain(Span s) {
     right.emplace(std::move(joined));
     links.pop_back();
   }
-  Link& first = links.front();
-  return ok(at, ExpressionBinary(std::move(first.left), std::move(first.op), std::move(first.attrs),
+  Link& head = links.front();
+  return ok(at, ExpressionBinary(std::move(head.left), std::move(head.op), std::move(head.attrs),
                                  std::move(*right)));
+}
+
+PResult<ExpressionBinary> binary_chain(Span s) { return binary_chain_from(s, nullptr); }
+
+// expression_binary at s, where p is the primary there, without the rule's memo entry (a binary form
+// is asked for once at a place): the chain from p under the rule's guard.
+PResult<Expression> binary_after_primary(Span s, PResult<Primary>& p) {
+  using U = Expression;
+  PResult<ExpressionBinary> r = guarded_in_place<ExpressionBinary>(
+      s, guard_slot::expression_binary, [&](Span t) { return binary_chain_from(t, &p); });
+  if (!r.ok()) return r.take_failure();
+  return PResult<U>(r.rest(), U(U::ExpressionBinary{}, r.take_node()));
 }
 
 // Whether an operand ending at s is the end of every expression form there: a ",", "(", ")", ";",
@@ -586,7 +604,7 @@ PResult<Expression> expression_operand_fast(Span s) {
     if (after.rest.starts_with('?')) return conditional_after_operand(s, p);
     if (after.rest.starts_with("inside")) return inside_after_operand(s, p);
   }
-  PResult<U> binary = expression_binary(s);
+  PResult<U> binary = binary_after_primary(s, p);
   if (binary.ok() || !binary.recoverable()) return binary;
   return expression_generic(s);
 }

@@ -81,6 +81,25 @@ PResult<T> with_fast_path(const char* rule, Span s, Fast&& fast, Generic&& gener
 #endif
 }
 
+// The guarded rule of guard `slot` at s, run as its memo protocol runs its body but without the memo
+// entry, for a fast path that has read the body's first parts already and passes them in: refused where
+// the flag is set at s (a read the caller's result depends on, as the rule's own test is), else the body
+// with the flag set at s. The rest keeps the caller's record.
+template <class T, class Body>
+PResult<T> guarded_in_place(Span s, uint32_t slot, Body&& body) {
+  if (stack_exhausted(parser_state())) return too_deep(s);
+  if (read_guard_flag(s, slot)) return fail(s, EntryKind::Refused);
+  Span t = s;
+  if (t.info.position != t.position()) {
+    t.info.clear();
+    t.info.position = t.position();
+  }
+  t.info.set(slot);
+  PResult<T> r = body(t);
+  if (r.ok()) r.set_rest_info(s.info);
+  return r;
+}
+
 // The depth limit of a loop that stands for a recursion: `levels` levels of it count as that many
 // frames of `level_bytes` below the loop's own, so that the loop meets the limit about where the
 // recursion would and builds no deeper tree than the recursion could.

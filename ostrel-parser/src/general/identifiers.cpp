@@ -375,11 +375,44 @@ OSTREL_RULE(ImplicitClassHandleOrClassScope, implicit_class_handle_or_class_scop
 // hierarchical_identifier ::= [ $root . ] { identifier constant_bit_select . } identifier
 // A step is taken only when a name follows its ".", so the last name is always the final one and the
 // selects after it are left to the caller.
-OSTREL_RULE(HierarchicalIdentifier, hierarchical_identifier, kFirstHierarchical) {
+namespace {
+
+PResult<HierarchicalIdentifier> hierarchical_identifier_generic(Span s) {
   OSTREL_OPT(top, &root);
   OSTREL_MANY(steps, &hierarchical_step);
   OSTREL_TRY(id, identifier(s));
   return ok(s, HierarchicalIdentifier(std::move(top), std::move(steps), std::move(id)));
+}
+
+// Whether t opens with a simple name that neither "[" nor "." follows, with nothing but blanks and line
+// ends between (no comment or directive, which the generic body reads as white space).
+bool name_without_step(std::string_view t) {
+  size_t n = 0;
+  while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
+  while (n < t.size() && (t[n] == ' ' || t[n] == '\t' || t[n] == '\n' || t[n] == '\r')) ++n;
+  return n == t.size() || !CharSet(".[/`").has(static_cast<unsigned char>(t[n]));
+}
+
+// The name at s where a simple name stands there and neither "[" nor "." follows it (name_without_step):
+// "$root" starts with "$", and the first step takes the name and an empty constant select and then needs
+// ".". So the name is the final one, read once, and the refusals of the select and the step lie where
+// it ends. Where the name fails (a reserved word), the generic body fails as it does.
+PResult<HierarchicalIdentifier> hierarchical_identifier_fast(Span s) {
+  PResult<Identifier> id = identifier(s);
+  if (!id.ok()) return id.take_failure();
+  const Span end = id.rest();
+  note_refusal(end, TriedItem::symbol("["));
+  note_refusal(end, TriedItem::symbol("."));
+  return ok(end, HierarchicalIdentifier(Opt<Root>{}, {}, id.take_node()));
+}
+
+}  // namespace
+
+OSTREL_RULE(HierarchicalIdentifier, hierarchical_identifier, kFirstHierarchical) {
+  if (!kFirstSimpleIdentifier.admits(s) || !name_without_step(s.rest))
+    return hierarchical_identifier_generic(s);
+  return with_fast_path<HierarchicalIdentifier>("hierarchical_identifier", s, &hierarchical_identifier_fast,
+                                                &hierarchical_identifier_generic);
 }
 
 // $root .

@@ -196,13 +196,22 @@ OSTREL_CASE_RULE(GenerateBlock, GenerateBlockMultiple, generate_block_multiple, 
 // generate_item ::= module_or_generate_item | interface_or_generate_item | checker_or_generate_item
 // The module item first, so nearly every item is one: the interface case holds only extern subroutine
 // declarations, the checker case a nested generate region or a "rand" declaration.
-OSTREL_RULE(GenerateItem, generate_item, kFirstGenerateItem) {
+namespace {
+
+PResult<GenerateItem> generate_item_generic(Span s) {
   using U = GenerateItem;
   Choice<U> c(s);
   if (c.alt<U::ModuleOrGenerateItem>(&module_or_generate_item)) return c.done();
   if (c.alt<U::InterfaceOrGenerateItem>(&interface_or_generate_item)) return c.done();
   if (c.alt<U::CheckerOrGenerateItem>(&checker_or_generate_item)) return c.done();
   return c.fail();
+}
+
+}  // namespace
+
+// Where an end word stands, the failure every form meets there (refused_at_end_word).
+OSTREL_RULE(GenerateItem, generate_item, kFirstGenerateItem) {
+  return refused_at_end_word<GenerateItem>("generate_item", s, &generate_item_generic);
 }
 
 }  // namespace ostrel::parser

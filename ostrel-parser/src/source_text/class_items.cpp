@@ -231,6 +231,8 @@ PResult<ClassItem> class_property_item_fast(Span s) {
 }  // namespace
 
 OSTREL_RULE(ClassItem, class_item, kFirstClassItem) {
+  if (const std::string_view end = leading_end_word(s); !end.empty())
+    return end_word_refusal<ClassItem>("class_item", s, end, &class_item_generic);
   const std::string_view word = fast_class_item_word(s);
   if (!word.empty()) {
     return with_fast_path<ClassItem>(

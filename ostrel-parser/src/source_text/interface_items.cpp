@@ -1,5 +1,6 @@
 // Interface items: the items of interface bodies and the extern task and function prototypes.
 #include "framework/parser.hpp"
+#include "source_text/leading_keyword.hpp"
 #include "source_text/module_items.hpp"
 
 namespace ostrel::parser {
@@ -23,7 +24,9 @@ OSTREL_RULE(InterfaceItem, interface_item, kFirstInterfaceItem) {
 
 // non_port_interface_item ::= generate_region | interface_or_generate_item | program_declaration
 //   | modport_declaration | interface_declaration | timeunits_declaration
-OSTREL_RULE(NonPortInterfaceItem, non_port_interface_item, kFirstInterfaceItem) {
+namespace {
+
+PResult<NonPortInterfaceItem> non_port_interface_item_generic(Span s) {
   using U = NonPortInterfaceItem;
   Choice<U> c(s);
   if (c.alt<U::GenerateRegion>(&generate_region)) return c.done();
@@ -33,6 +36,14 @@ OSTREL_RULE(NonPortInterfaceItem, non_port_interface_item, kFirstInterfaceItem) 
   if (c.alt<U::InterfaceDeclaration>(&interface_declaration)) return c.done();
   if (c.alt<U::TimeunitsDeclaration>(&timeunits_declaration)) return c.done();
   return c.fail();
+}
+
+}  // namespace
+
+// Where an end word stands, the failure every form meets there (refused_at_end_word).
+OSTREL_RULE(NonPortInterfaceItem, non_port_interface_item, kFirstInterfaceItem) {
+  return refused_at_end_word<NonPortInterfaceItem>("non_port_interface_item", s,
+                                                   &non_port_interface_item_generic);
 }
 
 // interface_or_generate_item ::= { attribute_instance } module_common_item

@@ -3,9 +3,11 @@
 
 #include <string_view>
 
+#include "framework/fast_path.hpp"
 #include "framework/keywords.hpp"
 #include "framework/span.hpp"
 #include "framework/tokens.hpp"
+#include "general/identifiers.hpp"
 
 namespace ostrel::parser {
 
@@ -31,6 +33,30 @@ inline bool is_data_type_word(std::string_view w) noexcept {
       "logic", "bit",       "reg",      "int",    "integer", "byte",  "shortint", "longint", "time",
       "real",  "shortreal", "realtime", "string", "chandle", "event", "enum",     "struct",  "union"};
   return is_one_of(w, kTypeWords);
+}
+
+// The reserved word at s where it starts with "end" ("end", "endmodule", "endclass", ...): it closes a
+// list and begins no item. Empty elsewhere.
+inline std::string_view leading_end_word(const Span& s) noexcept {
+  return s.rest.starts_with("end") ? leading_keyword(s) : std::string_view{};
+}
+
+// The result of a rule of items at the end word `word` at s: the failure that every form of the rule
+// meets there, refusing that word as its first token, without trying them one by one; generic(s) is
+// its checking mode's reference. The furthest of those failures is a name's: a reserved word is refused
+// just after it.
+template <class T, class G>
+PResult<T> end_word_refusal(const char* rule, Span s, std::string_view word, G&& generic) {
+  return with_fast_path<T>(
+      rule, s, [n = word.size()](Span at) -> PResult<T> { return reserved_word_refusal(at, n); }, generic);
+}
+
+// The result of a rule of items: generic(s), but the end word's refusal where one stands.
+template <class T, class G>
+PResult<T> refused_at_end_word(const char* rule, Span s, G&& generic) {
+  const std::string_view word = leading_end_word(s);
+  if (word.empty()) return generic(s);
+  return end_word_refusal<T>(rule, s, word, generic);
 }
 
 }  // namespace ostrel::parser

@@ -119,7 +119,9 @@ OSTREL_RULE(ModuleItem, module_item, kFirstModuleItem) {
 // non_port_module_item ::= generate_region | module_or_generate_item | specify_block
 //   | { attribute_instance } specparam_declaration | program_declaration | module_declaration
 //   | interface_declaration | timeunits_declaration
-OSTREL_RULE(NonPortModuleItem, non_port_module_item, kFirstModuleItem) {
+namespace {
+
+PResult<NonPortModuleItem> non_port_module_item_generic(Span s) {
   using U = NonPortModuleItem;
   Choice<U> c(s);
   if (c.alt<U::GenerateRegion>(&generate_region)) return c.done();
@@ -131,6 +133,13 @@ OSTREL_RULE(NonPortModuleItem, non_port_module_item, kFirstModuleItem) {
   if (c.alt<U::InterfaceDeclaration>(&interface_declaration)) return c.done();
   if (c.alt<U::TimeunitsDeclaration>(&timeunits_declaration)) return c.done();
   return c.fail();
+}
+
+}  // namespace
+
+// Where an end word stands, the failure every form meets there (refused_at_end_word).
+OSTREL_RULE(NonPortModuleItem, non_port_module_item, kFirstModuleItem) {
+  return refused_at_end_word<NonPortModuleItem>("non_port_module_item", s, &non_port_module_item_generic);
 }
 
 // { attribute_instance } specparam_declaration

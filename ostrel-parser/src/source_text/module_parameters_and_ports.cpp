@@ -179,7 +179,7 @@ PResult<ListOfPorts> list_of_ports_fast(Span s) {
 bool name_after_paren(std::string_view t) {
   size_t i = 1;
   while (i < t.size() && is_blank(t[i])) ++i;
-  if (i == t.size() || !is_word_start(t[i])) return false;
+  if (i >= t.size() || !is_word_start(t[i])) return false;
   const std::string_view word = leading_word(t.substr(i));
   return word.empty() || !is_keyword(word);
 }

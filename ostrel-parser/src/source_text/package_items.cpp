@@ -91,7 +91,9 @@ OSTREL_RULE(PackageOrGenerateItemDeclaration, package_or_generate_item_declarati
 
 // package_item ::= package_or_generate_item_declaration | anonymous_program
 //   | package_export_declaration | timeunits_declaration
-OSTREL_RULE(PackageItem, package_item, kFirstDeclaration) {
+namespace {
+
+PResult<PackageItem> package_item_generic(Span s) {
   using U = PackageItem;
   Choice<U> c(s);
   if (c.alt<U::PackageOrGenerateItemDeclaration>(&package_or_generate_item_declaration)) return c.done();
@@ -99,6 +101,13 @@ OSTREL_RULE(PackageItem, package_item, kFirstDeclaration) {
   if (c.alt<U::PackageExportDeclaration>(&package_export_declaration)) return c.done();
   if (c.alt<U::TimeunitsDeclaration>(&timeunits_declaration)) return c.done();
   return c.fail();
+}
+
+}  // namespace
+
+// Where an end word stands, the failure every form meets there (refused_at_end_word).
+OSTREL_RULE(PackageItem, package_item, kFirstDeclaration) {
+  return refused_at_end_word<PackageItem>("package_item", s, &package_item_generic);
 }
 
 // anonymous_program ::= program ; { anonymous_program_item } endprogram
