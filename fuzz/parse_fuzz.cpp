@@ -1,5 +1,6 @@
 // libFuzzer harness for the entry function: any text, with a small include directory, gives a tree
-// that holds exactly the preprocessed text, or an Error whose position lies inside its file.
+// that holds exactly the preprocessed text, or an Error whose position lies inside its file; with
+// recovery it always gives a tree, the strict one where the text has no error.
 #include <unistd.h>
 
 #include <cstddef>
@@ -62,6 +63,37 @@ std::string leaf_text(const ostrel::SyntaxTree& tree) {
   return out;
 }
 
+// The recovering parse of the same file: a tree whatever the text (memory running out aside), lossless,
+// at most the limit of diagnostics from the grammar; the strict tree and none where the strict parse
+// succeeded, and the strict parse's error first where it failed in the grammar.
+void check_recovery(const fs::path& top, const ostrel::Defines& defines,
+                    const std::vector<fs::path>& includes, const std::vector<int>& versions,
+                    const ostrel::Expected<ostrel::Parsed>& strict) {
+  using namespace ostrel;
+  Options options;
+  options.recover = true;
+  options.error_limit = 5;
+  Expected<Parsed> r = kestle(top, defines, includes, options);
+  parser::version_stack() = versions;
+  if (!r) {
+    require(r.error().kind().is<ErrorKind::OutOfMemory>() || !strict);
+    return;
+  }
+  const SyntaxTree& tree = r.value().tree;
+  require(leaf_text(tree) == tree.text().text());
+  if (strict) {
+    require(r.value().diagnostics.empty() && tree.root() == strict.value().tree.root());
+    return;
+  }
+  require(!r.value().diagnostics.empty());
+  const auto* want = strict.error().kind().get_if<ErrorKind::Parse>();
+  const auto* got = r.value().diagnostics.front().kind().get_if<ErrorKind::Parse>();
+  if (want && got && want->position && got->position) {
+    require(want->position->path == got->position->path && want->position->offset == got->position->offset &&
+            want->expected == got->expected);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -80,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<int> versions = parser::version_stack();
   Expected<Parsed> r = kestle(ws.top, predefined, {ws.include_dir});
   parser::version_stack() = versions;
+  check_recovery(ws.top, predefined, {ws.include_dir}, versions, r);
   if (!r) {
     if (const auto* p = r.error().kind().get_if<ErrorKind::Parse>(); p && p->position) {
       if (p->position->path == ws.top) require(p->position->offset <= size);

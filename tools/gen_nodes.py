@@ -12,7 +12,7 @@ import sys
 
 from genutil import write_if_changed
 
-KIND_LIMIT = 1242
+KIND_LIMIT = 1243
 BUILTINS = {"Locate": 0}
 GENERICS = {"Opt": 1, "Vec": 1, "Box": 1, "Tuple": None, "Paren": 1, "Bracket": 1, "Brace": 1,
             "ApostropheBrace": 1, "List": 2}

@@ -27,7 +27,8 @@ using FileResult = std::function<void(size_t index, const Expected<Parsed>& resu
 void kestle_files(const std::vector<std::filesystem::path>& paths, const Defines& defines,
                   const std::vector<std::filesystem::path>& include_paths, unsigned threads,
                   const FileResult& report);
-// The same with `options` for every file.
+// The same with `options` for every file. A file that has diagnostics counts as one that did not parse:
+// its macros do not go on.
 void kestle_files(const std::vector<std::filesystem::path>& paths, const Defines& defines,
                   const std::vector<std::filesystem::path>& include_paths, unsigned threads,
                   const FileResult& report, const Options& options);

@@ -73,5 +73,10 @@ Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& 
 // The second half of kestle, on the calling thread (whose stack bounds the depth that parses): parses
 // the preprocessed text and maps a failure back to its source; the Parsed takes the text's macro table.
 Expected<Parsed> parse_preprocessed(Preprocessed pre);
+// The same with `options`: with `recover`, a text whose strict parse fails is parsed again with repairs
+// (skipped text, missing tokens) until it gives a tree; each repair is a Parse diagnostic after the
+// preprocessor's, at most `error_limit` in all (0: no limit), after which the rest of the text is skipped.
+// Text without errors gives the strict parse's tree.
+Expected<Parsed> parse_preprocessed(Preprocessed pre, const Options& options);
 
 }  // namespace ostrel

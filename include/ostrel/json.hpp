@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 #include <ostrel/errors.hpp>
 #include <ostrel/facade.hpp>
@@ -23,6 +24,11 @@ void write_json(std::ostream& out, const std::filesystem::path& file, const Synt
 // message, its display text. Line and column are null when the error has no position or its file can no
 // longer be read.
 void write_json(std::ostream& out, const std::filesystem::path& file, const Error& error);
+// The document of a file parsed with errors (recovery): "success" false, "error" the first of them as
+// the failure's document gives it, "errors" all of them, then "sources" and "tree" as for a file that
+// parsed. Without errors it is the document of a file that parsed.
+void write_json(std::ostream& out, const std::filesystem::path& file, const SyntaxTree& tree,
+                const std::vector<Error>& errors);
 
 // `text` as a JSON string between double quotes. The double quote, the backslash and the control
 // characters are escaped; well-formed UTF-8 is written as it is, and each byte that does not belong to a

@@ -22,7 +22,7 @@ struct NodeOps {
   void (*children)(const void*, RefNodes&) = nullptr;
 };
 
-inline constexpr uint32_t kNodeKindLimit = 1242;  // no kind is this number or above
+inline constexpr uint32_t kNodeKindLimit = 1243;  // no kind is this number or above
 
 const NodeOps& node_ops(NodeKind kind) noexcept;
 // The node type's name ("Symbol", "SourceText", ...).

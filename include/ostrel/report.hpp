@@ -59,6 +59,13 @@ FailureReport failure_report(const std::filesystem::path& file, const Error& err
 // directive that failed: " FILE:LINE: message" and the includes around it); a failure without a place
 // gives its message in parentheses after the name.
 std::string failure_text(const std::filesystem::path& file, const Error& error, const ReadFile& read);
+// What kestle prints for a file with `errors` (diagnostics of a recovering parse, in order): the first as
+// failure_text gives it, each other one as the lines after failure_text's first (its message alone where
+// it has no place), then the count line.
+std::string failures_text(const std::filesystem::path& file, const std::vector<Error>& errors,
+                          const ReadFile& read);
+// "1 error", "3 errors", with a line feed.
+std::string error_count_line(size_t count);
 
 // The lines that say why an included file failed, for an Error of kind Include: the innermost failure
 // (an include file found nowhere, with the name as written and the directories searched; the location

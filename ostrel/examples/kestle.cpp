@@ -34,9 +34,15 @@ std::string read_file(const std::string& path) {
   return buf.str();
 }
 
-// What the program prints for a file that failed.
+// What the program prints for a file that failed: its failure, then the count line.
 void print_failure(const std::string& file, const ostrel::Error& error) {
-  std::cout << ostrel::failure_text(file, error, [](const auto& p) { return read_file(p.string()); });
+  std::cout << ostrel::failure_text(file, error, [](const auto& p) { return read_file(p.string()); })
+            << ostrel::error_count_line(1);
+}
+
+// What the program prints for a file with errors: each of them, then the count line.
+void print_failures(const std::string& file, const std::vector<ostrel::Error>& errors) {
+  std::cout << ostrel::failures_text(file, errors, [](const auto& p) { return read_file(p.string()); });
 }
 
 constexpr const char* kVersion = "0.2.0";
@@ -69,10 +75,14 @@ Options:
   -F FILE                 The same as -f, with the relative paths of FILE taken from its folder.
   -E                      Print the preprocessed text of each file (what the parser reads) in
                           place of parsing it.
-  -t, --tree              Print the syntax tree of each file that parses, one token a line,
-                          indented by depth.
+  -t, --tree              Print the syntax tree of each file, one token a line, indented by depth;
+                          of a file with errors, the tree of what parsed, with the text skipped
+                          and the tokens found missing.
   -q, --quiet             Print nothing for a file that parses.
-      --json              Print one JSON document per file, on one line: its tree or its failure.
+      --json              Print one JSON document per file, on one line: its tree, its errors, or
+                          both.
+      --error-limit N     Report at most N errors per file (default 20; 0: no limit); the rest of
+                          a file after the last is not parsed.
       --keep-comments     Keep the comments of the source (outside macro definitions) in the
                           preprocessed text, where the tree holds them as white space of the token
                           before.
@@ -81,8 +91,11 @@ Options:
   -h, --help              Print this help and exit.
       --version           Print the version and exit.
 
-Exit status: 0 when every file parsed, 1 when a file failed or the output could not be written,
-2 on a usage error.
+Each error of a file is reported, after the parse took up again past the one before; then a line
+counts them.
+
+Exit status: 0 when every file parsed, 1 when a file had an error or the output could not be
+written, 2 on a usage error.
 )";
 
 // A usage error: its message is printed on one line and the program exits with status 2.
@@ -122,7 +135,7 @@ void take_command_arguments(const ostrel::CommandFileResult& read, std::vector<s
 // The options that take the next argument as their value.
 bool takes_value(std::string_view a) {
   return a == "-i" || a == "-I" || a == "-D" || a == "-j" || a == "--include" || a == "--define" ||
-         a == "--jobs";
+         a == "--jobs" || a == "--error-limit";
 }
 
 // The arguments with the command files (-f, -F) and the simulators' +incdir+ and +define+ read into
@@ -164,6 +177,16 @@ unsigned parse_jobs(const std::string& text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
   if (ec != std::errc() || end != text.data() + text.size() || n == 0) {
     throw UsageError("-j takes a positive whole number, not " + ostrel::quoted_path(text));
+  }
+  return n;
+}
+
+// The value of --error-limit: a whole number, 0 for no limit.
+size_t parse_error_limit(const std::string& text) {
+  size_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size()) {
+    throw UsageError("--error-limit takes a whole number, not " + ostrel::quoted_path(text));
   }
   return n;
 }
@@ -230,6 +253,17 @@ int print_preprocessed(const std::vector<std::string>& files, const ostrel::Defi
   ostrel::Defines current = defines;
   for (const std::string& file : files) {
     ostrel::Expected<ostrel::Preprocessed> pre = ostrel::preprocess(file, current, include_paths, options);
+    if (pre && !pre.value().diagnostics.empty()) {
+      // The text of what preprocessed, and the errors met on the way; the macros do not go on.
+      status = 1;
+      const std::string_view text = pre.value().text.text();
+      std::cout << text;
+      if (!text.empty() && text.back() != '\n') std::cout << '\n';
+      std::cout.flush();
+      FailuresToStandardError to_stderr;
+      print_failures(file, pre.value().diagnostics);
+      continue;
+    }
     if (!pre) {
       status = 1;
       std::cout.flush();
@@ -259,6 +293,7 @@ int run(int argc, char** argv) {
   bool quiet = false;
   bool preprocess_only = false;
   std::string jobs_text;
+  std::string error_limit_text;
   bool json = false;
   ostrel::Options options;
   app.add_option("files", files);
@@ -268,6 +303,7 @@ int run(int argc, char** argv) {
   app.add_flag("-t,--tree", tree);
   app.add_flag("-q,--quiet", quiet);
   app.add_option("-j,--jobs", jobs_text);
+  app.add_option("--error-limit", error_limit_text);
   app.add_flag("--json", json);
   app.add_flag("-E", preprocess_only);
   app.add_flag("--keep-comments", options.keep_comments);
@@ -280,6 +316,8 @@ int run(int argc, char** argv) {
   }
   const unsigned jobs =
       jobs_text.empty() ? std::max(1u, std::thread::hardware_concurrency()) : parse_jobs(jobs_text);
+  options.recover = true;
+  if (!error_limit_text.empty()) options.error_limit = parse_error_limit(error_limit_text);
   if (files.empty()) {
     std::cerr << kUsage << "Try 'kestle --help' for more information.\n";
     return 2;
@@ -321,7 +359,8 @@ int run(int argc, char** argv) {
     const std::string& file = files[k];
     if (json) {
       if (parsed) {
-        ostrel::write_json(std::cout, file, parsed.value().tree);
+        ostrel::write_json(std::cout, file, parsed.value().tree, parsed.value().diagnostics);
+        if (!parsed.value().diagnostics.empty()) status = 1;
       } else {
         ostrel::write_json(std::cout, file, parsed.error());
         status = 1;
@@ -337,7 +376,12 @@ int run(int argc, char** argv) {
           return;
         }
       }
-      if (!quiet) std::cout << "parse succeeded: " << ostrel::quoted_path(file) << "\n";
+      if (!parsed.value().diagnostics.empty()) {
+        status = 1;
+        print_failures(file, parsed.value().diagnostics);
+      } else if (!quiet) {
+        std::cout << "parse succeeded: " << ostrel::quoted_path(file) << "\n";
+      }
     } else {
       status = 1;
       print_failure(file, parsed.error());

@@ -22,6 +22,9 @@ namespace {
 using Versions = std::vector<int>;
 using SharedDefines = std::shared_ptr<const Defines>;
 
+// Whether a file parsed without an error, so that its macros go on to the next file.
+bool parsed_clean(const Expected<Parsed>& r) { return r && r.value().diagnostics.empty(); }
+
 // The loop that the threaded run must match result for result.
 void kestle_loop(const std::vector<std::filesystem::path>& paths, const Defines& defines,
                  const std::vector<std::filesystem::path>& include_paths, const FileResult& report,
@@ -30,7 +33,7 @@ void kestle_loop(const std::vector<std::filesystem::path>& paths, const Defines&
   for (size_t k = 0; k < paths.size(); ++k) {
     Expected<Parsed> r = kestle(paths[k], current, include_paths, options);
     report(k, r);
-    if (r) current = std::move(r.value().defines);
+    if (parsed_clean(r)) current = std::move(r.value().defines);
   }
 }
 
@@ -218,7 +221,7 @@ class Batch {
     std::exception_ptr error;
     try {
       parser::version_stack() = versions;
-      result.emplace(parse_preprocessed(std::move(pre)));
+      result.emplace(parse_preprocessed(std::move(pre), options_));
       left = parser::version_stack();
     } catch (const std::bad_alloc&) {
       parser::reset_after_exception();
@@ -251,8 +254,9 @@ class Batch {
         stopping_when_idle_ = true;  // the caller throws when it reaches this file
         return;
       }
-      const bool guess_held = !s.preprocessed || (s.result->ok() && s.versions_out == s.versions_in);
-      if (!guess_held) restart(confirmed_, s.result->ok() ? s.defines_guess : s.defines_in, s.versions_out);
+      const bool guess_held = !s.preprocessed || (parsed_clean(*s.result) && s.versions_out == s.versions_in);
+      if (!guess_held)
+        restart(confirmed_, parsed_clean(*s.result) ? s.defines_guess : s.defines_in, s.versions_out);
     }
   }
 

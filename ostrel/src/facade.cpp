@@ -1,4 +1,5 @@
 // The library's entry function: preprocess, parse, and map a failure back to its source.
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "framework/keywords.hpp"
 #include "framework/memo.hpp"
+#include "framework/recovery.hpp"
 #include "framework/top.hpp"
 #include "large_stack.hpp"
 
@@ -46,47 +48,76 @@ std::optional<SourcePosition> source_position(const PreprocessedText& text, uint
   return std::nullopt;
 }
 
-// The Parse kind of a failed parse: placed at the furthest token refusal, where the text stops matching,
-// with what was tried there. The depth limit keeps its own place, where the stack ran out.
-// `rerun` runs the failed parse again, for the set of what was tried.
-ErrorKind::Parse parse_failure(const parser::Failure& failure, const PreprocessedText& text,
-                               const std::function<void()>& rerun) {
+// The Parse kind of a failure at `offset` of the text, with what was tried there, or at the depth limit.
+ErrorKind::Parse parse_error_at(const PreprocessedText& text, uint64_t offset,
+                                std::vector<std::string> expected, bool too_deep) {
   ErrorKind::Parse parse;
-  if (failure.status == parser::Status::Incomplete) return parse;
-  std::optional<uint64_t> offset;
-  if (!failure.report.empty() && failure.report.front().kind == parser::EntryKind::TooDeep) {
-    offset = failure.report.front().span.offset;
-    parse.too_deep = true;
-  } else if (std::optional<parser::FurthestRefusal> furthest = parser::furthest_refusal(rerun)) {
-    offset = furthest->offset;
-    parse.expected = std::move(furthest->expected);
-  } else if (!failure.report.empty()) {
-    offset = failure.report.front().span.offset;
-  }
-  if (!offset) return parse;
-  if (const std::string_view at = text.text().substr(std::min<uint64_t>(*offset, text.text().size()));
+  parse.too_deep = too_deep;
+  parse.expected = std::move(expected);
+  if (const std::string_view at = text.text().substr(std::min<uint64_t>(offset, text.text().size()));
       !parse.too_deep && !at.empty() && utf8_char_length(at) == 0) {
     // No token takes such a byte: that, not what was tried there, is what is wrong.
     parse.not_utf8 = true;
     parse.expected.clear();
   }
-  parse.position = source_position(text, *offset);
+  parse.position = source_position(text, offset);
   if (!parse.position) return parse;
-  for (const ExpansionEntry* e : text.expansions_at(*offset)) {
+  for (const ExpansionEntry* e : text.expansions_at(offset)) {
     parse.expansions.push_back(
         ErrorKind::Expansion{e->name, SourcePosition{*e->definition_path, e->definition_offset}});
   }
   // The end of the text is placed after its last byte, in that byte's file.
-  const uint64_t at = *offset == text.text().size() ? *offset - 1 : *offset;
+  const uint64_t at = offset == text.text().size() ? offset - 1 : offset;
   for (const IncludeEntry* e : text.includes_at(at)) {
     parse.included_from.push_back(ErrorKind::IncludedFrom{e->from, e->line});
   }
   return parse;
 }
 
+// The Parse kind of a failed parse: placed at the furthest token refusal, where the text stops matching,
+// with what was tried there. The depth limit keeps its own place, where the stack ran out.
+// `rerun` runs the failed parse again, for the set of what was tried.
+ErrorKind::Parse parse_failure(const parser::Failure& failure, const PreprocessedText& text,
+                               const std::function<void()>& rerun) {
+  if (failure.status == parser::Status::Incomplete) return ErrorKind::Parse{};
+  if (!failure.report.empty() && failure.report.front().kind == parser::EntryKind::TooDeep) {
+    return parse_error_at(text, failure.report.front().span.offset, {}, true);
+  }
+  if (std::optional<parser::FurthestRefusal> furthest = parser::furthest_refusal(rerun)) {
+    return parse_error_at(text, furthest->offset, std::move(furthest->expected), false);
+  }
+  if (!failure.report.empty()) return parse_error_at(text, failure.report.front().span.offset, {}, false);
+  return ErrorKind::Parse{};
+}
+
 }  // namespace
 
-Expected<Parsed> parse_preprocessed(Preprocessed p) {
+Expected<Parsed> parse_preprocessed(Preprocessed p) { return parse_preprocessed(std::move(p), Options{}); }
+
+namespace {
+
+// Where the position of a preprocessor diagnostic stands in the text: in a piece copied from its file,
+// or where the dropped stretch holding it stood. An include's failure stands where its directive does,
+// its innermost cause's place being in another file. Nothing when no place is known.
+std::optional<uint64_t> text_place(const PreprocessedText& text, const std::vector<DroppedEntry>& dropped,
+                                   const Error& error) {
+  const ErrorKind::Detail* detail = error.kind().detail();
+  if (!detail || !detail->position) return std::nullopt;
+  const SourcePosition& at = *detail->position;
+  for (const DroppedEntry& d : dropped) {
+    if (d.source_path == at.path && d.source_range.begin() <= at.offset && at.offset < d.source_range.end())
+      return d.offset;
+  }
+  for (const OriginEntry& o : text.origins()) {
+    if (o.source_path == at.path && o.source_range.begin() <= at.offset && at.offset < o.source_range.end())
+      return o.range.begin() + (at.offset - o.source_range.begin());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Expected<Parsed> parse_preprocessed(Preprocessed p, const Options& options) {
   // Places in the tree hold lengths and lines in 32 bits.
   if (p.text.text().size() > kMaxTextBytes) {
     return Error(ErrorKind::Preprocess{ErrorKind::Detail{
@@ -107,15 +138,46 @@ Expected<Parsed> parse_preprocessed(Preprocessed p) {
     (void)parser::ostrel(start);
     parser::parser_state().versions = std::move(left);
   };
-  return Error(ErrorKind(parse_failure(r.failure(), p.text, rerun)));
+  if (!options.recover) return Error(ErrorKind(parse_failure(r.failure(), p.text, rerun)));
+  // The strict parse failed: the recovering one repairs the text until it gives a tree. The keyword
+  // versions it leaves are those of its last run.
+  const size_t room = options.error_limit == 0 ? 0
+                      : p.diagnostics.size() >= options.error_limit
+                          ? 1
+                          : options.error_limit - p.diagnostics.size();
+  parser::Recovered rec =
+      parser::parse_recovering(start, room, [&] { parser::parser_state().versions = versions; });
+  if (!rec.result.ok()) return Error(ErrorKind(parse_failure(rec.result.failure(), p.text, rerun)));
+  // The preprocessor's diagnostics and the grammar's, merged in text order (the preprocessor's first at
+  // the same place, since the grammar's follow from them).
+  std::vector<std::pair<uint64_t, Error>> placed;
+  uint64_t last = 0;
+  const std::vector<DroppedEntry> dropped =
+      p.diagnostics.empty() ? std::vector<DroppedEntry>{} : p.text.dropped();
+  for (Error& e : p.diagnostics) {
+    last = std::max(last, text_place(p.text, dropped, e).value_or(last));
+    placed.emplace_back(last, std::move(e));
+  }
+  for (parser::Repair& repair : rec.repairs) {
+    placed.emplace_back(
+        repair.offset,
+        Error(ErrorKind(parse_error_at(p.text, repair.offset, std::move(repair.expected), repair.too_deep))));
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Error> diagnostics;
+  diagnostics.reserve(placed.size());
+  for (auto& [at, e] : placed) diagnostics.push_back(std::move(e));
+  return Parsed{SyntaxTree(AnyNode(rec.result.take_node()), std::move(p.text)), std::move(p.defines),
+                std::move(diagnostics)};
 }
 
 namespace {
 
 // Parses what preprocessing gave, or passes its failure on.
-Expected<Parsed> parse_or_fail(Expected<Preprocessed> pre) {
+Expected<Parsed> parse_or_fail(Expected<Preprocessed> pre, const Options& options) {
   if (!pre) return std::move(pre).error();
-  return parse_preprocessed(std::move(pre.value()));
+  return parse_preprocessed(std::move(pre.value()), options);
 }
 
 // Runs `work`, which preprocesses or parses the file at `path`; memory running out there fails that
@@ -156,8 +218,8 @@ Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& define
 Expected<Parsed> kestle(const std::filesystem::path& path, const Defines& defines,
                         const std::vector<std::filesystem::path>& include_paths, const Options& options) {
   // Deep input parses as far as the large stack allows, whatever stack the calling thread has.
-  return on_parse_stack(path,
-                        [&] { return parse_or_fail(preprocess(path, defines, include_paths, options)); });
+  return on_parse_stack(
+      path, [&] { return parse_or_fail(preprocess(path, defines, include_paths, options), options); });
 }
 
 Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& path, const Defines& defines,
@@ -167,8 +229,9 @@ Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& 
 
 Expected<Parsed> kestle_str(std::string_view text, const std::filesystem::path& path, const Defines& defines,
                             const std::vector<std::filesystem::path>& include_paths, const Options& options) {
-  return on_parse_stack(
-      path, [&] { return parse_or_fail(preprocess_str(text, path, defines, include_paths, options)); });
+  return on_parse_stack(path, [&] {
+    return parse_or_fail(preprocess_str(text, path, defines, include_paths, options), options);
+  });
 }
 
 }  // namespace ostrel

@@ -181,7 +181,12 @@ class TreeWriter {
                                    [](const RefNode& c) { return c.kind() == NodeKind::WhiteSpace; });
     size_t first = 0;
     if (token) {
-      locate(kind_name(n.kind()), *children_[0].get_if<Locate>());
+      const Locate& loc = *children_[0].get_if<Locate>();
+      locate(kind_name(n.kind()), loc);
+      // A symbol or keyword of no length is one that error recovery inserted where it was missing.
+      if (loc.len == 0 && (n.kind() == NodeKind::Symbol || n.kind() == NodeKind::Keyword)) {
+        sink_.raw(",\"missing\":true");
+      }
       if (children_.size() == 1) {
         sink_.raw("}");
         return;
@@ -227,24 +232,11 @@ std::string read_file(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace
-
-void write_json(std::ostream& out, const std::filesystem::path& file, const SyntaxTree& tree) {
-  Sink sink(out);
-  write_head(sink, file, true);
-  TreeWriter writer(sink, tree.text());
-  writer.sources();
-  sink.raw(",\"tree\":");
-  writer.tree(tree.root().ref());
-  sink.raw("}\n");
-  sink.flush();
-}
-
-void write_json(std::ostream& out, const std::filesystem::path& file, const Error& error) {
-  Sink sink(out);
-  write_head(sink, file, false);
+// The object of one error: its file, line, column and message, what was expected there and the macro
+// uses and includes that led there.
+void write_error(Sink& sink, const std::filesystem::path& file, const Error& error) {
   const FailureReport r = failure_report(file, error, read_file);
-  sink.raw(",\"error\":{\"file\":").str(r.file.native());
+  sink.raw("{\"file\":").str(r.file.native());
   sink.raw(",\"line\":");
   if (r.line != 0) {
     sink.num(r.line);
@@ -280,7 +272,52 @@ void write_json(std::ostream& out, const std::filesystem::path& file, const Erro
     }
     sink.raw("]");
   }
-  sink.raw("}}\n");
+  sink.raw("}");
+}
+
+}  // namespace
+
+void write_json(std::ostream& out, const std::filesystem::path& file, const SyntaxTree& tree) {
+  Sink sink(out);
+  write_head(sink, file, true);
+  TreeWriter writer(sink, tree.text());
+  writer.sources();
+  sink.raw(",\"tree\":");
+  writer.tree(tree.root().ref());
+  sink.raw("}\n");
+  sink.flush();
+}
+
+void write_json(std::ostream& out, const std::filesystem::path& file, const SyntaxTree& tree,
+                const std::vector<Error>& errors) {
+  if (errors.empty()) {
+    write_json(out, file, tree);
+    return;
+  }
+  Sink sink(out);
+  write_head(sink, file, false);
+  sink.raw(",\"error\":");
+  write_error(sink, file, errors.front());
+  sink.raw(",\"errors\":[");
+  for (size_t i = 0; i < errors.size(); ++i) {
+    if (i) sink.raw(",");
+    write_error(sink, file, errors[i]);
+  }
+  sink.raw("]");
+  TreeWriter writer(sink, tree.text());
+  writer.sources();
+  sink.raw(",\"tree\":");
+  writer.tree(tree.root().ref());
+  sink.raw("}\n");
+  sink.flush();
+}
+
+void write_json(std::ostream& out, const std::filesystem::path& file, const Error& error) {
+  Sink sink(out);
+  write_head(sink, file, false);
+  sink.raw(",\"error\":");
+  write_error(sink, file, error);
+  sink.raw("}\n");
   sink.flush();
 }
 

@@ -254,6 +254,21 @@ std::string failure_text(const std::filesystem::path& file, const Error& error, 
   return head + "\n" + placed_lines(r, read);
 }
 
+std::string failures_text(const std::filesystem::path& file, const std::vector<Error>& errors,
+                          const ReadFile& read) {
+  if (errors.empty()) return {};
+  std::string out = failure_text(file, errors.front(), read);
+  for (size_t i = 1; i < errors.size(); ++i) {
+    const FailureReport r = failure_report(file, errors[i], read);
+    out += !r.offset && r.line == 0 && r.included_from.empty() ? r.message + "\n" : placed_lines(r, read);
+  }
+  return out + error_count_line(errors.size());
+}
+
+std::string error_count_line(size_t count) {
+  return std::to_string(count) + (count == 1 ? " error\n" : " errors\n");
+}
+
 std::string include_failure(const Error& error, const ReadFile& read) {
   if (!error.kind().is<ErrorKind::Include>()) return {};
   return placed_lines(failure_report({}, error, read), read);

@@ -87,7 +87,7 @@ TEST(Program, FilesAndTheirOutcomes) {
   dir.write("needs.sv", "`ifndef GOOD\n  broken\n`endif\n");
 
   ProgramRun missing = kestle_program(dir.path(), {"nofile.sv"});
-  EXPECT_EQ(missing.out, "parse failed: \"nofile.sv\" (File error: \"nofile.sv\": not found)\n");
+  EXPECT_EQ(missing.out, "parse failed: \"nofile.sv\" (File error: \"nofile.sv\": not found)\n1 error\n");
   EXPECT_EQ(missing.status, 1);
 
   ProgramRun blank = kestle_program(dir.path(), {"blank.sv"});
@@ -105,6 +105,7 @@ TEST(Program, FilesAndTheirOutcomes) {
             "  |\n"
             "2 |   ) what\n"
             "  |   ^\n"
+            "1 error\n"
             "parse succeeded: \"blank.sv\"\n");
   EXPECT_EQ(then_good.status, 1);
 
@@ -116,7 +117,8 @@ TEST(Program, FilesAndTheirOutcomes) {
 
   // Paths are printed in their quoted form.
   ProgramRun odd = kestle_program(dir.path(), {"a\"b\\c.sv"});
-  EXPECT_EQ(odd.out, "parse failed: \"a\\\"b\\\\c.sv\" (File error: \"a\\\"b\\\\c.sv\": not found)\n");
+  EXPECT_EQ(odd.out,
+            "parse failed: \"a\\\"b\\\\c.sv\" (File error: \"a\\\"b\\\\c.sv\": not found)\n1 error\n");
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -149,6 +151,7 @@ TEST(Program, MemoryRunningOutFailsThatFileAlone) {
     ProgramRun text = ostrel::testing::run_command(cmd);
     EXPECT_EQ(text.out,
               "parse failed: \"huge.sv\" (out of memory while parsing \"huge.sv\")\n"
+              "1 error\n"
               "parse succeeded: \"small.sv\"\n")
         << jobs;
     EXPECT_EQ(text.status, 1);
@@ -262,7 +265,8 @@ TEST(Program, DesignUnitsWithEmptyBodies) {
             " no_semicolon.sv:2:19\n"
             "  |\n"
             "2 | module b(input x) endmodule\n"
-            "  |                   ^\n");
+            "  |                   ^\n"
+            "1 error\n");
   EXPECT_EQ(bad.status, 1);
 }
 
@@ -322,7 +326,8 @@ TEST(Program, ModulesWithItems) {
             " port_item.sv:1:20\n"
             "  |\n"
             "1 | module m(input a); input b; endmodule\n"
-            "  |                    ^\n");
+            "  |                    ^\n"
+            "1 error\n");
   EXPECT_EQ(bad.status, 1);
 }
 

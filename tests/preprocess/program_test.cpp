@@ -56,7 +56,9 @@ TEST(CommandLineDefines, MacrosBeforeTheFirstFile) {
             {"a use of a missing -D",
              {"-D", "FLAG", "uses.sv"},
              "parse failed: \"uses.sv\"\nuses.sv:3:22: macro WIDTH is not defined\n uses.sv:3:22\n  "
-             "|\n3 |   localparam int W = `WIDTH;\n  |                      ^\n",
+             "|\n3 |   localparam int W = `WIDTH;\n  |                      ^\n"
+             "uses.sv:3:28: expected a data type, an expression, an operator or \"$\"\n uses.sv:3:28\n  |\n"
+             "3 |   localparam int W = `WIDTH;\n  |                            ^\n2 errors\n",
              1},
             {"kept for the next file", {"-q", "-D", "WIDTH=3", "uses.sv", "second.sv"}, "", 0},
             {"a name alone has an empty body, as a `define of it",
@@ -113,7 +115,7 @@ TEST(IncludeOptions, UpperAndLowerSpellingsMakeOneOrderedList) {
                          {"-q", "-I", "b", "-i", "a", "top.sv"},
                          "parse failed: \"top.sv\"\nb/x.svh:1:15: expected \";\", \"#\", \"(\" or import\n"
                          " b/x.svh:1:15\n  |\n1 | module from_b syntax error\n"
-                         "  |               ^\n included from top.sv:1\n",
+                         "  |               ^\n included from top.sv:1\n1 error\n",
                          1},
                     });
 }
@@ -133,30 +135,30 @@ TEST(IncludeFailures, SayWhatFailedAndWhere) {
              {"-i", "inc", "-I", "lib", "missing.sv"},
              "parse failed: \"missing.sv\"\n missing.sv:2: include file \"nowhere.svh\" not found; searched "
              "the "
-             "current directory, \"inc\", \"lib\"\n",
+             "current directory, \"inc\", \"lib\"\n1 error\n",
              1},
             {"not found, no directories",
              {"missing.sv"},
              "parse failed: \"missing.sv\"\n missing.sv:2: include file \"nowhere.svh\" not found; searched "
              "the "
-             "current directory\n",
+             "current directory\n1 error\n",
              1},
             {"an error two includes deep",
              {"-i", "inc", "deep.sv"},
              "parse failed: \"deep.sv\"\ninc/two.svh:2:3: a backtick without a directive or macro name\n"
              " inc/two.svh:2:3\n  |\n2 |   `\n  |   ^\n included from "
              "inc/one.svh:3\n"
-             " included from deep.sv:2\n",
+             " included from deep.sv:2\n1 error\n",
              1},
             {"an expansion error in an included file",
              {"macro.sv"},
              "parse failed: \"macro.sv\"\ninc/uses.svh:1:11: macro NOPE is not defined\n inc/uses.svh:1:11\n"
-             "  |\n1 | module u; `NOPE endmodule\n  |           ^\n included from macro.sv:1\n",
+             "  |\n1 | module u; `NOPE endmodule\n  |           ^\n included from macro.sv:1\n1 error\n",
              1},
             {"a directory is no include file",
              {"dir.sv"},
              "parse failed: \"dir.sv\"\n dir.sv:1: include file \"inc\" not found; searched the current "
-             "directory\n",
+             "directory\n1 error\n",
              1},
         });
 }
@@ -191,13 +193,15 @@ TEST(DirectiveLines, TokensAndErrorsStayOnTheirSourceLines) {
     ASSERT_NE(at, std::string::npos) << ok.out;
     const std::string line_field = ",\"line\":" + std::to_string(line) + ",";
     EXPECT_EQ(ok.out.substr(ok.out.find(",\"line\":", at), line_field.size()), line_field) << ok.out;
-    check(dir.path(),
-          {{"an error on the line after them", {"bad.sv"}, "parse failed: \"bad.sv\"\n" + h.error, 1}});
+    check(dir.path(), {{"an error on the line after them",
+                        {"bad.sv"},
+                        "parse failed: \"bad.sv\"\n" + h.error + "1 error\n",
+                        1}});
   }
 }
 
 // -E prints what the parser would read, with the macros of each file going on to the next, as a parse
-// run carries them; a failure goes to standard error and the run goes on.
+// run carries them; the errors go to standard error after the text recovered, and the run goes on.
 TEST(PreprocessedText, PrintedFileByFile) {
   ostrel::testing::TempDir dir;
   dir.write("defs.sv", "`define W 4\n// c\nmodule a; logic [`W-1:0] x; /* b */ endmodule");
@@ -205,30 +209,33 @@ TEST(PreprocessedText, PrintedFileByFile) {
   dir.write("inc/i.svh", "`define I 2\n");
   dir.write("includes.sv", "`include \"i.svh\"\nlocalparam p = `I;\n");
   dir.write("empty.sv", "");
-  check(dir.path(),
-        {
-            {"comments and directives left out, a line feed after a last line without one",
-             {"-E", "defs.sv"},
-             "\n\nmodule a; logic [ 4 -1:0] x;  endmodule\n",
-             0},
-            {"macros go on to the next file",
-             {"-E", "defs.sv", "uses.sv"},
-             "\n\nmodule a; logic [ 4 -1:0] x;  endmodule\nmodule b; wire [ 4 :0] y;\n\n\n\nendmodule\n",
-             0},
-            {"-D and -I as for a parse, and an empty file prints nothing",
-             {"-E", "-q", "-D", "W=8", "-D", "FLAG", "-I", "inc", "uses.sv", "empty.sv", "includes.sv"},
-             "module b; wire [8 :0] y;\n\nwire f;\n\nendmodule\n\n\nlocalparam p =  2 ;\n",
-             0},
-            {"a failure, then the files after it",
-             {"-E", "uses.sv", "defs.sv", "uses.sv"},
-             "parse failed: \"uses.sv\"\nuses.sv:1:17: macro W is not defined\n uses.sv:1:17\n  |\n"
-             "1 | module b; wire [`W:0] y;\n  |                 ^\n\n\nmodule a; logic [ 4 -1:0] x;  "
-             "endmodule\nmodule b; wire [ 4 :0] y;\n\n\n\nendmodule\n",
-             1},
-        });
+  check(
+      dir.path(),
+      {
+          {"comments and directives left out, a line feed after a last line without one",
+           {"-E", "defs.sv"},
+           "\n\nmodule a; logic [ 4 -1:0] x;  endmodule\n",
+           0},
+          {"macros go on to the next file",
+           {"-E", "defs.sv", "uses.sv"},
+           "\n\nmodule a; logic [ 4 -1:0] x;  endmodule\nmodule b; wire [ 4 :0] y;\n\n\n\nendmodule\n",
+           0},
+          {"-D and -I as for a parse, and an empty file prints nothing",
+           {"-E", "-q", "-D", "W=8", "-D", "FLAG", "-I", "inc", "uses.sv", "empty.sv", "includes.sv"},
+           "module b; wire [8 :0] y;\n\nwire f;\n\nendmodule\n\n\nlocalparam p =  2 ;\n",
+           0},
+          {"an error: the text recovered, the error, then the files after it",
+           {"-E", "uses.sv", "defs.sv", "uses.sv"},
+           "module b; wire [:0] y;\n\n\n\nendmodule\n"
+           "parse failed: \"uses.sv\"\nuses.sv:1:17: macro W is not defined\n uses.sv:1:17\n  |\n"
+           "1 | module b; wire [`W:0] y;\n  |                 ^\n1 error\n\n\nmodule a; logic [ 4 -1:0] x;  "
+           "endmodule\nmodule b; wire [ 4 :0] y;\n\n\n\nendmodule\n",
+           1},
+      });
   const ProgramRun failed = ostrel::testing::run_command(
       "cd '" + dir.path().string() + "' && '" OSTREL_KESTLE "' -E uses.sv defs.sv 2>/dev/null");
-  EXPECT_EQ(failed.out, "\n\nmodule a; logic [ 4 -1:0] x;  endmodule\n");
+  EXPECT_EQ(failed.out,
+            "module b; wire [:0] y;\n\n\n\nendmodule\n\n\nmodule a; logic [ 4 -1:0] x;  endmodule\n");
   EXPECT_EQ(failed.status, 1);
 }
 

@@ -203,6 +203,7 @@ constexpr KindRange kRanges[] = {
     {1182, 1208, "source_text::module_items"},
     {1209, 1233, "source_text::class_items"},
     {1234, 1241, "source_text::interface_items"},
+    {1242, 1242, "special_node::recovery"},
 };
 
 struct SchemaRange {

@@ -75,7 +75,7 @@ class Generator(unittest.TestCase):
             "gen_nodes: note: a::c (kinds 13..20) not yet full: 1 of 8 declared",
             "gen_nodes: note: kinds 22..374: no schema declares them yet",
             "gen_nodes: note: kinds 376..989: no schema declares them yet",
-            "gen_nodes: note: kinds 993..1241: no schema declares them yet",
+            "gen_nodes: note: kinds 993..1242: no schema declares them yet",
         ])
 
     def test_pointers_break_cycles(self):

@@ -28,7 +28,7 @@ OSTREL_CASE_RULE(CaseStatement, CaseStatementNormal, case_statement_normal, Firs
   OSTREL_TRY(case_kw, case_keyword(s));
   OSTREL_TRY(expr, paren(s, &case_expression));
   OSTREL_TRY(first, case_item(s));
-  OSTREL_MANY(items, &case_item);
+  OSTREL_MANY(items, recovery_point(&case_item));
   OSTREL_TRY(endcase, keyword(s, "endcase"));
   return ok(s, CaseStatementNormal(std::move(qualifier), std::move(case_kw), std::move(expr),
                                    std::move(first), std::move(items), std::move(endcase)));
@@ -42,7 +42,7 @@ OSTREL_CASE_RULE(CaseStatement, CaseStatementMatches, case_statement_matches, Fi
   OSTREL_TRY(expr, paren(s, &case_expression));
   OSTREL_TRY(matches, keyword(s, "matches"));
   OSTREL_TRY(first, case_pattern_item(s));
-  OSTREL_MANY(items, &case_pattern_item);
+  OSTREL_MANY(items, recovery_point(&case_pattern_item));
   OSTREL_TRY(endcase, keyword(s, "endcase"));
   return ok(
       s, CaseStatementMatches(std::move(qualifier), std::move(case_kw), std::move(expr), std::move(matches),
@@ -57,7 +57,7 @@ OSTREL_CASE_RULE(CaseStatement, CaseStatementInside, case_statement_inside, Firs
   OSTREL_TRY(expr, paren(s, &case_expression));
   OSTREL_TRY(inside, keyword(s, "inside"));
   OSTREL_TRY(first, case_inside_item(s));
-  OSTREL_MANY(items, &case_inside_item);
+  OSTREL_MANY(items, recovery_point(&case_inside_item));
   OSTREL_TRY(endcase, keyword(s, "endcase"));
   return ok(s,
             CaseStatementInside(std::move(qualifier), std::move(case_kw), std::move(expr), std::move(inside),
@@ -289,7 +289,7 @@ OSTREL_RULE(CaseItemExpression, case_item_expression, kFirstExpression) {
 OSTREL_RULE(RandcaseStatement, randcase_statement, FirstSet("r")) {
   OSTREL_TRY(randcase, keyword(s, "randcase"));
   OSTREL_TRY(first, randcase_item(s));
-  OSTREL_MANY(items, &randcase_item);
+  OSTREL_MANY(items, recovery_point(&randcase_item));
   OSTREL_TRY(endcase, keyword(s, "endcase"));
   return ok(s,
             RandcaseStatement(std::move(randcase), std::move(first), std::move(items), std::move(endcase)));

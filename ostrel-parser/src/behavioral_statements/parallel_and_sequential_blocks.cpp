@@ -36,8 +36,8 @@ OSTREL_CASE_RULE(ActionBlock, ActionBlockElse, action_block_else, kFirstStatemen
 OSTREL_RULE(SeqBlock, seq_block, FirstSet("b")) {
   OSTREL_TRY(begin, keyword(s, "begin"));
   OSTREL_OPT(label, block_label);
-  OSTREL_MANY(decls, &block_item_declaration);
-  OSTREL_MANY(stmts, &statement_or_null);
+  OSTREL_MANY(decls, recovery_point(&block_item_declaration));
+  OSTREL_MANY(stmts, recovery_point(&statement_or_null));
   OSTREL_TRY(end, keyword(s, "end"));
   OSTREL_OPT(end_label, block_label);
   return ok(s, SeqBlock(std::move(begin), std::move(label), std::move(decls), std::move(stmts),
@@ -49,8 +49,8 @@ OSTREL_RULE(SeqBlock, seq_block, FirstSet("b")) {
 OSTREL_RULE(ParBlock, par_block, FirstSet("f")) {
   OSTREL_TRY(fork, keyword(s, "fork"));
   OSTREL_OPT(label, block_label);
-  OSTREL_MANY(decls, &block_item_declaration);
-  OSTREL_MANY(stmts, &statement_or_null);
+  OSTREL_MANY(decls, recovery_point(&block_item_declaration));
+  OSTREL_MANY(stmts, recovery_point(&statement_or_null));
   OSTREL_TRY(join, join_keyword(s));
   OSTREL_OPT(end_label, block_label);
   return ok(s, ParBlock(std::move(fork), std::move(label), std::move(decls), std::move(stmts),

@@ -43,7 +43,7 @@ PResult<Vec<CrossBodyItem>> cross_body_items(Span s) {
 // The body and end of a covergroup, and its record built with the header already read.
 template <class... Head>
 [[gnu::noinline]] PResult<CovergroupDeclaration> covergroup_body(Span s, Head... head) {
-  OSTREL_MANY(items, &coverage_spec_or_option);
+  OSTREL_MANY(items, recovery_point(&coverage_spec_or_option));
   OSTREL_TRY(kw_endgroup, keyword(s, "endgroup"));
   OSTREL_OPT(label, colon_label(&identifier_as<CovergroupIdentifier>));
   return ok(s, CovergroupDeclaration(std::move(head)..., std::move(items), std::move(kw_endgroup),

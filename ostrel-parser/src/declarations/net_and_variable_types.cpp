@@ -29,8 +29,8 @@ using Members = Tuple<StructUnionMember, Vec<StructUnionMember>>;
 
 // struct_union_member { struct_union_member }
 PResult<Members> members(Span s) {
-  OSTREL_TRY(first, struct_union_member(s));
-  OSTREL_MANY(more, &struct_union_member);
+  OSTREL_TRY(first, recovery_point(&struct_union_member)(s));
+  OSTREL_MANY(more, recovery_point(&struct_union_member));
   return ok(s, Members{std::move(first), std::move(more)});
 }
 
@@ -39,7 +39,7 @@ PResult<Members> members(Span s) {
 // frame, neither passes the limit of a rule frame.
 [[gnu::noinline]] PResult<DataTypeEnum> enum_names_and_dimensions(Span s, Keyword kw_enum,
                                                                   Opt<EnumBaseType> base) {
-  OSTREL_TRY(names, brace(s, comma_list(&enum_name_declaration)));
+  OSTREL_TRY(names, brace(s, comma_list(recovery_element(&enum_name_declaration))));
   OSTREL_MANY(dims, &packed_dimension);
   return ok(s, DataTypeEnum(std::move(kw_enum), std::move(base), std::move(names), std::move(dims)));
 }

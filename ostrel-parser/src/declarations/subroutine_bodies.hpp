@@ -37,8 +37,8 @@ template <class R, class Item, class Stmt, class Name, class... Head>
                                                   Head... head) {
   Vec<Item> items;
   Vec<Stmt> stmts;
-  if (Failure f; !body_part(s, items, item, end, stop_at_end, f)) return f;
-  if (Failure f; !body_part(s, stmts, stmt, end, stop_at_end, f)) return f;
+  if (Failure f; !body_part(s, items, recovery_point(item), end, stop_at_end, f)) return f;
+  if (Failure f; !body_part(s, stmts, recovery_point(stmt), end, stop_at_end, f)) return f;
   OSTREL_TRY(end_keyword, keyword(s, end));
   OSTREL_OPT(label, colon_label(name));
   return ok(

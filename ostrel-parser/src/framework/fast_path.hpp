@@ -24,8 +24,10 @@ inline thread_local bool in_fast_path_reference = false;
 // where either met the depth limit, which follows the stack each used, they are not compared.
 template <class T, class Fast, class Generic>
 PResult<T> with_fast_path(const char* rule, Span s, Fast&& fast, Generic&& generic) {
-  // A failed parse run again to collect what it tried there names what the generic body tries.
-  if (parser_state().furthest.collecting()) [[unlikely]]
+  // A failed parse run again to collect what it tried there names what the generic body tries; a
+  // recovering parse takes the generic bodies too, so that its runs and the run that collects agree on
+  // where the repairs' tokens are read.
+  if (const ParserState& st = parser_state(); st.furthest.collecting() || st.recovery) [[unlikely]]
     return generic(s);
 #ifdef OSTREL_CHECK_FAST
   auto deep = [](const PResult<T>& r) { return !r.ok() && r.failure().status == Status::Unrecoverable; };

@@ -86,6 +86,20 @@ class FurthestFailure {
     return true;
   }
   void stop() noexcept { collecting_ = false; }
+
+  // The recovery point being parsed: the start of the innermost item of a list that error recovery
+  // resynchronises in (a module item, a statement, a port), kNoItem outside every one, and whether the
+  // item is one of a comma-separated list. A refusal that moves the furthest offset keeps the one in
+  // force then, so that a repair may skip the whole item around the failure.
+  static constexpr uint64_t kNoItem = ~uint64_t{0};
+  struct Item {
+    uint64_t start = kNoItem;
+    bool in_list = false;
+  };
+  Item item() const noexcept { return item_; }
+  void set_item(Item item) noexcept { item_ = item; }
+  // The recovery point in force when the furthest refusal was first noted.
+  Item item_at_furthest() const noexcept { return item_at_; }
   // While collecting: a rule met again at the target, whose refusals were noted when it first ran there
   // (a memo hit, or a refusal by its first byte already unfolded). Where it has stood for them by its
   // name since, and they may be gone from the set, or where it reads as an identifier, it is noted again.
@@ -128,6 +142,7 @@ class FurthestFailure {
  private:
   void note_here(uint64_t offset, const TriedItem& item) noexcept {
     if (!collecting_) {
+      item_at_ = item_;
       offset_ = offset;
       bar_ = offset + 1;
       noted_ = true;
@@ -142,6 +157,8 @@ class FurthestFailure {
   }
 
   uint64_t offset_ = 0;
+  Item item_;
+  Item item_at_;
   uint64_t bar_ = 0;  // the least offset that note_here must see
   uint64_t notes_ = 0;
   uint32_t count_ = 0;

@@ -231,6 +231,8 @@ class MemoTable {
   std::vector<uint16_t> dependence_slots_;    // open addressing over dependences_: ids, 0 for none
 };
 
+struct RecoveryTable;
+
 // Everything a parse keeps per thread, reached through parser_state().
 struct ParserState {
   MemoTable memo;
@@ -251,6 +253,9 @@ struct ParserState {
   // called there: what its result depends on besides its key.
   GuardSet reads;
   const char* reads_at = nullptr;
+  // The repairs of a recovering parse (framework/recovery.hpp); null in the strict parse, whose token
+  // functions then test nothing else.
+  const RecoveryTable* recovery = nullptr;
 };
 
 ParserState& init_parser_state();
@@ -441,9 +446,14 @@ void check_first_byte_refusal(RuleId id, const Span& s, bool succeeded, const Fa
 
 // The memo protocol around a rule body: refused at once where the first byte is not in `first`,
 // otherwise looked up, parsed and stored.
+// Whether a repair of the recovering parse inserts a token at offset (recovery.hpp), and whether a
+// token function may read it at s: every rule may then begin there.
+bool inserts_at(const RecoveryTable& table, uint64_t offset) noexcept;
+bool may_read_inserted(const Span& s) noexcept;
+
 template <class T, class F>
 PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSet::any()) {
-  if (!first.admits(s)) {
+  if (!first.admits(s) && !(parser_state().recovery && may_read_inserted(s))) {
     // A failed parse run again to collect what it tried: the first run has checked this refusal.
     if (parser_state().furthest.collecting()) [[unlikely]]
       return collect_first_byte_refusal(id, s, body);

@@ -8,6 +8,7 @@
 #include "framework/first.hpp"
 #include "framework/keywords.hpp"
 #include "framework/memo.hpp"
+#include "framework/recovery.hpp"
 #include "framework/result.hpp"
 #include "framework/rule.hpp"
 #include "framework/shapes.hpp"

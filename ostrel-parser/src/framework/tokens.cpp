@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/combinators.hpp"
+#include "framework/recovery.hpp"
 #include "framework/rule.hpp"
 #include "rules.hpp"
 
@@ -36,7 +37,17 @@ bool may_start_white_space(const Span& s) {
 
 bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
   const ParserState& st = parser_state();
-  while (may_start_white_space(s)) {
+  for (;;) {
+    if (!may_start_white_space(s)) {
+      // A recovering parse takes the text a repair skips as one piece of white space.
+      if (!st.recovery) [[likely]]
+        break;
+      const uint64_t n = skipped_at(*st.recovery, s.offset);
+      if (n == 0) break;
+      out.push_back(WhiteSpace(WhiteSpace::Skipped{}, Skipped(s.locate(n))));
+      s = s.after(n);
+      continue;
+    }
     // A run of blanks is what white_space gives there (its first form), taken without the memo
     // protocol: the commonest white space, between nearly every two tokens. The rule itself runs
     // where the stack is at its limit, whose failure it gives, and for a trace, which shows it.
@@ -66,6 +77,8 @@ bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
 
 PResult<Symbol> symbol(Span s, std::string_view t) {
   if (!begins_with(s.rest, t)) {
+    if (parser_state().recovery && reads_inserted(s, t)) [[unlikely]]
+      return ok(s, Symbol(s.locate(0), {}));
     note_refusal(s, TriedItem::symbol(t));
     return fail(s, EntryKind::TextMismatch);
   }
@@ -78,7 +91,11 @@ PResult<Symbol> symbol(Span s, std::string_view t) {
 }
 
 PResult<Keyword> keyword(Span s, std::string_view t) {
+  // A recovering parse reads a keyword that a repair inserts here as a token of no length.
+  const auto missing = [&] { return parser_state().recovery && reads_inserted(s, t); };
   if (!begins_with(s.rest, t)) {
+    if (missing()) [[unlikely]]
+      return ok(s, Keyword(s.locate(0), {}));
     note_refusal(s, TriedItem::keyword(t));
     return fail(s, EntryKind::TextMismatch).with(s, EntryKind::NoAlternative);
   }
@@ -86,6 +103,8 @@ PResult<Keyword> keyword(Span s, std::string_view t) {
   if (!r.rest.empty() && is_identifier_char(static_cast<unsigned char>(r.rest[0]))) {
     // Both alternatives (end of input; a non-identifier character) fail after t; the first one's
     // report wins the tie.
+    if (missing()) [[unlikely]]
+      return ok(s, Keyword(s.locate(0), {}));
     note_refusal(s, TriedItem::keyword(t));
     return fail(r, EntryKind::EndOfInput).with(s, EntryKind::NoAlternative);
   }

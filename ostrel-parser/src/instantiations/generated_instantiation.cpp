@@ -39,7 +39,7 @@ constexpr auto kBlockLabel = colon_label(&identifier_as<GenerateBlockIdentifier>
 // generate_region ::= generate { generate_item } endgenerate
 OSTREL_RULE(GenerateRegion, generate_region, first_of("generate")) {
   OSTREL_TRY(generate, keyword(s, "generate"));
-  OSTREL_MANY(items, &generate_item);
+  OSTREL_MANY(items, recovery_point(&generate_item));
   OSTREL_TRY(endgenerate, keyword(s, "endgenerate"));
   return ok(s, GenerateRegion(std::move(generate), std::move(items), std::move(endgenerate)));
 }
@@ -186,7 +186,7 @@ OSTREL_CASE_RULE(GenerateBlock, GenerateBlockMultiple, generate_block_multiple, 
   OSTREL_OPT(label, sequence_of(&identifier_as<GenerateBlockIdentifier>, sym(":")));
   OSTREL_TRY(begin, keyword(s, "begin"));
   OSTREL_OPT(begin_label, kBlockLabel);
-  OSTREL_MANY(items, &generate_item);
+  OSTREL_MANY(items, recovery_point(&generate_item));
   OSTREL_TRY(end, keyword(s, "end"));
   OSTREL_OPT(end_label, kBlockLabel);
   return ok(s, GenerateBlockMultiple(std::move(label), std::move(begin), std::move(begin_label),

@@ -138,13 +138,13 @@ OSTREL_RULE(ListOfPortConnections, list_of_port_connections) {
 
 OSTREL_CASE_RULE(ListOfPortConnections, ListOfPortConnectionsNamed, list_of_port_connections_named,
                  FirstSet("(.")) {
-  OSTREL_TRY(items, list(s, ",", &named_port_connection));
+  OSTREL_TRY(items, list(s, ",", recovery_element(&named_port_connection)));
   return ok(s, ListOfPortConnectionsNamed(std::move(items)));
 }
 
 OSTREL_GUARDED_CASE_RULE(ListOfPortConnections, ListOfPortConnectionsOrdered,
                          list_of_port_connections_ordered) {
-  OSTREL_TRY(items, list(s, ",", &ordered_port_connection));
+  OSTREL_TRY(items, list(s, ",", recovery_element(&ordered_port_connection)));
   return ok(s, ListOfPortConnectionsOrdered(std::move(items)));
 }
 

@@ -50,7 +50,7 @@ using AnsiPorts = List<Symbol, Tuple<Vec<AttributeInstance>, AnsiPortDeclaration
 // The attributes are read before the port, whose memo entry holds the port alone. A "," without a port
 // after it stays unread, and ")" then fails at it.
 PResult<Opt<AnsiPorts>> optional_ansi_ports(Span s) {
-  return optional(s, comma_list(attributed(&ansi_port_declaration)));
+  return optional(s, comma_list(recovery_element(attributed(&ansi_port_declaration))));
 }
 
 // A port declaration with the attributes before it, as the record R.
@@ -133,7 +133,7 @@ OSTREL_CASE_RULE(ParameterPortDeclaration, ParameterPortDeclarationTypeList,
 namespace {
 
 PResult<ListOfPorts> list_of_ports_generic(Span s) {
-  OSTREL_TRY(ports, paren(s, comma_list(&port)));
+  OSTREL_TRY(ports, paren(s, comma_list(recovery_element(&port))));
   return ok(s, ListOfPorts(std::move(ports)));
 }
 

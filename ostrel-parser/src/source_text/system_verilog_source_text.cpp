@@ -61,7 +61,7 @@ template <class R, class Name, class H, class I>
 PResult<R> unit_body(Span s, H header, I item, const char* end) {
   OSTREL_TRY(head, boxed(header)(s));
   OSTREL_OPT(timeunits, &timeunits_declaration);
-  OSTREL_MANY(items, item);
+  OSTREL_MANY(items, recovery_point(item));
   OSTREL_TRY(kw_end, keyword(s, end));
   OSTREL_OPT(label, colon_label(&identifier_as<Name>));
   return ok(s,
@@ -85,7 +85,7 @@ PResult<R> unit_wildcard(Span s, K unit_keyword, I item, const char* end) {
   OSTREL_TRY(ports, boxed(&wildcard_ports)(s));
   OSTREL_TRY(semi, symbol(s, ";"));
   OSTREL_OPT(timeunits, &timeunits_declaration);
-  OSTREL_MANY(items, item);
+  OSTREL_MANY(items, recovery_point(item));
   OSTREL_TRY(kw_end, keyword(s, end));
   OSTREL_OPT(label, colon_label(&identifier_as<Name>));
   if constexpr (kLifetime) {
@@ -150,7 +150,7 @@ OSTREL_RULE(SourceText, source_text) {
   if (Failure f; !take_white_space(s, ws, f)) return f;
   OSTREL_OPT(timeunits, &timeunits_declaration);
   // Descriptions until the end of the text, so that a success always covers all of it.
-  OSTREL_TRY(descriptions, repeat_until(s, &description, &end_of_input));
+  OSTREL_TRY(descriptions, repeat_until(s, recovery_point(&description), &end_of_input));
   return ok(s, SourceText(std::move(ws), std::move(timeunits), std::move(descriptions._0)));
 }
 
@@ -377,7 +377,7 @@ OSTREL_RULE(CheckerDeclaration, checker_declaration, FirstSet("c")) {
   OSTREL_TRY(id, identifier_as<CheckerIdentifier>(s));
   OSTREL_OPT(ports, &checker_ports);
   OSTREL_TRY(semi, symbol(s, ";"));
-  OSTREL_MANY(items, attributed(&checker_or_generate_item));
+  OSTREL_MANY(items, recovery_point(attributed(&checker_or_generate_item)));
   OSTREL_TRY(kw_end, keyword(s, "endchecker"));
   OSTREL_OPT(label, colon_label(&identifier_as<CheckerIdentifier>));
   return ok(s, CheckerDeclaration(std::move(kw_checker), std::move(id), std::move(ports), std::move(semi),
@@ -394,7 +394,7 @@ OSTREL_RULE(PackageDeclaration, package_declaration, FirstSet("(p")) {
   OSTREL_TRY(id, identifier_as<PackageIdentifier>(s));
   OSTREL_TRY(semi, symbol(s, ";"));
   OSTREL_OPT(timeunits, &timeunits_declaration);
-  OSTREL_MANY(items, attributed(&package_item));
+  OSTREL_MANY(items, recovery_point(attributed(&package_item)));
   OSTREL_TRY(kw_end, keyword(s, "endpackage"));
   OSTREL_OPT(label, colon_label(&identifier_as<PackageIdentifier>));
   return ok(s, PackageDeclaration(std::move(attrs), std::move(kw_package), std::move(life), std::move(id),
@@ -488,7 +488,7 @@ OSTREL_RULE(ClassDeclaration, class_declaration, FirstSet("vc")) {
   OSTREL_OPT(base, boxed(&class_base));
   OSTREL_OPT(implements, boxed(interface_class_type_list("implements")));
   OSTREL_TRY(semi, symbol(s, ";"));
-  OSTREL_MANY(items, &class_item);
+  OSTREL_MANY(items, recovery_point(&class_item));
   OSTREL_TRY(kw_end, keyword(s, "endclass"));
   OSTREL_OPT(label, colon_label(&identifier_as<ClassIdentifier>));
   return ok(s, ClassDeclaration(std::move(virtual_keyword), std::move(kw_class), std::move(life),
@@ -513,7 +513,7 @@ OSTREL_RULE(InterfaceClassDeclaration, interface_class_declaration, FirstSet("i"
   OSTREL_OPT(params, boxed(&parameter_port_list));
   OSTREL_OPT(extends, boxed(interface_class_type_list("extends")));
   OSTREL_TRY(semi, symbol(s, ";"));
-  OSTREL_MANY(items, &interface_class_item);
+  OSTREL_MANY(items, recovery_point(&interface_class_item));
   OSTREL_TRY(kw_end, keyword(s, "endclass"));
   OSTREL_OPT(label, colon_label(&identifier_as<ClassIdentifier>));
   return ok(s, InterfaceClassDeclaration(std::move(kw_interface), std::move(kw_class), std::move(id),
