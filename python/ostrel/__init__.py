@@ -74,20 +74,29 @@ def _text_bytes(text: Union[str, bytes]) -> bytes:
 
 
 def parse_file(path: Union[str, "os.PathLike[str]"], defines: Defines = None,
-               include_dirs: Paths = ()) -> SyntaxTree:
+               include_dirs: Paths = (), *, recover: bool = False, error_limit: int = 20,
+               keep_comments: bool = False) -> SyntaxTree:
     """Preprocesses and parses the file at ``path``.
 
     ``defines`` maps macro names to their bodies (``None``: an empty body) or is a sequence of
     ``NAME`` / ``NAME=VALUE`` strings, as ``-D`` gives them; ``include_dirs`` are searched in order,
     after the current directory. The parse runs without the GIL.
+
+    The first error raises, unless ``recover`` is set: then every error of the file (at most
+    ``error_limit``, 0 for no limit) is in ``tree.diagnostics`` and the tree holds the rest, and only
+    a file that cannot be read raises. ``keep_comments`` keeps the source's comments in the tree, as
+    white space of the token before each.
     """
-    return _ostrel._parse_file(os.fspath(path), defines, include_dirs)
+    return _ostrel._parse_file(os.fspath(path), defines, include_dirs, recover, error_limit,
+                               keep_comments)
 
 
 def parse_string(text: Union[str, bytes], path: Union[str, "os.PathLike[str]"] = "<string>",
-                 defines: Defines = None, include_dirs: Paths = ()) -> SyntaxTree:
+                 defines: Defines = None, include_dirs: Paths = (), *, recover: bool = False,
+                 error_limit: int = 20, keep_comments: bool = False) -> SyntaxTree:
     """Parses ``text`` as the content of a file named ``path`` (which need not exist)."""
-    return _ostrel._parse_string(_text_bytes(text), os.fspath(path), defines, include_dirs)
+    return _ostrel._parse_string(_text_bytes(text), os.fspath(path), defines, include_dirs, recover,
+                                 error_limit, keep_comments)
 
 
 def preprocess(path: Union[str, "os.PathLike[str]"], defines: Defines = None,

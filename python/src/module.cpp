@@ -457,7 +457,8 @@ ErrorInfo error_info(const Error& error, const std::filesystem::path& file,
   return info;
 }
 
-[[noreturn]] void raise(const ErrorInfo& info) {
+// The Python exception object for a failure, of the class its kind names.
+py::object error_object(const ErrorInfo& info) {
   py::module_ m = py::module_::import("ostrel");
   const char* cls = info.kind == "parse"                                   ? "ParseError"
                     : info.kind == "file" || info.kind == "io"             ? "FileError"
@@ -467,6 +468,11 @@ ErrorInfo error_info(const Error& error, const std::filesystem::path& file,
       m.attr(cls)(info.message, py::arg("file") = info.file, py::arg("line") = info.line,
                   py::arg("column") = info.column, py::arg("kind") = info.kind,
                   py::arg("expected") = info.expected, py::arg("included_from") = info.included_from);
+  return exc;
+}
+
+[[noreturn]] void raise(const ErrorInfo& info) {
+  py::object exc = error_object(info);
   PyErr_SetObject(exc.get_type().ptr(), exc.ptr());
   throw py::error_already_set();
 }
@@ -503,13 +509,13 @@ std::vector<std::filesystem::path> paths_arg(const py::object& dirs) {
 }
 
 TreePtr parse(const std::filesystem::path& path, std::optional<std::string> text, const py::object& defines,
-              const py::object& include_dirs) {
+              const py::object& include_dirs, const Options& options) {
   const Defines pre = defines_arg(defines);
   const std::vector<std::filesystem::path> dirs = paths_arg(include_dirs);
   std::optional<Expected<Parsed>> result;
   {
     py::gil_scoped_release release;
-    result.emplace(text ? kestle_str(*text, path, pre, dirs) : kestle(path, pre, dirs));
+    result.emplace(text ? kestle_str(*text, path, pre, dirs, options) : kestle(path, pre, dirs, options));
   }
   if (!*result) raise(error_info(result->error(), path, text));
   return std::make_shared<const Tree>(std::move(*result).value(), path, std::move(text));
@@ -640,21 +646,41 @@ PYBIND11_MODULE(_ostrel, m) {
            [=](const std::shared_ptr<Tree>& t) {
              return Walk(t, root_link(t), Walk::Mode::Tokens, std::nullopt, false);
            })
+      .def_property_readonly("diagnostics",
+                             [](const Tree& t) {
+                               py::list out;
+                               for (const Error& e : t.parsed.diagnostics)
+                                 out.append(error_object(error_info(e, t.path, t.text)));
+                               return out;
+                             })
       .def("text_form", [](const Tree& t) { return to_py(t.tree().text_form()); })
       .def("location", [](const Tree& t, uint64_t offset) { return Node::location_of(t, offset); });
 
+  const auto options = [](bool recover, size_t error_limit, bool keep_comments) {
+    Options o;
+    o.recover = recover;
+    o.error_limit = error_limit;
+    o.keep_comments = keep_comments;
+    return o;
+  };
   m.def(
       "_parse_file",
-      [](const std::filesystem::path& path, py::object defines, py::object include_dirs) {
-        return std::const_pointer_cast<Tree>(parse(path, std::nullopt, defines, include_dirs));
+      [=](const std::filesystem::path& path, py::object defines, py::object include_dirs, bool recover,
+          size_t error_limit, bool keep_comments) {
+        return std::const_pointer_cast<Tree>(
+            parse(path, std::nullopt, defines, include_dirs, options(recover, error_limit, keep_comments)));
       },
-      py::arg("path"), py::arg("defines"), py::arg("include_dirs"));
+      py::arg("path"), py::arg("defines"), py::arg("include_dirs"), py::arg("recover"),
+      py::arg("error_limit"), py::arg("keep_comments"));
   m.def(
       "_parse_string",
-      [](py::bytes text, const std::filesystem::path& path, py::object defines, py::object include_dirs) {
-        return std::const_pointer_cast<Tree>(parse(path, std::string(text), defines, include_dirs));
+      [=](py::bytes text, const std::filesystem::path& path, py::object defines, py::object include_dirs,
+          bool recover, size_t error_limit, bool keep_comments) {
+        return std::const_pointer_cast<Tree>(parse(path, std::string(text), defines, include_dirs,
+                                                   options(recover, error_limit, keep_comments)));
       },
-      py::arg("text"), py::arg("path"), py::arg("defines"), py::arg("include_dirs"));
+      py::arg("text"), py::arg("path"), py::arg("defines"), py::arg("include_dirs"), py::arg("recover"),
+      py::arg("error_limit"), py::arg("keep_comments"));
   m.def(
       "_preprocess_file",
       [](const std::filesystem::path& path, py::object defines, py::object include_dirs) {

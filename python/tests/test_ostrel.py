@@ -156,6 +156,20 @@ def test_errors_in_includes_and_macros_name_their_place(tmp_path):
     assert (err.value.file, err.value.line, err.value.column) == ("u.sv", 2, 3)
 
 
+def test_recovering_parse_gives_every_error_and_the_rest_of_the_tree():
+    text = "module a;\n  wire ;\nendmodule\nmodule b;\n  `NOPE\nendmodule\nmodule c;\n  assign = 1;\nendmodule\n"
+    tree = ostrel.parse_string(text, "three.sv", recover=True)
+    assert [(type(e), e.line) for e in tree.diagnostics] == [
+        (ostrel.ParseError, 2), (ostrel.PreprocessError, 5), (ostrel.ParseError, 8)]
+    assert all(e.file == "three.sv" and e.message for e in tree.diagnostics)
+    assert [n.text for n in tree.find("ModuleIdentifier")] == ["a", "b", "c"]
+    assert "".join(t.text + t.trailing for t in tree.tokens()) == tree.preprocessed_text
+    assert len(ostrel.parse_string(text, recover=True, error_limit=1).diagnostics) == 1
+    assert ostrel.parse_string(COUNTER, recover=True).diagnostics == []
+    with pytest.raises(ostrel.FileError):
+        ostrel.parse_file("/nonexistent/x.sv", recover=True)
+
+
 def test_nodes_keep_their_tree_alive():
     tokens = list(ostrel.parse_string(COUNTER).tokens())
     node = next(ostrel.parse_string(COUNTER).find("ModuleIdentifier"))
