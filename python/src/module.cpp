@@ -649,7 +649,7 @@ PYBIND11_MODULE(_ostrel, m) {
       .def_property_readonly("diagnostics",
                              [](const Tree& t) {
                                py::list out;
-                               for (const Error& e : t.parsed.diagnostics)
+                               for (const o::Error& e : t.parsed.diagnostics)
                                  out.append(error_object(error_info(e, t.path, t.text)));
                                return out;
                              })
@@ -657,7 +657,7 @@ PYBIND11_MODULE(_ostrel, m) {
       .def("location", [](const Tree& t, uint64_t offset) { return Node::location_of(t, offset); });
 
   const auto options = [](bool recover, size_t error_limit, bool keep_comments) {
-    Options o;
+    o::Options o;
     o.recover = recover;
     o.error_limit = error_limit;
     o.keep_comments = keep_comments;
