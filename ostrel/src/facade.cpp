@@ -165,6 +165,10 @@ Expected<Parsed> parse_preprocessed(Preprocessed p, const Options& options) {
   }
   std::stable_sort(placed.begin(), placed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  // The grammar gets room for one repair when the preprocessor's errors reached the limit, so that a
+  // tree is still made: the limit holds for the two together.
+  if (options.error_limit != 0 && placed.size() > options.error_limit)
+    placed.erase(placed.begin() + std::ptrdiff_t(options.error_limit), placed.end());
   std::vector<Error> diagnostics;
   diagnostics.reserve(placed.size());
   for (auto& [at, e] : placed) diagnostics.push_back(std::move(e));
