@@ -84,7 +84,9 @@ TEST(RoundTrip, WholeFileGoldenCases) {
     const std::string what = c.file + ": " + c.name;
     // A failing case stops where it fails; it still preprocesses and rebuilds.
     const int parses = round_trip(dir.write("case" + std::to_string(n) + ".sv", c.input), {}, what);
-    if (c.has_expect && c.expect.find("failed at") == std::string::npos) EXPECT_EQ(parses, 2) << what;
+    if (c.has_expect && c.expect.find("failed at") == std::string::npos) {
+      EXPECT_EQ(parses, 2) << what;
+    }
   }
   EXPECT_GT(n, 0);
 }

@@ -19,6 +19,7 @@
 
 #include "framework/keywords.hpp"
 #include "framework/top.hpp"
+#include "large_stack.hpp"
 #include "tools/temp_dir.hpp"
 
 namespace ostrel {
@@ -675,7 +676,9 @@ TEST(PreprocessLines, EveryDirectiveKeepsTheLinesOfTheSource) {
           EXPECT_EQ(out.find("c */"), std::string_view::npos);
           EXPECT_EQ(out.find("//"), std::string_view::npos);
         }
-        if (taken) EXPECT_EQ(line_of(out, "@in"), line_of(text, "@in"));
+        if (taken) {
+          EXPECT_EQ(line_of(out, "@in"), line_of(text, "@in"));
+        }
         // Each line feed comes from a line feed of the source, in its place.
         for (size_t k = out.find('\n'); k != std::string_view::npos; k = out.find('\n', k + 1)) {
           const std::optional<Origin> o = pp.origin(k);
@@ -887,6 +890,14 @@ TEST(PreprocessKeywords, VersionsActWhereTheyStandAndDoNotLeak) {
   EXPECT_EQ(stack, before);
 }
 
+// Preprocesses `text` on the parse stack, as the entry functions do: expansions nested to the depth
+// limit take more than a thread's default stack in the sanitizer build, whose frames are far larger.
+Expected<Preprocessed> deep_preprocess(const std::string& text) {
+  std::optional<Expected<Preprocessed>> r;
+  run_on_large_stack([&] { r.emplace(preprocess_str(text, "t.sv", {}, {})); });
+  return std::move(*r);
+}
+
 TEST(PreprocessBounds, SelfUseEndsInPreprocess) {
   const std::vector<std::string> texts = {
       "`define R `R\n`R",
@@ -896,7 +907,7 @@ TEST(PreprocessBounds, SelfUseEndsInPreprocess) {
   };
   for (const std::string& t : texts) {
     const auto start = std::chrono::steady_clock::now();
-    Expected<Preprocessed> r = preprocess_str(t, "t.sv", {}, {});
+    Expected<Preprocessed> r = deep_preprocess(t);
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(r.ok()) << t;
     EXPECT_EQ(r.error().kind().index(), kPreprocess) << t;
@@ -912,10 +923,10 @@ TEST(PreprocessBounds, NestingOfExactlyTheBound) {
       t += "`define M" + std::to_string(i) + " `M" + std::to_string(i - 1) + "\n";
     return t + "`M" + std::to_string(top);
   };
-  Expected<Preprocessed> ok = preprocess_str(chain(kMaxExpansionDepth - 1), "t.sv", {}, {});
+  Expected<Preprocessed> ok = deep_preprocess(chain(kMaxExpansionDepth - 1));
   ASSERT_TRUE(ok.ok()) << to_string(ok.error());
   EXPECT_NE(ok.value().text.text().find('x'), std::string_view::npos);
-  Expected<Preprocessed> deep = preprocess_str(chain(kMaxExpansionDepth), "t.sv", {}, {});
+  Expected<Preprocessed> deep = deep_preprocess(chain(kMaxExpansionDepth));
   ASSERT_FALSE(deep.ok());
   EXPECT_EQ(deep.error().kind().index(), kPreprocess);
 }

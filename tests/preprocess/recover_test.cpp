@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <ostrel/preprocess.hpp>
 #include <ostrel/report.hpp>
 
+#include "large_stack.hpp"
 #include "tools/temp_dir.hpp"
 
 namespace ostrel {
@@ -62,7 +64,11 @@ Recovered recover(std::string_view text, const testing::TempDir& dir, size_t lim
   Options options;
   options.recover = true;
   options.error_limit = limit;
-  Expected<Preprocessed> r = preprocess_str(text, main, {}, {dir.path()}, options);
+  // On the parse stack, as the entry functions run: expansions nested to the depth limit take more than
+  // a thread's default stack in the sanitizer build.
+  std::optional<Expected<Preprocessed>> run;
+  run_on_large_stack([&] { run.emplace(preprocess_str(text, main, {}, {dir.path()}, options)); });
+  Expected<Preprocessed> r = std::move(*run);
   if (!r) return {{"failed: " + to_string(r.error())}, ""};
   Recovered out{{}, std::string(r.value().text.text())};
   for (const Error& e : r.value().diagnostics) out.diagnostics.push_back(describe(e, main, text));

@@ -36,7 +36,7 @@ Opt<PResult<Identifier>> plain_terminal_name(Span s) {
   if (!kFirstSimpleIdentifier.admits(s)) return {};
   PResult<Identifier> id = simple_identifier_token(s);
   if (!id.ok() || (!id.rest().rest.starts_with(',') && !id.rest().rest.starts_with(')'))) return {};
-  return std::move(id);
+  return id;
 }
 
 }  // namespace
