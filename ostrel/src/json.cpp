@@ -275,17 +275,22 @@ void write_error(Sink& sink, const std::filesystem::path& file, const Error& err
   sink.raw("}");
 }
 
-}  // namespace
-
-void write_json(std::ostream& out, const std::filesystem::path& file, const SyntaxTree& tree) {
-  Sink sink(out);
-  write_head(sink, file, true);
+// The document's sources and tree after its head, and its end.
+void write_tree_and_end(Sink& sink, const SyntaxTree& tree) {
   TreeWriter writer(sink, tree.text());
   writer.sources();
   sink.raw(",\"tree\":");
   writer.tree(tree.root().ref());
   sink.raw("}\n");
   sink.flush();
+}
+
+}  // namespace
+
+void write_json(std::ostream& out, const std::filesystem::path& file, const SyntaxTree& tree) {
+  Sink sink(out);
+  write_head(sink, file, true);
+  write_tree_and_end(sink, tree);
 }
 
 void write_json(std::ostream& out, const std::filesystem::path& file, const SyntaxTree& tree,
@@ -304,12 +309,7 @@ void write_json(std::ostream& out, const std::filesystem::path& file, const Synt
     write_error(sink, file, errors[i]);
   }
   sink.raw("]");
-  TreeWriter writer(sink, tree.text());
-  writer.sources();
-  sink.raw(",\"tree\":");
-  writer.tree(tree.root().ref());
-  sink.raw("}\n");
-  sink.flush();
+  write_tree_and_end(sink, tree);
 }
 
 void write_json(std::ostream& out, const std::filesystem::path& file, const Error& error) {
