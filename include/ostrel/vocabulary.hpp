@@ -481,13 +481,13 @@ class Vec : detail::VecCell<T> {
   using C::destroy;
   using C::free_storage;
   using C::items_of;
+  using C::kMaxSize;
   using C::make;
   using C::make_exact;
   using C::room_of;
   using C::set_size;
   using C::size_of;
   using C::wide;
-  using C::kMaxSize;
 
  public:
   // The elements, to change in place: what mut() gives once the list is its cell's sole owner. Each
@@ -644,8 +644,7 @@ class Vec : detail::VecCell<T> {
 // no cell for a list of none or one. A longer list is held in a cell as any list is, marked by the
 // union's kList state. The interface is the same as any list's.
 template <class T>
-  requires vec_one_in_place<T>::value
-class Vec<T> : detail::VecCell<T> {
+requires vec_one_in_place<T>::value class Vec<T> : detail::VecCell<T> {
   using C = detail::VecCell<T>;
   using Head = CellHead;
   using C::items_of;
@@ -675,7 +674,9 @@ class Vec<T> : detail::VecCell<T> {
       return 1;
     }
     bool empty() const noexcept { return size() == 0; }
-    T* data() noexcept { return slot_.index_ == kList ? (slot_.cell_ ? items_of(slot_.cell_) : nullptr) : &slot_; }
+    T* data() noexcept {
+      return slot_.index_ == kList ? (slot_.cell_ ? items_of(slot_.cell_) : nullptr) : &slot_;
+    }
     T* begin() noexcept { return data(); }
     T* end() noexcept { return data() + size(); }
     T& operator[](size_t i) noexcept { return data()[i]; }
@@ -853,7 +854,8 @@ class Vec<T> : detail::VecCell<T> {
 
   bool operator==(const Vec& o) const {
     if (size() != o.size()) return false;
-    if (items_.slot_.index_ == kList && o.items_.slot_.index_ == kList && items_.slot_.cell_ == o.items_.slot_.cell_)
+    if (items_.slot_.index_ == kList && o.items_.slot_.index_ == kList &&
+        items_.slot_.cell_ == o.items_.slot_.cell_)
       return true;
     for (size_t i = 0; i < size(); ++i) {
       if (!((*this)[i] == o[i])) return false;
@@ -1042,7 +1044,7 @@ class UnionBase {
   ~Name() {                                                                                                 \
     if (index_ != 0 && cell_ && ::ostrel::release(cell_)) drop_cell();                                      \
   }                                                                                                         \
-  /* A list of these holds one in place; a longer list's cell is held in this state, in the cell pointer. */ \
+  /* A list of these holds one in place, and a longer list's cell in state kList. */                        \
   static constexpr uint32_t kList = kNoCase - 1;                                                            \
   template <class>                                                                                          \
   friend class ::ostrel::Vec;                                                                               \
@@ -1080,7 +1082,7 @@ class UnionBase {
   const ::ostrel::Locate& located() const noexcept {                                                        \
     return *std::launder(reinterpret_cast<const ::ostrel::Locate*>(&cell_));                                \
   }                                                                                                         \
-  /* Frees the cell whose last reference this held: a list's (state kList) or a case's. */                 \
+  /* Frees the cell whose last reference this held: a list's (state kList) or a case's. */                  \
   [[gnu::noinline]] void drop_cell() noexcept {                                                             \
     if (index_ == kList) {                                                                                  \
       ::ostrel::free_cell(&::ostrel::Vec<Name>::destroy_list, 0, cell_);                                    \
