@@ -122,6 +122,11 @@ class Substitution {
       } else if (c == '/' && !in_quote_ && next_is(i + 1, "/")) {
         const size_t cont = body.find("\\\n", i + 2);
         i = cont == std::string_view::npos ? n : cont;
+        // The comment is white space: where the continuation joins its line to the next, a blank keeps
+        // the words on either side apart.
+        if (i + 2 < n && !keep_lines_ && !out.empty() && !is_white(out.back()) && !is_white(body[i + 2])) {
+          out.push_back(' ');
+        }
       } else if (c == '/' && !in_quote_ && next_is(i + 1, "*")) {
         const size_t close = body.find("*/", i + 2);
         const size_t e = close == std::string_view::npos ? n : close + 2;
@@ -219,9 +224,10 @@ class Substitution {
 };
 
 // An actual as it is bound: its comments go, as they do from a file's text (a block comment leaves its
-// line feeds, a line comment the line feed after it), and a double backtick pastes the texts on either
-// side together. String literals stay as written. `a` itself where it holds neither; else the text is
-// made in stores[k], the stores being made, one for each actual, at the first actual that needs one.
+// line feeds, a line comment the line feed after it, and a comment that leaves none a blank where no
+// white space stands beside it), and a double backtick pastes the texts on either side together. String
+// literals stay as written. `a` itself where it holds neither; else the text is made in stores[k], the stores
+// being made, one for each actual, at the first actual that needs one.
 std::string_view bound_text(std::span<const std::string_view> actuals, size_t k,
                             std::vector<std::string>& stores) {
   const std::string_view a = actuals[k];
@@ -240,8 +246,13 @@ std::string_view bound_text(std::span<const std::string_view> actuals, size_t k,
       i = e;
     } else if (comment != 0 && comment != std::string_view::npos) {
       const std::string_view text = a.substr(i, comment);
-      store.append(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), '\n');
+      const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+      store.append(lines, '\n');
       i += comment;
+      if (lines == 0 && !store.empty() && !parser::is_blank(store.back()) && i < a.size() &&
+          !parser::is_blank(a[i])) {
+        store.push_back(' ');
+      }
     } else if (c == '`' && i + 1 < a.size() && a[i + 1] == '`') {
       i += 2;
     } else {

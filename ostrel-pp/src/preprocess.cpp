@@ -400,12 +400,14 @@ class DesignNesting {
 
 namespace {
 
-// One piece of an expansion's text as the walk acts on it: a run of plain text, or a macro use.
+// One piece of an expansion's text as the walk acts on it: a run of plain text, a macro use, or a block
+// comment that holds no line end (white space between the words around it).
 struct Scanned {
   uint64_t begin = 0;
   uint64_t end = 0;
   bool is_use = false;
   MacroUse use;
+  bool comment = false;
 };
 
 // The end of the white space a token of a directive holds from `p` on, in text that ends at `end`: blanks,
@@ -489,12 +491,15 @@ bool scan_expansion(std::string_view text, uint64_t begin, uint64_t end, uint32_
     } else if (rest.starts_with("/*")) {
       const size_t close = rest.find("*/", 2);
       if (close == std::string_view::npos) return false;
-      // The comment goes; its line ends stay, each a piece of its own (none inside a `" string).
+      // The comment goes; its line ends stay, each a piece of its own, or it separates the words around
+      // it (nothing of it inside a `" string).
       if (!in_string) {
+        const size_t before = pieces.size();
         for (uint64_t lf = next_line_end(text, p, p + close); lf < p + close;
              lf = next_line_end(text, lf + 1, p + close)) {
           pieces.push_back(Scanned{lf, lf + 1, false, {}});
         }
+        if (pieces.size() == before) pieces.push_back(Scanned{p, p + close + 2, false, {}, true});
       }
       p += close + 2;
     } else if (rest[0] != '`') {
@@ -567,7 +572,9 @@ class Walker {
   Expected<Walked> walk(std::vector<Scanned>& pieces) {
     for (Scanned& p : pieces) {
       std::optional<Error> e;
-      if (!p.is_use) {
+      if (p.comment) {
+        e = emit_separator(p.begin, p.end);
+      } else if (!p.is_use) {
         e = dropped_.empty() ? append_plain(text_.substr(p.begin, p.end - p.begin))
                              : emit(Locate{p.begin, 0, uint32_t(p.end - p.begin)});
       } else if (!in_dropped(p.begin)) {
@@ -755,7 +762,22 @@ class Walker {
   std::optional<Error> emit_comment(uint64_t begin, uint64_t end, bool keep = true) {
     const bool open_line = end == text_.size() && ctx_.included && text_.substr(begin, 2) == "//";
     if (keep && keep_comments_ && !open_line) return emit(Locate{begin, 0, uint32_t(end - begin)});
-    return ctx_.in_string ? std::nullopt : emit_line_feeds(begin, end);
+    if (ctx_.in_string) return std::nullopt;
+    if (next_line_end(text_, begin, end) < end) return emit_line_feeds(begin, end);
+    return emit_separator(begin, end);
+  }
+
+  // A comment is white space: one that gives no line feed, the bytes [begin, end) of the source, gives a
+  // blank where no white space stands beside it, so that the words around it stay apart ("a/**/b" is
+  // "a b"). The blank is text the preprocessor makes, mapped to the comment's first byte.
+  std::optional<Error> emit_separator(uint64_t begin, uint64_t end) {
+    // Nothing stands before the start of the main file; an expansion's text follows the text before its
+    // use.
+    const std::string_view before = keep_origins_ ? out_.text() : std::string_view(plain_);
+    if (before.empty() ? keep_origins_ && !ctx_.included : parser::is_blank(before.back()))
+      return std::nullopt;
+    if (end < text_.size() && parser::is_blank(text_[end])) return std::nullopt;
+    return emit_at_use(" ", begin, end);
   }
 
   template <class D>

@@ -758,6 +758,50 @@ TEST(PreprocessLines, BlockCommentsKeepTheirLineFeeds) {
   }
 }
 
+// A comment is white space: one that leaves no line feed and stands between two words gives one blank,
+// wherever it stands, so that the words stay apart ("module/**/m" is no "modulem"). In a file the blank
+// maps to the comment's first byte. Where white space stands beside the comment already, it gives nothing.
+TEST(PreprocessLines, ACommentBetweenTwoWordsKeepsThemApart) {
+  struct SeparatorCase {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const std::string id = "`define ID(x) x\n";
+  const std::vector<SeparatorCase> cases = {
+      {"a block comment between two words", "module/**/m;", "module m;"},
+      {"a block comment with a blank beside it", "a /* b */c d/**/ e", "a c d e"},
+      {"several in a row", "a/**//* b */c", "a c"},
+      {"a block comment over lines gives its line feed only", "a/*\n*/b", "a\nb"},
+      {"at the start of the file", "/* head */module m;", "module m;"},
+      {"at the end of the file", "endmodule/* tail */", "endmodule "},
+      {"a line comment at the end of a line", "a// c\nb", "a\nb"},
+      {"after a directive's last token", "`__LINE__/**/x", "1 x"},
+      {"after a use's list", id + "`ID(1)/**/x", "\n 1 x"},
+      {"inside an actual", id + "`ID(p/**/q)", "\n p q "},
+      {"inside a stringified actual", "`define S(x) `\"x`\"\n`S(p/**/q)", "\n \"p q\" "},
+      {"in a body", "`define B a/**/b\n`B", "\n a b "},
+      {"in a body with a use", id + "`define C `ID(a)/**/b\n`C", "\n\n  a b "},
+      {"a line comment in a body before a continuation", "`define L a// c\\\nb\n`L", "\n\n a b "},
+      {"a block comment in a `\" string stays text", "`define Q `\"a/**/b`\"\n`Q", "\n \"a/**/b\" "},
+  };
+  for (const SeparatorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Expected<Preprocessed> r = preprocess_str(c.text, "t.sv", {}, {});
+    ASSERT_TRUE(r.ok()) << to_string(r.error());
+    const PreprocessedText& pp = r.value().text;
+    EXPECT_EQ(pp.text(), c.expected);
+    // A blank of the text outside an expansion that no blank of the file gave stands for a comment, or is
+    // the blank after a use's expansion.
+    for (size_t k = 0; k < pp.text().size(); ++k) {
+      if (pp.text()[k] != ' ' || pp.copied_from(k) || !pp.expansions_at(k).empty()) continue;
+      const uint64_t at = pp.origin(k)->offset;
+      EXPECT_TRUE(c.text.substr(at, 2) == "/*" || c.text[at] == '`') << "byte " << k << " from " << at;
+    }
+    EXPECT_EQ(pp.rebuild(0), c.text);
+  }
+}
+
 // A carriage return alone ends a line, as a line feed and the two together do; a byte-order mark before
 // a file's text is dropped; form feed and vertical tab are white space.
 TEST(PreprocessLines, LineEndsByteOrderMarksAndOtherBlanks) {
