@@ -231,6 +231,23 @@ TEST(MacroExpansion, QuotedStringsAndStringLiterals) {
   });
 }
 
+// A string literal in an actual that `"...`" turns into a string stands in it as written: its quotation
+// marks and backslashes escaped, so that the string made is one literal that holds it, and nothing inside
+// it expanded. `\`" next to it gives \" as everywhere.
+TEST(MacroExpansion, StringLiteralsInAStringifiedActual) {
+  const std::string s = "`define S(x) `\"x`\"\n";
+  check_cases({
+      {"a string literal", s + "`S(\"hi\")", "\n \"\\\"hi\\\"\" "},
+      {"beside other text", s + "`S($display(\"v=%0d\", v))", "\n \"$display(\\\"v=%0d\\\", v)\" "},
+      {"an escape sequence", s + "`S(\"a\\n\")", "\n \"\\\"a\\\\n\\\"\" "},
+      {"an escaped quotation mark", s + "`S(\"say \\\"x\\\"\")", "\n \"\\\"say \\\\\\\"x\\\\\\\"\\\"\" "},
+      {"a macro use inside it stays", "`define W w\n" + s + "`S(`W \"`W\")", "\n\n \"w \\\"`W\\\"\" "},
+      {"between `\\`\"", "`define Q(x) `\"`\\`\"x`\\`\"`\"\n`Q(\"a\")", "\n \"\\\"\\\"a\\\"\\\"\" "},
+      {"an empty string literal", s + "`S(\"\")", "\n \"\\\"\\\"\" "},
+      {"in a `\" never closed it stays as written", "`define O(a) `\"a\n`O(\"x\")", "\n \"\"x\" "},
+  });
+}
+
 TEST(MacroExpansion, ArgumentsAfterWhiteSpace) {
   const std::string f = "`define F(a, b) [a|b]\n";
   const std::string n = "`define N body\n";
@@ -487,7 +504,7 @@ TEST(MacroExpansion, StringifiedArgumentsOverLines) {
       {"a line feed", s + "`S(a\nb)", "\n \"a b\" "},
       {"blanks and tabs", s + "`S(a  \t b)", "\n \"a b\" "},
       {"a line feed with blanks around it", s + "`S(a >\n   0;)", "\n \"a > 0;\" "},
-      {"a string literal keeps its blanks", s + "`S(\"a  b\"  c)", "\n \"\"a  b\" c\" "},
+      {"a string literal keeps its blanks", s + "`S(\"a  b\"  c)", "\n \"\\\"a  b\\\" c\" "},
       {"outside a string the line feed stays", "`define L(x) x\n`L(a\nb)", "\n a\nb "},
       {"three levels", levels + "`TRY(x, x >\n  0;)",
        "\n\n\n   if (!(x.randomize() with {x >\n  0;})) $error(\"x.randomize() with {x > 0;}\");   "},
