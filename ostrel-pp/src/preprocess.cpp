@@ -46,8 +46,10 @@ class Fd {
 
 // The whole content of a file, of whatever kind, up to its end (a character device such as the null
 // device gives the empty text). Opened without blocking, so that opening a pipe without a writer does
-// not wait; reading it then ends at once.
-Expected<std::string> read_source(const fs::path& path) {
+// not wait; reading it then ends at once. A text longer than kMaxTextBytes cannot be preprocessed: a
+// regular file that long is refused by its size before anything is read, and of a pipe or a device
+// (whose size only its end tells) at most one byte more is read; either sets `too_long` and gives no text.
+Expected<std::string> read_source(const fs::path& path, bool& too_long) {
   const auto file_error = [&](int e) {
     using Why = ErrorKind::File::Why;
     const Why why = e == ENOENT || e == ENOTDIR ? Why::NotFound
@@ -63,6 +65,8 @@ Expected<std::string> read_source(const fs::path& path) {
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return file_error(errno);
   if (S_ISDIR(st.st_mode)) return file_error(EISDIR);
+  too_long = S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxTextBytes;
+  if (too_long) return std::string();
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
 
@@ -70,13 +74,18 @@ Expected<std::string> read_source(const fs::path& path) {
   if (S_ISREG(st.st_mode) && st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
   char buf[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    const size_t room = kMaxTextBytes + 1 - content.size();
+    const ssize_t n = ::read(fd.get(), buf, std::min(sizeof buf, room));
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       return Error(errno_code(errno));
     }
     content.append(buf, static_cast<size_t>(n));
+    if (content.size() > kMaxTextBytes) {
+      too_long = true;
+      return std::string();
+    }
   }
   // Bytes that are not UTF-8 are kept: comments and string literals may hold them, and the parse
   // refuses them elsewhere.
@@ -1334,8 +1343,10 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
 }
 
 Expected<Walked> run_file(const fs::path& path, Defines&& defines, const Context& ctx) {
-  Expected<std::string> content = read_source(path);
+  bool too_long = false;
+  Expected<std::string> content = read_source(path, too_long);
   if (!content) return std::move(content).error();
+  if (too_long) return ends_work(ctx, too_long_text(path, "file"));
   ctx.budget->add_source(content.value().size());
   Context file = ctx;
   file.cursor = nullptr;  // a reading of its own
