@@ -7,21 +7,12 @@
 #include <vector>
 
 #include "framework/parser.hpp"
+#include "tools/rule_fixture.hpp"
 
 namespace ostrel::parser {
 namespace {
 
-class Assertions : public ::testing::Test {
- protected:
-  void SetUp() override {
-    parser_state().memo.clear();
-    saved_ = version_stack();
-  }
-  void TearDown() override { version_stack() = saved_; }
-
- private:
-  std::vector<int> saved_;
-};
+using Assertions = ostrel::testing::RuleTest;
 
 TEST(AssertionKinds, TheStatementTypesAreTheThirteenFrom53) {
   const std::vector<std::pair<NodeKind, uint32_t>> kinds = {

@@ -2,22 +2,19 @@
 // kinds, a with operand that fills the memo table, long chains, and a module's covergroup, by its rule
 // and end to end through kestle.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "framework/parser.hpp"
+#include "tools/rule_fixture.hpp"
+#include "tools/run_program.hpp"
 #include "tools/temp_dir.hpp"
 
 namespace ostrel::parser {
 namespace {
 
-class Covergroups : public ::testing::Test {
- protected:
-  void SetUp() override { parser_state().memo.clear(); }
-};
+using Covergroups = ostrel::testing::RuleTest;
 
 TEST_F(Covergroups, TheWithAndSetWrappersOfOneTextAreTwoKindsWithEqualChildren) {
   const std::string text = "item > 2";
@@ -129,23 +126,12 @@ TEST_F(Covergroups, AModulesCovergroupParsesByItsRule) {
   EXPECT_EQ(r.node().items.size(), 4u);
 }
 
-// Runs kestle on the file and gives its output and exit status.
-std::pair<std::string, int> run_kestle(const std::filesystem::path& file) {
-  const std::string cmd = "'" OSTREL_KESTLE "' '" + file.string() + "'";
-  std::string out;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  const int st = pclose(pipe);
-  return {out, WIFEXITED(st) ? WEXITSTATUS(st) : -1};
-}
-
 TEST(CovergroupsEndToEnd, AModuleHoldingACovergroupParses) {
   ostrel::testing::TempDir dir;
   const std::string text =
       "module m(input logic clk, input logic [3:0] a, b);\n  " + kCovergroup + "\nendmodule\n";
-  const auto [out, status] = run_kestle(dir.write("cover.sv", text));
+  const auto [out, status] =
+      ostrel::testing::run_program(OSTREL_KESTLE, {dir.write("cover.sv", text).string()});
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("parse succeeded"), std::string::npos) << out;
 }

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "framework/parser.hpp"
+#include "tools/nesting.hpp"
+#include "tools/rule_fixture.hpp"
 
 namespace ostrel::parser {
 namespace {
 
-class Declarations : public ::testing::Test {
- protected:
-  void SetUp() override { parser_state().memo.clear(); }
-};
+using Declarations = ostrel::testing::RuleTest;
 
 // Counts what the memo protocol tells of one rule.
 struct RuleEvents : TraceSink {
@@ -103,11 +102,7 @@ std::string deep_enum(size_t depth) {
 }
 
 // type(type(...(int)...)), the type references nested `depth` deep.
-std::string deep_type_reference(size_t depth) {
-  std::string text;
-  for (size_t i = 0; i < depth; ++i) text += "type(";
-  return text + "int" + std::string(depth, ')');
-}
+std::string deep_type_reference(size_t depth) { return ostrel::testing::nested("type(", "int", ")", depth); }
 
 TEST_F(Declarations, DeepInputEndsInTheDepthFailureInsideIt) {
   struct Row {

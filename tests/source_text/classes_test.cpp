@@ -1,23 +1,20 @@
 // Tests of the class and constraint rules that a golden case cannot show: the form a keyword version
 // decides, the memo entries an implication reuses, input nested past the depth limit, and a whole file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "framework/keywords.hpp"
 #include "framework/parser.hpp"
+#include "tools/rule_fixture.hpp"
+#include "tools/run_program.hpp"
 #include "tools/temp_dir.hpp"
 
 namespace ostrel::parser {
 namespace {
 
-class Classes : public ::testing::Test {
- protected:
-  void SetUp() override { parser_state().memo.clear(); }
-};
+using Classes = ostrel::testing::RuleTest;
 
 // Where "new" is no reserved word it names an ordinary function, and the constructor form is never
 // reached; under the default words the same text is a constructor.
@@ -154,22 +151,10 @@ endpackage
 )";
 }
 
-// Runs kestle on the file and gives its output and exit status.
-std::pair<std::string, int> run_kestle(const std::filesystem::path& file) {
-  const std::string cmd = "'" OSTREL_KESTLE "' '" + file.string() + "'";
-  std::string out;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return {"", -1};
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  const int st = pclose(pipe);
-  return {out, WIFEXITED(st) ? WEXITSTATUS(st) : -1};
-}
-
 TEST(ClassesEndToEnd, APackageOfClassesWithConstraintsParses) {
   ostrel::testing::TempDir dir;
-  const auto [out, status] = run_kestle(dir.write("net_pkg.sv", package_text(false)));
+  const auto [out, status] =
+      ostrel::testing::run_program(OSTREL_KESTLE, {dir.write("net_pkg.sv", package_text(false)).string()});
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("parse succeeded"), std::string::npos) << out;
 }
@@ -177,7 +162,8 @@ TEST(ClassesEndToEnd, APackageOfClassesWithConstraintsParses) {
 // Covergroups do not parse yet: enable this once a class item can be a covergroup.
 TEST(ClassesEndToEnd, APackageOfClassesWithAnEmbeddedCovergroupParses) {
   ostrel::testing::TempDir dir;
-  const auto [out, status] = run_kestle(dir.write("net_pkg.sv", package_text(true)));
+  const auto [out, status] =
+      ostrel::testing::run_program(OSTREL_KESTLE, {dir.write("net_pkg.sv", package_text(true)).string()});
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("parse succeeded"), std::string::npos) << out;
 }
