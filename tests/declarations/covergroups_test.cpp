@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "framework/parser.hpp"
+#include "tools/nesting.hpp"
 #include "tools/rule_fixture.hpp"
 #include "tools/run_program.hpp"
 #include "tools/temp_dir.hpp"
@@ -71,34 +72,20 @@ TEST_F(Covergroups, AWithOperandPastTheMemoBoundStaysTheLeftOperandOfAnd) {
 
 // Long chains parse or end in the depth failure; none of them may overflow the stack.
 TEST_F(Covergroups, LongAndAndOrChainsEndWithoutACrash) {
-  auto joined = [](std::string_view item, std::string_view op, int n) {
-    std::string text(item);
-    for (int i = 1; i < n; ++i) text.append(op).append(item);
-    return text;
-  };
   struct Row {
     std::string text;
     PResult<SelectExpression> (*select)(Span);
     PResult<BlockEventExpression> (*block)(Span);
   };
-  for (const Row& row : {Row{joined("binsof(a)", " && ", 50000), &select_expression, nullptr},
-                         Row{joined("begin a", " or ", 50000), nullptr, &block_event_expression}}) {
+  using ostrel::testing::chain;
+  for (const Row& row : {Row{chain("binsof(a)", " && ", 50000), &select_expression, nullptr},
+                         Row{chain("begin a", " or ", 50000), nullptr, &block_event_expression}}) {
     parser_state().memo.clear();
     const Span s = Span::of(row.text);
     if (row.select) {
-      auto r = row.select(s);
-      if (r.ok()) {
-        EXPECT_EQ(r.rest().offset, row.text.size());
-      } else {
-        EXPECT_EQ(r.failure().report.front().kind, EntryKind::TooDeep);
-      }
+      ostrel::testing::expect_whole_or_too_deep(row.select(s), row.text);
     } else {
-      auto r = row.block(s);
-      if (r.ok()) {
-        EXPECT_EQ(r.rest().offset, row.text.size());
-      } else {
-        EXPECT_EQ(r.failure().report.front().kind, EntryKind::TooDeep);
-      }
+      ostrel::testing::expect_whole_or_too_deep(row.block(s), row.text);
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include "framework/keywords.hpp"
 #include "framework/parser.hpp"
+#include "tools/nesting.hpp"
 #include "tools/rule_fixture.hpp"
 #include "tools/run_program.hpp"
 #include "tools/temp_dir.hpp"
@@ -74,27 +75,15 @@ TEST_F(Classes, TheImplicationReusesThePrimaryTheExpressionFormRead) {
 // Nested ifs and implications parse or end in the depth failure inside the nesting; none may overflow
 // the stack.
 TEST_F(Classes, DeeplyNestedConstraintsEndWithoutACrash) {
-  auto repeated = [](std::string_view head, size_t n, std::string_view inner, std::string_view tail) {
-    std::string text;
-    for (size_t i = 0; i < n; ++i) text.append(head);
-    text.append(inner);
-    for (size_t i = 0; i < n; ++i) text.append(tail);
-    return text;
-  };
+  using ostrel::testing::nested;
   const size_t depth = 100000;
-  for (const std::string& text :
-       {repeated("if (c) ", depth, "x;", ""), repeated("a -> { ", depth, "x;", " }"),
-        repeated("foreach (a[i]) ", depth, "x;", "")}) {
+  for (const std::string& text : {nested("if (c) ", "x;", "", depth), nested("a -> { ", "x;", " }", depth),
+                                  nested("foreach (a[i]) ", "x;", "", depth)}) {
     SCOPED_TRACE(text.substr(0, 16));
     parser_state().memo.clear();
     auto r = constraint_expression(Span::of(text));
-    if (r.ok()) {
-      EXPECT_EQ(r.rest().offset, text.size());
-    } else {
-      EXPECT_FALSE(r.recoverable());
-      EXPECT_EQ(r.failure().report.front().kind, EntryKind::TooDeep);
-      EXPECT_GT(r.failure().report.front().span.offset, 0u);
-    }
+    ostrel::testing::expect_whole_or_too_deep(r, text);
+    if (!r.ok()) EXPECT_GT(r.failure().report.front().span.offset, 0u);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 #include "framework/keywords.hpp"
@@ -23,5 +24,17 @@ class RuleTest : public ::testing::Test {
  private:
   std::vector<int> saved_;
 };
+
+// A rule's result on deep input: the whole text, or the depth failure, which no alternative may take
+// up again.
+template <class T>
+void expect_whole_or_too_deep(const parser::PResult<T>& r, std::string_view text) {
+  if (r.ok()) {
+    EXPECT_EQ(r.rest().offset, text.size());
+  } else {
+    EXPECT_FALSE(r.recoverable());
+    EXPECT_EQ(r.failure().report.front().kind, parser::EntryKind::TooDeep);
+  }
+}
 
 }  // namespace ostrel::testing
