@@ -129,11 +129,55 @@ OSTREL_RULE(NameOfInstance, name_of_instance, kFirstIdentifier) {
 //   | named_port_connection { , named_port_connection }
 // The named list first: an ordered connection may be empty, so the ordered list matches everywhere. A
 // named list is never read again as ordered, so a list that mixes the two fails at the caller's ")".
-OSTREL_RULE(ListOfPortConnections, list_of_port_connections) {
+namespace {
+
+PResult<ListOfPortConnections> list_of_port_connections_generic(Span s) {
   Choice<ListOfPortConnections> c(s);
   if (c.alt_union(&list_of_port_connections_named)) return c.done();
   if (c.alt_union(&list_of_port_connections_ordered)) return c.done();
   return c.fail();
+}
+
+PResult<NamedPortConnection> named_port_connection_fast(Span s);
+
+// A named connection as its rule reads it: where the rule takes its fast path, that path in place,
+// without the rule's call (it keeps no memo entry).
+PResult<NamedPortConnection> named_connection_in_place(Span s) {
+  if (!s.rest.starts_with('.') || s.rest.starts_with(".*")) return named_port_connection(s);
+  return named_port_connection_fast(s);
+}
+
+// A list that begins with "." and a name: the named list, the first form, as its rule reads it, each
+// connection read in place. Where its first connection fails, the generic body tries both forms.
+PResult<ListOfPortConnections> list_of_port_connections_fast(Span s) {
+  using U = ListOfPortConnections;
+  PResult<List<Symbol, NamedPortConnection>> items =
+      list(s, ",", recovery_element(&named_connection_in_place));
+  if (!items.ok()) return items.recoverable() ? list_of_port_connections_generic(s) : items.take_failure();
+  return ok(items.rest(), U(U::ListOfPortConnectionsNamed{}, ListOfPortConnectionsNamed(items.take_node())));
+}
+
+// A list that begins with neither "." nor the "(" of an attribute: the named list, refused by its first
+// byte, notes its refusal at s, and the ordered list is the result where it matches. Where it fails the
+// generic body gives the failure of both.
+PResult<ListOfPortConnections> ordered_list_fast(Span s) {
+  (void)list_of_port_connections_named(s);
+  PResult<ListOfPortConnections> ordered = list_of_port_connections_ordered(s);
+  if (ordered.ok() || !ordered.recoverable()) return ordered;
+  return list_of_port_connections_generic(s);
+}
+
+}  // namespace
+
+OSTREL_RULE(ListOfPortConnections, list_of_port_connections) {
+  if (s.rest.starts_with('.')) {
+    if (s.rest.starts_with(".*")) return list_of_port_connections_generic(s);
+    return with_fast_path<ListOfPortConnections>(
+        "list_of_port_connections", s, &list_of_port_connections_fast, &list_of_port_connections_generic);
+  }
+  if (s.rest.starts_with('(')) return list_of_port_connections_generic(s);
+  return with_fast_path<ListOfPortConnections>("list_of_port_connections_ordered", s, &ordered_list_fast,
+                                               &list_of_port_connections_generic);
 }
 
 OSTREL_CASE_RULE(ListOfPortConnections, ListOfPortConnectionsNamed, list_of_port_connections_named,
