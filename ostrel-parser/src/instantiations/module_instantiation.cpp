@@ -31,6 +31,15 @@ PResult<ModuleInstantiation> module_instantiation_generic(Span s) {
   return instance_form<ModuleInstantiation, ModuleIdentifier>(s);
 }
 
+PResult<HierarchicalInstance> hierarchical_instance_fast(Span s);
+
+// An instance as its rule reads it: where the rule takes its fast path, that path in place, without the
+// rule's call (it keeps no memo entry).
+PResult<HierarchicalInstance> instance_in_place(Span s) {
+  if (!kFirstSimpleIdentifier.admits(s)) return hierarchical_instance(s);
+  return hierarchical_instance_fast(s);
+}
+
 // A simple module name without parameter values ("#" absent), instances that hierarchical_instance
 // reads, each after a ",", and ";": the tokens the generic body reads, without the memo entries of the
 // name; the list of instances refuses the "," where the ";" stands. Where an instance fails after a ","
@@ -38,14 +47,14 @@ PResult<ModuleInstantiation> module_instantiation_generic(Span s) {
 PResult<ModuleInstantiation> module_instantiation_fast(Span s) {
   PResult<Identifier> id = simple_identifier_token(s);
   if (!id.ok() || id.rest().rest.starts_with('#')) return module_instantiation_generic(s);
-  PResult<HierarchicalInstance> first = hierarchical_instance(id.rest());
+  PResult<HierarchicalInstance> first = instance_in_place(id.rest());
   if (!first.ok()) return first.recoverable() ? module_instantiation_generic(s) : first.take_failure();
   Span rest = first.rest();
   Vec<Tuple<Symbol, HierarchicalInstance>> more;
   while (rest.rest.starts_with(',')) {
     PResult<Symbol> comma = symbol(rest, ",");
     if (!comma.ok()) return module_instantiation_generic(s);
-    PResult<HierarchicalInstance> next = hierarchical_instance(comma.rest());
+    PResult<HierarchicalInstance> next = instance_in_place(comma.rest());
     if (!next.ok()) return next.recoverable() ? module_instantiation_generic(s) : next.take_failure();
     rest = next.rest();
     more.push_back(Tuple<Symbol, HierarchicalInstance>{comma.take_node(), next.take_node()});
@@ -83,6 +92,15 @@ OSTREL_RULE(ModuleInstantiation, module_instantiation, kFirstIdentifier) {
 // hierarchical_instance ::= name_of_instance ( [ list_of_port_connections ] )
 namespace {
 
+PResult<ListOfPortConnections> list_of_port_connections_fast(Span s);
+
+// The connections of an instance as their rule reads them: a named list in place, without the rule's
+// call (it keeps no memo entry).
+PResult<ListOfPortConnections> connections_in_place(Span s) {
+  if (!s.rest.starts_with('.') || s.rest.starts_with(".*")) return list_of_port_connections(s);
+  return list_of_port_connections_fast(s);
+}
+
 PResult<HierarchicalInstance> hierarchical_instance_generic(Span s) {
   OSTREL_TRY(name, name_of_instance(s));
   OSTREL_TRY(ports, paren(s, [](Span s) { return optional(s, &list_of_port_connections); }));
@@ -97,7 +115,7 @@ PResult<HierarchicalInstance> hierarchical_instance_fast(Span s) {
   if (!id.ok() || !id.rest().rest.starts_with('(')) return hierarchical_instance_generic(s);
   PResult<Symbol> open = symbol(id.rest(), "(");
   if (!open.ok()) return hierarchical_instance_generic(s);
-  PResult<ListOfPortConnections> ports = list_of_port_connections(open.rest());
+  PResult<ListOfPortConnections> ports = connections_in_place(open.rest());
   if (!ports.ok() && !ports.recoverable()) return ports.take_failure();
   const Span end = ports.ok() ? ports.rest() : open.rest();
   if (!end.rest.starts_with(')')) return hierarchical_instance_generic(s);
