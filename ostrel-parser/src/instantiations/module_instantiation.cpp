@@ -89,6 +89,11 @@ OSTREL_RULE(ModuleInstantiation, module_instantiation, kFirstIdentifier) {
                                              &module_instantiation_generic);
 }
 
+PResult<ModuleInstantiation> module_instantiation_in_place(Span s) {
+  if (!plain_instance_lead(s.rest)) return module_instantiation_generic(s);
+  return module_instantiation_fast(s);
+}
+
 // hierarchical_instance ::= name_of_instance ( [ list_of_port_connections ] )
 namespace {
 
