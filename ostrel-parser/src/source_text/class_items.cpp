@@ -182,12 +182,24 @@ std::string_view fast_class_item_word(const Span& s) noexcept {
 // method form is the first to succeed where it reads such an item; "constraint" and "covergroup" begin
 // neither a property nor a method, nor "covergroup" a constraint or a class. Elsewhere, and where that
 // form fails, the generic body runs.
+PResult<ClassMethod> class_method_in_place(Span s);
+
+// The method form at s, where a reserved word begins the text, as its rule reads it, without the rule's
+// call (it keeps no memo entry): the attributes refused by their first byte, noted at s, then the method.
+PResult<ClassItem> method_item_in_place(Span s) {
+  (void)attribute_instance(s);
+  PResult<ClassMethod> method = class_method_in_place(s);
+  if (!method.ok()) return method.take_failure();
+  const Span rest = method.rest();
+  return ok(rest, ClassItem(ClassItem::ClassItemMethod{}, ClassItemMethod({}, method.take_node())));
+}
+
 PResult<ClassItem> class_item_fast(Span s, std::string_view word) {
   PResult<ClassItem> item = [&]() -> PResult<ClassItem> {
     if (word == "pure") return pure_virtual_item(s);
     if (word == "constraint") return constraint_item(s);
     if (word == "covergroup") return class_item_covergroup(s);
-    return class_item_method(s);
+    return method_item_in_place(s);
   }();
   if (!item.ok()) return item.recoverable() ? class_item_generic(s) : std::move(item);
   note_refusal(s, TriedItem::token(kIdentifierToken));
@@ -382,6 +394,14 @@ PResult<ClassMethod> class_method_fast(Span s) {
   }();
   if (!method.ok() && method.recoverable()) return class_method_generic(start);
   return method;
+}
+
+// class_method at s as its rule reads it, without the rule's call (it keeps no memo entry), where the
+// rule's first-byte set admits s.
+PResult<ClassMethod> class_method_in_place(Span s) {
+  const std::string_view word = leading_word(s.rest);
+  if (word == "pure" || word == "extern" || word.empty()) return class_method_generic(s);
+  return class_method_fast(s);
 }
 
 }  // namespace
