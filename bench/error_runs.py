@@ -9,7 +9,7 @@ The shapes (all of them when none is named), each a generated file of COUNT faul
                and a text that parses, so that the run is mostly the report of the errors
   statements   an initial block of COUNT statements that each lack their right-hand side
   items        a module of COUNT items that each lack their name
-  ports        an instance of COUNT named port connections that each lack their closing parenthesis
+  ports        an instance of COUNT named port connections whose expression lacks its last operand
 
 Each file is run with kestle --error-limit 0, in the text form and with --json, RUNS times (default 3);
 a line gives the median wall time of each, and the ratio of each time to that of the count before it
@@ -32,7 +32,7 @@ SHAPES = {
     "macros": ("module m;\n", "  wire w{i} = `NOPE 1;\n", "endmodule\n"),
     "statements": ("module m;\ninitial begin\n", "  x{i} = ;\n", "end\nendmodule\n"),
     "items": ("module m;\n", "  wire = {i};\n", "endmodule\n"),
-    "ports": ("module m;\nsub u(\n", "  .p{i}(a{i},\n", "  .z(z));\nendmodule\n"),
+    "ports": ("module m;\nsub u(\n", "  .p{i}(a{i} +),\n", "  .z(z));\nendmodule\n"),
 }
 
 
