@@ -700,7 +700,9 @@ TEST(PreprocessLines, EveryDirectiveKeepsTheLinesOfTheSource) {
         for (size_t k = out.find('\n'); k != std::string_view::npos; k = out.find('\n', k + 1)) {
           const std::optional<Origin> o = pp.origin(k);
           ASSERT_TRUE(o);
-          if (o->path == "t.sv") EXPECT_EQ(text[o->offset], '\n') << k;
+          if (o->path == "t.sv") {
+            EXPECT_EQ(text[o->offset], '\n') << k;
+          }
         }
       }
     }
@@ -767,7 +769,9 @@ TEST(PreprocessLines, BlockCommentsKeepTheirLineFeeds) {
     ASSERT_TRUE(r.ok()) << to_string(r.error());
     const PreprocessedText& pp = r.value().text;
     EXPECT_EQ(pp.text(), c.expected);
-    if (c.text.find('@') != std::string::npos) EXPECT_EQ(line_of(pp.text(), "@"), line_of(c.text, "@"));
+    if (c.text.find('@') != std::string::npos) {
+      EXPECT_EQ(line_of(pp.text(), "@"), line_of(c.text, "@"));
+    }
     for (size_t k = pp.text().find('\n'); c.in_file && k != std::string_view::npos;
          k = pp.text().find('\n', k + 1)) {
       EXPECT_EQ(c.text[pp.origin(k)->offset], '\n') << k;

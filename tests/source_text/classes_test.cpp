@@ -83,7 +83,9 @@ TEST_F(Classes, DeeplyNestedConstraintsEndWithoutACrash) {
     parser_state().memo.clear();
     auto r = constraint_expression(Span::of(text));
     ostrel::testing::expect_whole_or_too_deep(r, text);
-    if (!r.ok()) EXPECT_GT(r.failure().report.front().span.offset, 0u);
+    if (!r.ok()) {
+      EXPECT_GT(r.failure().report.front().span.offset, 0u);
+    }
   }
 }
 

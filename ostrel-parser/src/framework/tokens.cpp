@@ -35,7 +35,7 @@ bool may_start_white_space(const Span& s) {
 
 }  // namespace
 
-bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
+bool take_white_space_from(Span& s, Vec<WhiteSpace>& out, Failure& f) {
   const ParserState& st = parser_state();
   for (;;) {
     if (!may_start_white_space(s)) {
