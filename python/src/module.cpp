@@ -436,15 +436,20 @@ const char* kind_word(const ErrorKind& kind) {
   return kind.index() < std::size(kNames) ? kNames[kind.index()] : "error";
 }
 
-ErrorInfo error_info(const Error& error, const std::filesystem::path& file,
-                     const std::optional<std::string>& main_text) {
+// The files the reports of a parse's errors read: the main file's text as given, when it was, and the
+// others from disk, each once however many errors lie in it. file and main_text outlive the cache.
+SourceCache error_sources(const std::filesystem::path& file, const std::optional<std::string>& main_text) {
+  return SourceCache([main = &file, text = &main_text](const std::filesystem::path& p) {
+    if (*text && p == *main) return **text;
+    return read_file(p).value_or(std::string());
+  });
+}
+
+ErrorInfo error_info(const Error& error, const std::filesystem::path& file, SourceCache& sources) {
   // The kind is that of the innermost cause of an include failure.
   const Error* inner = &error;
   while (inner->kind().is<ErrorKind::Include>() && inner->error_cause()) inner = inner->error_cause();
-  const FailureReport report = failure_report(file, error, [&](const std::filesystem::path& p) {
-    if (main_text && p == file) return *main_text;
-    return read_file(p).value_or(std::string());
-  });
+  const FailureReport report = failure_report(file, error, sources);
   ErrorInfo info;
   info.kind = kind_word(inner->kind());
   info.file = report.file.string();
@@ -455,6 +460,12 @@ ErrorInfo error_info(const Error& error, const std::filesystem::path& file,
   for (const ErrorKind::IncludedFrom& i : report.included_from)
     info.included_from.emplace_back(i.file.string(), i.line);
   return info;
+}
+
+ErrorInfo error_info(const Error& error, const std::filesystem::path& file,
+                     const std::optional<std::string>& main_text) {
+  SourceCache sources = error_sources(file, main_text);
+  return error_info(error, file, sources);
 }
 
 // The Python exception object for a failure, of the class its kind names.
@@ -649,8 +660,9 @@ PYBIND11_MODULE(_ostrel, m) {
       .def_property_readonly("diagnostics",
                              [](const Tree& t) {
                                py::list out;
+                               o::SourceCache sources = error_sources(t.path, t.text);
                                for (const o::Error& e : t.parsed.diagnostics)
-                                 out.append(error_object(error_info(e, t.path, t.text)));
+                                 out.append(error_object(error_info(e, t.path, sources)));
                                return out;
                              })
       .def("text_form", [](const Tree& t) { return to_py(t.tree().text_form()); })
