@@ -411,6 +411,9 @@ def gen_header(types, order):
                    f"struct {d.name} {{\n  bool operator==(const {d.name}&) const {{ return true; }}\n}};\n"
                    f"inline void push_entries(RefNodes&, const {d.name}&) {{}}\n\n")
     for d in sorted((d for d in types.values() if d.what == "union"), key=lambda d: d.kind):
+        if locate_in_place(d):
+            out.append(f"// A list of {d.name} keeps one in place.\ntemplate <>\nstruct vec_one_in_place<{d.name}> : std::true_type {{}};\n\n")
+    for d in sorted((d for d in types.values() if d.what == "union"), key=lambda d: d.kind):
         out.append(union_decl(d))
     # The token records come first: the wrappers hold Symbols by value.
     first = [d for d in order if d.name in ("Symbol", "Keyword")]

@@ -53,11 +53,18 @@ struct FailureReport {
 // The report of `error`, the failure of the file named `file`.
 FailureReport failure_report(const std::filesystem::path& file, const Error& error, const ReadFile& read);
 
+// The links of a long include chain that the text form prints: those nearest the failure and those
+// where the chain began.
+inline constexpr size_t kIncludeLinksInnermost = 3;
+inline constexpr size_t kIncludeLinksOutermost = 1;
+
 // What kestle prints for a file that failed: "parse failed: " and the quoted name, then, for a failure
 // with a place, "FILE:LINE:COL: message", the location block, one "in expansion of macro NAME defined at
 // FILE:LINE" line per expansion and one " included from FILE:LINE" line per include (an include
 // directive that failed: " FILE:LINE: message" and the includes around it); a failure without a place
-// gives its message in parentheses after the name.
+// gives its message in parentheses after the name. Of a chain of more includes than
+// kIncludeLinksInnermost + kIncludeLinksOutermost + 1, the innermost and the outermost links are printed,
+// with " ... N more includes" between them (the report keeps the whole chain).
 std::string failure_text(const std::filesystem::path& file, const Error& error, const ReadFile& read);
 // What kestle prints for a file with `errors` (diagnostics of a recovering parse, in order): the first as
 // failure_text gives it, each other one as the lines after failure_text's first (its message alone where

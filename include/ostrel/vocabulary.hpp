@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <new>
@@ -399,13 +400,11 @@ class Opt : public detail::OptBase<T> {
   bool operator==(const Opt& o) const { return this->equals(o); }
 };
 
-// An ordered list whose elements are shared copy-on-write; an empty list allocates nothing. The
-// elements live in the list's cell, so that a list is one allocation. The count of elements is held in
-// the cell head's tag. A list whose room is its size (one or two elements, or made at its size: a copy,
-// a list made whole) needs nothing more; a list with room to spare holds its room in a word before the
-// elements and has kWide set in the tag.
+namespace detail {
+// The cell of a list: the count of elements in the head's tag, then (for a list with room to spare,
+// kWide set in the tag) its room in a word, then the elements.
 template <class T>
-class Vec {
+struct VecCell {
   using Head = CellHead;
   static constexpr uint32_t kWide = uint32_t{1} << 31;
   static constexpr uint32_t kMaxSize = kWide - 1;
@@ -462,6 +461,33 @@ class Vec {
     for (uint32_t i = 0; i < n; ++i) items[i].~T();
     free_storage(h);
   }
+};
+}  // namespace detail
+
+// Whether a list of T keeps one element in place (see the list of such unions below). Set for the node
+// types that the schema marks, before any list of them is made; it needs T only declared.
+template <class T>
+struct vec_one_in_place : std::false_type {};
+
+// An ordered list whose elements are shared copy-on-write; an empty list allocates nothing. The
+// elements live in the list's cell, so that a list is one allocation. The count of elements is held in
+// the cell head's tag. A list whose room is its size (one or two elements, or made at its size: a copy,
+// a list made whole) needs nothing more; a list with room to spare holds its room in a word before the
+// elements and has kWide set in the tag.
+template <class T>
+class Vec : detail::VecCell<T> {
+  using C = detail::VecCell<T>;
+  using Head = CellHead;
+  using C::destroy;
+  using C::free_storage;
+  using C::items_of;
+  using C::kMaxSize;
+  using C::make;
+  using C::make_exact;
+  using C::room_of;
+  using C::set_size;
+  using C::size_of;
+  using C::wide;
 
  public:
   // The elements, to change in place: what mut() gives once the list is its cell's sole owner. Each
@@ -603,6 +629,234 @@ class Vec {
   bool operator==(const Vec& o) const {
     if (items_.cell_ == o.items_.cell_) return true;
     if (size() != o.size()) return false;
+    for (size_t i = 0; i < size(); ++i) {
+      if (!((*this)[i] == o[i])) return false;
+    }
+    return true;
+  }
+
+ private:
+  Items items_;
+};
+
+// A list of a union that holds its commonest case in place (white space: nearly every token has none
+// or one run of blanks after it) keeps a single element in place too, in the room of one element:
+// no cell for a list of none or one. A longer list is held in a cell as any list is, marked by the
+// union's kList state. The interface is the same as any list's.
+template <class T>
+requires vec_one_in_place<T>::value class Vec<T> : detail::VecCell<T> {
+  using C = detail::VecCell<T>;
+  using Head = CellHead;
+  using C::items_of;
+  using C::kMaxSize;
+  using C::make;
+  using C::make_exact;
+  using C::room_of;
+  using C::set_size;
+  using C::size_of;
+  using C::wide;
+  static constexpr uint32_t kList = T::kList;
+  static constexpr uint32_t kNone = ~uint32_t(0);  // the union's state of no case
+
+ public:
+  // Frees a list's cell: the union's kList state holds it.
+  static void destroy_list(uint32_t, CellHead* h) noexcept { C::destroy(0, h); }
+
+  class Items {
+   public:
+    Items(const Items&) = delete;
+    Items& operator=(const Items&) = delete;
+
+    size_t size() const noexcept {
+      const uint32_t i = slot_.index_;
+      if (i == kNone) return 0;
+      if (i == kList) return slot_.cell_ ? size_of(slot_.cell_) : 0;
+      return 1;
+    }
+    bool empty() const noexcept { return size() == 0; }
+    T* data() noexcept {
+      return slot_.index_ == kList ? (slot_.cell_ ? items_of(slot_.cell_) : nullptr) : &slot_;
+    }
+    T* begin() noexcept { return data(); }
+    T* end() noexcept { return data() + size(); }
+    T& operator[](size_t i) noexcept { return data()[i]; }
+    T& front() noexcept { return data()[0]; }
+    T& back() noexcept { return data()[size() - 1]; }
+
+    void reserve(size_t n) {
+      if (n <= 1 || n <= room()) return;
+      Head* h = make(checked(n), true);
+      move_into(h);
+    }
+    template <class... A>
+    T& emplace_back(A&&... a) {
+      const uint32_t i = slot_.index_;
+      if (i == kNone || (i == kList && !slot_.cell_)) {
+        // The slot holds nothing to free: the element is made in it.
+        ::new (static_cast<void*>(&slot_)) T(std::forward<A>(a)...);
+        if (slot_.index_ != kNone) [[likely]]
+          return slot_;
+        // An element of no case cannot stand in the slot, which would read as empty.
+        Head* h = make(1, false);
+        ::new (static_cast<void*>(items_of(h))) T(detail::NoCase{});
+        set_size(h, 1);
+        slot_.index_ = kList;
+        slot_.cell_ = h;
+        return items_of(h)[0];
+      }
+      const uint32_t n = uint32_t(size());
+      if (i != kList || n == room_of(slot_.cell_)) {
+        // The new element is made before the old ones move, so that a may refer to one of them.
+        const uint32_t room = n == 1 ? 2 : checked(size_t(n) * 2);
+        Head* h = make(room, room != n + 1);
+        T* slot = items_of(h) + n;
+        ::new (static_cast<void*>(slot)) T(std::forward<A>(a)...);
+        move_into(h);
+        set_size(h, n + 1);
+        return *slot;
+      }
+      T* slot = items_of(slot_.cell_) + n;
+      ::new (static_cast<void*>(slot)) T(std::forward<A>(a)...);
+      set_size(slot_.cell_, n + 1);
+      return *slot;
+    }
+    void push_back(T value) { emplace_back(std::move(value)); }
+    void pop_back() noexcept {
+      if (slot_.index_ != kList) {
+        set_slot(T(detail::NoCase{}));
+        return;
+      }
+      Head* h = slot_.cell_;
+      const uint32_t n = size_of(h) - 1;
+      if (!wide(h)) {
+        // An exact cell's room is its size: the rest moves to an exact cell of its own size.
+        Head* rest = n ? make_exact(std::make_move_iterator(items_of(h)), n) : nullptr;
+        C::destroy(0, h);
+        slot_.cell_ = rest;
+        return;
+      }
+      set_size(h, n);
+      items_of(h)[n].~T();
+    }
+    template <class It>
+    void assign(It first, It last) {
+      clear();
+      const size_t n = size_t(last - first);
+      if (n == 1) {
+        emplace_back(*first);
+      } else if (n) {
+        set_list(make_exact(first, checked(n)));
+      }
+    }
+    void clear() noexcept { set_slot(T(detail::NoCase{})); }
+
+   private:
+    friend class Vec;
+    Items() noexcept : slot_(detail::NoCase{}) {}
+    explicit Items(const T& slot) noexcept : slot_(slot) {}
+    explicit Items(T&& slot) noexcept : slot_(std::move(slot)) {}
+    ~Items() = default;
+
+    static uint32_t checked(size_t n) {
+      if (n > kMaxSize) throw std::length_error("ostrel::Vec: too many elements");
+      return uint32_t(n);
+    }
+    size_t room() const noexcept {
+      if (slot_.index_ == kList) return slot_.cell_ ? room_of(slot_.cell_) : 0;
+      return 1;
+    }
+    // Replaces what the slot holds (its element or its list) with value.
+    void set_slot(T&& value) noexcept {
+      slot_.~T();
+      ::new (static_cast<void*>(&slot_)) T(std::move(value));
+    }
+    // Makes the slot hold the list in cell h; whatever it held is gone.
+    void set_list(Head* h) noexcept {
+      slot_.~T();
+      ::new (static_cast<void*>(&slot_)) T(detail::NoCase{});
+      slot_.index_ = kList;
+      slot_.cell_ = h;
+    }
+    // Moves the elements to a new cell h (with room for them), which becomes the list.
+    void move_into(Head* h) noexcept {
+      if (slot_.index_ == kList) {
+        Head* old = slot_.cell_;
+        if (old) {
+          T* from = items_of(old);
+          T* to = items_of(h);
+          const uint32_t n = size_of(old);
+          for (uint32_t k = 0; k < n; ++k) {
+            ::new (static_cast<void*>(to + k)) T(std::move(from[k]));
+            from[k].~T();
+          }
+          set_size(h, n);
+          C::free_storage(old);
+        }
+        slot_.cell_ = h;
+        return;
+      }
+      if (slot_.index_ != kNone) {
+        ::new (static_cast<void*>(items_of(h))) T(std::move(slot_));
+        set_size(h, 1);
+      }
+      set_list(h);
+    }
+
+    T slot_;
+  };
+
+  using value_type = T;
+  using const_iterator = const T*;
+
+  Vec() noexcept = default;
+  Vec(std::initializer_list<T> items) { items_.assign(items.begin(), items.end()); }
+  explicit Vec(std::vector<T> items) {
+    items_.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+  }
+  Vec(const Vec& o) noexcept : items_(o.items_.slot_) {}
+  Vec(Vec&& o) noexcept : items_(std::move(o.items_.slot_)) {}  // the union's move leaves o empty
+  Vec& operator=(Vec o) noexcept {
+    swap(o);
+    return *this;
+  }
+  ~Vec() = default;
+
+  size_t size() const noexcept { return items_.size(); }
+  bool empty() const noexcept { return size() == 0; }
+  const T* begin() const noexcept { return const_cast<Items&>(items_).data(); }
+  const T* end() const noexcept { return begin() + size(); }
+  const T& operator[](size_t i) const noexcept { return begin()[i]; }
+  const T& front() const noexcept { return begin()[0]; }
+  const T& back() const noexcept { return begin()[size() - 1]; }
+
+  // Mutable access to the elements: detaches first when a list's cell is shared.
+  Items& mut() {
+    T& slot = items_.slot_;
+    if (slot.index_ == kList && slot.cell_ && ::ostrel::shared(slot.cell_)) {
+      Head* h = make_exact(items_of(slot.cell_), size_of(slot.cell_));
+      if (::ostrel::release(slot.cell_)) free_cell(&destroy_list, 0, slot.cell_);
+      slot.cell_ = h;
+    }
+    return items_;
+  }
+  void push_back(T value) { mut().emplace_back(std::move(value)); }
+  template <class... A>
+  T& emplace_back(A&&... a) {
+    return mut().emplace_back(std::forward<A>(a)...);
+  }
+  void pop_back() { mut().pop_back(); }
+  void clear() noexcept { items_.clear(); }
+  void swap(Vec& o) noexcept {
+    T t(std::move(o.items_.slot_));
+    o.items_.set_slot(std::move(items_.slot_));
+    items_.set_slot(std::move(t));
+  }
+
+  bool operator==(const Vec& o) const {
+    if (size() != o.size()) return false;
+    if (items_.slot_.index_ == kList && o.items_.slot_.index_ == kList &&
+        items_.slot_.cell_ == o.items_.slot_.cell_)
+      return true;
     for (size_t i = 0; i < size(); ++i) {
       if (!((*this)[i] == o[i])) return false;
     }
@@ -776,12 +1030,11 @@ class UnionBase {
       ::ostrel::retain(cell_);                                                                              \
     }                                                                                                       \
   }                                                                                                         \
-  Name(Name&& o) noexcept : UnionBase(o.index_, nullptr), index_(o.index_) {                                \
-    if (o.index_ == 0) {                                                                                    \
-      ::new (place())::ostrel::Locate(o.located());                                                         \
-    } else {                                                                                                \
-      cell_ = std::exchange(o.cell_, nullptr);                                                              \
-    }                                                                                                       \
+  /* Takes the Locate, or the cell pointer and the room after it, as they are; o holds no case after. */    \
+  Name(Name&& o) noexcept : UnionBase(::ostrel::detail::NoCase{}), index_(o.index_) {                       \
+    std::memcpy(place(), o.place(), sizeof(::ostrel::Locate));                                              \
+    o.cell_ = nullptr;                                                                                      \
+    o.index_ = kNoCase;                                                                                     \
   }                                                                                                         \
   Name& operator=(Name o) noexcept {                                                                        \
     this->~Name();                                                                                          \
@@ -789,8 +1042,12 @@ class UnionBase {
     return *this;                                                                                           \
   }                                                                                                         \
   ~Name() {                                                                                                 \
-    if (index_ != 0 && ::ostrel::release(cell_)) ::ostrel::free_cell(&destroy_cell, index_, cell_);         \
+    if (index_ != 0 && cell_ && ::ostrel::release(cell_)) drop_cell();                                      \
   }                                                                                                         \
+  /* A list of these holds one in place, and a longer list's cell in state kList. */                        \
+  static constexpr uint32_t kList = kNoCase - 1;                                                            \
+  template <class>                                                                                          \
+  friend class ::ostrel::Vec;                                                                               \
   /* The case's index is held here, since case 0 has no cell. */                                            \
   uint32_t index() const noexcept { return index_; }                                                        \
   /* The value of case Tag, or null when another case is held. */                                           \
@@ -824,6 +1081,14 @@ class UnionBase {
   void* place() noexcept { return static_cast<void*>(&cell_); }                                             \
   const ::ostrel::Locate& located() const noexcept {                                                        \
     return *std::launder(reinterpret_cast<const ::ostrel::Locate*>(&cell_));                                \
+  }                                                                                                         \
+  /* Frees the cell whose last reference this held: a list's (state kList) or a case's. */                  \
+  [[gnu::noinline]] void drop_cell() noexcept {                                                             \
+    if (index_ == kList) {                                                                                  \
+      ::ostrel::free_cell(&::ostrel::Vec<Name>::destroy_list, 0, cell_);                                    \
+    } else {                                                                                                \
+      ::ostrel::free_cell(&destroy_cell, index_, cell_);                                                    \
+    }                                                                                                       \
   }                                                                                                         \
   alignas(::ostrel::CellHead*) unsigned char more_[sizeof(::ostrel::Locate) - sizeof(::ostrel::CellHead*)]; \
   uint32_t index_;                                                                                          \

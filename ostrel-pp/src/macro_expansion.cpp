@@ -95,7 +95,7 @@ class Substitution {
         const std::string_view word = body.substr(i, e - i);
         const std::string_view* b = bindings_.find(word);
         if (b && in_quote_) {
-          append_stringified(*b, dst);
+          append_stringified(*b);
         } else {
           dst.append(b ? *b : word);
         }
@@ -110,9 +110,7 @@ class Substitution {
         if (!toggle_quote(out)) return false;
       } else if (c == '`' && next_is(i + 1, "\\`\"")) {
         if (in_quote_) {
-          escaped_bytes_ += quote_.size() + 2;
-          escaped_.push_back(std::move(quote_));
-          quote_.clear();
+          add_written("\\\"", "\\\"");
         } else {
           out.append("\\\"");
         }
@@ -122,6 +120,11 @@ class Substitution {
       } else if (c == '/' && !in_quote_ && next_is(i + 1, "/")) {
         const size_t cont = body.find("\\\n", i + 2);
         i = cont == std::string_view::npos ? n : cont;
+        // The comment is white space: where the continuation joins its line to the next, a blank keeps
+        // the words on either side apart.
+        if (i + 2 < n && !keep_lines_ && !out.empty() && !is_white(out.back()) && !is_white(body[i + 2])) {
+          out.push_back(' ');
+        }
       } else if (c == '/' && !in_quote_ && next_is(i + 1, "*")) {
         const size_t close = body.find("*/", i + 2);
         const size_t e = close == std::string_view::npos ? n : close + 2;
@@ -139,10 +142,12 @@ class Substitution {
         dst.append(body.substr(i, e - i));
         i = e;
       }
-      if (out.size() + quote_.size() + escaped_bytes_ > kMaxExpansionBytes) return false;
+      if (out.size() + quote_.size() + stretch_bytes_ > kMaxExpansionBytes) return false;
     }
     // A `" never closed keeps its text, after its quotation mark, as it is.
-    for (size_t k = 0; in_quote_ && k < escaped_.size(); ++k) out.append(escaped_[k]).append("\\\"");
+    for (size_t k = 0; in_quote_ && k < stretches_.size(); ++k) {
+      out.append(stretches_[k].written ? stretches_[k].raw : stretches_[k].text);
+    }
     if (in_quote_) out.append(quote_);
     return out.size() <= kMaxExpansionBytes;
   }
@@ -151,18 +156,37 @@ class Substitution {
   static bool is_special(char c) { return c == '`' || c == '\\' || c == '"' || c == '/'; }
 
   // An actual inside a `" string: each run of white space outside its string literals, line feeds
-  // included, becomes one blank, so that the string stays on one line.
-  static void append_stringified(std::string_view a, std::string& out) {
+  // included, becomes one blank, so that the string stays on one line. A string literal in it stays as
+  // written inside the string: its quotation marks and backslashes are escaped (\" and \\), so that the
+  // string made holds the literal rather than ending at its first quotation mark, and nothing inside it
+  // is expanded.
+  void append_stringified(std::string_view a) {
     for (size_t i = 0; i < a.size();) {
       if (is_white(a[i])) {
         while (i < a.size() && is_white(a[i])) ++i;
-        out.push_back(' ');
+        quote_.push_back(' ');
       } else if (a[i] == '"') {
-        i = copy_string(a, i, out);
+        std::string literal;
+        i = copy_string(a, i, literal);
+        std::string escaped;
+        for (const char c : literal) {
+          if (c == '"' || c == '\\') escaped.push_back('\\');
+          escaped.push_back(c);
+        }
+        add_written(std::move(escaped), std::move(literal));
       } else {
-        out.push_back(a[i++]);
+        quote_.push_back(a[i++]);
       }
     }
+  }
+
+  // Ends the stretch of the open `" string that is expanded, and adds `text` after it as written (`raw`
+  // where the string is never closed).
+  void add_written(std::string text, std::string raw) {
+    stretch_bytes_ += quote_.size() + text.size();
+    stretches_.push_back(Stretch{std::move(quote_), false, {}});
+    quote_.clear();
+    stretches_.push_back(Stretch{std::move(text), true, std::move(raw)});
   }
 
   static bool is_white(char c) {
@@ -176,16 +200,20 @@ class Substitution {
       return true;
     }
     in_quote_ = false;
-    // Each stretch between two \" is expanded on its own, so that the nested preprocessing never takes
-    // the escaped quotation mark for the start of a string.
-    escaped_.push_back(std::move(quote_));
+    // Each stretch between two pieces written as they are (a \", a string literal of an actual) is
+    // expanded on its own, so that the nested preprocessing never takes an escaped quotation mark for the
+    // start of a string.
+    stretches_.push_back(Stretch{std::move(quote_), false, {}});
     quote_.clear();
-    for (size_t k = 0; k < escaped_.size(); ++k) {
-      if (k > 0) out.append("\\\"");
-      if (!quoted_(escaped_[k], out)) return false;
+    for (const Stretch& st : stretches_) {
+      if (st.written) {
+        out.append(st.text);
+      } else if (!quoted_(st.text, out)) {
+        return false;
+      }
     }
-    escaped_.clear();
-    escaped_bytes_ = 0;
+    stretches_.clear();
+    stretch_bytes_ = 0;
     out.push_back('"');
     return true;
   }
@@ -212,16 +240,23 @@ class Substitution {
   const Bindings& bindings_;
   Quoted quoted_;
   const bool keep_lines_;
+  // A stretch of an open `" string: text to expand, or text `written` as it is (with its `raw` form).
+  struct Stretch {
+    std::string text;
+    bool written = false;
+    std::string raw;
+  };
   bool in_quote_ = false;
-  std::string quote_;                 // the text of the open `" string since its last \"
-  std::vector<std::string> escaped_;  // its stretches before that
-  size_t escaped_bytes_ = 0;
+  std::string quote_;               // the text of the open `" string since its last stretch
+  std::vector<Stretch> stretches_;  // its stretches before that
+  size_t stretch_bytes_ = 0;
 };
 
 // An actual as it is bound: its comments go, as they do from a file's text (a block comment leaves its
-// line feeds, a line comment the line feed after it), and a double backtick pastes the texts on either
-// side together. String literals stay as written. `a` itself where it holds neither; else the text is
-// made in stores[k], the stores being made, one for each actual, at the first actual that needs one.
+// line feeds, a line comment the line feed after it, and a comment that leaves none a blank where no
+// white space stands beside it), and a double backtick pastes the texts on either side together. String
+// literals stay as written. `a` itself where it holds neither; else the text is made in stores[k], the stores
+// being made, one for each actual, at the first actual that needs one.
 std::string_view bound_text(std::span<const std::string_view> actuals, size_t k,
                             std::vector<std::string>& stores) {
   const std::string_view a = actuals[k];
@@ -240,8 +275,13 @@ std::string_view bound_text(std::span<const std::string_view> actuals, size_t k,
       i = e;
     } else if (comment != 0 && comment != std::string_view::npos) {
       const std::string_view text = a.substr(i, comment);
-      store.append(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), '\n');
+      const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+      store.append(lines, '\n');
       i += comment;
+      if (lines == 0 && !store.empty() && !parser::is_blank(store.back()) && i < a.size() &&
+          !parser::is_blank(a[i])) {
+        store.push_back(' ');
+      }
     } else if (c == '`' && i + 1 < a.size() && a[i + 1] == '`') {
       i += 2;
     } else {

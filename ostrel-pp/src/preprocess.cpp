@@ -46,8 +46,10 @@ class Fd {
 
 // The whole content of a file, of whatever kind, up to its end (a character device such as the null
 // device gives the empty text). Opened without blocking, so that opening a pipe without a writer does
-// not wait; reading it then ends at once.
-Expected<std::string> read_source(const fs::path& path) {
+// not wait; reading it then ends at once. A text longer than kMaxTextBytes cannot be preprocessed: a
+// regular file that long is refused by its size before anything is read, and of a pipe or a device
+// (whose size only its end tells) at most one byte more is read; either sets `too_long` and gives no text.
+Expected<std::string> read_source(const fs::path& path, bool& too_long) {
   const auto file_error = [&](int e) {
     using Why = ErrorKind::File::Why;
     const Why why = e == ENOENT || e == ENOTDIR ? Why::NotFound
@@ -63,6 +65,8 @@ Expected<std::string> read_source(const fs::path& path) {
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return file_error(errno);
   if (S_ISDIR(st.st_mode)) return file_error(EISDIR);
+  too_long = S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxTextBytes;
+  if (too_long) return std::string();
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
 
@@ -70,13 +74,18 @@ Expected<std::string> read_source(const fs::path& path) {
   if (S_ISREG(st.st_mode) && st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
   char buf[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    const size_t room = kMaxTextBytes + 1 - content.size();
+    const ssize_t n = ::read(fd.get(), buf, std::min(sizeof buf, room));
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       return Error(errno_code(errno));
     }
     content.append(buf, static_cast<size_t>(n));
+    if (content.size() > kMaxTextBytes) {
+      too_long = true;
+      return std::string();
+    }
   }
   // Bytes that are not UTF-8 are kept: comments and string literals may hold them, and the parse
   // refuses them elsewhere.
@@ -400,12 +409,14 @@ class DesignNesting {
 
 namespace {
 
-// One piece of an expansion's text as the walk acts on it: a run of plain text, or a macro use.
+// One piece of an expansion's text as the walk acts on it: a run of plain text, a macro use, or a block
+// comment that holds no line end (white space between the words around it).
 struct Scanned {
   uint64_t begin = 0;
   uint64_t end = 0;
   bool is_use = false;
   MacroUse use;
+  bool comment = false;
 };
 
 // The end of the white space a token of a directive holds from `p` on, in text that ends at `end`: blanks,
@@ -489,12 +500,15 @@ bool scan_expansion(std::string_view text, uint64_t begin, uint64_t end, uint32_
     } else if (rest.starts_with("/*")) {
       const size_t close = rest.find("*/", 2);
       if (close == std::string_view::npos) return false;
-      // The comment goes; its line ends stay, each a piece of its own (none inside a `" string).
+      // The comment goes; its line ends stay, each a piece of its own, or it separates the words around
+      // it (nothing of it inside a `" string).
       if (!in_string) {
+        const size_t before = pieces.size();
         for (uint64_t lf = next_line_end(text, p, p + close); lf < p + close;
              lf = next_line_end(text, lf + 1, p + close)) {
           pieces.push_back(Scanned{lf, lf + 1, false, {}});
         }
+        if (pieces.size() == before) pieces.push_back(Scanned{p, p + close + 2, false, {}, true});
       }
       p += close + 2;
     } else if (rest[0] != '`') {
@@ -567,7 +581,9 @@ class Walker {
   Expected<Walked> walk(std::vector<Scanned>& pieces) {
     for (Scanned& p : pieces) {
       std::optional<Error> e;
-      if (!p.is_use) {
+      if (p.comment) {
+        e = emit_separator(p.begin, p.end);
+      } else if (!p.is_use) {
         e = dropped_.empty() ? append_plain(text_.substr(p.begin, p.end - p.begin))
                              : emit(Locate{p.begin, 0, uint32_t(p.end - p.begin)});
       } else if (!in_dropped(p.begin)) {
@@ -755,7 +771,22 @@ class Walker {
   std::optional<Error> emit_comment(uint64_t begin, uint64_t end, bool keep = true) {
     const bool open_line = end == text_.size() && ctx_.included && text_.substr(begin, 2) == "//";
     if (keep && keep_comments_ && !open_line) return emit(Locate{begin, 0, uint32_t(end - begin)});
-    return ctx_.in_string ? std::nullopt : emit_line_feeds(begin, end);
+    if (ctx_.in_string) return std::nullopt;
+    if (next_line_end(text_, begin, end) < end) return emit_line_feeds(begin, end);
+    return emit_separator(begin, end);
+  }
+
+  // A comment is white space: one that gives no line feed, the bytes [begin, end) of the source, gives a
+  // blank where no white space stands beside it, so that the words around it stay apart ("a/**/b" is
+  // "a b"). The blank is text the preprocessor makes, mapped to the comment's first byte.
+  std::optional<Error> emit_separator(uint64_t begin, uint64_t end) {
+    // Nothing stands before the start of the main file; an expansion's text follows the text before its
+    // use.
+    const std::string_view before = keep_origins_ ? out_.text() : std::string_view(plain_);
+    if (before.empty() ? keep_origins_ && !ctx_.included : parser::is_blank(before.back()))
+      return std::nullopt;
+    if (end < text_.size() && parser::is_blank(text_[end])) return std::nullopt;
+    return emit_at_use(" ", begin, end);
   }
 
   template <class D>
@@ -1312,8 +1343,10 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
 }
 
 Expected<Walked> run_file(const fs::path& path, Defines&& defines, const Context& ctx) {
-  Expected<std::string> content = read_source(path);
+  bool too_long = false;
+  Expected<std::string> content = read_source(path, too_long);
   if (!content) return std::move(content).error();
+  if (too_long) return ends_work(ctx, too_long_text(path, "file"));
   ctx.budget->add_source(content.value().size());
   Context file = ctx;
   file.cursor = nullptr;  // a reading of its own

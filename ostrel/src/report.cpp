@@ -239,8 +239,18 @@ std::string placed_lines(const FailureReport& r, const ReadFile& read) {
     out += "in expansion of macro " + m.name + " defined at " + valid_utf8(m.file.string()) + ":" +
            std::to_string(m.line) + "\n";
   }
-  for (const ErrorKind::IncludedFrom& i : r.included_from) {
-    out += " included from " + valid_utf8(i.file.string()) + ":" + std::to_string(i.line) + "\n";
+  // A chain as deep as the include limit (a file that includes itself) would be a page of lines: the
+  // innermost links, which lead to the failure, and the outermost, where the chain began, say enough.
+  const std::vector<ErrorKind::IncludedFrom>& chain = r.included_from;
+  const bool cut = chain.size() > kIncludeLinksInnermost + kIncludeLinksOutermost + 1;
+  for (size_t k = 0; k < chain.size(); ++k) {
+    if (cut && k == kIncludeLinksInnermost) {
+      const size_t left = chain.size() - kIncludeLinksInnermost - kIncludeLinksOutermost;
+      out += " ... " + std::to_string(left) + " more includes\n";
+      k = chain.size() - kIncludeLinksOutermost;
+    }
+    out +=
+        " included from " + valid_utf8(chain[k].file.string()) + ":" + std::to_string(chain[k].line) + "\n";
   }
   return out;
 }

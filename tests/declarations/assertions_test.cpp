@@ -7,21 +7,13 @@
 #include <vector>
 
 #include "framework/parser.hpp"
+#include "tools/nesting.hpp"
+#include "tools/rule_fixture.hpp"
 
 namespace ostrel::parser {
 namespace {
 
-class Assertions : public ::testing::Test {
- protected:
-  void SetUp() override {
-    parser_state().memo.clear();
-    saved_ = version_stack();
-  }
-  void TearDown() override { version_stack() = saved_; }
-
- private:
-  std::vector<int> saved_;
-};
+using Assertions = ostrel::testing::RuleTest;
 
 TEST(AssertionKinds, TheStatementTypesAreTheThirteenFrom53) {
   const std::vector<std::pair<NodeKind, uint32_t>> kinds = {
@@ -190,25 +182,13 @@ TEST_F(Assertions, OlderWordSetsKeepTheAssertionKeywords) {
   EXPECT_EQ(immediate->index(), ImmediateAssetionStatement::SimpleImmediateAssertionStatement::index);
 }
 
-std::string repeated(const std::string& piece, size_t n, const std::string& last) {
-  std::string text;
-  text.reserve(piece.size() * n + last.size());
-  for (size_t i = 0; i < n; ++i) text += piece;
-  return text + last;
-}
-
 // A long not prefix and a long until chain each parse whole or end in the depth failure.
 TEST_F(Assertions, DeepPropertiesParseOrEndInTheDepthFailure) {
-  for (const std::string& text : {repeated("not ", 100000, "a"), repeated("a until ", 49999, "a")}) {
+  for (const std::string& text :
+       {ostrel::testing::nested("not ", "a", "", 100000), ostrel::testing::chain("a", " until ", 50000)}) {
     SCOPED_TRACE(text.substr(0, 12));
     parser_state().memo.clear();
-    auto r = property_expr(Span::of(text));
-    if (r.ok()) {
-      EXPECT_EQ(r.rest().offset, text.size());
-    } else {
-      EXPECT_FALSE(r.recoverable());
-      EXPECT_EQ(r.failure().report.front().kind, EntryKind::TooDeep);
-    }
+    ostrel::testing::expect_whole_or_too_deep(property_expr(Span::of(text)), text);
   }
 }
 

@@ -2,22 +2,20 @@
 // kinds, a with operand that fills the memo table, long chains, and a module's covergroup, by its rule
 // and end to end through kestle.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "framework/parser.hpp"
+#include "tools/nesting.hpp"
+#include "tools/rule_fixture.hpp"
+#include "tools/run_program.hpp"
 #include "tools/temp_dir.hpp"
 
 namespace ostrel::parser {
 namespace {
 
-class Covergroups : public ::testing::Test {
- protected:
-  void SetUp() override { parser_state().memo.clear(); }
-};
+using Covergroups = ostrel::testing::RuleTest;
 
 TEST_F(Covergroups, TheWithAndSetWrappersOfOneTextAreTwoKindsWithEqualChildren) {
   const std::string text = "item > 2";
@@ -74,34 +72,20 @@ TEST_F(Covergroups, AWithOperandPastTheMemoBoundStaysTheLeftOperandOfAnd) {
 
 // Long chains parse or end in the depth failure; none of them may overflow the stack.
 TEST_F(Covergroups, LongAndAndOrChainsEndWithoutACrash) {
-  auto joined = [](std::string_view item, std::string_view op, int n) {
-    std::string text(item);
-    for (int i = 1; i < n; ++i) text.append(op).append(item);
-    return text;
-  };
   struct Row {
     std::string text;
     PResult<SelectExpression> (*select)(Span);
     PResult<BlockEventExpression> (*block)(Span);
   };
-  for (const Row& row : {Row{joined("binsof(a)", " && ", 50000), &select_expression, nullptr},
-                         Row{joined("begin a", " or ", 50000), nullptr, &block_event_expression}}) {
+  using ostrel::testing::chain;
+  for (const Row& row : {Row{chain("binsof(a)", " && ", 50000), &select_expression, nullptr},
+                         Row{chain("begin a", " or ", 50000), nullptr, &block_event_expression}}) {
     parser_state().memo.clear();
     const Span s = Span::of(row.text);
     if (row.select) {
-      auto r = row.select(s);
-      if (r.ok()) {
-        EXPECT_EQ(r.rest().offset, row.text.size());
-      } else {
-        EXPECT_EQ(r.failure().report.front().kind, EntryKind::TooDeep);
-      }
+      ostrel::testing::expect_whole_or_too_deep(row.select(s), row.text);
     } else {
-      auto r = row.block(s);
-      if (r.ok()) {
-        EXPECT_EQ(r.rest().offset, row.text.size());
-      } else {
-        EXPECT_EQ(r.failure().report.front().kind, EntryKind::TooDeep);
-      }
+      ostrel::testing::expect_whole_or_too_deep(row.block(s), row.text);
     }
   }
 }
@@ -129,23 +113,12 @@ TEST_F(Covergroups, AModulesCovergroupParsesByItsRule) {
   EXPECT_EQ(r.node().items.size(), 4u);
 }
 
-// Runs kestle on the file and gives its output and exit status.
-std::pair<std::string, int> run_kestle(const std::filesystem::path& file) {
-  const std::string cmd = "'" OSTREL_KESTLE "' '" + file.string() + "'";
-  std::string out;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  const int st = pclose(pipe);
-  return {out, WIFEXITED(st) ? WEXITSTATUS(st) : -1};
-}
-
 TEST(CovergroupsEndToEnd, AModuleHoldingACovergroupParses) {
   ostrel::testing::TempDir dir;
   const std::string text =
       "module m(input logic clk, input logic [3:0] a, b);\n  " + kCovergroup + "\nendmodule\n";
-  const auto [out, status] = run_kestle(dir.write("cover.sv", text));
+  const auto [out, status] =
+      ostrel::testing::run_program(OSTREL_KESTLE, {dir.write("cover.sv", text).string()});
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("parse succeeded"), std::string::npos) << out;
 }

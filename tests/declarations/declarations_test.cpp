@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "framework/parser.hpp"
+#include "tools/nesting.hpp"
+#include "tools/rule_fixture.hpp"
 
 namespace ostrel::parser {
 namespace {
 
-class Declarations : public ::testing::Test {
- protected:
-  void SetUp() override { parser_state().memo.clear(); }
-};
+using Declarations = ostrel::testing::RuleTest;
 
 // Counts what the memo protocol tells of one rule.
 struct RuleEvents : TraceSink {
@@ -103,11 +102,7 @@ std::string deep_enum(size_t depth) {
 }
 
 // type(type(...(int)...)), the type references nested `depth` deep.
-std::string deep_type_reference(size_t depth) {
-  std::string text;
-  for (size_t i = 0; i < depth; ++i) text += "type(";
-  return text + "int" + std::string(depth, ')');
-}
+std::string deep_type_reference(size_t depth) { return ostrel::testing::nested("type(", "int", ")", depth); }
 
 TEST_F(Declarations, DeepInputEndsInTheDepthFailureInsideIt) {
   struct Row {
@@ -232,25 +227,12 @@ TEST_F(Declarations, SequenceFormalTypeWordsAreTypeNamesWhereTheyAreNotReserved)
 
 // Long chains and deep nesting parse or end in the depth failure; none of them may overflow the stack.
 TEST_F(Declarations, DeepSequencesEndWithoutACrash) {
-  auto joined = [](std::string_view op, int n) {
-    std::string text = "a";
-    for (int i = 1; i < n; ++i) text.append(op).append("a");
-    return text;
-  };
-  std::string nested;
-  for (int i = 0; i < 20000; ++i) nested += "first_match(";
-  nested += "a";
-  nested.append(20000, ')');
-  for (const std::string& text : {joined(" ##1 ", 50000), joined(" and ", 50000), nested}) {
+  using ostrel::testing::chain;
+  for (const std::string& text : {chain("a", " ##1 ", 50000), chain("a", " and ", 50000),
+                                  ostrel::testing::nested("first_match(", "a", ")", 20000)}) {
     SCOPED_TRACE(text.substr(0, 20));
     parser_state().memo.clear();
-    auto r = sequence_expr(Span::of(text));
-    if (r.ok()) {
-      EXPECT_EQ(r.rest().offset, text.size());
-    } else {
-      EXPECT_FALSE(r.recoverable());
-      EXPECT_EQ(r.failure().report.front().kind, EntryKind::TooDeep);
-    }
+    ostrel::testing::expect_whole_or_too_deep(sequence_expr(Span::of(text)), text);
   }
 }
 

@@ -7,21 +7,13 @@
 #include <vector>
 
 #include "framework/parser.hpp"
+#include "tools/nesting.hpp"
+#include "tools/rule_fixture.hpp"
 
 namespace ostrel::parser {
 namespace {
 
-class Subroutines : public ::testing::Test {
- protected:
-  void SetUp() override {
-    parser_state().memo.clear();
-    saved_ = version_stack();
-  }
-  void TearDown() override { version_stack() = saved_; }
-
- private:
-  std::vector<int> saved_;
-};
+using Subroutines = ostrel::testing::RuleTest;
 
 // Counts the rule entries of one memo key.
 struct Entries : TraceSink {
@@ -234,11 +226,7 @@ TEST_F(Subroutines, ASecondDeclarationAtThePositionGivesTheSameTree) {
 
 // A function body whose statement is `depth` nested blocks.
 std::string deep_function(size_t depth) {
-  std::string text = "function int f; ";
-  for (size_t i = 0; i < depth; ++i) text += "begin ";
-  text += "f = 1;";
-  for (size_t i = 0; i < depth; ++i) text += " end";
-  return text + " endfunction";
+  return "function int f; " + ostrel::testing::nested("begin ", "f = 1;", " end", depth) + " endfunction";
 }
 
 TEST_F(Subroutines, DeepFunctionBodiesEndInTheDepthFailure) {

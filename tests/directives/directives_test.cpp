@@ -7,28 +7,19 @@
 
 #include "framework/parser.hpp"
 #include "framework/top.hpp"
+#include "tools/rule_fixture.hpp"
 
 namespace ostrel::parser {
 namespace {
 
-// Empties the memo table and keeps the keyword-version stack as each test found it.
-class Directives : public ::testing::Test {
+class Directives : public ostrel::testing::RuleTest {
  protected:
-  void SetUp() override {
-    parser_state().memo.clear();
-    saved_ = version_stack();
-  }
-  void TearDown() override { version_stack() = saved_; }
-
   // Whether `identifier` takes the whole word under the version now in force.
   static bool accepts_identifier(const std::string& word) {
     parser_state().memo.clear();
     auto r = identifier(Span::of(word));
     return r.ok() && r.rest().empty();
   }
-
- private:
-  std::vector<int> saved_;
 };
 
 TEST_F(Directives, DepthIsBackAtZeroAfterSuccessAndFailure) {

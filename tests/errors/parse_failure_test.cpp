@@ -255,11 +255,13 @@ TEST(PreprocessFailure, EachNamesItsPlaceAndReason) {
     nested_files.emplace_back("f" + std::to_string(i) + ".svh",
                               "`include \"f" + std::to_string(i + 1) + ".svh\"\n");
   }
-  std::string self_from, nested_from;
-  for (int i = 0; i < kMaxIncludeDepth; ++i) self_from += " included from top.sv:1\n";
-  for (int i = kMaxIncludeDepth - 1; i >= 1; --i)
+  // A chain as deep as the limit shows its three innermost links and its outermost one.
+  const std::string hidden = " ... " + std::to_string(kMaxIncludeDepth - 4) + " more includes\n";
+  const std::string self_from = repeat(" included from top.sv:1\n", 3) + hidden + " included from top.sv:1\n";
+  std::string nested_from;
+  for (int i = kMaxIncludeDepth - 1; i >= kMaxIncludeDepth - 3; --i)
     nested_from += " included from f" + std::to_string(i) + ".svh:1\n";
-  nested_from += " included from top.sv:1\n";
+  nested_from += hidden + " included from top.sv:1\n";
   std::string bomb = "`define X0 x\n";
   for (int i = 1; i <= 40; ++i) {
     bomb += "`define X" + std::to_string(i) + " `X" + std::to_string(i - 1) + " `X" + std::to_string(i - 1) +
@@ -379,6 +381,22 @@ TEST(PreprocessFailure, EachNamesItsPlaceAndReason) {
     EXPECT_NE(json.str().find(",\"error\":" + fields), std::string::npos) << json.str();
     EXPECT_EQ(json.str().find("\"included_from\":[{\"file\":") != std::string::npos,
               !report.included_from.empty());
+    // The report and the JSON keep the whole chain, which the text cuts: a link is "{"file":...}" in the
+    // JSON's list, a line of the text or one of the N of " ... N more includes".
+    const std::string& doc = json.str();
+    size_t in_json = 0, in_text = 0;
+    const size_t list = doc.find("\"included_from\":");
+    for (size_t p = doc.find("{\"file\":", list); list != std::string::npos && p != std::string::npos;
+         p = doc.find("{\"file\":", p + 1)) {
+      ++in_json;
+    }
+    for (size_t p = c.out.find(" included from "); p != std::string::npos;
+         p = c.out.find(" included from ", p + 1))
+      ++in_text;
+    if (const size_t more = c.out.find(" ... "); more != std::string::npos)
+      in_text += std::stoul(c.out.substr(more + 5));
+    EXPECT_EQ(in_json, report.included_from.size());
+    EXPECT_EQ(in_text, report.included_from.size());
     EXPECT_EQ(json.str().find("\"expansions\":[{\"macro\":") != std::string::npos,
               !report.expansions.empty());
   }
@@ -441,6 +459,40 @@ TEST(ParseFailure, InAnIncludedFileNamesTheIncludes) {
     ASSERT_TRUE(text.ends_with(lines)) << text;
     const std::string before = text.substr(0, text.size() - lines.size() - 1);
     EXPECT_EQ(before.substr(before.rfind('\n') + 1, 4), "  | ") << text;
+  }
+}
+
+// The text form prints a chain of includes whole up to five links; a longer one, its three innermost
+// links, " ... N more includes" and its outermost, so that N is never less than two.
+TEST(ParseFailure, ALongIncludeChainIsCutInTheText) {
+  for (const int depth : {5, 6, 9}) {
+    SCOPED_TRACE(depth);
+    TempDir dir;
+    dir.write("top.sv", "`include \"f1.svh\"\n");
+    for (int i = 1; i < depth; ++i)
+      dir.write("f" + std::to_string(i) + ".svh", "\n`include \"f" + std::to_string(i + 1) + ".svh\"\n");
+    dir.write("f" + std::to_string(depth) + ".svh", "`NOPE\n");
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const Expected<Parsed> r = kestle("top.sv", {}, {});
+    std::filesystem::current_path(home);
+    ASSERT_FALSE(r.ok());
+    const auto read = [&](const std::filesystem::path& p) {
+      std::ifstream in(dir.path() / p, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string expected;
+    for (int i = depth - 1; i >= 1; --i) {
+      if (depth > 5 && i == depth - 4) {
+        expected += " ... " + std::to_string(depth - 4) + " more includes\n";
+        break;
+      }
+      expected += " included from f" + std::to_string(i) + ".svh:2\n";
+    }
+    expected += " included from top.sv:1\n";
+    const std::string text = failure_text("top.sv", r.error(), read);
+    EXPECT_TRUE(text.ends_with("^\n" + expected)) << text;
+    EXPECT_EQ(failure_report("top.sv", r.error(), read).included_from.size(), size_t(depth));
   }
 }
 

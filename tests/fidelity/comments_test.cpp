@@ -143,5 +143,38 @@ TEST(SourceAroundTokens, PlacesAndTextBetween) {
   EXPECT_FALSE(source_between(tree, all[5], all[6]));  // the expansion's token is no copy
 }
 
+// A comment that stood between two words is a blank of the text, which the parse takes as white space;
+// with comments kept it is the comment itself. Either way the tokens' places and the source between them
+// are the file's, and a failure after it points at its place in the file.
+TEST(SourceAroundTokens, ACommentBetweenTwoWords) {
+  const std::string text = "module/**/m;\nwire/* a\nb */w;\nendmodule/* tail */";
+  for (const bool keep_comments : {false, true}) {
+    SCOPED_TRACE(keep_comments ? "comments kept" : "comments removed");
+    Options options;
+    options.keep_comments = keep_comments;
+    Expected<Parsed> parsed = kestle_str(text, "t.sv", {}, {}, options);
+    ASSERT_TRUE(parsed) << to_string(parsed.error());
+    const SyntaxTree& tree = parsed.value().tree;
+    std::vector<std::string> texts, after;
+    for (const Locate& t : tokens(tree)) {
+      const std::optional<TokenSource> at = token_source(tree, t);
+      ASSERT_TRUE(at && at->copied) << tree.str(t);
+      EXPECT_EQ(text.substr(at->begin, at->end - at->begin), tree.str(t));
+      texts.emplace_back(tree.str(t));
+      after.push_back(source_after(tree, t).value_or("?"));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"module", "m", ";", "wire", "w", ";", "endmodule"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"/**/", "", "\n", "/* a\nb */", "", "\n", "/* tail */"}));
+    ASSERT_EQ(source_files(tree).size(), 1u);
+    EXPECT_EQ(source_files(tree)[0].text, text);
+
+    Expected<Parsed> failed = kestle_str("module/**/m;\n  wire/**/;\nendmodule\n", "t.sv", {}, {}, options);
+    ASSERT_FALSE(failed);
+    const ErrorKind::Parse* parse = failed.error().kind().get_if<ErrorKind::Parse>();
+    ASSERT_TRUE(parse && parse->position);
+    EXPECT_EQ(parse->position->offset, 23u);  // the ";" after the comment on line 2
+  }
+}
+
 }  // namespace
 }  // namespace ostrel

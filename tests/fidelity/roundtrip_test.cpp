@@ -120,6 +120,7 @@ TEST(RoundTrip, GeneratedCorpus) {
       "assign a_K = `ADD(1 /* in an argument */, // a line comment in an argument\n 2);\n",
       "`include \"inc.svh\" // included\n",
       "wire /* between tokens */ b_K; // after a token\n",
+      "wire/* touching both tokens */g_K;\n",
       "int c_K = `__LINE__;\n",
       "wire d_K = `LONG(3) /* after a use */;\n",
       "wire e_K = `W'(`ADD(`W, 1));\r\n",

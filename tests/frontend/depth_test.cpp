@@ -8,6 +8,7 @@
 #include "framework/parser.hpp"
 #include "framework/top.hpp"
 #include "large_stack.hpp"
+#include "tools/nesting.hpp"
 #include "tools/run_program.hpp"
 #include "tools/temp_dir.hpp"
 
@@ -24,13 +25,7 @@ struct Nesting {
   const char* context;
   const char* list_context;
 
-  std::string nest(size_t depth) const {
-    std::string out;
-    for (size_t i = 0; i < depth; ++i) out += open;
-    out += core;
-    for (size_t i = 0; i < depth; ++i) out += close;
-    return out;
-  }
+  std::string nest(size_t depth) const { return testing::nested(open, core, close, depth); }
 };
 
 // Adding a kind is one row; a kind that sits in no comma list repeats its context.

@@ -21,6 +21,7 @@
 #include "framework/top.hpp"
 #include "large_stack.hpp"
 #include "rules.hpp"
+#include "tools/nesting.hpp"
 #include "tools/run_program.hpp"
 #include "tools/temp_dir.hpp"
 
@@ -762,11 +763,7 @@ TEST(LargeStack, DeepInputParsesOnTheParseStackAndStopsCleanlyOnASmallOne) {
   std::string ifs;
   for (int i = 0; i < 10000; ++i) ifs += "if (a) ";
   ifs += "x = 1;";
-  auto nested_pattern = [](int depth) {
-    std::string text;
-    for (int i = 0; i < depth; ++i) text += "'{";
-    return text + "1" + std::string(depth, '}');
-  };
+  auto nested_pattern = [](int depth) { return ostrel::testing::nested("'{", "1", "}", size_t(depth)); };
   std::string modules;
   for (int i = 0; i < 10000; ++i) modules += "module m" + std::to_string(i) + "; ";
   for (int i = 0; i < 10000; ++i) modules += "endmodule ";

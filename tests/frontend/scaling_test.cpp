@@ -8,6 +8,7 @@
 
 #include "framework/trace.hpp"
 #include "large_stack.hpp"
+#include "tools/nesting.hpp"
 
 namespace ostrel {
 namespace {
@@ -23,13 +24,7 @@ struct Shape {
   const char* suffix;
   size_t deepest = 1024;  // the deepest nesting tried
 
-  std::string text(size_t depth) const {
-    std::string out = prefix;
-    for (size_t i = 0; i < depth; ++i) out += open;
-    out += core;
-    for (size_t i = 0; i < depth; ++i) out += close;
-    return out + suffix;
-  }
+  std::string text(size_t depth) const { return prefix + testing::nested(open, core, close, depth) + suffix; }
 };
 
 const Shape kShapes[] = {

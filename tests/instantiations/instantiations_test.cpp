@@ -2,9 +2,7 @@
 // kestle end to end, and generate constructs nested deep, parsed and their trees walked, copied,
 // compared and freed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -12,22 +10,12 @@
 #include "framework/memo.hpp"
 #include "large_stack.hpp"
 #include "rules.hpp"
+#include "tools/nesting.hpp"
+#include "tools/run_program.hpp"
 #include "tools/temp_dir.hpp"
 
 namespace ostrel {
 namespace {
-
-// Runs kestle on the file and gives its output and exit status.
-std::pair<std::string, int> run_kestle(const std::filesystem::path& file) {
-  const std::string cmd = "'" OSTREL_KESTLE "' '" + file.string() + "'";
-  std::string out;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  const int st = pclose(pipe);
-  return {out, WIFEXITED(st) ? WEXITSTATUS(st) : -1};
-}
 
 // A module top with a parameter override and named and ".*" connections inside a labelled loop, an if
 // generate with both blocks, a generate case inside a generate region and an interface instance.
@@ -74,7 +62,7 @@ const std::string kConfig =
 void expect_parsed(const std::string& text) {
   testing::TempDir dir;
   const std::filesystem::path file = dir.write("top.sv", text);
-  const auto [out, status] = run_kestle(file);
+  const auto [out, status] = ostrel::testing::run_program(OSTREL_KESTLE, {file.string()});
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out, "parse succeeded: \"" + file.string() + "\"\n");
 }
@@ -123,11 +111,7 @@ std::string else_if_chain(int arms, const std::string& last) {
 
 // "if (c) begin if (c) begin ... assign a = b; end ... end": `depth` generate blocks, one in the other.
 std::string nested_blocks(int depth) {
-  std::string text;
-  for (int i = 0; i < depth; ++i) text += "if (c) begin ";
-  text += "assign a = b;";
-  for (int i = 0; i < depth; ++i) text += " end";
-  return text;
+  return ostrel::testing::nested("if (c) begin ", "assign a = b;", " end", size_t(depth));
 }
 
 TEST(DeepGenerate, AnElseIfChainOfTwoThousandArmsParsesAndItsTreeIsWalkedCopiedComparedAndFreed) {

@@ -231,6 +231,23 @@ TEST(MacroExpansion, QuotedStringsAndStringLiterals) {
   });
 }
 
+// A string literal in an actual that `"...`" turns into a string stands in it as written: its quotation
+// marks and backslashes escaped, so that the string made is one literal that holds it, and nothing inside
+// it expanded. `\`" next to it gives \" as everywhere.
+TEST(MacroExpansion, StringLiteralsInAStringifiedActual) {
+  const std::string s = "`define S(x) `\"x`\"\n";
+  check_cases({
+      {"a string literal", s + "`S(\"hi\")", "\n \"\\\"hi\\\"\" "},
+      {"beside other text", s + "`S($display(\"v=%0d\", v))", "\n \"$display(\\\"v=%0d\\\", v)\" "},
+      {"an escape sequence", s + "`S(\"a\\n\")", "\n \"\\\"a\\\\n\\\"\" "},
+      {"an escaped quotation mark", s + "`S(\"say \\\"x\\\"\")", "\n \"\\\"say \\\\\\\"x\\\\\\\"\\\"\" "},
+      {"a macro use inside it stays", "`define W w\n" + s + "`S(`W \"`W\")", "\n\n \"w \\\"`W\\\"\" "},
+      {"between `\\`\"", "`define Q(x) `\"`\\`\"x`\\`\"`\"\n`Q(\"a\")", "\n \"\\\"\\\"a\\\"\\\"\" "},
+      {"an empty string literal", s + "`S(\"\")", "\n \"\\\"\\\"\" "},
+      {"in a `\" never closed it stays as written", "`define O(a) `\"a\n`O(\"x\")", "\n \"\"x\" "},
+  });
+}
+
 TEST(MacroExpansion, ArgumentsAfterWhiteSpace) {
   const std::string f = "`define F(a, b) [a|b]\n";
   const std::string n = "`define N body\n";
@@ -487,7 +504,7 @@ TEST(MacroExpansion, StringifiedArgumentsOverLines) {
       {"a line feed", s + "`S(a\nb)", "\n \"a b\" "},
       {"blanks and tabs", s + "`S(a  \t b)", "\n \"a b\" "},
       {"a line feed with blanks around it", s + "`S(a >\n   0;)", "\n \"a > 0;\" "},
-      {"a string literal keeps its blanks", s + "`S(\"a  b\"  c)", "\n \"\"a  b\" c\" "},
+      {"a string literal keeps its blanks", s + "`S(\"a  b\"  c)", "\n \"\\\"a  b\\\" c\" "},
       {"outside a string the line feed stays", "`define L(x) x\n`L(a\nb)", "\n a\nb "},
       {"three levels", levels + "`TRY(x, x >\n  0;)",
        "\n\n\n   if (!(x.randomize() with {x >\n  0;})) $error(\"x.randomize() with {x > 0;}\");   "},
@@ -683,7 +700,9 @@ TEST(PreprocessLines, EveryDirectiveKeepsTheLinesOfTheSource) {
         for (size_t k = out.find('\n'); k != std::string_view::npos; k = out.find('\n', k + 1)) {
           const std::optional<Origin> o = pp.origin(k);
           ASSERT_TRUE(o);
-          if (o->path == "t.sv") EXPECT_EQ(text[o->offset], '\n') << k;
+          if (o->path == "t.sv") {
+            EXPECT_EQ(text[o->offset], '\n') << k;
+          }
         }
       }
     }
@@ -750,11 +769,57 @@ TEST(PreprocessLines, BlockCommentsKeepTheirLineFeeds) {
     ASSERT_TRUE(r.ok()) << to_string(r.error());
     const PreprocessedText& pp = r.value().text;
     EXPECT_EQ(pp.text(), c.expected);
-    if (c.text.find('@') != std::string::npos) EXPECT_EQ(line_of(pp.text(), "@"), line_of(c.text, "@"));
+    if (c.text.find('@') != std::string::npos) {
+      EXPECT_EQ(line_of(pp.text(), "@"), line_of(c.text, "@"));
+    }
     for (size_t k = pp.text().find('\n'); c.in_file && k != std::string_view::npos;
          k = pp.text().find('\n', k + 1)) {
       EXPECT_EQ(c.text[pp.origin(k)->offset], '\n') << k;
     }
+  }
+}
+
+// A comment is white space: one that leaves no line feed and stands between two words gives one blank,
+// wherever it stands, so that the words stay apart ("module/**/m" is no "modulem"). In a file the blank
+// maps to the comment's first byte. Where white space stands beside the comment already, it gives nothing.
+TEST(PreprocessLines, ACommentBetweenTwoWordsKeepsThemApart) {
+  struct SeparatorCase {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const std::string id = "`define ID(x) x\n";
+  const std::vector<SeparatorCase> cases = {
+      {"a block comment between two words", "module/**/m;", "module m;"},
+      {"a block comment with a blank beside it", "a /* b */c d/**/ e", "a c d e"},
+      {"several in a row", "a/**//* b */c", "a c"},
+      {"a block comment over lines gives its line feed only", "a/*\n*/b", "a\nb"},
+      {"at the start of the file", "/* head */module m;", "module m;"},
+      {"at the end of the file", "endmodule/* tail */", "endmodule "},
+      {"a line comment at the end of a line", "a// c\nb", "a\nb"},
+      {"after a directive's last token", "`__LINE__/**/x", "1 x"},
+      {"after a use's list", id + "`ID(1)/**/x", "\n 1 x"},
+      {"inside an actual", id + "`ID(p/**/q)", "\n p q "},
+      {"inside a stringified actual", "`define S(x) `\"x`\"\n`S(p/**/q)", "\n \"p q\" "},
+      {"in a body", "`define B a/**/b\n`B", "\n a b "},
+      {"in a body with a use", id + "`define C `ID(a)/**/b\n`C", "\n\n  a b "},
+      {"a line comment in a body before a continuation", "`define L a// c\\\nb\n`L", "\n\n a b "},
+      {"a block comment in a `\" string stays text", "`define Q `\"a/**/b`\"\n`Q", "\n \"a/**/b\" "},
+  };
+  for (const SeparatorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Expected<Preprocessed> r = preprocess_str(c.text, "t.sv", {}, {});
+    ASSERT_TRUE(r.ok()) << to_string(r.error());
+    const PreprocessedText& pp = r.value().text;
+    EXPECT_EQ(pp.text(), c.expected);
+    // A blank of the text outside an expansion that no blank of the file gave stands for a comment, or is
+    // the blank after a use's expansion.
+    for (size_t k = 0; k < pp.text().size(); ++k) {
+      if (pp.text()[k] != ' ' || pp.copied_from(k) || !pp.expansions_at(k).empty()) continue;
+      const uint64_t at = pp.origin(k)->offset;
+      EXPECT_TRUE(c.text.substr(at, 2) == "/*" || c.text[at] == '`') << "byte " << k << " from " << at;
+    }
+    EXPECT_EQ(pp.rebuild(0), c.text);
   }
 }
 

@@ -163,6 +163,27 @@ TEST(IncludeFailures, SayWhatFailedAndWhere) {
         });
 }
 
+// A file longer than a text may be is refused by its size, read or included, before any of it is read:
+// under an address-space limit far below its size the refusal names the limit, not the memory.
+TEST(IncludeFailures, AFileTooLongIsRefusedBeforeItIsRead) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
+#else
+  ostrel::testing::TempDir dir;
+  const fs::path big = dir.write("big.sv", "");
+  fs::resize_file(big, uint64_t{kMaxTextBytes} + 1);  // a sparse file: no block of it is written
+  dir.write("top.sv", "`include \"big.sv\"\n");
+  const std::string refused =
+      "Preprocess error: file big.sv is longer than the limit of " + std::to_string(kMaxTextBytes) + " bytes";
+  const ProgramRun run = ostrel::testing::run_command("ulimit -v 3000000 && cd '" + dir.path().string() +
+                                                      "' && '" OSTREL_KESTLE "' -j 1 big.sv top.sv 2>&1");
+  EXPECT_EQ(run.out, "parse failed: \"big.sv\" (" + refused +
+                         ")\n1 error\nparse failed: \"top.sv\"\n big.sv: " + refused +
+                         "\n included from top.sv:1\n1 error\n");
+  EXPECT_EQ(run.status, 1);
+#endif
+}
+
 // After directives that leave no text (a timescale with a comment, a group not taken, a definition on
 // two lines) and after block comments over lines (a license header, between tokens, after a directive,
 // in an actual) the tree's tokens stand on their lines of the source, and so do parse errors.

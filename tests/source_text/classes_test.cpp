@@ -1,23 +1,21 @@
 // Tests of the class and constraint rules that a golden case cannot show: the form a keyword version
 // decides, the memo entries an implication reuses, input nested past the depth limit, and a whole file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "framework/keywords.hpp"
 #include "framework/parser.hpp"
+#include "tools/nesting.hpp"
+#include "tools/rule_fixture.hpp"
+#include "tools/run_program.hpp"
 #include "tools/temp_dir.hpp"
 
 namespace ostrel::parser {
 namespace {
 
-class Classes : public ::testing::Test {
- protected:
-  void SetUp() override { parser_state().memo.clear(); }
-};
+using Classes = ostrel::testing::RuleTest;
 
 // Where "new" is no reserved word it names an ordinary function, and the constructor form is never
 // reached; under the default words the same text is a constructor.
@@ -77,25 +75,15 @@ TEST_F(Classes, TheImplicationReusesThePrimaryTheExpressionFormRead) {
 // Nested ifs and implications parse or end in the depth failure inside the nesting; none may overflow
 // the stack.
 TEST_F(Classes, DeeplyNestedConstraintsEndWithoutACrash) {
-  auto repeated = [](std::string_view head, size_t n, std::string_view inner, std::string_view tail) {
-    std::string text;
-    for (size_t i = 0; i < n; ++i) text.append(head);
-    text.append(inner);
-    for (size_t i = 0; i < n; ++i) text.append(tail);
-    return text;
-  };
+  using ostrel::testing::nested;
   const size_t depth = 100000;
-  for (const std::string& text :
-       {repeated("if (c) ", depth, "x;", ""), repeated("a -> { ", depth, "x;", " }"),
-        repeated("foreach (a[i]) ", depth, "x;", "")}) {
+  for (const std::string& text : {nested("if (c) ", "x;", "", depth), nested("a -> { ", "x;", " }", depth),
+                                  nested("foreach (a[i]) ", "x;", "", depth)}) {
     SCOPED_TRACE(text.substr(0, 16));
     parser_state().memo.clear();
     auto r = constraint_expression(Span::of(text));
-    if (r.ok()) {
-      EXPECT_EQ(r.rest().offset, text.size());
-    } else {
-      EXPECT_FALSE(r.recoverable());
-      EXPECT_EQ(r.failure().report.front().kind, EntryKind::TooDeep);
+    ostrel::testing::expect_whole_or_too_deep(r, text);
+    if (!r.ok()) {
       EXPECT_GT(r.failure().report.front().span.offset, 0u);
     }
   }
@@ -154,22 +142,10 @@ endpackage
 )";
 }
 
-// Runs kestle on the file and gives its output and exit status.
-std::pair<std::string, int> run_kestle(const std::filesystem::path& file) {
-  const std::string cmd = "'" OSTREL_KESTLE "' '" + file.string() + "'";
-  std::string out;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return {"", -1};
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  const int st = pclose(pipe);
-  return {out, WIFEXITED(st) ? WEXITSTATUS(st) : -1};
-}
-
 TEST(ClassesEndToEnd, APackageOfClassesWithConstraintsParses) {
   ostrel::testing::TempDir dir;
-  const auto [out, status] = run_kestle(dir.write("net_pkg.sv", package_text(false)));
+  const auto [out, status] =
+      ostrel::testing::run_program(OSTREL_KESTLE, {dir.write("net_pkg.sv", package_text(false)).string()});
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("parse succeeded"), std::string::npos) << out;
 }
@@ -177,7 +153,8 @@ TEST(ClassesEndToEnd, APackageOfClassesWithConstraintsParses) {
 // Covergroups do not parse yet: enable this once a class item can be a covergroup.
 TEST(ClassesEndToEnd, APackageOfClassesWithAnEmbeddedCovergroupParses) {
   ostrel::testing::TempDir dir;
-  const auto [out, status] = run_kestle(dir.write("net_pkg.sv", package_text(true)));
+  const auto [out, status] =
+      ostrel::testing::run_program(OSTREL_KESTLE, {dir.write("net_pkg.sv", package_text(true)).string()});
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("parse succeeded"), std::string::npos) << out;
 }

@@ -2,33 +2,22 @@
 // keyword version, the shape of every check with blanks and comments between its tokens, and a cell
 // module's specify block, by its rule and end to end through kestle.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "framework/keywords.hpp"
 #include "framework/parser.hpp"
+#include "tools/rule_fixture.hpp"
 #include "tools/rule_runner.hpp"
+#include "tools/run_program.hpp"
 #include "tools/temp_dir.hpp"
 
 namespace ostrel::parser {
 namespace {
 
-// Empties the memo table and gives back the keyword versions a test pushed.
-class Specify : public ::testing::Test {
- protected:
-  void SetUp() override {
-    parser_state().memo.clear();
-    saved_ = version_stack();
-  }
-  void TearDown() override { version_stack() = saved_; }
-
- private:
-  std::vector<int> saved_;
-};
+using Specify = ostrel::testing::RuleTest;
 
 TEST_F(Specify, EveryCheckNameIsReadUnderTheOldestKeywords) {
   using U = SystemTimingCheck;
@@ -159,22 +148,11 @@ TEST_F(Specify, TheSpecifyBlockOfACellUnderTheDefaultAndTheOldestKeywords) {
   }
 }
 
-// Runs kestle on the file and gives its output and exit status.
-std::pair<std::string, int> run_kestle(const std::filesystem::path& file) {
-  const std::string cmd = "'" OSTREL_KESTLE "' '" + file.string() + "'";
-  std::string out;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  const int st = pclose(pipe);
-  return {out, WIFEXITED(st) ? WEXITSTATUS(st) : -1};
-}
-
 TEST(SpecifyEndToEnd, ACellModuleParsesUnderTheDefaultAndTheOldestKeywords) {
   ostrel::testing::TempDir dir;
   for (const std::string& text : {kCell, "`begin_keywords \"1364-1995\"\n" + kCell + "`end_keywords\n"}) {
-    const auto [out, status] = run_kestle(dir.write("cell.v", text));
+    const auto [out, status] =
+        ostrel::testing::run_program(OSTREL_KESTLE, {dir.write("cell.v", text).string()});
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("parse succeeded"), std::string::npos) << out;
   }

@@ -8,18 +8,12 @@
 
 #include "framework/keywords.hpp"
 #include "framework/parser.hpp"
+#include "tools/rule_fixture.hpp"
 
 namespace ostrel::parser {
 namespace {
 
-class CompoundStatements : public ::testing::Test {
- protected:
-  void SetUp() override { parser_state().memo.clear(); }
-  void TearDown() override { version_stack() = saved_; }
-
- private:
-  std::vector<int> saved_ = version_stack();
-};
+using CompoundStatements = ostrel::testing::RuleTest;
 
 TEST_F(CompoundStatements, InsideIsANameOnlyWhereTheVersionLeavesItUnreserved) {
   const std::string text = "case (x) inside: y = 1; endcase";

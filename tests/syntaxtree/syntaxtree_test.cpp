@@ -362,6 +362,53 @@ TEST(Copy, ListsAtTheirSizeAndWithRoomToSpare) {
   }
 }
 
+TEST(Copy, WhiteSpaceListsKeepOneElementInPlace) {
+  // A list of white space holds none or one element in place and a longer one in a cell: every change
+  // crosses between the forms, with blanks (held in the value) and comments (in cells of their own).
+  const auto upto = [](uint64_t n) {
+    std::vector<WhiteSpace> v;
+    for (uint64_t i = 0; i < n; ++i) v.push_back(i % 2 ? comment(i, 2) : blank(i, 1));
+    return v;
+  };
+  for (uint64_t n = 0; n <= 5; ++n) {
+    Vec<WhiteSpace> pushed;
+    for (const WhiteSpace& w : upto(n)) pushed.push_back(w);
+    const Vec<WhiteSpace> made(upto(n));
+    ASSERT_EQ(pushed.size(), n);
+    EXPECT_EQ(pushed, made) << n;
+    Vec<WhiteSpace> shared = pushed;
+    Vec<WhiteSpace> moved = std::move(pushed);
+    EXPECT_TRUE(pushed.empty()) << n;  // NOLINT: a moved-from list is empty
+    for (uint64_t k = n; k > 0; --k) {
+      moved.pop_back();
+      EXPECT_EQ(moved, Vec<WhiteSpace>(upto(k - 1))) << n << " " << k;
+    }
+    EXPECT_EQ(shared, made);
+    if (n) shared.mut()[0] = comment(40, 3);  // detaches from made's copies
+    EXPECT_EQ(made, Vec<WhiteSpace>(upto(n)));
+    auto& items = shared.mut();
+    items.reserve(n + 3);
+    items.emplace_back(items.size() ? WhiteSpace(items[0]) : blank(9, 1));  // made from its own element
+    EXPECT_EQ(shared.size(), n + 1);
+    items.assign(made.begin(), made.end());
+    EXPECT_EQ(shared, made);
+    shared.swap(moved);
+    EXPECT_TRUE(shared.empty());
+    EXPECT_EQ(moved, made);
+    moved.clear();
+    EXPECT_TRUE(moved.empty());
+  }
+  // An element of no case (a union moved from) still counts.
+  Vec<WhiteSpace> odd;
+  WhiteSpace gone = blank(1, 1);
+  WhiteSpace taken = std::move(gone);
+  odd.push_back(std::move(gone));  // NOLINT: its state of no case is the point
+  ASSERT_EQ(odd.size(), 1u);
+  odd.push_back(taken);
+  EXPECT_EQ(odd.size(), 2u);
+  EXPECT_EQ(odd[1], blank(1, 1));
+}
+
 TEST(Copy, LargeOptionalPartsAreSharedUntilChanged) {
   // An optional part larger than a few words is held in a cell: absent, it costs a pointer.
   using Part = Paren<Symbol>;

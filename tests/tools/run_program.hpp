@@ -27,16 +27,28 @@ inline ProgramRun run_command(const std::string& cmd) {
   return run;
 }
 
-// Runs the program at `program` in dir with the arguments, each quoted for the shell; with
-// `with_stderr`, standard error follows standard output in `out`.
+// `word` as one word for the shell: in single quotes, each single quote of it closed, escaped and opened.
+inline std::string shell_quoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs the program at `program` with the arguments, each quoted for the shell; with `with_stderr`,
+// standard error follows standard output in `out`.
+inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                              bool with_stderr = false) {
+  std::string cmd = shell_quoted(program);
+  for (const std::string& a : args) cmd += " " + shell_quoted(a);
+  if (with_stderr) cmd += " 2>&1";
+  return run_command(cmd);
+}
+
+// The same in dir.
 inline ProgramRun run_program_in(const std::string& program, const std::filesystem::path& dir,
                                  const std::vector<std::string>& args, bool with_stderr = false) {
-  std::string cmd = "cd '" + dir.string() + "' && '" + program + "'";
-  for (const std::string& a : args) {
-    std::string quoted = "'";
-    for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    cmd += " " + quoted + "'";
-  }
+  std::string cmd = "cd " + shell_quoted(dir.string()) + " && " + shell_quoted(program);
+  for (const std::string& a : args) cmd += " " + shell_quoted(a);
   if (with_stderr) cmd += " 2>&1";
   return run_command(cmd);
 }

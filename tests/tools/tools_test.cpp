@@ -1,13 +1,12 @@
 // Tests of the test tools: the losslessness check of the rule runner and the trace of parse_rule.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include <ostrel/nodes.hpp>
 
 #include "tools/rule_runner.hpp"
+#include "tools/run_program.hpp"
 #include "tools/temp_dir.hpp"
 
 namespace ostrel::testing {
@@ -46,15 +45,9 @@ struct TraceRun {
 TraceRun trace_of(const std::string& rule, const std::string& text) {
   TempDir dir;
   const std::string file = dir.write("input.sv", text).string();
-  const std::string cmd = "'" OSTREL_PARSE_RULE "' --trace " + rule + " '" + file + "' 2>&1 >/dev/null";
-  TraceRun run;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) run.trace.append(buf, n);
-  const int st = pclose(pipe);
-  run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return run;
+  const ProgramRun run =
+      run_command("'" OSTREL_PARSE_RULE "' --trace " + rule + " '" + file + "' 2>&1 >/dev/null");
+  return TraceRun{run.out, run.status};
 }
 
 TEST(Trace, EveryRuleEnteredLeftOrFound) {
@@ -95,15 +88,9 @@ TEST(Trace, EveryRuleEnteredLeftOrFound) {
 TEST(ParseRule, AFailurePrintsTheReportAndTheFurthestRefusal) {
   TempDir dir;
   const std::string file = dir.write("input.sv", "always_comb begin\n  a = 1;\n  b = ;\nend\n").string();
-  const std::string cmd = "'" OSTREL_PARSE_RULE "' always_construct '" + file + "'";
-  std::string out;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  const int st = pclose(pipe);
-  EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
-  EXPECT_EQ(out,
+  const ProgramRun run = run_program(OSTREL_PARSE_RULE, {"always_construct", file});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
             "failed at 29\n"
             "stopped at 33, expected an expression, an identifier, \"#\", \"@\", \"@*\", new, repeat\n");
 }

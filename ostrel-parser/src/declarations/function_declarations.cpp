@@ -61,11 +61,60 @@ OSTREL_RULE(FunctionDeclaration, function_declaration, FirstSet("f")) {
 //     [ : function_identifier ]
 // The form without a port list first: a header with one fails it at the ";" after the name. The second
 // form finds the return type, the qualifier and the name in the memo table.
-OSTREL_RULE(FunctionBodyDeclaration, function_body_declaration, kFirstDataTypeOrImplicit) {
+namespace {
+
+PResult<FunctionBodyDeclaration> function_body_declaration_generic(Span s) {
   Choice<FunctionBodyDeclaration> c(s);
   if (c.alt_union(&function_body_declaration_without_port)) return c.done();
   if (c.alt_union(&function_body_declaration_with_port)) return c.done();
   return c.fail();
+}
+
+// The header both forms read (return type, qualifier, name) read once, then the form that the byte
+// after the name picks: at "(" the form without a port list fails (its ";" is refused there) and the
+// second form, which reads the same header, is the result where it matches; at ";" the first form is.
+// Where the form picked fails, or another byte follows the name, the generic body decides.
+PResult<FunctionBodyDeclaration> function_body_declaration_fast(Span s) {
+  using U = FunctionBodyDeclaration;
+  const Span start = s;
+  const auto generic_or = [&start](Failure f) -> PResult<U> {
+    if (f.status == Status::Unrecoverable) return f;
+    return function_body_declaration_generic(start);
+  };
+  PResult<FunctionDataTypeOrImplicit> type = function_data_type_or_implicit(s);
+  if (!type.ok()) return generic_or(type.take_failure());
+  s = type.rest();
+  OSTREL_OPT(scope, &interface_identifier_or_class_scope);
+  PResult<FunctionIdentifier> id = function_name(s);
+  if (!id.ok()) return generic_or(id.take_failure());
+  s = id.rest();
+  if (s.rest.starts_with(';')) {
+    PResult<Symbol> semi = symbol(s, ";");
+    if (!semi.ok()) return generic_or(semi.take_failure());
+    PResult<FunctionBodyDeclarationWithoutPort> body =
+        subroutine_body_rest<FunctionBodyDeclarationWithoutPort>(
+            semi.rest(), &tf_item_declaration, &function_statement_or_null, "endfunction", &function_name,
+            true, type.take_node(), std::move(scope), id.take_node(), semi.take_node());
+    if (!body.ok()) return generic_or(body.take_failure());
+    return ok(body.rest(), U(U::FunctionBodyDeclarationWithoutPort{}, body.take_node()));
+  }
+  if (!s.rest.starts_with('(')) return function_body_declaration_generic(start);
+  PResult<Paren<Opt<TfPortList>>> ports = in_paren_optional(&tf_port_list)(s);
+  if (!ports.ok()) return generic_or(ports.take_failure());
+  PResult<Symbol> semi = symbol(ports.rest(), ";");
+  if (!semi.ok()) return generic_or(semi.take_failure());
+  PResult<FunctionBodyDeclarationWithPort> body = subroutine_body_rest<FunctionBodyDeclarationWithPort>(
+      semi.rest(), &block_item_declaration, &function_statement_or_null, "endfunction", &function_name, true,
+      type.take_node(), std::move(scope), id.take_node(), ports.take_node(), semi.take_node());
+  if (!body.ok()) return generic_or(body.take_failure());
+  return ok(body.rest(), U(U::FunctionBodyDeclarationWithPort{}, body.take_node()));
+}
+
+}  // namespace
+
+OSTREL_RULE(FunctionBodyDeclaration, function_body_declaration, kFirstDataTypeOrImplicit) {
+  return with_fast_path<FunctionBodyDeclaration>(
+      "function_body_declaration", s, &function_body_declaration_fast, &function_body_declaration_generic);
 }
 
 namespace {

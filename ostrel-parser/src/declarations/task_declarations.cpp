@@ -73,11 +73,56 @@ OSTREL_RULE(TaskDeclaration, task_declaration, FirstSet("t")) {
 //     { block_item_declaration } { statement_or_null } endtask [ : task_identifier ]
 // The form without a port list first: a header with one fails it at the ";" after the name. The second
 // form finds the scope and the name in the memo table.
-OSTREL_RULE(TaskBodyDeclaration, task_body_declaration, kFirstHierarchical) {
+namespace {
+
+PResult<TaskBodyDeclaration> task_body_declaration_generic(Span s) {
   Choice<TaskBodyDeclaration> c(s);
   if (c.alt_union(&task_body_declaration_without_port)) return c.done();
   if (c.alt_union(&task_body_declaration_with_port)) return c.done();
   return c.fail();
+}
+
+// The header both forms read (scope, name) read once, then the form that the byte after the name picks:
+// at "(" the form without a port list fails (its ";" is refused there) and the second form, which reads
+// the same header, is the result where it matches; at ";" the first form is. Where the form picked
+// fails, or another byte follows the name, the generic body decides.
+PResult<TaskBodyDeclaration> task_body_declaration_fast(Span s) {
+  using U = TaskBodyDeclaration;
+  const Span start = s;
+  const auto generic_or = [&start](Failure f) -> PResult<U> {
+    if (f.status == Status::Unrecoverable) return f;
+    return task_body_declaration_generic(start);
+  };
+  OSTREL_OPT(scope, &interface_identifier_or_class_scope);
+  PResult<TaskIdentifier> id = task_name(s);
+  if (!id.ok()) return generic_or(id.take_failure());
+  s = id.rest();
+  if (s.rest.starts_with(';')) {
+    PResult<Symbol> semi = symbol(s, ";");
+    if (!semi.ok()) return generic_or(semi.take_failure());
+    PResult<TaskBodyDeclarationWithoutPort> body = subroutine_body_rest<TaskBodyDeclarationWithoutPort>(
+        semi.rest(), &tf_item_declaration, &statement_or_null, "endtask", &task_name, true, std::move(scope),
+        id.take_node(), semi.take_node());
+    if (!body.ok()) return generic_or(body.take_failure());
+    return ok(body.rest(), U(U::TaskBodyDeclarationWithoutPort{}, body.take_node()));
+  }
+  if (!s.rest.starts_with('(')) return task_body_declaration_generic(start);
+  PResult<Paren<Opt<TfPortList>>> ports = in_paren_optional(&tf_port_list)(s);
+  if (!ports.ok()) return generic_or(ports.take_failure());
+  PResult<Symbol> semi = symbol(ports.rest(), ";");
+  if (!semi.ok()) return generic_or(semi.take_failure());
+  PResult<TaskBodyDeclarationWithPort> body = subroutine_body_rest<TaskBodyDeclarationWithPort>(
+      semi.rest(), &block_item_declaration, &statement_or_null, "endtask", &task_name, true, std::move(scope),
+      id.take_node(), ports.take_node(), semi.take_node());
+  if (!body.ok()) return generic_or(body.take_failure());
+  return ok(body.rest(), U(U::TaskBodyDeclarationWithPort{}, body.take_node()));
+}
+
+}  // namespace
+
+OSTREL_RULE(TaskBodyDeclaration, task_body_declaration, kFirstHierarchical) {
+  return with_fast_path<TaskBodyDeclaration>("task_body_declaration", s, &task_body_declaration_fast,
+                                             &task_body_declaration_generic);
 }
 
 namespace {

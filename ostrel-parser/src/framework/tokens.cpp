@@ -35,7 +35,7 @@ bool may_start_white_space(const Span& s) {
 
 }  // namespace
 
-bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
+bool take_white_space_from(Span& s, Vec<WhiteSpace>& out, Failure& f) {
   const ParserState& st = parser_state();
   for (;;) {
     if (!may_start_white_space(s)) {
@@ -52,10 +52,22 @@ bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
     // protocol: the commonest white space, between nearly every two tokens. The rule itself runs
     // where the stack is at its limit, whose failure it gives, and for a trace, which shows it.
     if (is_blank(s.rest[0]) && !st.trace && !stack_exhausted(st)) {
+      const char* p = s.rest.data();
+      const size_t size = s.rest.size();
       size_t n = 0;
       uint32_t lines = 0;
-      for (; n < s.rest.size() && is_blank(s.rest[n]); ++n) lines += ends_line_at(s.rest, n);
-      out.push_back(WhiteSpace(WhiteSpace::Space{}, s.locate(n)));
+      for (; n < size; ++n) {
+        const char c = p[n];
+        if (c == ' ') continue;
+        if (c == '\n') {
+          ++lines;
+        } else if (c == '\r') {
+          lines += n + 1 == size || p[n + 1] != '\n';  // a line feed after it ends the line
+        } else if (!is_blank(c)) {
+          break;
+        }
+      }
+      out.mut().emplace_back(WhiteSpace::Space{}, s.locate(n));
       s = s.after(n, lines);
       continue;
     }

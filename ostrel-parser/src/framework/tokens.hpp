@@ -43,9 +43,26 @@ constexpr auto sym(const char* t) {
   return [t](Span s) { return symbol(s, t); };
 }
 
+// What take_white_space does past its first byte.
+bool take_white_space_from(Span& s, Vec<WhiteSpace>& out, Failure& f);
+
+// The bytes of a run of blanks, white space's commonest form: space, tab, line feed, carriage return,
+// form feed and vertical tab.
+constexpr bool is_blank(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
 // Zero or more white_space after a token, appended to out; false (with the failure in f) only for a
-// failure that must reach the top.
-bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f);
+// failure that must reach the top. A token that another token follows at once (about half of them) is
+// told without a call.
+inline bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
+  if (!s.rest.empty()) {
+    const char c = s.rest[0];
+    if (!is_blank(c) && c != '/' && c != '`' && !parser_state().recovery) [[likely]]
+      return true;
+  }
+  return take_white_space_from(s, out, f);
+}
 
 // The token record T (a Locate and the white space after it, like Symbol) over loc, the white space read
 // from rest.
@@ -55,12 +72,6 @@ PResult<T> token_record(Span rest, const Locate& loc) {
   Failure f;
   if (!take_white_space(rest, ws, f)) return f;
   return ok(rest, T(loc, std::move(ws)));
-}
-
-// The bytes of a run of blanks, white space's commonest form: space, tab, line feed, carriage return,
-// form feed and vertical tab.
-constexpr bool is_blank(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
 // Whether word is one of words: the word tables of the fast paths, a few dozen words each. Compared a

@@ -17,4 +17,8 @@ PResult<R> instance_form(Span s) {
   return ok(s, R(std::move(id), std::move(params), std::move(instances), std::move(semi)));
 }
 
+// module_instantiation at s as its rule reads it, without the rule's call (it keeps no memo entry), for
+// a caller that has settled that a simple name begins the text.
+PResult<ModuleInstantiation> module_instantiation_in_place(Span s);
+
 }  // namespace ostrel::parser

@@ -31,6 +31,15 @@ PResult<ModuleInstantiation> module_instantiation_generic(Span s) {
   return instance_form<ModuleInstantiation, ModuleIdentifier>(s);
 }
 
+PResult<HierarchicalInstance> hierarchical_instance_fast(Span s);
+
+// An instance as its rule reads it: where the rule takes its fast path, that path in place, without the
+// rule's call (it keeps no memo entry).
+PResult<HierarchicalInstance> instance_in_place(Span s) {
+  if (!kFirstSimpleIdentifier.admits(s)) return hierarchical_instance(s);
+  return hierarchical_instance_fast(s);
+}
+
 // A simple module name without parameter values ("#" absent), instances that hierarchical_instance
 // reads, each after a ",", and ";": the tokens the generic body reads, without the memo entries of the
 // name; the list of instances refuses the "," where the ";" stands. Where an instance fails after a ","
@@ -38,14 +47,14 @@ PResult<ModuleInstantiation> module_instantiation_generic(Span s) {
 PResult<ModuleInstantiation> module_instantiation_fast(Span s) {
   PResult<Identifier> id = simple_identifier_token(s);
   if (!id.ok() || id.rest().rest.starts_with('#')) return module_instantiation_generic(s);
-  PResult<HierarchicalInstance> first = hierarchical_instance(id.rest());
+  PResult<HierarchicalInstance> first = instance_in_place(id.rest());
   if (!first.ok()) return first.recoverable() ? module_instantiation_generic(s) : first.take_failure();
   Span rest = first.rest();
   Vec<Tuple<Symbol, HierarchicalInstance>> more;
   while (rest.rest.starts_with(',')) {
     PResult<Symbol> comma = symbol(rest, ",");
     if (!comma.ok()) return module_instantiation_generic(s);
-    PResult<HierarchicalInstance> next = hierarchical_instance(comma.rest());
+    PResult<HierarchicalInstance> next = instance_in_place(comma.rest());
     if (!next.ok()) return next.recoverable() ? module_instantiation_generic(s) : next.take_failure();
     rest = next.rest();
     more.push_back(Tuple<Symbol, HierarchicalInstance>{comma.take_node(), next.take_node()});
@@ -80,8 +89,22 @@ OSTREL_RULE(ModuleInstantiation, module_instantiation, kFirstIdentifier) {
                                              &module_instantiation_generic);
 }
 
+PResult<ModuleInstantiation> module_instantiation_in_place(Span s) {
+  if (!plain_instance_lead(s.rest)) return module_instantiation_generic(s);
+  return module_instantiation_fast(s);
+}
+
 // hierarchical_instance ::= name_of_instance ( [ list_of_port_connections ] )
 namespace {
+
+PResult<ListOfPortConnections> list_of_port_connections_fast(Span s);
+
+// The connections of an instance as their rule reads them: a named list in place, without the rule's
+// call (it keeps no memo entry).
+PResult<ListOfPortConnections> connections_in_place(Span s) {
+  if (!s.rest.starts_with('.') || s.rest.starts_with(".*")) return list_of_port_connections(s);
+  return list_of_port_connections_fast(s);
+}
 
 PResult<HierarchicalInstance> hierarchical_instance_generic(Span s) {
   OSTREL_TRY(name, name_of_instance(s));
@@ -97,7 +120,7 @@ PResult<HierarchicalInstance> hierarchical_instance_fast(Span s) {
   if (!id.ok() || !id.rest().rest.starts_with('(')) return hierarchical_instance_generic(s);
   PResult<Symbol> open = symbol(id.rest(), "(");
   if (!open.ok()) return hierarchical_instance_generic(s);
-  PResult<ListOfPortConnections> ports = list_of_port_connections(open.rest());
+  PResult<ListOfPortConnections> ports = connections_in_place(open.rest());
   if (!ports.ok() && !ports.recoverable()) return ports.take_failure();
   const Span end = ports.ok() ? ports.rest() : open.rest();
   if (!end.rest.starts_with(')')) return hierarchical_instance_generic(s);
@@ -129,11 +152,55 @@ OSTREL_RULE(NameOfInstance, name_of_instance, kFirstIdentifier) {
 //   | named_port_connection { , named_port_connection }
 // The named list first: an ordered connection may be empty, so the ordered list matches everywhere. A
 // named list is never read again as ordered, so a list that mixes the two fails at the caller's ")".
-OSTREL_RULE(ListOfPortConnections, list_of_port_connections) {
+namespace {
+
+PResult<ListOfPortConnections> list_of_port_connections_generic(Span s) {
   Choice<ListOfPortConnections> c(s);
   if (c.alt_union(&list_of_port_connections_named)) return c.done();
   if (c.alt_union(&list_of_port_connections_ordered)) return c.done();
   return c.fail();
+}
+
+PResult<NamedPortConnection> named_port_connection_fast(Span s);
+
+// A named connection as its rule reads it: where the rule takes its fast path, that path in place,
+// without the rule's call (it keeps no memo entry).
+PResult<NamedPortConnection> named_connection_in_place(Span s) {
+  if (!s.rest.starts_with('.') || s.rest.starts_with(".*")) return named_port_connection(s);
+  return named_port_connection_fast(s);
+}
+
+// A list that begins with "." and a name: the named list, the first form, as its rule reads it, each
+// connection read in place. Where its first connection fails, the generic body tries both forms.
+PResult<ListOfPortConnections> list_of_port_connections_fast(Span s) {
+  using U = ListOfPortConnections;
+  PResult<List<Symbol, NamedPortConnection>> items =
+      list(s, ",", recovery_element(&named_connection_in_place));
+  if (!items.ok()) return items.recoverable() ? list_of_port_connections_generic(s) : items.take_failure();
+  return ok(items.rest(), U(U::ListOfPortConnectionsNamed{}, ListOfPortConnectionsNamed(items.take_node())));
+}
+
+// A list that begins with neither "." nor the "(" of an attribute: the named list, refused by its first
+// byte, notes its refusal at s, and the ordered list is the result where it matches. Where it fails the
+// generic body gives the failure of both.
+PResult<ListOfPortConnections> ordered_list_fast(Span s) {
+  (void)list_of_port_connections_named(s);
+  PResult<ListOfPortConnections> ordered = list_of_port_connections_ordered(s);
+  if (ordered.ok() || !ordered.recoverable()) return ordered;
+  return list_of_port_connections_generic(s);
+}
+
+}  // namespace
+
+OSTREL_RULE(ListOfPortConnections, list_of_port_connections) {
+  if (s.rest.starts_with('.')) {
+    if (s.rest.starts_with(".*")) return list_of_port_connections_generic(s);
+    return with_fast_path<ListOfPortConnections>(
+        "list_of_port_connections", s, &list_of_port_connections_fast, &list_of_port_connections_generic);
+  }
+  if (s.rest.starts_with('(')) return list_of_port_connections_generic(s);
+  return with_fast_path<ListOfPortConnections>("list_of_port_connections_ordered", s, &ordered_list_fast,
+                                               &list_of_port_connections_generic);
 }
 
 OSTREL_CASE_RULE(ListOfPortConnections, ListOfPortConnectionsNamed, list_of_port_connections_named,

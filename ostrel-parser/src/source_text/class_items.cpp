@@ -182,12 +182,24 @@ std::string_view fast_class_item_word(const Span& s) noexcept {
 // method form is the first to succeed where it reads such an item; "constraint" and "covergroup" begin
 // neither a property nor a method, nor "covergroup" a constraint or a class. Elsewhere, and where that
 // form fails, the generic body runs.
+PResult<ClassMethod> class_method_in_place(Span s);
+
+// The method form at s, where a reserved word begins the text, as its rule reads it, without the rule's
+// call (it keeps no memo entry): the attributes refused by their first byte, noted at s, then the method.
+PResult<ClassItem> method_item_in_place(Span s) {
+  (void)attribute_instance(s);
+  PResult<ClassMethod> method = class_method_in_place(s);
+  if (!method.ok()) return method.take_failure();
+  const Span rest = method.rest();
+  return ok(rest, ClassItem(ClassItem::ClassItemMethod{}, ClassItemMethod({}, method.take_node())));
+}
+
 PResult<ClassItem> class_item_fast(Span s, std::string_view word) {
   PResult<ClassItem> item = [&]() -> PResult<ClassItem> {
     if (word == "pure") return pure_virtual_item(s);
     if (word == "constraint") return constraint_item(s);
     if (word == "covergroup") return class_item_covergroup(s);
-    return class_item_method(s);
+    return method_item_in_place(s);
   }();
   if (!item.ok()) return item.recoverable() ? class_item_generic(s) : std::move(item);
   note_refusal(s, TriedItem::token(kIdentifierToken));
@@ -334,7 +346,9 @@ OSTREL_CASE_RULE(ClassProperty, ClassPropertyConst, class_property_const, FirstS
 //   | extern { method_qualifier } class_constructor_prototype
 // A constructor reaches its form only because a function name refuses the reserved "new"; an extern
 // constructor only because a function prototype finds no return type and name in "function new".
-OSTREL_RULE(ClassMethod, class_method, FirstSet("pvspltfe")) {
+namespace {
+
+PResult<ClassMethod> class_method_generic(Span s) {
   Choice<ClassMethod> c(s);
   if (c.alt_union(&class_method_task)) return c.done();
   if (c.alt_union(&class_method_function)) return c.done();
@@ -343,6 +357,59 @@ OSTREL_RULE(ClassMethod, class_method, FirstSet("pvspltfe")) {
   if (c.alt_union(&class_method_constructor)) return c.done();
   if (c.alt_union(&class_method_extern_constructor)) return c.done();
   return c.fail();
+}
+
+// Whether the reserved "new" follows the "function" at the start of t, blanks between.
+bool function_new(std::string_view t) noexcept {
+  const std::string_view after = after_word_and_blanks(t, std::string_view("function").size());
+  return leading_word(after) == "new" && is_keyword("new");
+}
+
+// A method that begins with a method qualifier other than "pure", or with "function" or "task": the
+// task, function and constructor forms read the same qualifiers, then the word after them picks the one
+// that can match. At "task" the task form, the first, is the result where it matches. At "function" the
+// task form fails; the function form is the result where it matches, but at "function new" it fails,
+// its function name refusing the reserved "new", and so do the prototype forms, which need "pure" or
+// "extern": the constructor form is then the result where it matches. Where the form picked fails, or
+// another word follows the qualifiers, the generic body decides.
+PResult<ClassMethod> class_method_fast(Span s) {
+  using U = ClassMethod;
+  const Span start = s;
+  OSTREL_MANY(qualifiers, &method_qualifier);
+  const std::string_view word = leading_keyword(s);
+  PResult<U> method = [&]() -> PResult<U> {
+    if (word == "task") {
+      OSTREL_TRY(declaration, task_declaration(s));
+      return ok(s, U(U::ClassMethodTask{}, ClassMethodTask(std::move(qualifiers), std::move(declaration))));
+    }
+    if (word != "function") return fail(s, EntryKind::Refused);
+    if (function_new(s.rest)) {
+      OSTREL_TRY(declaration, boxed(&class_constructor_declaration)(s));
+      return ok(s, U(U::ClassMethodConstructor{},
+                     ClassMethodConstructor(std::move(qualifiers), std::move(declaration))));
+    }
+    OSTREL_TRY(declaration, function_declaration(s));
+    return ok(
+        s, U(U::ClassMethodFunction{}, ClassMethodFunction(std::move(qualifiers), std::move(declaration))));
+  }();
+  if (!method.ok() && method.recoverable()) return class_method_generic(start);
+  return method;
+}
+
+// class_method at s as its rule reads it, without the rule's call (it keeps no memo entry), where the
+// rule's first-byte set admits s.
+PResult<ClassMethod> class_method_in_place(Span s) {
+  const std::string_view word = leading_word(s.rest);
+  if (word == "pure" || word == "extern" || word.empty()) return class_method_generic(s);
+  return class_method_fast(s);
+}
+
+}  // namespace
+
+OSTREL_RULE(ClassMethod, class_method, FirstSet("pvspltfe")) {
+  const std::string_view word = leading_word(s.rest);
+  if (word == "pure" || word == "extern" || word.empty()) return class_method_generic(s);
+  return with_fast_path<ClassMethod>("class_method", s, &class_method_fast, &class_method_generic);
 }
 
 OSTREL_CASE_RULE(ClassMethod, ClassMethodTask, class_method_task, FirstSet("pvsplt")) {

@@ -6,6 +6,7 @@
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "instantiations/instance_form.hpp"
 #include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
@@ -239,6 +240,18 @@ bool delayed_instance_lead(const Span& s) {
   return n < t.size() && t[n] != '(' && t[n] != '/';
 }
 
+// The module instantiation form at s, where a simple name begins the text, as its rule reads it, without
+// the rule's call (it keeps no memo entry): the attributes refused by their first byte, noted at s, then
+// the instantiation.
+PResult<ModuleOrGenerateItem> module_form_in_place(Span s) {
+  using U = ModuleOrGenerateItem;
+  (void)attribute_instance(s);
+  PResult<ModuleInstantiation> instance = module_instantiation_in_place(s);
+  if (!instance.ok()) return instance.take_failure();
+  return ok(instance.rest(),
+            U(U::ModuleOrGenerateItemModule{}, ModuleOrGenerateItemModule({}, instance.take_node())));
+}
+
 // An item that begins with a name that is no reserved word. The parameter override needs "defparam",
 // so the module instantiation, the next form, is the result where it matches or fails for good. Where
 // it fails and "#" without "(" follows the name (delayed_instance_lead), the UDP instantiation
@@ -252,7 +265,7 @@ bool delayed_instance_lead(const Span& s) {
 // Where the module instantiation fails otherwise, the module item form, the next, is the result where
 // it matches or fails for good.
 [[gnu::noinline]] PResult<ModuleOrGenerateItem> named_item(Span s) {
-  PResult<ModuleOrGenerateItem> module = module_or_generate_item_module(s);
+  PResult<ModuleOrGenerateItem> module = module_form_in_place(s);
   if (module.ok() || !module.recoverable()) return module;
   if (delayed_instance_lead(s)) {
     PResult<ModuleOrGenerateItem> udp = module_or_generate_item_udp(s);
