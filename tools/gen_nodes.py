@@ -372,7 +372,7 @@ def union_decl(d):
 
 # The token records, made, moved and dropped at every token tried: their constructor, copies, moves
 # and destructor are inline, the other records' out of line (each is rare, and there are many).
-INLINE_RECORDS = ("Symbol", "Keyword")
+INLINE_RECORDS = ("Symbol", "Keyword", "SimpleIdentifier")
 
 
 def constructor_parts(parts):

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,11 +15,13 @@
 
 namespace ostrel {
 
+class TreeSources;
+
 // A parsed file: the root node (always a SourceText) and the preprocessed text every Locate of the
 // tree points into.
 class SyntaxTree {
  public:
-  SyntaxTree(AnyNode root, PreprocessedText text) : root_(std::move(root)), text_(std::move(text)) {}
+  SyntaxTree(AnyNode root, PreprocessedText text);
   SyntaxTree(const SyntaxTree&) = default;
   SyntaxTree(SyntaxTree&&) noexcept = default;
   SyntaxTree& operator=(const SyntaxTree&) = default;
@@ -35,9 +38,14 @@ class SyntaxTree {
   // Every token outside white space on a line of its own, indented by one blank per enclosing node.
   std::string text_form() const;
 
+  // What the source-text functions (source_text.hpp) make of the tree once and keep, shared by its
+  // copies; nullptr in a tree moved from.
+  TreeSources* sources() const noexcept { return sources_.get(); }
+
  private:
   AnyNode root_;
   PreprocessedText text_;
+  std::shared_ptr<TreeSources> sources_;
 };
 
 // Writes the text form; the stream's failure state tells whether the write succeeded.

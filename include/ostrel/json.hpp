@@ -8,6 +8,7 @@
 
 #include <ostrel/errors.hpp>
 #include <ostrel/facade.hpp>
+#include <ostrel/report.hpp>
 
 namespace ostrel {
 
@@ -22,13 +23,15 @@ void write_json(std::ostream& out, const std::filesystem::path& file, const Synt
 
 // The same for a failure: "success": false and the error's file, line, column (from 1, in bytes) and
 // message, its display text. Line and column are null when the error has no position or its file can no
-// longer be read.
-void write_json(std::ostream& out, const std::filesystem::path& file, const Error& error);
+// longer be read. `read` gives the text of the files the error's places lie in, each read once.
+void write_json(std::ostream& out, const std::filesystem::path& file, const Error& error,
+                const ReadFile& read = read_source_file);
 // The document of a file parsed with errors (recovery): "success" false, "error" the first of them as
 // the failure's document gives it, "errors" all of them, then "sources" and "tree" as for a file that
-// parsed. Without errors it is the document of a file that parsed.
+// parsed. Without errors it is the document of a file that parsed. Each file the errors lie in is read
+// once through `read`, however many there are.
 void write_json(std::ostream& out, const std::filesystem::path& file, const SyntaxTree& tree,
-                const std::vector<Error>& errors);
+                const std::vector<Error>& errors, const ReadFile& read = read_source_file);
 
 // `text` as a JSON string between double quotes. The double quote, the backslash and the control
 // characters are escaped; well-formed UTF-8 is written as it is, and each byte that does not belong to a

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <ostrel/errors.hpp>
@@ -32,6 +34,39 @@ std::string location_block(std::string_view path, std::string_view text, uint64_
 // Gives a file's text, for the places of a failure; empty when it cannot be read.
 using ReadFile = std::function<std::string(const std::filesystem::path&)>;
 
+// The text of the file at `path` as it is on disk, or empty when it cannot be read: the ReadFile of
+// kestle and the JSON documents.
+std::string read_source_file(const std::filesystem::path& path);
+
+// A file's text and where each of its lines begins, so that the line, column and line of any position
+// are found by bisection: the places of many errors in one file cost a read of it, not one each.
+class SourceLines {
+ public:
+  explicit SourceLines(std::string text);
+  const std::string& text() const noexcept { return text_; }
+  // As line_of and column_of give them.
+  uint64_t line_of(uint64_t p) const noexcept;
+  uint64_t column_of(uint64_t p) const noexcept;
+  // Where the line holding p begins, past a byte-order mark at the start of the text.
+  uint64_t line_begin(uint64_t p) const noexcept;
+
+ private:
+  std::string text_;
+  std::vector<uint64_t> starts_;  // the offset after each line end, in order
+};
+
+// The files that the reports of one file's errors read: each read once through `read`, when first asked
+// for, and kept with its lines while the cache lives.
+class SourceCache {
+ public:
+  explicit SourceCache(ReadFile read) : read_(std::move(read)) {}
+  const SourceLines& lines(const std::filesystem::path& path);
+
+ private:
+  ReadFile read_;
+  std::unordered_map<std::string, SourceLines> files_;
+};
+
 // What a failure says, the same for the text form and the JSON: where it lies, why, and the macro
 // expansions and includes around that place.
 struct FailureReport {
@@ -52,6 +87,8 @@ struct FailureReport {
 
 // The report of `error`, the failure of the file named `file`.
 FailureReport failure_report(const std::filesystem::path& file, const Error& error, const ReadFile& read);
+// The same, reading the files through `sources`.
+FailureReport failure_report(const std::filesystem::path& file, const Error& error, SourceCache& sources);
 
 // The links of a long include chain that the text form prints: those nearest the failure and those
 // where the chain began.
@@ -69,6 +106,7 @@ std::string failure_text(const std::filesystem::path& file, const Error& error, 
 // What kestle prints for a file with `errors` (diagnostics of a recovering parse, in order): the first as
 // failure_text gives it, each other one as the lines after failure_text's first (its message alone where
 // it has no place), then the count line.
+// Each file is read once, however many errors lie in it.
 std::string failures_text(const std::filesystem::path& file, const std::vector<Error>& errors,
                           const ReadFile& read);
 // "1 error", "3 errors", with a line feed.

@@ -5,11 +5,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -27,22 +25,15 @@
 
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buf;
-  if (in) buf << in.rdbuf();
-  return buf.str();
-}
-
 // What the program prints for a file that failed: its failure, then the count line.
 void print_failure(const std::string& file, const ostrel::Error& error) {
-  std::cout << ostrel::failure_text(file, error, [](const auto& p) { return read_file(p.string()); })
-            << ostrel::error_count_line(1);
+  std::cout << ostrel::failure_text(file, error, ostrel::read_source_file) << ostrel::error_count_line(1);
 }
 
-// What the program prints for a file with errors: each of them, then the count line.
+// What the program prints for a file with errors: each of them, then the count line; each file they lie in
+// is read once.
 void print_failures(const std::string& file, const std::vector<ostrel::Error>& errors) {
-  std::cout << ostrel::failures_text(file, errors, [](const auto& p) { return read_file(p.string()); });
+  std::cout << ostrel::failures_text(file, errors, ostrel::read_source_file);
 }
 
 constexpr const char* kVersion = "0.2.0";

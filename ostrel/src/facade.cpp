@@ -16,8 +16,14 @@
 #include "framework/recovery.hpp"
 #include "framework/top.hpp"
 #include "large_stack.hpp"
+#include "tree_sources.hpp"
 
 namespace ostrel {
+
+SyntaxTree::SyntaxTree(AnyNode root, PreprocessedText text)
+    : root_(std::move(root)),
+      text_(std::move(text)),
+      sources_(std::make_shared<TreeSources>(text_.source_count())) {}
 
 SyntaxTree::~SyntaxTree() {
   if (!root_.holds_value()) return;

@@ -227,15 +227,10 @@ class TreeWriter {
   RefNodes children_;
 };
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The object of one error: its file, line, column and message, what was expected there and the macro
 // uses and includes that led there.
-void write_error(Sink& sink, const std::filesystem::path& file, const Error& error) {
-  const FailureReport r = failure_report(file, error, read_file);
+void write_error(Sink& sink, const std::filesystem::path& file, const Error& error, SourceCache& sources) {
+  const FailureReport r = failure_report(file, error, sources);
   sink.raw("{\"file\":").str(r.file.native());
   sink.raw(",\"line\":");
   if (r.line != 0) {
@@ -294,29 +289,33 @@ void write_json(std::ostream& out, const std::filesystem::path& file, const Synt
 }
 
 void write_json(std::ostream& out, const std::filesystem::path& file, const SyntaxTree& tree,
-                const std::vector<Error>& errors) {
+                const std::vector<Error>& errors, const ReadFile& read) {
   if (errors.empty()) {
     write_json(out, file, tree);
     return;
   }
+  // One reading of each file for all the errors' places.
+  SourceCache sources(read);
   Sink sink(out);
   write_head(sink, file, false);
   sink.raw(",\"error\":");
-  write_error(sink, file, errors.front());
+  write_error(sink, file, errors.front(), sources);
   sink.raw(",\"errors\":[");
   for (size_t i = 0; i < errors.size(); ++i) {
     if (i) sink.raw(",");
-    write_error(sink, file, errors[i]);
+    write_error(sink, file, errors[i], sources);
   }
   sink.raw("]");
   write_tree_and_end(sink, tree);
 }
 
-void write_json(std::ostream& out, const std::filesystem::path& file, const Error& error) {
+void write_json(std::ostream& out, const std::filesystem::path& file, const Error& error,
+                const ReadFile& read) {
+  SourceCache sources(read);
   Sink sink(out);
   write_head(sink, file, false);
   sink.raw(",\"error\":");
-  write_error(sink, file, error);
+  write_error(sink, file, error, sources);
   sink.raw("}\n");
   sink.flush();
 }

@@ -1,5 +1,8 @@
 // The location block of a failure and the report of a failed include.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include <ostrel/report.hpp>
@@ -65,30 +68,60 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Where the line holding position p begins; a byte-order mark at the start of the text is no part of
-// the first line.
-uint64_t line_begin(std::string_view text, uint64_t p) {
-  for (size_t i = p; i-- > 0;) {
-    if (ends_line(text, i)) return i + 1;
-  }
-  return text.starts_with(kByteOrderMark) && p >= kByteOrderMark.size() ? kByteOrderMark.size() : 0;
-}
-
-// The end of the line that begins at `begin`: its line feed or carriage return, or the end of the text.
-uint64_t line_end(std::string_view text, uint64_t begin) {
-  const size_t stop = text.find_first_of("\r\n", begin);
-  return stop == std::string_view::npos ? text.size() : stop;
-}
-
 bool continues_character(std::string_view text, uint64_t i) {
   return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
 }
 
 }  // namespace
 
+SourceLines::SourceLines(std::string text) : text_(std::move(text)) {
+  for (size_t i = 0; i < text_.size(); ++i) {
+    if (ends_line(text_, i)) starts_.push_back(i + 1);
+  }
+}
+
+uint64_t SourceLines::line_of(uint64_t p) const noexcept {
+  p = std::min<uint64_t>(p, text_.size());
+  return 1 + static_cast<uint64_t>(std::upper_bound(starts_.begin(), starts_.end(), p) - starts_.begin());
+}
+
+uint64_t SourceLines::line_begin(uint64_t p) const noexcept {
+  const auto it = std::upper_bound(starts_.begin(), starts_.end(), p);
+  if (it != starts_.begin()) return *(it - 1);
+  return std::string_view(text_).starts_with(kByteOrderMark) && p >= kByteOrderMark.size()
+             ? kByteOrderMark.size()
+             : 0;
+}
+
+uint64_t SourceLines::column_of(uint64_t p) const noexcept {
+  p = std::min<uint64_t>(p, text_.size());
+  return p - line_begin(p) + 1;
+}
+
+const SourceLines& SourceCache::lines(const std::filesystem::path& path) {
+  auto it = files_.find(path.native());
+  if (it == files_.end()) it = files_.emplace(path.native(), SourceLines(read_(path))).first;
+  return it->second;
+}
+
+std::string read_source_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 uint64_t column_of(std::string_view text, uint64_t p) {
   p = std::min<uint64_t>(p, text.size());
-  return p - line_begin(text, p) + 1;
+  // The line's beginning, found backwards from p: a column costs its line, not the text.
+  uint64_t begin = 0;
+  for (size_t i = p; i-- > 0;) {
+    if (ends_line(text, i)) {
+      begin = i + 1;
+      break;
+    }
+  }
+  if (begin == 0 && text.starts_with(kByteOrderMark) && p >= kByteOrderMark.size())
+    begin = kByteOrderMark.size();
+  return p - begin + 1;
 }
 
 std::string expected_message(const std::vector<std::string>& items) {
@@ -110,17 +143,26 @@ std::string parse_message(const ErrorKind::Parse& parse) {
   return expected_message(parse.expected);
 }
 
-std::string message_line(std::string_view path, std::string_view text, uint64_t p, std::string_view message) {
-  if (p > text.size()) return {};
-  const uint64_t begin = line_begin(text, p);
-  return valid_utf8(path) + ":" + std::to_string(line_of(text, p)) + ":" + std::to_string(p - begin + 1) +
-         ": " + std::string(message) + "\n";
+namespace {
+
+// The end of the line that begins at `begin`: its line feed or carriage return, or the end of the text.
+uint64_t line_end(std::string_view text, uint64_t begin) {
+  const size_t stop = text.find_first_of("\r\n", begin);
+  return stop == std::string_view::npos ? text.size() : stop;
 }
 
-std::string location_block(std::string_view path, std::string_view text, uint64_t p) {
+std::string message_line(std::string_view path, const SourceLines& lines, uint64_t p,
+                         std::string_view message) {
+  if (p > lines.text().size()) return {};
+  return valid_utf8(path) + ":" + std::to_string(lines.line_of(p)) + ":" +
+         std::to_string(lines.column_of(p)) + ": " + std::string(message) + "\n";
+}
+
+std::string location_block(std::string_view path, const SourceLines& lines, uint64_t p) {
+  const std::string_view text = lines.text();
   if (p > text.size()) return {};
-  const uint64_t line = line_of(text, p);
-  const uint64_t begin = line_begin(text, p);
+  const uint64_t line = lines.line_of(p);
+  const uint64_t begin = lines.line_begin(p);
   const uint64_t end = line_end(text, begin);
   const std::string number = std::to_string(line);
   const std::string bar(number.size() + 1, ' ');
@@ -145,6 +187,18 @@ std::string location_block(std::string_view path, std::string_view text, uint64_
   return out;
 }
 
+}  // namespace
+
+std::string message_line(std::string_view path, std::string_view text, uint64_t p, std::string_view message) {
+  if (p > text.size()) return {};
+  return message_line(path, SourceLines(std::string(text)), p, message);
+}
+
+std::string location_block(std::string_view path, std::string_view text, uint64_t p) {
+  if (p > text.size()) return {};
+  return location_block(path, SourceLines(std::string(text)), p);
+}
+
 namespace {
 
 // The failure an Include chain ends in, with the levels around it, the outermost first.
@@ -160,26 +214,31 @@ const Error& innermost(const Error& error, std::vector<const ErrorKind::Include*
 }
 
 // Fills in the place of byte `offset` of `path`: its line and column when the text reaches it.
-void place(FailureReport& r, const std::filesystem::path& path, uint64_t offset, const ReadFile& read) {
+void place(FailureReport& r, const std::filesystem::path& path, uint64_t offset, SourceCache& sources) {
   r.file = path;
-  const std::string text = read(path);
-  if (offset > text.size()) return;
+  const SourceLines& lines = sources.lines(path);
+  if (offset > lines.text().size()) return;
   r.offset = offset;
-  r.line = line_of(text, offset);
-  r.column = column_of(text, offset);
+  r.line = lines.line_of(offset);
+  r.column = lines.column_of(offset);
 }
 
 void add_expansions(FailureReport& r, const std::vector<ErrorKind::Expansion>& expansions,
-                    const ReadFile& read) {
+                    SourceCache& sources) {
   for (const ErrorKind::Expansion& e : expansions) {
-    r.expansions.push_back(FailureReport::Macro{e.name, e.definition.path,
-                                                line_of(read(e.definition.path), e.definition.offset)});
+    r.expansions.push_back(FailureReport::Macro{
+        e.name, e.definition.path, sources.lines(e.definition.path).line_of(e.definition.offset)});
   }
 }
 
 }  // namespace
 
 FailureReport failure_report(const std::filesystem::path& file, const Error& error, const ReadFile& read) {
+  SourceCache sources(read);
+  return failure_report(file, error, sources);
+}
+
+FailureReport failure_report(const std::filesystem::path& file, const Error& error, SourceCache& read) {
   FailureReport r;
   r.file = file;
   std::vector<const ErrorKind::Include*> levels;  // outermost first
@@ -223,13 +282,13 @@ FailureReport failure_report(const std::filesystem::path& file, const Error& err
 namespace {
 
 // The lines after "parse failed: ..." of a failure that has a place or lies in an included file.
-std::string placed_lines(const FailureReport& r, const ReadFile& read) {
+std::string placed_lines(const FailureReport& r, SourceCache& sources) {
   std::string out;
   const std::string path = r.file.string();
   if (r.offset) {
-    const std::string text = read(r.file);
-    out += message_line(path, text, *r.offset, r.message);
-    out += location_block(path, text, *r.offset);
+    const SourceLines& lines = sources.lines(r.file);
+    out += message_line(path, lines, *r.offset, r.message);
+    out += location_block(path, lines, *r.offset);
   } else if (r.line != 0) {
     out += " " + valid_utf8(path) + ":" + std::to_string(r.line) + ": " + r.message + "\n";
   } else {
@@ -257,20 +316,30 @@ std::string placed_lines(const FailureReport& r, const ReadFile& read) {
 
 }  // namespace
 
-std::string failure_text(const std::filesystem::path& file, const Error& error, const ReadFile& read) {
-  const FailureReport r = failure_report(file, error, read);
+namespace {
+
+std::string failure_text(const std::filesystem::path& file, const Error& error, SourceCache& sources) {
+  const FailureReport r = failure_report(file, error, sources);
   const std::string head = "parse failed: " + quoted_path(file);
   if (!r.offset && r.line == 0 && r.included_from.empty()) return head + " (" + r.message + ")\n";
-  return head + "\n" + placed_lines(r, read);
+  return head + "\n" + placed_lines(r, sources);
+}
+
+}  // namespace
+
+std::string failure_text(const std::filesystem::path& file, const Error& error, const ReadFile& read) {
+  SourceCache sources(read);
+  return failure_text(file, error, sources);
 }
 
 std::string failures_text(const std::filesystem::path& file, const std::vector<Error>& errors,
                           const ReadFile& read) {
   if (errors.empty()) return {};
-  std::string out = failure_text(file, errors.front(), read);
+  SourceCache sources(read);
+  std::string out = failure_text(file, errors.front(), sources);
   for (size_t i = 1; i < errors.size(); ++i) {
-    const FailureReport r = failure_report(file, errors[i], read);
-    out += !r.offset && r.line == 0 && r.included_from.empty() ? r.message + "\n" : placed_lines(r, read);
+    const FailureReport r = failure_report(file, errors[i], sources);
+    out += !r.offset && r.line == 0 && r.included_from.empty() ? r.message + "\n" : placed_lines(r, sources);
   }
   return out + error_count_line(errors.size());
 }
@@ -281,7 +350,8 @@ std::string error_count_line(size_t count) {
 
 std::string include_failure(const Error& error, const ReadFile& read) {
   if (!error.kind().is<ErrorKind::Include>()) return {};
-  return placed_lines(failure_report({}, error, read), read);
+  SourceCache sources(read);
+  return placed_lines(failure_report({}, error, sources), sources);
 }
 
 }  // namespace ostrel

@@ -7,7 +7,44 @@
 #include <ostrel/nodes.hpp>
 #include <ostrel/source_text.hpp>
 
+#include "tree_sources.hpp"
+
 namespace ostrel {
+
+const std::string* TreeSources::file(const SyntaxTree& tree, size_t source) {
+  File& f = files_[source];
+  std::call_once(f.once, [&] {
+    f.text = tree.text().rebuild(source);
+    rebuilds_.fetch_add(1, std::memory_order_relaxed);
+  });
+  return f.text ? &*f.text : nullptr;
+}
+
+const std::vector<Locate>& TreeSources::tokens(const SyntaxTree& tree) {
+  std::call_once(tokens_once_, [&] { tokens_ = ostrel::tokens(tree); });
+  return tokens_;
+}
+
+namespace {
+
+// The text of source reading `source` of the tree: kept with the tree, made once (a tree moved from has
+// nowhere to keep it and makes it each time).
+struct RebuiltFile {
+  std::optional<std::string> own;
+  const std::string* text = nullptr;
+};
+
+RebuiltFile rebuilt(const SyntaxTree& tree, size_t source) {
+  RebuiltFile out;
+  if (TreeSources* kept = tree.sources()) {
+    out.text = kept->file(tree, source);
+  } else if ((out.own = tree.text().rebuild(source))) {
+    out.text = &*out.own;
+  }
+  return out;
+}
+
+}  // namespace
 
 std::vector<SourceFile> source_files(const SyntaxTree& tree) {
   const PreprocessedText& text = tree.text();
@@ -23,7 +60,10 @@ std::vector<SourceFile> source_files(const SyntaxTree& tree) {
 std::optional<std::string> source_file_text(const SyntaxTree& tree, const std::filesystem::path& path) {
   const PreprocessedText& text = tree.text();
   for (size_t k = 0; k < text.source_count(); ++k) {
-    if (text.source_path(k).native() == path.native()) return text.rebuild(k);
+    if (text.source_path(k).native() != path.native()) continue;
+    const RebuiltFile file = rebuilt(tree, k);
+    if (!file.text) return std::nullopt;
+    return *file.text;
   }
   return std::nullopt;
 }
@@ -50,9 +90,9 @@ std::optional<std::string> source_between(const SyntaxTree& tree, const Locate& 
   const auto a = text.copied_from(first.offset + first.len - 1);
   const auto b = text.copied_from(second.offset);
   if (!a || !b || a->first != b->first || b->second <= a->second) return std::nullopt;
-  const std::optional<std::string> file = text.rebuild(a->first);
-  if (!file) return std::nullopt;
-  return file->substr(a->second + 1, b->second - a->second - 1);
+  const RebuiltFile file = rebuilt(tree, a->first);
+  if (!file.text) return std::nullopt;
+  return file.text->substr(a->second + 1, b->second - a->second - 1);
 }
 
 std::optional<std::string> source_after(const SyntaxTree& tree, const Locate& token) {
@@ -60,11 +100,17 @@ std::optional<std::string> source_after(const SyntaxTree& tree, const Locate& to
   if (token.len == 0) return std::nullopt;
   const auto a = text.copied_from(token.offset + token.len - 1);
   if (!a) return std::nullopt;
-  const std::optional<std::string> file = text.rebuild(a->first);
-  if (!file) return std::nullopt;
-  const std::string_view content = *file;
-  for (const Locate& t : tokens(tree)) {
-    if (t.offset <= token.offset || t.len == 0) continue;
+  const RebuiltFile file = rebuilt(tree, a->first);
+  if (!file.text) return std::nullopt;
+  const std::string_view content = *file.text;
+  std::optional<std::vector<Locate>> own;
+  const std::vector<Locate>& all = tree.sources() ? tree.sources()->tokens(tree) : own.emplace(tokens(tree));
+  // The tokens in text order: those after `token` begin past its offset.
+  const auto after = std::upper_bound(all.begin(), all.end(), token.offset,
+                                      [](uint64_t o, const Locate& t) { return o < t.offset; });
+  for (auto it = after; it != all.end(); ++it) {
+    const Locate& t = *it;
+    if (t.len == 0) continue;
     const auto b = text.copied_from(t.offset);
     if (b && b->first == a->first && b->second > a->second) {
       return std::string(content.substr(a->second + 1, b->second - a->second - 1));

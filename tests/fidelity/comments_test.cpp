@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <ostrel/ostrel.hpp>
 
 #include "tools/temp_dir.hpp"
+#include "tree_sources.hpp"
 
 namespace ostrel {
 namespace {
@@ -141,6 +143,51 @@ TEST(SourceAroundTokens, PlacesAndTextBetween) {
   EXPECT_EQ(source_between(tree, all[5], all[7]), " `ONE");
   EXPECT_FALSE(source_between(tree, all[7], all[5]));
   EXPECT_FALSE(source_between(tree, all[5], all[6]));  // the expansion's token is no copy
+}
+
+// A tool that asks for the source around every token makes the file again once for the tree, not once a
+// call, from any number of threads at once; the texts are those of the file between the tokens' places.
+TEST(SourceAroundTokens, EveryTokenAskedForMakesTheFileOnce) {
+  std::string text = "`define ONE 1\nmodule m;\n";
+  for (int i = 0; i < 200; ++i)
+    text += "  wire w" + std::to_string(i) + " = `ONE; // c\n`ifdef NOPE\nx\n`endif\n";
+  text += "endmodule\n";
+  Expected<Parsed> parsed = kestle_str(text, "t.sv", {}, {});
+  ASSERT_TRUE(parsed);
+  const SyntaxTree& tree = parsed.value().tree;
+  const std::vector<Locate> all = tokens(tree);
+  // What the file holds between each copied token and the next one copied from it.
+  std::vector<std::pair<size_t, size_t>> pairs;
+  std::vector<std::string> expected;
+  for (size_t i = 0, last = all.size(); i < all.size(); ++i) {
+    const std::optional<TokenSource> at = token_source(tree, all[i]);
+    if (!at || !at->copied) continue;
+    if (last != all.size()) {
+      pairs.emplace_back(last, i);
+      expected.push_back(
+          text.substr(token_source(tree, all[last])->end, at->begin - token_source(tree, all[last])->end));
+    }
+    last = i;
+  }
+  ASSERT_GT(pairs.size(), 800u);
+  const auto ask_all = [&](std::vector<std::string>& between, std::vector<std::string>& after) {
+    for (const auto& [a, b] : pairs) {
+      between.push_back(source_between(tree, all[a], all[b]).value_or("?"));
+      after.push_back(source_after(tree, all[a]).value_or("?"));
+    }
+  };
+  std::vector<std::string> between[4], after[4];
+  std::vector<std::thread> readers;
+  for (int k = 0; k < 4; ++k) readers.emplace_back([&, k] { ask_all(between[k], after[k]); });
+  for (std::thread& r : readers) r.join();
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(between[k], expected);
+    EXPECT_EQ(after[k], expected);
+  }
+  ASSERT_NE(tree.sources(), nullptr);
+  EXPECT_EQ(tree.sources()->rebuilds(), 1u);
+  EXPECT_EQ(source_file_text(tree, "t.sv"), text);
+  EXPECT_EQ(tree.sources()->rebuilds(), 1u);
 }
 
 // A comment that stood between two words is a blank of the text, which the parse takes as white space;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <ostrel/facade.hpp>
+#include <ostrel/json.hpp>
 #include <ostrel/report.hpp>
 
 #include "framework/keywords.hpp"
@@ -69,6 +70,56 @@ TEST(LocationBlock, LinesColumnsAndCaret) {
   for (const Row& row : rows) {
     EXPECT_EQ(location_block("a.sv", row.text, row.p), row.expected) << row.name;
   }
+}
+
+// The line index gives every position the line and column that a walk from the start gives.
+TEST(LocationBlock, TheLineIndexAgreesWithAWalkOfTheText) {
+  const std::string texts[] = {"",
+                               "a",
+                               "ab\ncd\n",
+                               "ab\r\ncd\r\n",
+                               "a\rb\r",
+                               "\n\n\r\n\r",
+                               "\xEF\xBB\xBF",
+                               "\xEF\xBB\xBFx\ny",
+                               "\xEF\xBB\xBF\nx"};
+  for (const std::string& text : texts) {
+    const SourceLines lines(text);
+    for (uint64_t p = 0; p <= text.size() + 1; ++p) {
+      EXPECT_EQ(lines.line_of(p), line_of(text, p)) << ::testing::PrintToString(text) << " at " << p;
+      EXPECT_EQ(lines.column_of(p), column_of(text, p)) << ::testing::PrintToString(text) << " at " << p;
+    }
+  }
+}
+
+// The report of many errors in one file reads that file once, whatever the number of errors; each
+// error's place is its own.
+TEST(LocationBlock, ManyErrorsReadEachFileOnce) {
+  const std::string text =
+      "module m;\ninitial begin\n" + testing::nested("  x = ;\n", "", "", 200) + "end\nendmodule\n";
+  Options options;
+  options.recover = true;
+  options.error_limit = 0;
+  const Expected<Parsed> parsed = kestle_str(text, "a.sv", {}, {}, options);
+  ASSERT_TRUE(parsed);
+  const std::vector<Error>& errors = parsed.value().diagnostics;
+  ASSERT_EQ(errors.size(), 200u);
+  int reads = 0;
+  const ReadFile read = [&](const fs::path& p) {
+    EXPECT_EQ(p, "a.sv");
+    ++reads;
+    return text;
+  };
+  const std::string out = failures_text("a.sv", errors, read);
+  EXPECT_EQ(reads, 1);
+  EXPECT_NE(out.find("a.sv:3:7: expected"), std::string::npos);
+  EXPECT_NE(out.find("a.sv:202:7: expected"), std::string::npos);
+  EXPECT_TRUE(out.ends_with("200 errors\n"));
+
+  std::ostringstream json;
+  write_json(json, "a.sv", parsed.value().tree, errors, read);
+  EXPECT_EQ(reads, 2);
+  EXPECT_NE(json.str().find("\"line\":202,\"column\":7"), std::string::npos);
 }
 
 using ostrel::testing::TempDir;

@@ -102,5 +102,50 @@ TEST(Scaling, DoublingANestingAtMostDoublesTheWork) {
   }
 }
 
+// Files full of faults, a fault a line, for the recovering parse.
+struct FaultShape {
+  const char* name;
+  const char* prefix;
+  const char* fault;
+  const char* suffix;
+
+  std::string text(size_t faults) const { return prefix + testing::nested(fault, "", "", faults) + suffix; }
+};
+
+const FaultShape kFaultShapes[] = {
+    {"broken statements", "module m;\ninitial begin\n", "  x = ;\n", "end\nendmodule\n"},
+    {"broken items", "module m;\n", "  wire = 1;\n", "endmodule\n"},
+    {"broken port connections", "module m;\nsub u(\n", "  .p(a +),\n", "  .z(z));\nendmodule\n"},
+};
+
+// The work of a recovering parse of text under the error limit.
+uint64_t recovery_work_of(const std::string& text, size_t error_limit) {
+  WorkCount count;
+  Options options;
+  options.recover = true;
+  options.error_limit = error_limit;
+  run_on_large_stack([&] {
+    const parser::TraceScope scope(&count);
+    (void)kestle_str(text, "scaling.sv", {}, {}, options);
+  });
+  return count.work;
+}
+
+// Past the error limit the rest of a file is skipped as it stands: more faults there cost no parse of
+// their own.
+TEST(Scaling, FaultsPastTheErrorLimitTakeNoWork) {
+#ifdef OSTREL_CHECK_FAST
+  GTEST_SKIP() << "the checking build runs every fast path beside its generic body: other work";
+#endif
+  for (const FaultShape& shape : kFaultShapes) {
+    SCOPED_TRACE(shape.name);
+    const uint64_t at_limit = recovery_work_of(shape.text(Options{}.error_limit), Options{}.error_limit);
+    for (const size_t faults : {250, 1000, 4000}) {
+      EXPECT_LE(recovery_work_of(shape.text(faults), Options{}.error_limit), at_limit + at_limit / 8)
+          << faults << " faults";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ostrel

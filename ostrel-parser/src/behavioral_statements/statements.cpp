@@ -59,6 +59,26 @@ OSTREL_CASE_RULE(StatementOrNull, StatementOrNullAttribute, statement_or_null_at
   return ok(s, StatementOrNullAttribute(std::move(attrs), std::move(semicolon)));
 }
 
+namespace {
+
+// What a statement's first word is, read once for the statement and its item: the reserved word that
+// starts it (empty where none does), and whether it starts with a plain name
+// (shapes::starts_with_plain_name).
+struct StatementStart {
+  std::string_view word;
+  bool plain_name = false;
+};
+
+StatementStart statement_start(const Span& s) noexcept {
+  StatementStart start{leading_keyword(s)};
+  start.plain_name = start.word.empty() && shapes::starts_with_plain_name(s.rest);
+  return start;
+}
+
+PResult<StatementItem> statement_item_in_place(Span s, const StatementStart& start);
+
+}  // namespace
+
 // statement ::= [ block_identifier : ] { attribute_instance } statement_item
 // The label comes before the attributes.
 // Where a closing word stands ("else" after an action block's optional statement), the label, the
@@ -77,33 +97,36 @@ PResult<Statement> statement_generic(Span s) {
 // (by its first byte, or as a reserved word), or, after a plain name (shapes::starts_with_plain_name),
 // the label's ":" is refused where the name and its blanks end; the attributes are refused by their
 // first byte. The item read from the start is the result's, and its failure the statement's.
-PResult<Statement> statement_without_label(Span s) {
-  if (shapes::is_word_start(s.rest[0]) && leading_keyword(s).empty()) {
+PResult<Statement> statement_without_label(Span s, const StatementStart& start) {
+  if (shapes::is_word_start(s.rest[0]) && start.word.empty()) {
     size_t n = shapes::word_length(s.rest);
     while (n < s.rest.size() && is_blank(s.rest[n])) ++n;
     note_refusal(s.after(n), TriedItem::symbol(":"));
   } else {
     note_refusal(s, TriedItem::token(kIdentifierToken));
   }
-  PResult<StatementItem> item = statement_item(s);
+  PResult<StatementItem> item = statement_item_in_place(s, start);
   if (!item.ok()) return item.take_failure();
   return ok(item.rest(), Statement({}, Vec<AttributeInstance>{}, item.take_node()));
 }
 
 // Whether statement_without_label may read the statement at t.
-bool has_no_label(const Span& s) noexcept {
+bool has_no_label(const Span& s, const StatementStart& start) noexcept {
   if (s.rest.empty()) return false;
   const char c = s.rest[0];
   if (!shapes::is_word_start(c)) return c != '\\' && c != '(';
-  return !leading_keyword(s).empty() || shapes::starts_with_plain_name(s.rest);
+  return !start.word.empty() || start.plain_name;
 }
 
 }  // namespace
 
 OSTREL_GUARDED_RULE(Statement, statement, kFirstStatement) {
   return shapes::refused_at_closing_word<Statement>("statement", s, [](Span at) {
-    return has_no_label(at)
-               ? with_fast_path<Statement>("statement", at, &statement_without_label, &statement_generic)
+    const StatementStart start = statement_start(at);
+    return has_no_label(at, start)
+               ? with_fast_path<Statement>(
+                     "statement", at, [&](Span t) { return statement_without_label(t, start); },
+                     &statement_generic)
                : statement_generic(at);
   });
 }
@@ -304,7 +327,7 @@ PResult<OperatorAssignment> operator_assignment_after_lvalue(Span at, PResult<Va
 // Before "++" or "--" no assignment form goes on either (neither is "=", an assignment operator or "<="),
 // and the increment or decrement is the first that may match.
 // Where that form fails, or after any other lvalue, the generic body runs.
-PResult<StatementItem> statement_item_fast(Span s) {
+PResult<StatementItem> statement_item_fast(Span s, const StatementStart& start) {
   using U = StatementItem;
   // No lvalue starts with "$" but for "$unit" and "$root", and no form before the call statement starts
   // with a system name.
@@ -321,8 +344,8 @@ PResult<StatementItem> statement_item_fast(Span s) {
   // it is read as after a plain name, and the same forms may go on after it.
   const bool handle = shapes::starts_with_class_handle(s.rest);
   if (!handle) {
-    if (const std::string_view word = leading_keyword(s); !word.empty()) return keyword_statement(s, word);
-    if (!shapes::starts_with_plain_name(s.rest)) return statement_item_generic(s);
+    if (!start.word.empty()) return keyword_statement(s, start.word);
+    if (!start.plain_name) return statement_item_generic(s);
   }
   PResult<VariableLvalue> lvalue = variable_lvalue(s);
   if (!lvalue.ok() && !lvalue.recoverable()) return lvalue.take_failure();
@@ -351,8 +374,28 @@ PResult<StatementItem> statement_item_fast(Span s) {
 }  // namespace
 
 OSTREL_RULE(StatementItem, statement_item, kFirstStatement) {
-  return with_fast_path<StatementItem>("statement_item", s, &statement_item_fast, &statement_item_generic);
+  const StatementStart start = statement_start(s);
+  return with_fast_path<StatementItem>(
+      "statement_item", s, [&](Span t) { return statement_item_fast(t, start); }, &statement_item_generic);
 }
+
+namespace {
+
+// statement_item at s, whose first word the statement read (start): the rule's body without its memo
+// protocol (the rule's results are not stored), where that protocol does no more than run the body.
+PResult<StatementItem> statement_item_in_place(Span s, const StatementStart& start) {
+  ParserState& st = parser_state();
+  if (st.events || st.recovery || st.furthest.collecting() || !kFirstStatement.admits(s) ||
+      reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < st.memo_mark) {
+    return statement_item(s);
+  }
+  PResult<StatementItem> r = with_fast_path<StatementItem>(
+      "statement_item", s, [&](Span t) { return statement_item_fast(t, start); }, &statement_item_generic);
+  if (r.ok()) r.set_rest_info(s.info);
+  return r;
+}
+
+}  // namespace
 
 // function_statement ::= statement
 OSTREL_RULE(FunctionStatement, function_statement, kFirstStatement) {

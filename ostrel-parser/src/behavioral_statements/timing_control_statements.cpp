@@ -1,5 +1,6 @@
 // Timing control statements: delay and event controls, the statements they guard, and event expressions.
 #include "behavioral_statements/statement_shapes.hpp"
+#include "expressions/name_primary.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -231,7 +232,7 @@ PResult<Expression> event_operand(Span s) {
       read_guard_flag(s, guard_slot::inc_or_dec_expression_suffix)) {
     return expression(s);
   }
-  PResult<Primary> operand = primary(s);
+  PResult<Primary> operand = operand_primary(s);
   if (!operand.ok() || leading_keyword(operand.rest()) != "or") return expression(s);
   note_refusal(operand.rest(), TriedItem::symbol("?"));
   return ok(operand.rest(), Expression(Expression::Primary{}, operand.take_node()));

@@ -180,6 +180,27 @@ PResult<Select> empty_select(Span s) {
   return ok(s, Select({}, BitSelect({}), {}));
 }
 
+// Whether t opens with a simple name that blanks and then neither "[", ".", a comment nor a directive
+// follow: the dotted name there is that name alone (its steps need "." after the name or its
+// constant select) and its select is empty.
+bool lone_name_at(std::string_view t) noexcept {
+  size_t n = 0;
+  while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
+  while (n < t.size() && is_blank(t[n])) ++n;
+  return n < t.size() && !CharSet(".[/`\\").has(static_cast<unsigned char>(t[n]));
+}
+
+// The dotted name at s where a plain name stands alone there (lone_name_at): that name, read as a token
+// rather than through the memoised name rules, with the refusals of a step and a select where it ends.
+PResult<HierarchicalIdentifier> lone_name(Span s) {
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok()) return hierarchical_identifier(s);
+  const Span end = id.rest();
+  note_refusal(end, TriedItem::symbol("["));
+  note_refusal(end, TriedItem::symbol("."));
+  return ok(end, HierarchicalIdentifier(Opt<Root>{}, {}, id.take_node()));
+}
+
 // A plain name first, no scope, cast or parameters after it (shapes::starts_with_plain_name): the
 // pattern form fails, as every type it could read ends at a name of the dotted name (a type name, a
 // generate-stepped parameter name), where "[", "." or what follows the lvalue stands, never "'"; the
@@ -199,7 +220,7 @@ PResult<VariableLvalue> variable_lvalue_fast(Span s) {
     return named.ok() || !named.recoverable() ? std::move(named) : variable_lvalue_generic(s);
   }
   if (!shapes::starts_with_plain_name(s.rest)) return variable_lvalue_generic(s);
-  PResult<HierarchicalIdentifier> id = hierarchical_identifier(s);
+  PResult<HierarchicalIdentifier> id = lone_name_at(s.rest) ? lone_name(s) : hierarchical_identifier(s);
   if (!id.ok()) return id.recoverable() ? variable_lvalue_generic(s) : id.take_failure();
   if (id.node().root) return variable_lvalue_generic(s);
   PResult<Select> sel =

@@ -263,7 +263,7 @@ OSTREL_RULE(Expression, expression, kFirstExpression) {
 OSTREL_CASE_RULE(Expression, ExpressionUnary, expression_unary, kFirstUnaryOperator) {
   OSTREL_TRY(op, unary_operator(s));
   OSTREL_MANY(attrs, &attribute_instance);
-  OSTREL_TRY(operand, primary(s));
+  OSTREL_TRY(operand, operand_primary(s));
   return ok(s, ExpressionUnary(std::move(op), std::move(attrs), std::move(operand)));
 }
 
@@ -395,7 +395,7 @@ PResult<ExpressionBinary> binary_chain_from(Span s, PResult<Primary>* first) {
     Opt<PResult<U>> operand;
     if (!links.empty()) {
       if (loop_exhausted(st, links.size(), kBinaryLinkBytes)) return too_deep(at);
-      PResult<Primary> p = primary(at);
+      PResult<Primary> p = operand_primary(at);
       if (!p.ok() && !p.recoverable()) return p.take_failure();
       if (p.ok() && at_operand_end(p.rest())) {
         at = p.rest();
@@ -407,7 +407,7 @@ PResult<ExpressionBinary> binary_chain_from(Span s, PResult<Primary>* first) {
       here.info.set(guard_slot::expression_binary);
       operand = binary_operand(here, std::move(p));
     } else {
-      operand = binary_operand(here, first ? std::move(*first) : primary(here));
+      operand = binary_operand(here, first ? std::move(*first) : operand_primary(here));
     }
     if (!operand) {
       if (links.empty()) return generic();
@@ -583,7 +583,7 @@ PResult<Expression> inside_after_operand(Span s, PResult<Primary>& p) {
 // second form, and the generic body decides where it does not.
 PResult<Expression> expression_operand_fast(Span s) {
   using U = Expression;
-  PResult<Primary> p = primary(s);
+  PResult<Primary> p = operand_primary(s);
   if (!p.ok()) {
     if (!p.recoverable()) return p.take_failure();
     // At a reserved word that begins no expression, every form meets the word as its first token: the
@@ -707,7 +707,7 @@ PResult<ExpressionOrCondPattern> predicate_item_fast(Span s) {
   for (;;) {
     if (links.size() >= kMostPredicateOperands || loop_exhausted(st, links.size(), kBinaryLinkBytes))
       return predicate_item_generic(s);
-    PResult<Primary> p = primary(at);
+    PResult<Primary> p = operand_primary(at);
     if (!p.ok()) return p.recoverable() ? predicate_item_generic(s) : p.take_failure();
     const std::string_view t = p.rest().rest;
     if (!is_plain_primary(p.node()) || t.starts_with("++") || t.starts_with("--") || t.starts_with("(*") ||

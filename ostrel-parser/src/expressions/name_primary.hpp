@@ -45,4 +45,11 @@ inline bool is_plain_primary(const Primary& p) {
   return q && !q->local && !q->scope;
 }
 
+// The primary at s, as the rule gives it. Where the primary can hold no bracket (flat_primary_at), its
+// body runs without the rule's memo entry: such a primary is seldom asked for again at a place, and
+// reading it again costs a token or two, whereas a lookup and a store cost more than that at every
+// operand. A primary that may hold a select, a call, a group or a scope keeps its entry, which bounds
+// the work of nested selects ("a[a[a[b]]]") asked for again from each form that reads them.
+PResult<Primary> operand_primary(Span s);
+
 }  // namespace ostrel::parser

@@ -687,6 +687,178 @@ OSTREL_RULE(Primary, primary, kFirstPrimary) {
 }
 
 namespace {
+
+// How far flat_primary_at looks for the end of a primary's first words.
+constexpr size_t kFlatPrimaryScan = 64;
+
+// Whether w is word, whose first letter and length w has: the letters after the first, compared in
+// turn (most names differ at the second).
+bool rest_is(std::string_view w, const char* word) noexcept {
+  for (size_t k = 1; k < w.size(); ++k) {
+    if (w[k] != word[k]) return false;
+  }
+  return true;
+}
+
+// The reserved words that begin an expression (may_begin_expression), told apart by their length and
+// first letter first: this runs at every operand, whose names are mostly no such word. A word missing
+// here only costs the memo entry it would have kept, and changes no result.
+bool reserved_operand_word(std::string_view w) noexcept {
+  switch (w.size()) {
+    case 3:
+      switch (w[0]) {
+        case 'b':
+          return rest_is(w, "bit");
+        case 'i':
+          return rest_is(w, "int");
+        case 'r':
+          return rest_is(w, "reg");
+        case 's':
+          return rest_is(w, "std");
+        case 'n':
+          return rest_is(w, "new");
+        default:
+          return false;
+      }
+    case 4:
+      switch (w[0]) {
+        case 'b':
+          return rest_is(w, "byte");
+        case 'r':
+          return rest_is(w, "real");
+        case 't':
+          return rest_is(w, "time") || rest_is(w, "type") || rest_is(w, "this");
+        case 'n':
+          return rest_is(w, "null");
+        case 'v':
+          return rest_is(w, "void");
+        default:
+          return false;
+      }
+    case 5:
+      switch (w[0]) {
+        case 'l':
+          return rest_is(w, "logic") || rest_is(w, "local");
+        case 'c':
+          return rest_is(w, "const");
+        case 's':
+          return rest_is(w, "super");
+        default:
+          return false;
+      }
+    case 6:
+      switch (w[0]) {
+        case 's':
+          return rest_is(w, "signed") || rest_is(w, "string");
+        case 't':
+          return rest_is(w, "tagged");
+        default:
+          return false;
+      }
+    case 7:
+      switch (w[0]) {
+        case 'l':
+          return rest_is(w, "longint");
+        case 'i':
+          return rest_is(w, "integer");
+        default:
+          return false;
+      }
+    case 8:
+      switch (w[0]) {
+        case 's':
+          return rest_is(w, "shortint");
+        case 'r':
+          return rest_is(w, "realtime");
+        case 'u':
+          return rest_is(w, "unsigned");
+        default:
+          return false;
+      }
+    case 9:
+      switch (w[0]) {
+        case 's':
+          return rest_is(w, "shortreal");
+        case 'r':
+          return rest_is(w, "randomize");
+        default:
+          return false;
+      }
+    default:
+      return false;
+  }
+}
+
+// Whether the primary at the start of t can hold no bracket and is read by the name or literal shapes
+// of the fast path: t opens with names, numbers, "'" and "." (a literal, an unbased digit, a dotted
+// name), the first of them no reserved word that begins an expression ("this", "null", a type's word:
+// the generic body reads those, at a cost its memo entry saves where they are asked for again), and
+// the first other byte, past blanks and further words, is an operator or a closing byte, where no
+// select, call, group, scope, parameter list, pattern, comment or directive can go on. The look is
+// short: a longer run is left to the rule.
+bool flat_primary_at(std::string_view t) noexcept {
+  if (t.empty() || t[0] == '$') return false;
+  const size_t n = std::min(t.size(), kFlatPrimaryScan);
+  size_t i = 0;
+  while (i < n && is_identifier_char(static_cast<unsigned char>(t[i]))) ++i;
+  const size_t first_word = i;
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    if (!is_identifier_char(c) && c != '\'' && c != '.' && !is_blank(c)) break;
+    ++i;
+  }
+  if (i == 0 || (i == n && i != t.size())) return false;
+  if (i < t.size()) {
+    switch (t[i]) {
+      case ';':
+      case ',':
+      case ')':
+      case ']':
+      case '}':
+      case '+':
+      case '-':
+      case '*':
+      case '%':
+      case '&':
+      case '|':
+      case '^':
+      case '~':
+      case '!':
+      case '=':
+      case '<':
+      case '>':
+      case '?':
+      case '@':
+        break;
+      case ':':
+        if (i + 1 < t.size() && t[i + 1] == ':') return false;
+        break;
+      case '/':
+        if (i + 1 < t.size() && (t[i + 1] == '/' || t[i + 1] == '*')) return false;
+        break;
+      default:
+        return false;
+    }
+  }
+  return first_word == 0 || !is_word_start(t[0]) || !reserved_operand_word(t.substr(0, first_word));
+}
+
+}  // namespace
+
+PResult<Primary> operand_primary(Span s) {
+  ParserState& st = parser_state();
+  // The rule's protocol where it does more than run the body: a trace or a collecting run hears its
+  // events, a recovering parse may read an inserted token, and deep frames widen the table.
+  if (st.events || st.recovery || st.furthest.collecting() || !kFirstPrimary.admits(s) ||
+      reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < st.memo_mark || !flat_primary_at(s.rest)) {
+    return primary(s);
+  }
+  PResult<Primary> r = primary_rule_body_(s);
+  if (r.ok()) r.set_rest_info(s.info);
+  return r;
+}
+
+namespace {
 PResult<Primary> primary_generic(Span s) {
   using U = Primary;
   Choice<U> c(s);

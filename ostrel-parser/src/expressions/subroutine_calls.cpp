@@ -283,10 +283,10 @@ PResult<SubroutineCall> randomize_or_method_on_it(Span s) {
 constexpr size_t kMostExtentBytes = 4096;
 constexpr int kMostExtentNesting = 32;
 
-// Whether no "'" stands in t before the end of the text, a ";" outside brackets or a bracket closed that
-// t did not open; false also where a comment, an escaped name or a directive comes first, whose text is
-// not looked into, and where the extent is longer than kMostExtentBytes or nests deeper than
-// kMostExtentNesting. Strings are skipped.
+// Whether no "'" stands in t before the end of the text, a bracket closed that t did not open, or a ";",
+// "," or operator outside brackets (a primary holds none of them but in brackets); false also where a
+// comment, an escaped name or a directive comes first, whose text is not looked into, and where the
+// extent is longer than kMostExtentBytes or nests deeper than kMostExtentNesting. Strings are skipped.
 bool no_apostrophe_in_extent(std::string_view t) {
   int depth = 0;
   const bool cut = t.size() > kMostExtentBytes;
@@ -299,6 +299,31 @@ bool no_apostrophe_in_extent(std::string_view t) {
         return false;
       case '/':
         if (i + 1 < t.size() && (t[i + 1] == '/' || t[i + 1] == '*')) return false;
+        if (depth == 0) return true;
+        break;
+      case ':':
+        // "::" of a scope goes on; a ":" alone ends an operand.
+        if (depth > 0) break;
+        if (i + 1 < t.size() && t[i + 1] == ':') {
+          ++i;
+          break;
+        }
+        return true;
+      case ',':
+      case '?':
+      case '=':
+      case '+':
+      case '-':
+      case '*':
+      case '%':
+      case '&':
+      case '|':
+      case '^':
+      case '~':
+      case '!':
+      case '<':
+      case '>':
+        if (depth == 0) return true;
         break;
       case '"':
         for (++i; i < t.size() && t[i] != '"'; ++i) {

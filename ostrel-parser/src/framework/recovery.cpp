@@ -241,7 +241,12 @@ uint64_t with_comma_before(std::string_view text, uint64_t begin) {
 }
 
 void add_skip(RecoveryTable& table, uint64_t begin, uint64_t end) {
-  // Ranges that meet or overlap become one.
+  // Ranges that meet or overlap become one. A repair mostly lies past every skip made before it: that
+  // one is appended, so that a file of many faults does not copy the table at each.
+  if (table.skips.empty() || table.skips.back().end < begin) {
+    table.skips.push_back({begin, end});
+    return;
+  }
   std::vector<RecoveryTable::Skip> out;
   for (const RecoveryTable::Skip& k : table.skips) {
     if (k.end < begin || k.begin > end) {
@@ -257,9 +262,10 @@ void add_skip(RecoveryTable& table, uint64_t begin, uint64_t end) {
 }
 
 void add_insert(RecoveryTable& table, uint64_t offset, std::string_view t) {
-  table.inserts.push_back({offset, t});
-  std::stable_sort(table.inserts.begin(), table.inserts.end(),
-                   [](const auto& a, const auto& b) { return a.offset < b.offset; });
+  // After the inserts at the same offset, as a stable sort would place it.
+  const auto at = std::upper_bound(table.inserts.begin(), table.inserts.end(), offset,
+                                   [](uint64_t o, const RecoveryTable::Insert& i) { return o < i.offset; });
+  table.inserts.insert(at, {offset, t});
 }
 
 void remove_insert(RecoveryTable& table, uint64_t offset, std::string_view t) {
