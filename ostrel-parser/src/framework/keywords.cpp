@@ -286,6 +286,31 @@ constexpr bool index_matches_tables() {
 }
 static_assert(index_matches_tables());
 
+// Most words asked about are names, which the index would hash and probe for nothing. Every reserved
+// word begins with a lowercase letter; a bit per (length, first letter, class of the last byte) tells
+// most names at once that no reserved word has their shape.
+constexpr unsigned last_byte_class(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned>(c - 'a');
+  if (c >= '0' && c <= '9') return 26;
+  return c == '_' ? 27 : 28;
+}
+
+constexpr bool all_begin_lowercase() {
+  for (std::string_view w : kVersion7Words) {
+    if (w.empty() || w[0] < 'a' || w[0] > 'z') return false;
+  }
+  return true;
+}
+static_assert(all_begin_lowercase());
+
+using Shapes = std::array<std::array<std::uint32_t, 26>, kMaxWordLength + 1>;
+constexpr Shapes build_shapes() {
+  Shapes shapes{};
+  for (std::string_view w : kVersion7Words) shapes[w.size()][w[0] - 'a'] |= 1u << last_byte_class(w.back());
+  return shapes;
+}
+constexpr Shapes kShapes = build_shapes();
+
 }  // namespace
 
 std::vector<int>& version_stack() { return parser_state().versions; }
@@ -310,7 +335,8 @@ int current_version() {
 }
 
 bool is_keyword(std::string_view word) {
-  if (word.empty() || word.size() > kMaxWordLength) return false;
+  if (word.empty() || word.size() > kMaxWordLength || word[0] < 'a' || word[0] > 'z') return false;
+  if (!((kShapes[word.size()][word[0] - 'a'] >> last_byte_class(word.back())) & 1u)) return false;
   // A number outside 0..7 only arrives through a caller writing the stack directly; it reserves nothing.
   const unsigned version = static_cast<unsigned>(current_version());
   if (version >= static_cast<unsigned>(kVersionCount)) return false;
