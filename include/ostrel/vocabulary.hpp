@@ -691,19 +691,31 @@ requires vec_one_in_place<T>::value class Vec<T> : detail::VecCell<T> {
     template <class... A>
     T& emplace_back(A&&... a) {
       const uint32_t i = slot_.index_;
-      if (i == kNone || (i == kList && !slot_.cell_)) {
+      if (i == kNone || (i == kList && !slot_.cell_)) [[likely]] {
         // The slot holds nothing to free: the element is made in it.
         ::new (static_cast<void*>(&slot_)) T(std::forward<A>(a)...);
         if (slot_.index_ != kNone) [[likely]]
           return slot_;
-        // An element of no case cannot stand in the slot, which would read as empty.
-        Head* h = make(1, false);
-        ::new (static_cast<void*>(items_of(h))) T(detail::NoCase{});
-        set_size(h, 1);
-        slot_.index_ = kList;
-        slot_.cell_ = h;
-        return items_of(h)[0];
+        return hold_no_case();
       }
+      return append(std::forward<A>(a)...);
+    }
+    void push_back(T value) { emplace_back(std::move(value)); }
+
+   private:
+    // An element of no case cannot stand in the slot, which would read as empty: it goes to a cell.
+    [[gnu::noinline]] T& hold_no_case() {
+      Head* h = make(1, false);
+      ::new (static_cast<void*>(items_of(h))) T(detail::NoCase{});
+      set_size(h, 1);
+      slot_.index_ = kList;
+      slot_.cell_ = h;
+      return items_of(h)[0];
+    }
+    // Appends past one element in the slot or to a list's cell.
+    template <class... A>
+    [[gnu::noinline]] T& append(A&&... a) {
+      const uint32_t i = slot_.index_;
       const uint32_t n = uint32_t(size());
       if (i != kList || n == room_of(slot_.cell_)) {
         // The new element is made before the old ones move, so that a may refer to one of them.
@@ -720,7 +732,8 @@ requires vec_one_in_place<T>::value class Vec<T> : detail::VecCell<T> {
       set_size(slot_.cell_, n + 1);
       return *slot;
     }
-    void push_back(T value) { emplace_back(std::move(value)); }
+
+   public:
     void pop_back() noexcept {
       if (slot_.index_ != kList) {
         set_slot(T(detail::NoCase{}));
@@ -831,12 +844,9 @@ requires vec_one_in_place<T>::value class Vec<T> : detail::VecCell<T> {
 
   // Mutable access to the elements: detaches first when a list's cell is shared.
   Items& mut() {
-    T& slot = items_.slot_;
-    if (slot.index_ == kList && slot.cell_ && ::ostrel::shared(slot.cell_)) {
-      Head* h = make_exact(items_of(slot.cell_), size_of(slot.cell_));
-      if (::ostrel::release(slot.cell_)) free_cell(&destroy_list, 0, slot.cell_);
-      slot.cell_ = h;
-    }
+    const T& slot = items_.slot_;
+    if (slot.index_ == kList && slot.cell_ && ::ostrel::shared(slot.cell_)) [[unlikely]]
+      detach();
     return items_;
   }
   void push_back(T value) { mut().emplace_back(std::move(value)); }
@@ -864,6 +874,14 @@ requires vec_one_in_place<T>::value class Vec<T> : detail::VecCell<T> {
   }
 
  private:
+  // Gives the list a cell of its own, copied from the shared one.
+  [[gnu::noinline]] void detach() {
+    T& slot = items_.slot_;
+    Head* h = make_exact(items_of(slot.cell_), size_of(slot.cell_));
+    if (::ostrel::release(slot.cell_)) free_cell(&destroy_list, 0, slot.cell_);
+    slot.cell_ = h;
+  }
+
   Items items_;
 };
 
