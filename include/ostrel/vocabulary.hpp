@@ -461,6 +461,22 @@ struct VecCell {
     for (uint32_t i = 0; i < n; ++i) items[i].~T();
     free_storage(h);
   }
+  // Moves the elements of cell from to cell to (with room for them) and frees from.
+  static void move_elements(Head* from, Head* to) noexcept {
+    T* src = items_of(from);
+    T* dst = items_of(to);
+    const uint32_t n = size_of(from);
+    for (uint32_t i = 0; i < n; ++i) {
+      ::new (static_cast<void*>(dst + i)) T(std::move(src[i]));
+      src[i].~T();
+    }
+    set_size(to, n);
+    free_storage(from);
+  }
+  static uint32_t checked(size_t n) {
+    if (n > kMaxSize) throw std::length_error("ostrel::Vec: too many elements");
+    return uint32_t(n);
+  }
 };
 }  // namespace detail
 
@@ -478,6 +494,7 @@ template <class T>
 class Vec : detail::VecCell<T> {
   using C = detail::VecCell<T>;
   using Head = CellHead;
+  using C::checked;
   using C::destroy;
   using C::free_storage;
   using C::items_of;
@@ -556,23 +573,9 @@ class Vec : detail::VecCell<T> {
     ~Items() {
       if (release(cell_)) free_cell(&destroy, 0, cell_);
     }
-    static uint32_t checked(size_t n) {
-      if (n > kMaxSize) throw std::length_error("ostrel::Vec: too many elements");
-      return uint32_t(n);
-    }
     // Moves the elements to a new cell h (with room for them), which takes this list's place.
     void move_into(Head* h) noexcept {
-      if (cell_) {
-        T* from = items_of(cell_);
-        T* to = items_of(h);
-        const uint32_t n = size_of(cell_);
-        for (uint32_t i = 0; i < n; ++i) {
-          ::new (static_cast<void*>(to + i)) T(std::move(from[i]));
-          from[i].~T();
-        }
-        set_size(h, n);
-        free_storage(cell_);
-      }
+      if (cell_) C::move_elements(cell_, h);
       cell_ = h;
     }
 
@@ -584,11 +587,11 @@ class Vec : detail::VecCell<T> {
 
   Vec() noexcept = default;
   Vec(std::initializer_list<T> items) {
-    if (items.size()) items_.cell_ = make_exact(items.begin(), Items::checked(items.size()));
+    if (items.size()) items_.cell_ = make_exact(items.begin(), checked(items.size()));
   }
   explicit Vec(std::vector<T> items) {
     if (!items.empty()) {
-      items_.cell_ = make_exact(std::make_move_iterator(items.begin()), Items::checked(items.size()));
+      items_.cell_ = make_exact(std::make_move_iterator(items.begin()), checked(items.size()));
     }
   }
   Vec(const Vec& o) noexcept { retain(items_.cell_ = o.items_.cell_); }
@@ -647,6 +650,7 @@ template <class T>
 requires vec_one_in_place<T>::value class Vec<T> : detail::VecCell<T> {
   using C = detail::VecCell<T>;
   using Head = CellHead;
+  using C::checked;
   using C::items_of;
   using C::kMaxSize;
   using C::make;
@@ -770,10 +774,6 @@ requires vec_one_in_place<T>::value class Vec<T> : detail::VecCell<T> {
     explicit Items(T&& slot) noexcept : slot_(std::move(slot)) {}
     ~Items() = default;
 
-    static uint32_t checked(size_t n) {
-      if (n > kMaxSize) throw std::length_error("ostrel::Vec: too many elements");
-      return uint32_t(n);
-    }
     size_t room() const noexcept {
       if (slot_.index_ == kList) return slot_.cell_ ? room_of(slot_.cell_) : 0;
       return 1;
@@ -793,18 +793,7 @@ requires vec_one_in_place<T>::value class Vec<T> : detail::VecCell<T> {
     // Moves the elements to a new cell h (with room for them), which becomes the list.
     void move_into(Head* h) noexcept {
       if (slot_.index_ == kList) {
-        Head* old = slot_.cell_;
-        if (old) {
-          T* from = items_of(old);
-          T* to = items_of(h);
-          const uint32_t n = size_of(old);
-          for (uint32_t k = 0; k < n; ++k) {
-            ::new (static_cast<void*>(to + k)) T(std::move(from[k]));
-            from[k].~T();
-          }
-          set_size(h, n);
-          C::free_storage(old);
-        }
+        if (slot_.cell_) C::move_elements(slot_.cell_, h);
         slot_.cell_ = h;
         return;
       }
