@@ -38,12 +38,13 @@ void for_each_run(std::string_view text, F&& f) {
   f(text.substr(start), word);
 }
 
-// The substitution of one body: formals replaced by whole words, double backticks and line continuations
-// removed, one-line comments dropped (a comment ends at a line continuation, which joins the lines; left
-// in, it would swallow every later line of the body once the continuations are gone). An ordinary string
-// literal is copied as written, continuations aside: nothing inside it is substituted and nothing starts
-// a comment. `" opens and closes a string whose text takes part in substitution; its text is kept apart
-// until it closes, so that the macros used inside it can be expanded first. `\`" stands for \".
+// The substitution of one body: formals replaced by whole words, double backticks removed, line
+// continuations joining the lines (with a blank between two characters that are not white space, so that
+// the words of two lines stay apart), one-line comments dropped (a comment ends at a line continuation;
+// left in, it would swallow every later line of the body once the lines are joined). An ordinary string
+// literal is copied as written, continuations removed without a blank: nothing inside it is substituted
+// and nothing starts a comment. `" opens and closes a string whose text takes part in substitution; its text
+// is kept apart until it closes, so that the macros used inside it can be expanded first. `\`" stands for \".
 // Block comments stay, without their continuations, for the nested preprocessing to drop.
 // The actuals bound to the formals of one use. Macros have few formals: a search along them costs less
 // than hashing every word of the body.
@@ -101,7 +102,13 @@ class Substitution {
         }
         i = e;
       } else if (c == '\\' && next_is(i + 1, "\n")) {
-        if (keep_lines_) dst.push_back('\n');
+        // The joined lines keep a blank between them where neither side has white space: the line end
+        // separated the two words.
+        if (keep_lines_) {
+          dst.push_back('\n');
+        } else if (i + 2 < n && !is_white(body[i + 2]) && !ends_white(dst)) {
+          dst.push_back(' ');
+        }
         i += 2;
       } else if (c == '`' && next_is(i + 1, "`")) {
         i += 2;
@@ -118,13 +125,9 @@ class Substitution {
       } else if (c == '"' && !in_quote_) {
         i = copy_string(body, i, out);
       } else if (c == '/' && !in_quote_ && next_is(i + 1, "/")) {
+        // Up to the continuation that ends it, which then joins the lines as any other does.
         const size_t cont = body.find("\\\n", i + 2);
         i = cont == std::string_view::npos ? n : cont;
-        // The comment is white space: where the continuation joins its line to the next, a blank keeps
-        // the words on either side apart.
-        if (i + 2 < n && !keep_lines_ && !out.empty() && !is_white(out.back()) && !is_white(body[i + 2])) {
-          out.push_back(' ');
-        }
       } else if (c == '/' && !in_quote_ && next_is(i + 1, "*")) {
         const size_t close = body.find("*/", i + 2);
         const size_t e = close == std::string_view::npos ? n : close + 2;
@@ -191,6 +194,14 @@ class Substitution {
 
   static bool is_white(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  }
+
+  // True when the text made so far into `dst` ends in white space or is empty (the start of the body, or
+  // of an open `" string), where nothing is joined. In a `" string the text before its last stretch counts.
+  bool ends_white(const std::string& dst) const {
+    const std::string* last = &dst;
+    if (last->empty() && in_quote_ && !stretches_.empty()) last = &stretches_.back().text;
+    return last->empty() || is_white(last->back());
   }
 
   bool toggle_quote(std::string& out) {
