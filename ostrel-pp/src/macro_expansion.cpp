@@ -19,6 +19,8 @@
 namespace ostrel {
 namespace {
 
+using engine::append_escaped;
+
 bool is_word_char(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
@@ -46,6 +48,25 @@ void for_each_run(std::string_view text, F&& f) {
 // and nothing starts a comment. `" opens and closes a string whose text takes part in substitution; its text
 // is kept apart until it closes, so that the macros used inside it can be expanded first. `\`" stands for \".
 // Block comments stay, without their continuations, for the nested preprocessing to drop.
+// The text a macro used inside a `" string gives, appended to the string: each string literal in it is
+// escaped, as one in an actual is.
+void append_escaping_literals(std::string_view text, std::string& out) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t q = text.find('"', i);
+    if (q == std::string_view::npos) {
+      out.append(text.substr(i));
+      return;
+    }
+    out.append(text.substr(i, q - i));
+    // Up to the closing quotation mark, backslash escapes included.
+    size_t e = q + 1;
+    while (e < text.size() && text[e] != '"') e += text[e] == '\\' ? 2 : 1;
+    e = std::min(e + 1, text.size());
+    append_escaped(text.substr(q, e - q), out);
+    i = e;
+  }
+}
+
 // The actuals bound to the formals of one use. Macros have few formals: a search along them costs less
 // than hashing every word of the body.
 class Bindings {
@@ -172,10 +193,7 @@ class Substitution {
         std::string literal;
         i = copy_string(a, i, literal);
         std::string escaped;
-        for (const char c : literal) {
-          if (c == '"' || c == '\\') escaped.push_back('\\');
-          escaped.push_back(c);
-        }
+        append_escaped(literal, escaped);
         add_written(std::move(escaped), std::move(literal));
       } else {
         quote_.push_back(a[i++]);
@@ -361,6 +379,13 @@ std::shared_ptr<const std::filesystem::path> shared_path(const std::filesystem::
 
 }  // namespace
 
+void append_escaped(std::string_view literal, std::string& out) {
+  for (const char c : literal) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+}
+
 std::optional<const Define*> lookup(const Defines& defines, std::string_view name) {
   auto found = defines.find(std::string(name));
   if (found == defines.end()) {
@@ -449,6 +474,7 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   inner.expansion_depth += 1;
   inner.expansion = &frame;
   inner.lead = nullptr;
+  inner.string_own = false;
   if (!inner.use) inner.use = use.site(with_args);
 
   // Replacements are not scanned again. The macros used inside a `" string are expanded there, with
@@ -461,13 +487,25 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
     }
     Context in_string = inner;
     in_string.in_string = true;
+    in_string.string_own = true;
     Expected<Walked> r = run(q, path, std::move(defines), in_string);
     if (!r) {
       quoted_error = std::move(r).error();
       return false;
     }
     defines = std::move(r.value().defines);
-    out.append(r.value().plain);
+    // The text of the expansions (the outermost cover the nested ones, which follow them) has its string
+    // literals escaped; the rest is the string's own text.
+    const std::string& plain = r.value().plain;
+    size_t p = 0;
+    for (const ExpansionEntry& e : r.value().plain_expansions) {
+      if (e.range.begin() < p) continue;
+      out.append(plain, p, e.range.begin() - p);
+      append_escaping_literals(
+          std::string_view(plain).substr(e.range.begin(), e.range.end() - e.range.begin()), out);
+      p = e.range.end();
+    }
+    out.append(plain, p);
     return true;
   };
   std::string result;

@@ -1057,7 +1057,9 @@ class Walker {
   std::optional<Error> position(const PositionCompilerDirective& d) {
     const Locate& word = d.position.loc;
     std::string value;
-    if (word.str(text_) == "__FILE__") {
+    if (word.str(text_) == "__FILE__" && ctx_.string_own) {
+      append_escaped(string_literal(path_), value);
+    } else if (word.str(text_) == "__FILE__") {
       value = string_literal(path_);
     } else {
       value = std::to_string(ctx_.use ? ctx_.use->line : d.backtick.loc.line);

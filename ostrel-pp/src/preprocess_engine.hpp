@@ -110,6 +110,9 @@ struct Context {
   // The text of the file this text is, or whose expansion it is part of: for the places in messages.
   std::string_view file_text;
   bool in_string = false;  // the text is that of a `" string: expansions get no blank after them
+  // The text is the `" string's own, not that of an expansion inside it: the string literal `__FILE__
+  // gives there is escaped, as those of the expansions are.
+  bool string_own = false;
   // Set while the text is a file's (or part of one) that goes into the text of the file around it:
   // its pieces are appended there at once rather than merged in afterwards.
   PreprocessedText* into = nullptr;
@@ -183,6 +186,10 @@ struct MacroUse {
 
 // The use that `usage`, a node of a tree parsed from `text`, stands for.
 MacroUse macro_use(const TextMacroUsage& usage, std::string_view text);
+
+// Appends `literal` as it stands inside a string: its quotation marks and backslashes escaped (\" and
+// \\), so that the string holds it rather than ending at its first quotation mark.
+void append_escaped(std::string_view literal, std::string& out);
 
 // Expands `use`, which stands in the text that `ctx` belongs to. Without `with_args` the use's argument
 // list is not bound: it is text of its own after the use. A use that cannot be expanded (a macro not

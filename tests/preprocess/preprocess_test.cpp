@@ -258,6 +258,25 @@ TEST(MacroExpansion, StringLiteralsInAStringifiedActual) {
   });
 }
 
+// A macro used inside a `"...`" string that gives a string literal: the literal is escaped there as one in
+// an actual is, so the string stays one literal; so is the one `__FILE__ gives. Text of the body itself is
+// not.
+TEST(MacroExpansion, StringLiteralsAMacroGivesInsideAString) {
+  const std::string s = "`define S(x) `\"x`\"\n";
+  const std::string p = "`define P \"a\\n\"\n";
+  check_cases({
+      {"a stringified use in an actual", s + "`S(`S(q))", "\n \"\\\"q\\\"\" "},
+      {"three levels", s + "`S(`S(`S(q)))", "\n \"\\\"\\\\\\\"q\\\\\\\"\\\"\" "},
+      {"a literal with an escape", p + s + "`S(`P)", "\n\n \"\\\"a\\\\n\\\"\" "},
+      {"a use in the body's string", p + "`define H `\"x `P y`\"\n`H", "\n\n \"x \\\"a\\\\n\\\" y\" "},
+      {"through a macro without a literal of its own", p + "`define Q `P\n" + s + "`S(`Q)",
+       "\n\n\n \"\\\"a\\\\n\\\"\" "},
+      {"`__FILE__ in the string", "`define F `\"`__FILE__`\"\n`F", "\n \"\\\"t.sv\\\"\" "},
+      {"`__FILE__ through a macro", "`define N `__FILE__\n" + s + "`S(`N)", "\n\n \"\\\"t.sv\\\"\" "},
+      {"beside the string's own text", p + s + "`S(<`P>)", "\n\n \"<\\\"a\\\\n\\\">\" "},
+  });
+}
+
 TEST(MacroExpansion, ArgumentsAfterWhiteSpace) {
   const std::string f = "`define F(a, b) [a|b]\n";
   const std::string n = "`define N body\n";
