@@ -1,7 +1,6 @@
 // Macro expansion: binding arguments, substituting them into the body, preprocessing the result again.
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -93,15 +92,15 @@ class Bindings {
   std::vector<std::pair<std::string_view, std::string_view>> items_;
 };
 
+// `Quoted` is called as bool(std::string_view text, std::string& out) with the text of each `"...`"
+// string, to append to `out` between its quotation marks (false where it fails).
+template <class Quoted>
 class Substitution {
  public:
-  // Called with the text of each `"...`" string, appended to `out` between its quotation marks.
-  using Quoted = std::function<bool(std::string_view text, std::string& out)>;
-
   // With `keep_lines` a line continuation becomes a line feed rather than going: the lines of a body
   // that holds directives end those directives as they would where the use stands.
-  Substitution(const Bindings& bindings, Quoted quoted, bool keep_lines)
-      : bindings_(bindings), quoted_(std::move(quoted)), keep_lines_(keep_lines) {}
+  Substitution(const Bindings& bindings, Quoted& quoted, bool keep_lines)
+      : bindings_(bindings), quoted_(quoted), keep_lines_(keep_lines) {}
 
   // False when the result grows past kMaxExpansionBytes or a quoted string fails.
   bool run(std::string_view body, std::string& out) {
@@ -267,7 +266,7 @@ class Substitution {
   }
 
   const Bindings& bindings_;
-  Quoted quoted_;
+  Quoted& quoted_;
   const bool keep_lines_;
   // A stretch of an open `" string: text to expand, or text `written` as it is (with its `raw` form).
   struct Stretch {
