@@ -1,10 +1,12 @@
 // Macro expansion: binding arguments, substituting them into the body, preprocessing the result again.
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -72,24 +74,38 @@ class Bindings {
  public:
   // Binds `formal`, replacing the binding of an earlier formal of the same name.
   void set(std::string_view formal, std::string_view value) {
-    for (auto& [f, v] : items_) {
-      if (f == formal) {
-        v = value;
-        return;
-      }
+    if (std::string_view* v = slot(*this, formal)) {
+      *v = value;
+    } else if (size_ < kInPlace) {
+      in_place_[size_++] = Item(formal, value);
+    } else {
+      more_.emplace_back(formal, value);
     }
-    items_.emplace_back(formal, value);
   }
   // The text bound to `word`, or nothing when no formal has that name.
-  const std::string_view* find(std::string_view word) const {
-    for (const auto& [f, v] : items_) {
-      if (f == word) return &v;
+  const std::string_view* find(std::string_view word) const { return slot(*this, word); }
+
+ private:
+  using Item = std::pair<std::string_view, std::string_view>;
+  // The first formals are bound in place: a use allocates nothing for them.
+  static constexpr size_t kInPlace = 8;
+
+  // The value bound to `formal` in `self`, a Bindings or a const one.
+  template <class Self,
+            class Value = std::conditional_t<std::is_const_v<Self>, const std::string_view, std::string_view>>
+  static Value* slot(Self& self, std::string_view formal) {
+    for (size_t k = 0; k < self.size_; ++k) {
+      if (self.in_place_[k].first == formal) return &self.in_place_[k].second;
+    }
+    for (auto& item : self.more_) {
+      if (item.first == formal) return &item.second;
     }
     return nullptr;
   }
 
- private:
-  std::vector<std::pair<std::string_view, std::string_view>> items_;
+  std::array<Item, kInPlace> in_place_;
+  size_t size_ = 0;  // the bindings in place
+  std::vector<Item> more_;
 };
 
 // `Quoted` is called as bool(std::string_view text, std::string& out) with the text of each `"...`"
