@@ -449,13 +449,16 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   };
   Bindings bindings;
   std::vector<std::string> stores;
+  size_t bound_bytes = 0;
   for (size_t i = 0; i < def.arguments.size(); ++i) {
     const auto& [formal, dflt] = def.arguments[i];
     const std::string_view actual = i < actuals.size() ? bound_text(actuals, i, stores) : std::string_view();
     if (i < actuals.size() && !(dflt && blank(actual))) {
       bindings.set(formal, actual);
+      bound_bytes += actual.size();
     } else if (dflt) {
       bindings.set(formal, *dflt);
+      bound_bytes += dflt->size();
     } else {
       const std::string why = use.has_args && with_args ? "too few arguments to macro " + name
                                                         : "macro " + name + " is used without arguments";
@@ -523,9 +526,11 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
     out.append(plain, p);
     return true;
   };
-  std::string result;
   // A macro defined without a body (`define NAME, -D NAME) expands to nothing.
   const std::string_view body = def.text ? std::string_view(def.text->text) : std::string_view();
+  std::string result;
+  // Room for the body with each formal used once, and the blank after it: most results need no more.
+  result.reserve(body.size() + bound_bytes + 1);
   const bool keep_lines = holds_line_directive(body);
   if (!Substitution(bindings, quoted, keep_lines).run(body, result)) {
     if (quoted_error) return std::move(*quoted_error);
