@@ -460,6 +460,7 @@ std::optional<uint64_t> scan_use(std::string_view text, uint64_t p, uint64_t end
   if (e < end && text[e] == '(') {
     // "(" and each "," hold the white space after them; the actuals are the argument texts between.
     std::optional<uint64_t> q = skip_white_space(text, e + 1, end);
+    u.actuals.reserve(4);  // macros have few formals: one allocation
     while (q) {
       const uint64_t n = parser::argument_length(text.substr(*q, end - *q));
       u.actuals.push_back(text.substr(*q, n));
@@ -1200,6 +1201,7 @@ MacroUse macro_use(const TextMacroUsage& usage, std::string_view text) {
   if (usage.args) {
     u.has_args = true;
     const List<Symbol, ActualArgument>& list = usage.args->inner.args;
+    u.actuals.reserve(1 + list.rest.size());
     u.actuals.push_back(list.first.loc.str(text));
     for (const auto& t : list.rest) u.actuals.push_back(t._1.loc.str(text));
     u.args_end = usage.args->close.loc.offset + usage.args->close.loc.len;
@@ -1267,6 +1269,8 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
   }
   if (ctx.use) {
     std::vector<Scanned> pieces;
+    // A use and the text after it for each backtick, most often: one allocation.
+    pieces.reserve(2 * static_cast<size_t>(std::count(part.begin(), part.end(), '`')) + 1);
     if (scan_expansion(text, begin, end, line, ctx.in_string, pieces)) {
       return Walker(text, path, std::move(defines), here).walk(pieces);
     }
