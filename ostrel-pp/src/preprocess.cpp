@@ -157,6 +157,17 @@ uint64_t end_of(RefNode node) {
   return end;
 }
 
+// The end of a token record with the white space it holds: end_of without a walk of the node where its
+// last piece is a run of blanks or a comment.
+template <class Token>
+uint64_t token_end(const Token& t) {
+  if (t.ws.empty()) return t.loc.offset + t.loc.len;
+  const WhiteSpace& last = t.ws.back();
+  const Locate* l = last.get_if<WhiteSpace::Space>();
+  if (const ostrel::Comment* c = l ? nullptr : last.get_if<WhiteSpace::Comment>()) l = &c->loc;
+  return l ? l->offset + l->len : end_of(RefNode(last));
+}
+
 // A path as a string literal: a backslash before each backslash and double quote, and the control
 // characters that would end or break the literal escaped.
 std::string string_literal(const fs::path& p) {
@@ -1207,7 +1218,7 @@ MacroUse macro_use(const TextMacroUsage& usage, std::string_view text) {
     u.args_end = usage.args->close.loc.offset + usage.args->close.loc.len;
   }
   // The ")" is the use's last part: its white space ends the use.
-  u.end = usage.args ? end_of(RefNode(usage.args->close)) : u.name_end;
+  u.end = usage.args ? token_end(usage.args->close) : u.name_end;
   return u;
 }
 
