@@ -420,6 +420,12 @@ class DesignNesting {
 
 namespace {
 
+// Where a token of a directive ends (`token`) and where the white space it holds ends (`end`).
+struct TokenEnds {
+  uint64_t token;
+  uint64_t end;
+};
+
 // One piece of an expansion's text as the walk acts on it: a run of plain text, a macro use, or a block
 // comment that holds no line end (white space between the words around it).
 struct Scanned {
@@ -740,9 +746,29 @@ class Walker {
   // last token: the line feeds between its tokens (a line break or a comment over lines there), then the
   // white space its last token holds.
   std::optional<Error> emit_line(RefNode last, uint64_t begin, bool comments = true) {
-    const uint64_t end = last_token_end(last);
-    if (std::optional<Error> e = emit_line_feeds(begin, end)) return e;
-    return emit_white_space(end, end_of(last), comments);
+    return emit_line(TokenEnds{last_token_end(last), end_of(last)}, begin, comments);
+  }
+  std::optional<Error> emit_line(TokenEnds last, uint64_t begin, bool comments = true) {
+    if (std::optional<Error> e = emit_line_feeds(begin, last.token)) return e;
+    return emit_white_space(last.token, last.end, comments);
+  }
+
+  // The ends of a token of a directive, read off the record where it holds only blanks and comments
+  // (as nearly every one does), else by a walk of its node.
+  template <class Token>
+  static TokenEnds ends_of(const Token& t) {
+    uint64_t end = t.loc.offset + t.loc.len;
+    for (const WhiteSpace& w : t.ws) {
+      const Locate* l = w.get_if<WhiteSpace::Space>();
+      if (const ostrel::Comment* c = l ? nullptr : w.get_if<WhiteSpace::Comment>()) l = &c->loc;
+      if (!l) return TokenEnds{last_token_end(RefNode(t)), end_of(RefNode(t))};
+      end = l->offset + l->len;
+    }
+    return TokenEnds{t.loc.offset + t.loc.len, end};
+  }
+  static TokenEnds ends_of(const TextMacroIdentifier& id) {
+    if (const SimpleIdentifier* s = id.id.get_if<Identifier::SimpleIdentifier>()) return ends_of(*s);
+    return ends_of(id.id.get<Identifier::EscapedIdentifier>());
   }
 
   // The end of the last token under `node`, where the white space that token holds begins: the end of
@@ -763,9 +789,7 @@ class Walker {
   }
 
   // The white space a token of a conditional directive holds: from its end to the end of its node.
-  std::optional<Error> emit_held(RefNode token) {
-    return emit_white_space(last_token_end(token), end_of(token));
-  }
+  std::optional<Error> emit_held(TokenEnds token) { return emit_white_space(token.token, token.end); }
 
   // Text that gives nothing, the bytes [begin, end) of the source (a group a conditional does not take,
   // a definition): its line ends stay, each in its place, so the lines after it stay the source's.
@@ -820,7 +844,7 @@ class Walker {
     bool taken = false;
     // One group: what its line, from `begin` to its last token `head`, leaves, then the group, up to
     // `next`, the word of the directive's next line.
-    const auto group = [&](uint64_t begin, RefNode head, bool holds, const Vec<SourceDescription>& items,
+    const auto group = [&](uint64_t begin, TokenEnds head, bool holds, const Vec<SourceDescription>& items,
                            uint64_t next) -> std::optional<Error> {
       // The white space of the line runs on into the group: its comments are the group's, kept with
       // it where it is taken.
@@ -829,33 +853,33 @@ class Walker {
         taken = true;
         return walk_items(items);
       }
-      return emit_line_feeds(end_of(head), next);
+      return emit_line_feeds(head.end, next);
     };
     const auto next_line = [&](size_t k) {
       if (k < d.elsifs.size()) return d.elsifs[k]._1.loc.offset;
       if (d.else_branch) return d.else_branch->_1.loc.offset;
       return d.end_backtick.loc.offset;
     };
-    if (std::optional<Error> e = group(d.backtick.loc.offset, RefNode(d.id), defined(d.id) != negate,
+    if (std::optional<Error> e = group(d.backtick.loc.offset, ends_of(d.id), defined(d.id) != negate,
                                        d.lines.descriptions, next_line(0))) {
       return e;
     }
     for (size_t k = 0; k < d.elsifs.size(); ++k) {
       const auto& branch = d.elsifs[k];
       const bool holds = !taken && defined(branch._2);
-      if (std::optional<Error> e = group(branch._0.loc.offset, RefNode(branch._2), holds,
+      if (std::optional<Error> e = group(branch._0.loc.offset, ends_of(branch._2), holds,
                                          branch._3.descriptions, next_line(k + 1))) {
         return e;
       }
     }
     if (d.else_branch) {
       const auto& branch = *d.else_branch;
-      if (std::optional<Error> e = group(branch._0.loc.offset, RefNode(branch._1), true,
+      if (std::optional<Error> e = group(branch._0.loc.offset, ends_of(branch._1), true,
                                          branch._2.descriptions, d.end_backtick.loc.offset)) {
         return e;
       }
     }
-    return emit_held(RefNode(d.endif));
+    return emit_held(ends_of(d.endif));
   }
 
   void define(const TextMacroDefinition& d) {
