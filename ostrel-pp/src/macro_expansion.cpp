@@ -120,24 +120,41 @@ class Substitution {
 
   // False when the result grows past kMaxExpansionBytes or a quoted string fails.
   bool run(std::string_view body, std::string& out) {
-    size_t i = 0;
     const size_t n = body.size();
+    size_t i = 0;
+    // The bytes [from, i) of the body go in as they are: they are appended at once when something else
+    // goes in, rather than word by word.
+    size_t from = 0;
+    const auto flush = [&] { (in_quote_ ? quote_ : out).append(body.substr(from, i - from)); };
+    // The sizes grow but where a `" string closes or the body ends: checked after each thing that goes
+    // in, and before those two.
+    const auto too_long = [&] { return out.size() + quote_.size() + stretch_bytes_ > kMaxExpansionBytes; };
     const auto next_is = [&](size_t k, std::string_view t) { return body.substr(k, t.size()) == t; };
     while (i < n) {
-      std::string& dst = in_quote_ ? quote_ : out;
       const char c = body[i];
       if (is_word_char(c)) {
         size_t e = i + 1;
         while (e < n && is_word_char(body[e])) ++e;
-        const std::string_view word = body.substr(i, e - i);
-        const std::string_view* b = bindings_.find(word);
-        if (b && in_quote_) {
-          append_stringified(*b);
-        } else {
-          dst.append(b ? *b : word);
+        if (const std::string_view* b = bindings_.find(body.substr(i, e - i))) {
+          flush();
+          if (in_quote_) {
+            append_stringified(*b);
+          } else {
+            out.append(*b);
+          }
+          from = e;
+          if (too_long()) return false;
         }
         i = e;
-      } else if (c == '\\' && next_is(i + 1, "\n")) {
+        continue;
+      }
+      if (!is_special(c)) {
+        ++i;
+        continue;
+      }
+      if (c == '\\' && next_is(i + 1, "\n")) {
+        flush();
+        std::string& dst = in_quote_ ? quote_ : out;
         // The joined lines keep a blank between them where neither side has white space: the line end
         // separated the two words.
         if (keep_lines_) {
@@ -147,11 +164,15 @@ class Substitution {
         }
         i += 2;
       } else if (c == '`' && next_is(i + 1, "`")) {
+        flush();
         i += 2;
       } else if (c == '`' && next_is(i + 1, "\"")) {
+        flush();
+        if (in_quote_ && too_long()) return false;
         i += 2;
         if (!toggle_quote(out)) return false;
       } else if (c == '`' && next_is(i + 1, "\\`\"")) {
+        flush();
         if (in_quote_) {
           add_written("\\\"", "\\\"");
         } else {
@@ -159,12 +180,15 @@ class Substitution {
         }
         i += 4;
       } else if (c == '"' && !in_quote_) {
+        flush();
         i = copy_string(body, i, out);
       } else if (c == '/' && !in_quote_ && next_is(i + 1, "/")) {
+        flush();
         // Up to the continuation that ends it, which then joins the lines as any other does.
         const size_t cont = body.find("\\\n", i + 2);
         i = cont == std::string_view::npos ? n : cont;
       } else if (c == '/' && !in_quote_ && next_is(i + 1, "*")) {
+        flush();
         const size_t close = body.find("*/", i + 2);
         const size_t e = close == std::string_view::npos ? n : close + 2;
         // Its continuations go like any other, so that it keeps no line feed of the definition.
@@ -175,14 +199,15 @@ class Substitution {
         }
         i = e;
       } else {
-        // A run of characters that start nothing goes in at once.
-        size_t e = i + 1;
-        while (e < n && !is_word_char(body[e]) && !is_special(body[e])) ++e;
-        dst.append(body.substr(i, e - i));
-        i = e;
+        // A character that starts nothing here goes in as it is.
+        ++i;
+        continue;
       }
-      if (out.size() + quote_.size() + stretch_bytes_ > kMaxExpansionBytes) return false;
+      from = i;
+      if (too_long()) return false;
     }
+    flush();
+    if (too_long()) return false;
     // A `" never closed keeps its text, after its quotation mark, as it is.
     for (size_t k = 0; in_quote_ && k < stretches_.size(); ++k) {
       out.append(stretches_[k].written ? stretches_[k].raw : stretches_[k].text);
