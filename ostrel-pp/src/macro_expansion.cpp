@@ -1,6 +1,7 @@
 // Macro expansion: binding arguments, substituting them into the body, preprocessing the result again.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,9 +23,20 @@ namespace {
 
 using engine::append_escaped;
 
-bool is_word_char(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+// What each byte is to the substitution of a body: a character of a word (which a formal may be), a
+// character that may start something (a backtick, a backslash, a quotation mark, a slash), or neither.
+enum ByteKind : uint8_t { kOther, kWord, kSpecial };
+constexpr std::array<uint8_t, 256> kByteKinds = [] {
+  std::array<uint8_t, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    const bool word = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    kinds[c] = word ? kWord : c == '`' || c == '\\' || c == '"' || c == '/' ? kSpecial : kOther;
+  }
+  return kinds;
+}();
+
+uint8_t byte_kind(char c) { return kByteKinds[static_cast<unsigned char>(c)]; }
+bool is_word_char(char c) { return byte_kind(c) == kWord; }
 
 // Calls f for each run of split_text, without copying.
 template <class F>
@@ -148,7 +160,7 @@ class Substitution {
         i = e;
         continue;
       }
-      if (!is_special(c)) {
+      if (byte_kind(c) == kOther) {
         ++i;
         continue;
       }
@@ -217,8 +229,6 @@ class Substitution {
   }
 
  private:
-  static bool is_special(char c) { return c == '`' || c == '\\' || c == '"' || c == '/'; }
-
   // An actual inside a `" string: each run of white space outside its string literals, line feeds
   // included, becomes one blank, so that the string stays on one line. A string literal in it stays as
   // written inside the string: its quotation marks and backslashes are escaped (\" and \\), so that the
