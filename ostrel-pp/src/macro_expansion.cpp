@@ -107,7 +107,11 @@ class Bindings {
             class Value = std::conditional_t<std::is_const_v<Self>, const std::string_view, std::string_view>>
   static Value* slot(Self& self, std::string_view formal) {
     for (size_t k = 0; k < self.size_; ++k) {
-      if (self.in_place_[k].first == formal) return &self.in_place_[k].second;
+      // The first byte tells most words apart before a comparison of the whole name.
+      const std::string_view f = self.in_place_[k].first;
+      if (f.size() == formal.size() && (f.empty() || f[0] == formal[0]) && f == formal) {
+        return &self.in_place_[k].second;
+      }
     }
     for (auto& item : self.more_) {
       if (item.first == formal) return &item.second;
