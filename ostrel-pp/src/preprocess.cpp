@@ -1304,8 +1304,8 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
   }
   if (ctx.use) {
     std::vector<Scanned> pieces;
-    // A use and the text after it for each backtick, most often: one allocation.
-    pieces.reserve(2 * static_cast<size_t>(std::count(part.begin(), part.end(), '`')) + 1);
+    // Room for the pieces of most expansions: one allocation.
+    pieces.reserve(16);
     if (scan_expansion(text, begin, end, line, ctx.in_string, pieces)) {
       return Walker(text, path, std::move(defines), here).walk(pieces);
     }
