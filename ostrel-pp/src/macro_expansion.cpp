@@ -449,13 +449,8 @@ std::optional<const Define*> lookup(const Defines& defines, std::string_view nam
   return found->second ? &*found->second : nullptr;
 }
 
-bool takes_arguments(const MacroUse& use, const Defines& defines) {
-  const std::optional<const Define*> def = lookup(defines, use.name);
-  return !def || !*def || !(*def)->arguments.empty();
-}
-
 Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines&& defines,
-                          const Context& ctx, bool with_args) {
+                          const Context& ctx, bool with_args, const std::optional<const Define*>* known) {
   const std::string name(use.name);
   std::span<const std::string_view> actuals;
   if (use.has_args && with_args) actuals = use.actuals;
@@ -463,7 +458,7 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
     return detail_at(ctx, path, use.begin, std::move(reason), with_expansions);
   };
 
-  const std::optional<const Define*> found = lookup(defines, name);
+  const std::optional<const Define*> found = known ? *known : lookup(defines, name);
   if (!found) {
     if (std::optional<std::string> why = misplaced_directive(name)) {
       return Error(ErrorKind::Preprocess{detail(std::move(*why))});

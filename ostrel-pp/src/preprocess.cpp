@@ -905,7 +905,9 @@ class Walker {
   }
 
   std::optional<Error> use(const MacroUse& u) {
-    if (ctx_.in_string && !lookup(defines_, u.name)) {
+    // The table does not change before the expansion: one lookup serves each question.
+    const std::optional<const Define*> found = lookup(defines_, u.name);
+    if (ctx_.in_string && !found) {
       // Inside a `" string a macro that is not defined stays as written.
       const UseSite site = u.site(true);
       const std::string_view written = text_.substr(site.begin, site.end - site.begin);
@@ -913,9 +915,9 @@ class Walker {
       return u.has_args ? emit_white_space(u.args_end, u.end) : std::nullopt;
     }
     // The "(" after a macro defined without formal arguments, and all up to its ")", is text.
-    const bool with_args = !u.has_args || takes_arguments(u, defines_);
+    const bool with_args = !u.has_args || takes_arguments(found);
     if (!u.has_args) {
-      if (std::optional<Error> e = unterminated_arguments(u)) {
+      if (std::optional<Error> e = unterminated_arguments(u, found)) {
         // Recovered, the list that no ")" closes takes the rest of the text with it.
         if (std::optional<Error> f = fault(std::move(*e))) return f;
         drop(u.begin, text_.size());
@@ -933,7 +935,7 @@ class Walker {
             ErrorKind::Preprocess{detail_at(ctx_, path_, imbalance->first, std::move(imbalance->second))});
       }
     }
-    Expected<Expanded> r = expand(u, path_, std::move(defines_), ctx_, with_args);
+    Expected<Expanded> r = expand(u, path_, std::move(defines_), ctx_, with_args, &found);
     if (!r) {
       // Recovered, the use gives nothing (expand fails before it takes the table); a directive's word
       // read as a use takes the rest of its line with it.
@@ -1182,11 +1184,10 @@ class Walker {
     return std::nullopt;
   }
 
-  // A use of a macro with formal arguments that the grammar read without its list, though a "(" follows
-  // the name: the list has no ")" that closes it.
-  std::optional<Error> unterminated_arguments(const MacroUse& u) {
-    const auto found = defines_.find(std::string(u.name));
-    if (found == defines_.end() || !found->second || found->second->arguments.empty()) return std::nullopt;
+  // A use of a macro with formal arguments (`found` is its definition) that the grammar read without its
+  // list, though a "(" follows the name: the list has no ")" that closes it.
+  std::optional<Error> unterminated_arguments(const MacroUse& u, std::optional<const Define*> found) {
+    if (!found || !*found || (*found)->arguments.empty()) return std::nullopt;
     const std::optional<uint64_t> open = skip_white_space(text_, u.name_end, text_.size());
     if (!open || *open >= text_.size() || text_[*open] != '(') return std::nullopt;
     const std::string started =

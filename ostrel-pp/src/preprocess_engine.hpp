@@ -194,15 +194,20 @@ void append_escaped(std::string_view literal, std::string& out);
 // Expands `use`, which stands in the text that `ctx` belongs to. Without `with_args` the use's argument
 // list is not bound: it is text of its own after the use. A use that cannot be expanded (a macro not
 // defined or without a text, a formal without a value, the depth limit) leaves `defines` as it was.
+// `found`, where the caller has it, is what lookup(defines, use.name) gives.
 Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines&& defines,
-                          const Context& ctx, bool with_args = true);
+                          const Context& ctx, bool with_args = true,
+                          const std::optional<const Define*>* found = nullptr);
 
 // The definition `name` has in `defines`, else the predefined macro's of that name. Nothing where the
 // name is not defined; a null pointer where it is defined without a definition.
 std::optional<const Define*> lookup(const Defines& defines, std::string_view name);
 
-// False when `use` names a macro defined without formal arguments: a "(" after such a use is text.
-bool takes_arguments(const MacroUse& use, const Defines& defines);
+// False when `def`, what lookup gives for a use's name, is a macro defined without formal arguments: a
+// "(" after such a use is text.
+inline bool takes_arguments(std::optional<const Define*> def) {
+  return !def || !*def || !(*def)->arguments.empty();
+}
 
 // The place of the name a macro directive or use holds, without the white space after it.
 Locate name_locate(const TextMacroIdentifier& id);
