@@ -451,7 +451,8 @@ std::optional<const Define*> lookup(const Defines& defines, std::string_view nam
 
 Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines&& defines,
                           const Context& ctx, bool with_args, const std::optional<const Define*>* known) {
-  const std::string name(use.name);
+  // The name as errors and the entry hold it: a string made only for them.
+  const std::string_view name = use.name;
   std::span<const std::string_view> actuals;
   if (use.has_args && with_args) actuals = use.actuals;
   const auto detail = [&](std::string reason, bool with_expansions = true) {
@@ -463,11 +464,12 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
     if (std::optional<std::string> why = misplaced_directive(name)) {
       return Error(ErrorKind::Preprocess{detail(std::move(*why))});
     }
-    return Error(ErrorKind::DefineNotFound{name, detail("macro " + name + " is not defined")});
+    return Error(ErrorKind::DefineNotFound{std::string(name),
+                                           detail("macro " + std::string(name) + " is not defined")});
   }
   if (!*found) {
     return Error(ErrorKind::DefineTextNotFound{
-        name, detail("macro " + name + " is defined without a text to expand")});
+        std::string(name), detail("macro " + std::string(name) + " is defined without a text to expand")});
   }
   // A `" string in the body is preprocessed during the substitution, which may change or remove this
   // definition while its formals, defaults and body are in use: then the expansion works on a copy.
@@ -494,8 +496,9 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
       bindings.set(formal, *dflt);
       bound_bytes += dflt->size();
     } else {
-      const std::string why = use.has_args && with_args ? "too few arguments to macro " + name
-                                                        : "macro " + name + " is used without arguments";
+      const std::string why = use.has_args && with_args
+                                  ? "too few arguments to macro " + std::string(name)
+                                  : "macro " + std::string(name) + " is used without arguments";
       return Error(ErrorKind::DefineArgNotFound{
           formal, detail(why + ": formal " + formal + " has no value and no default")});
     }
@@ -507,17 +510,17 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
       recursive = f->name == use.name;
     }
     const std::string limit = "the limit of " + std::to_string(kMaxExpansionDepth);
-    return Error(ErrorKind::Preprocess{
-        detail(recursive ? "macro " + name + " uses itself: expansions nested deeper than " + limit
-                         : "macro expansions nested deeper than " + limit + ", at macro " + name,
-               false)});
+    return Error(ErrorKind::Preprocess{detail(
+        recursive ? "macro " + std::string(name) + " uses itself: expansions nested deeper than " + limit
+                  : "macro expansions nested deeper than " + limit + ", at macro " + std::string(name),
+        false)});
   }
 
   // The entry of this expansion is made now, its range once the text is known: the preprocessing of
   // the result takes the macro table, and may change this definition.
   std::optional<ExpansionEntry> entry;
   if (def.text) {
-    entry.emplace(ExpansionEntry{Range(0, 0), std::move(name), shared_path(def.text->origin.first),
+    entry.emplace(ExpansionEntry{Range(0, 0), std::string(name), shared_path(def.text->origin.first),
                                  def.text->origin.second.begin()});
   }
   const ExpansionFrame frame{use.name, entry ? entry->definition_path : nullptr,
