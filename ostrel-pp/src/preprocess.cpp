@@ -592,7 +592,7 @@ class Walker {
     if (std::optional<Error> e = flush(UINT64_MAX)) return std::move(*e);
     // What follows the last text a file gives (a comment, a directive) stands at its end.
     if (cursor_ == &own_cursor_) drop_to(text_.size());
-    return Walked{std::move(own_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
+    return walked();
   }
 
   // The same for the pieces of an expansion's text that scan_expansion read.
@@ -609,10 +609,17 @@ class Walker {
       }
       if (e) return std::move(*e);
     }
-    return Walked{std::move(own_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
+    return walked();
   }
 
  private:
+  // What the walk gives: a file's text, or an expansion's plain text.
+  Walked walked() {
+    std::unique_ptr<PreprocessedText> text;
+    if (keep_origins_) text = std::make_unique<PreprocessedText>(std::move(own_));
+    return Walked{std::move(text), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
+  }
+
   std::optional<Error> walk_items(const Vec<SourceDescription>& items) {
     for (const SourceDescription& d : items) {
       if (!pending_.empty()) {
@@ -1065,7 +1072,7 @@ class Walker {
       return fault(Error(std::move(at), std::move(r).error()));
     }
     defines_ = std::move(r.value().defines);
-    if (!keep_origins_) return append_plain(r.value().text.text());
+    if (!keep_origins_) return append_plain(r.value().text->text());
     // For a failure of the parse inside the included text: the include it lies in.
     if (out_.text().size() > start) {
       out_.add_include(IncludeEntry{Range(start, out_.text().size()), path_, first_line(RefNode(d))});
@@ -1301,7 +1308,7 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
     // To the directive grammar this is one run of plain text (or nothing), which the walk of an
     // expansion gives back as it is: no parse is needed.
     if (part.size() > kMaxExpansionBytes) return too_long_expansion(ctx, path);
-    return Walked{PreprocessedText(), std::string(part), std::move(defines), {}};
+    return Walked{nullptr, std::string(part), std::move(defines), {}};
   }
   if (ctx.use) {
     std::vector<Scanned> pieces;
@@ -1492,9 +1499,9 @@ namespace {
 
 Expected<Preprocessed> finish(Expected<engine::Walked> r, const std::filesystem::path& path) {
   if (!r) return std::move(r).error();
-  if (r.value().text.text().size() > kMaxTextBytes)
+  if (r.value().text->text().size() > kMaxTextBytes)
     return engine::too_long_text(path, "the preprocessed text of");
-  return Preprocessed{std::move(r.value().text), std::move(r.value().defines), {}};
+  return Preprocessed{std::move(*r.value().text), std::move(r.value().defines), {}};
 }
 
 // Runs a whole file, by `run` (given the context), with the recovery the options ask for: the text goes

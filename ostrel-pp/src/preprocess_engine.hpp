@@ -131,7 +131,9 @@ struct Context {
 // text then staying empty); an expansion's only its plain text, since its caller maps the whole
 // expansion to the use.
 struct Walked {
-  PreprocessedText text;
+  // A file's text (empty where it went into the context's `into`); none for an expansion's, which has
+  // only its plain text.
+  std::unique_ptr<PreprocessedText> text;
   std::string plain;
   Defines defines;
   std::vector<ExpansionEntry> plain_expansions;  // the expansions in plain, by offsets into it
