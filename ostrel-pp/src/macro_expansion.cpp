@@ -380,14 +380,32 @@ std::string_view bound_text(std::span<const std::string_view> actuals, size_t k,
 // `__LINE__ and macro uses do not count.
 bool holds_line_directive(std::string_view body) {
   if (body.find("\\\n") == std::string_view::npos) return false;
-  for (size_t p = body.find('`'); p != std::string_view::npos; p = body.find('`', p + 1)) {
-    size_t e = p + 1;
-    while (e < body.size() && parser::is_identifier_char(static_cast<unsigned char>(body[e]))) ++e;
-    const std::string_view w = body.substr(p + 1, e - p - 1);
-    if (w == "__FILE__" || w == "__LINE__") continue;
-    if (parser::directive_word(w) || w == "else" || w == "elsif" || w == "endif") return true;
+  const auto read = [](std::string_view body) {
+    for (size_t p = body.find('`'); p != std::string_view::npos; p = body.find('`', p + 1)) {
+      size_t e = p + 1;
+      while (e < body.size() && parser::is_identifier_char(static_cast<unsigned char>(body[e]))) ++e;
+      const std::string_view w = body.substr(p + 1, e - p - 1);
+      if (w == "__FILE__" || w == "__LINE__") continue;
+      if (parser::directive_word(w) || w == "else" || w == "elsif" || w == "endif") return true;
+    }
+    return false;
+  };
+  // The answers for the bodies read last, by where the body lies and checked against a copy of it: a
+  // macro used again and again is read once, and a body changed in place is read again.
+  struct Answer {
+    std::string body;
+    bool holds = false;
+  };
+  constexpr size_t kAnswers = 16;
+  constexpr size_t kLongestKept = 4096;
+  thread_local std::array<Answer, kAnswers> answers;
+  if (body.size() > kLongestKept) return read(body);
+  Answer& a = answers[(reinterpret_cast<uintptr_t>(body.data()) / 16) % kAnswers];
+  if (a.body != body) {
+    a.body.assign(body);
+    a.holds = read(body);
   }
-  return false;
+  return a.holds;
 }
 
 // The macros every text starts with: the coverage control constants.
