@@ -89,7 +89,7 @@ class Bindings {
     if (std::string_view* v = slot(*this, formal)) {
       *v = value;
     } else if (size_ < kInPlace) {
-      in_place_[size_++] = Item(formal, value);
+      in_place_[size_++].item = Item(formal, value);
     } else {
       more_.emplace_back(formal, value);
     }
@@ -108,9 +108,10 @@ class Bindings {
   static Value* slot(Self& self, std::string_view formal) {
     for (size_t k = 0; k < self.size_; ++k) {
       // The first byte tells most words apart before a comparison of the whole name.
-      const std::string_view f = self.in_place_[k].first;
-      if (f.size() == formal.size() && (f.empty() || f[0] == formal[0]) && f == formal) {
-        return &self.in_place_[k].second;
+      auto& item = self.in_place_[k].item;
+      if (item.first.size() == formal.size() && (formal.empty() || item.first[0] == formal[0]) &&
+          item.first == formal) {
+        return &item.second;
       }
     }
     for (auto& item : self.more_) {
@@ -119,7 +120,12 @@ class Bindings {
     return nullptr;
   }
 
-  std::array<Item, kInPlace> in_place_;
+  // Left uninitialized but the first size_: a use clears nothing it does not bind.
+  union Slot {
+    Slot() {}
+    Item item;
+  };
+  std::array<Slot, kInPlace> in_place_;
   size_t size_ = 0;  // the bindings in place
   std::vector<Item> more_;
 };
