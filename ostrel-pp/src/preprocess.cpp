@@ -551,7 +551,7 @@ bool scan_expansion(std::string_view text, uint64_t begin, uint64_t end, uint32_
 // those lists and into the group each conditional takes, and nowhere else.
 class Walker {
  public:
-  Walker(std::string_view text, const fs::path& path, Defines defines, const Context& ctx)
+  Walker(std::string_view text, const fs::path& path, Defines&& defines, const Context& ctx)
       : text_(text),
         path_(path),
         ctx_(ctx),
@@ -1017,7 +1017,9 @@ class Walker {
     inner.into = keep_origins_ ? &out_ : nullptr;
     inner.lead = nullptr;
     inner.cursor = cursor_;
-    Expected<Walked> r = run_part(text_, u.name_end, u.end, u.name_line, path_, std::move(defines_), inner);
+    // The table goes as it would by value: a failure does not leave it here.
+    Expected<Walked> r =
+        run_part(text_, u.name_end, u.end, u.name_line, path_, Defines(std::move(defines_)), inner);
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
     if (keep_origins_) return std::nullopt;
@@ -1279,7 +1281,7 @@ Expected<Walked> run_source(std::string_view text, const fs::path& path, Defines
 }
 
 Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
-                          const fs::path& path, Defines defines, const Context& ctx) {
+                          const fs::path& path, Defines&& defines, const Context& ctx) {
   // A file's text is the one its messages' places are counted in, and its expansions' too.
   Context here = ctx;
   if (!ctx.use) here.file_text = text;

@@ -149,8 +149,9 @@ Expected<Walked> run_source(std::string_view text, const std::filesystem::path& 
                             const Context& ctx);
 
 // The same for the bytes [begin, end) of `text`, which start on `line`: positions stay those of `text`.
+// `defines` is taken where the walk starts (a failure before leaves it to the caller).
 Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
-                          const std::filesystem::path& path, Defines defines, const Context& ctx);
+                          const std::filesystem::path& path, Defines&& defines, const Context& ctx);
 
 // True when `t` holds no backtick and no comment start, not even inside a string: then no directive
 // or comment starts anywhere in it, and the directive grammar reads it as one run of plain text.
