@@ -571,6 +571,8 @@ class Walker {
       }
     }
     if (ctx.lead && *ctx.lead) {
+      // Room for the entries of the uses after it, as many as most expansions that need a walk hold.
+      plain_expansions_.reserve(8);
       plain_expansions_.push_back(std::move(**ctx.lead));
       ctx.lead->reset();
     }
