@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -78,6 +80,27 @@ void append_escaping_literals(std::string_view text, std::string& out) {
     append_escaped(text.substr(q, e - q), out);
     i = e;
   }
+}
+
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Copies the string literal that starts at `i` up to its closing quotation mark (or the end of the
+// body), backslash escapes included, line continuations removed. Returns where the copy stopped.
+size_t copy_string(std::string_view body, size_t i, std::string& out) {
+  out.push_back('"');
+  ++i;
+  while (i < body.size()) {
+    const char c = body[i];
+    if (c == '\\' && i + 1 < body.size()) {
+      if (body[i + 1] != '\n') out.append(body.substr(i, 2));
+      i += 2;
+      continue;
+    }
+    out.push_back(c);
+    ++i;
+    if (c == '"') break;
+  }
+  return i;
 }
 
 // The actuals bound to the formals of one use. Macros have few formals: a search along them costs less
@@ -270,10 +293,6 @@ class Substitution {
     stretches_.push_back(Stretch{std::move(text), true, std::move(raw)});
   }
 
-  static bool is_white(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  }
-
   // True when the text made so far into `dst` ends in white space or is empty (the start of the body, or
   // of an open `" string), where nothing is joined. In a `" string the text before its last stretch counts.
   bool ends_white(const std::string& dst) const {
@@ -307,25 +326,6 @@ class Substitution {
     return true;
   }
 
-  // Copies the string literal that starts at `i` up to its closing quotation mark (or the end of the
-  // body), backslash escapes included, line continuations removed. Returns where the copy stopped.
-  static size_t copy_string(std::string_view body, size_t i, std::string& out) {
-    out.push_back('"');
-    ++i;
-    while (i < body.size()) {
-      const char c = body[i];
-      if (c == '\\' && i + 1 < body.size()) {
-        if (body[i + 1] != '\n') out.append(body.substr(i, 2));
-        i += 2;
-        continue;
-      }
-      out.push_back(c);
-      ++i;
-      if (c == '"') break;
-    }
-    return i;
-  }
-
   const Bindings& bindings_;
   Quoted& quoted_;
   const bool keep_lines_;
@@ -340,6 +340,156 @@ class Substitution {
   std::vector<Stretch> stretches_;  // its stretches before that
   size_t stretch_bytes_ = 0;
 };
+
+// The substitution of a body without `" strings, read once for all its uses: the text that goes in as it
+// is, the formals and the line continuations, in order. A use then appends the pieces and its actuals
+// without a scan of the body. It gives what Substitution gives, which a body with a `" string takes: the
+// text of such a string depends on the macros it uses when it closes.
+class CompiledBody {
+ public:
+  using Formals = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+  CompiledBody(std::string_view body, const Formals& formals, bool keep_lines)
+      : body_(body), keep_lines_(keep_lines) {
+    for (const auto& f : formals) formals_.push_back(f.first);
+    read(body);
+  }
+
+  // True when this is the substitution of `body` for `formals`.
+  bool is_for(std::string_view body, const Formals& formals, bool keep_lines) const {
+    if (body_ != body || keep_lines_ != keep_lines || formals_.size() != formals.size()) return false;
+    for (size_t k = 0; k < formals.size(); ++k) {
+      if (formals_[k] != formals[k].first) return false;
+    }
+    return true;
+  }
+
+  // Appends the substitution with `bindings` to `out`; false when it grows past kMaxExpansionBytes.
+  bool run(const Bindings& bindings, std::string& out) const {
+    for (const Op& op : ops_) {
+      const std::string_view t = std::string_view(text_).substr(op.begin, op.size);
+      if (op.kind == Kind::kText) {
+        out.append(t);
+      } else if (op.kind == Kind::kFormal) {
+        const std::string_view* b = bindings.find(t);
+        out.append(b ? *b : t);
+        if (out.size() > kMaxExpansionBytes) return false;
+      } else if (!op.next_white && !out.empty() && !is_white(out.back())) {
+        // A line continuation between two characters that are not white space.
+        out.push_back(' ');
+      }
+    }
+    return out.size() <= kMaxExpansionBytes;
+  }
+
+ private:
+  enum class Kind : uint8_t { kText, kFormal, kJoin };
+  struct Op {
+    Kind kind;
+    bool next_white;  // of a kJoin: white space follows the continuation
+    uint32_t begin;   // of a kText or kFormal: its text (the formal's name) in text_
+    uint32_t size;
+  };
+
+  // The steps of Substitution::run outside a `" string, recorded rather than done.
+  void read(std::string_view body) {
+    const size_t n = body.size();
+    size_t i = 0;
+    size_t from = 0;
+    const auto flush = [&] { add_text(body.substr(from, i - from)); };
+    const auto next_is = [&](size_t k, std::string_view t) { return body.substr(k, t.size()) == t; };
+    while (i < n) {
+      const char c = body[i];
+      if (is_word_char(c)) {
+        size_t e = i + 1;
+        while (e < n && is_word_char(body[e])) ++e;
+        const std::string_view word = body.substr(i, e - i);
+        if (std::find(formals_.begin(), formals_.end(), word) != formals_.end()) {
+          flush();
+          add(Kind::kFormal, word);
+          from = e;
+        }
+        i = e;
+        continue;
+      }
+      if (byte_kind(c) == kOther) {
+        ++i;
+        continue;
+      }
+      if (c == '\\' && next_is(i + 1, "\n")) {
+        flush();
+        if (keep_lines_) {
+          add_text("\n");
+        } else if (i + 2 < n) {
+          ops_.push_back(Op{Kind::kJoin, is_white(body[i + 2]), 0, 0});
+        }
+        i += 2;
+      } else if (c == '`' && next_is(i + 1, "`")) {
+        flush();
+        i += 2;
+      } else if (c == '"') {
+        flush();
+        std::string literal;
+        i = copy_string(body, i, literal);
+        add_text(literal);
+      } else if (c == '/' && next_is(i + 1, "/")) {
+        flush();
+        const size_t cont = body.find("\\\n", i + 2);
+        i = cont == std::string_view::npos ? n : cont;
+      } else if (c == '/' && next_is(i + 1, "*")) {
+        flush();
+        const size_t close = body.find("*/", i + 2);
+        const size_t e = close == std::string_view::npos ? n : close + 2;
+        for (size_t k = i; k < e;) {
+          const size_t cont = std::min(body.find("\\\n", k), e);
+          add_text(body.substr(k, cont - k));
+          k = cont + 2;
+        }
+        i = e;
+      } else {
+        ++i;
+        continue;
+      }
+      from = i;
+    }
+    flush();
+  }
+
+  void add(Kind kind, std::string_view t) {
+    ops_.push_back(Op{kind, false, static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(t.size())});
+    text_.append(t);
+  }
+  // Text that goes in as it is, joined to the piece before where that is text too.
+  void add_text(std::string_view t) {
+    if (t.empty()) return;
+    if (!ops_.empty() && ops_.back().kind == Kind::kText &&
+        ops_.back().begin + ops_.back().size == text_.size()) {
+      ops_.back().size += static_cast<uint32_t>(t.size());
+      text_.append(t);
+      return;
+    }
+    add(Kind::kText, t);
+  }
+
+  std::string body_;
+  std::vector<std::string> formals_;
+  bool keep_lines_;
+  std::string text_;  // the texts of the pieces, one after the other
+  std::vector<Op> ops_;
+};
+
+// The substitution of `body`, which holds no `" string, for a macro with `formals`: read at its first use,
+// kept with those of the bodies used last (by where the body lies, checked against a copy of it), or
+// nothing for a body longer than those kept.
+const CompiledBody* compiled(std::string_view body, const CompiledBody::Formals& formals, bool keep_lines) {
+  constexpr size_t kKept = 64;
+  constexpr size_t kLongestKept = size_t{8} << 10;  // at most about 1 MB kept for each thread
+  if (body.size() > kLongestKept) return nullptr;
+  thread_local std::array<std::optional<CompiledBody>, kKept> kept;
+  std::optional<CompiledBody>& c = kept[(reinterpret_cast<uintptr_t>(body.data()) / 16) % kKept];
+  if (!c || !c->is_for(body, formals, keep_lines)) c.emplace(body, formals, keep_lines);
+  return &*c;
+}
 
 // An actual as it is bound: its comments go, as they do from a file's text (a block comment leaves its
 // line feeds, a line comment the line feed after it, and a comment that leaves none a blank where no
@@ -593,7 +743,24 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   // Room for the body with each formal used once, and the blank after it: most results need no more.
   result.reserve(body.size() + bound_bytes + 1);
   const bool keep_lines = holds_line_directive(body);
-  if (!Substitution(bindings, quoted, keep_lines).run(body, result)) {
+  const CompiledBody* fast = kept ? nullptr : compiled(body, def.arguments, keep_lines);
+  bool substituted = false;
+  if (fast) {
+    substituted = fast->run(bindings, result);
+#ifdef OSTREL_CHECK_FAST
+    std::string generic;
+    generic.reserve(result.size());
+    const bool generic_ok = Substitution(bindings, quoted, keep_lines).run(body, generic);
+    if (generic_ok != substituted || (substituted && generic != result)) {
+      std::fprintf(stderr, "the compiled substitution of macro %s differs from the generic one\n",
+                   std::string(name).c_str());
+      std::abort();
+    }
+#endif
+  } else {
+    substituted = Substitution(bindings, quoted, keep_lines).run(body, result);
+  }
+  if (!substituted) {
     if (quoted_error) return std::move(*quoted_error);
     return too_long_expansion(inner, path);
   }
