@@ -55,14 +55,6 @@ void for_each_run(std::string_view text, F&& f) {
   f(text.substr(start), word);
 }
 
-// The substitution of one body: formals replaced by whole words, double backticks removed, line
-// continuations joining the lines (with a blank between two characters that are not white space, so that
-// the words of two lines stay apart), one-line comments dropped (a comment ends at a line continuation;
-// left in, it would swallow every later line of the body once the lines are joined). An ordinary string
-// literal is copied as written, continuations removed without a blank: nothing inside it is substituted
-// and nothing starts a comment. `" opens and closes a string whose text takes part in substitution; its text
-// is kept apart until it closes, so that the macros used inside it can be expanded first. `\`" stands for \".
-// Block comments stay, without their continuations, for the nested preprocessing to drop.
 // The text a macro used inside a `" string gives, appended to the string: each string literal in it is
 // escaped, as one in an actual is.
 void append_escaping_literals(std::string_view text, std::string& out) {
@@ -101,6 +93,33 @@ size_t copy_string(std::string_view body, size_t i, std::string& out) {
     if (c == '"') break;
   }
   return i;
+}
+
+// The end of the word that starts at `i` of a body.
+size_t word_end(std::string_view body, size_t i) {
+  while (i < body.size() && is_word_char(body[i])) ++i;
+  return i;
+}
+
+// Where the one-line comment at `i` of a body ends: at the continuation that ends it (which then joins the
+// lines as any other does), or at the end of the body.
+size_t line_comment_end(std::string_view body, size_t i) {
+  const size_t cont = body.find("\\\n", i + 2);
+  return cont == std::string_view::npos ? body.size() : cont;
+}
+
+// Passes the block comment at `i` of a body to `f`, without its continuations (so that it keeps no line
+// feed of the definition), and returns where it ends.
+template <class F>
+size_t block_comment(std::string_view body, size_t i, F&& f) {
+  const size_t close = body.find("*/", i + 2);
+  const size_t e = close == std::string_view::npos ? body.size() : close + 2;
+  for (size_t k = i; k < e;) {
+    const size_t cont = std::min(body.find("\\\n", k), e);
+    f(body.substr(k, cont - k));
+    k = cont + 2;
+  }
+  return e;
 }
 
 // The actuals bound to the formals of one use. Macros have few formals: a search along them costs less
@@ -153,6 +172,20 @@ class Bindings {
   std::vector<Item> more_;
 };
 
+class CompiledBody;
+// What a substitution that records tells the body it reads: a formal, the bytes [begin, end) of the body,
+// or a continuation that joins two lines, with white space after it or not.
+void record_formal(CompiledBody* body, size_t begin, size_t end);
+void record_join(CompiledBody* body, bool next_white);
+
+// The substitution of one body: formals replaced by whole words, double backticks removed, line
+// continuations joining the lines (with a blank between two characters that are not white space, so that
+// the words of two lines stay apart), one-line comments dropped (a comment ends at a line continuation;
+// left in, it would swallow every later line of the body once the lines are joined). An ordinary string
+// literal is copied as written, continuations removed without a blank: nothing inside it is substituted
+// and nothing starts a comment. `" opens and closes a string whose text takes part in substitution; its text
+// is kept apart until it closes, so that the macros used inside it can be expanded first. `\`" stands for \".
+// Block comments stay, without their continuations, for the nested preprocessing to drop.
 // `Quoted` is called as bool(std::string_view text, std::string& out) with the text of each `"...`"
 // string, to append to `out` between its quotation marks (false where it fails).
 template <class Quoted>
@@ -160,8 +193,10 @@ class Substitution {
  public:
   // With `keep_lines` a line continuation becomes a line feed rather than going: the lines of a body
   // that holds directives end those directives as they would where the use stands.
-  Substitution(const Bindings& bindings, Quoted& quoted, bool keep_lines)
-      : bindings_(bindings), quoted_(quoted), keep_lines_(keep_lines) {}
+  // With `recording` the text of a body without `" strings is made with the formals and the joins of
+  // lines left out, each told to `recording` where it stands instead.
+  Substitution(const Bindings& bindings, Quoted& quoted, bool keep_lines, CompiledBody* recording = nullptr)
+      : bindings_(bindings), quoted_(quoted), keep_lines_(keep_lines), recording_(recording) {}
 
   // False when the result grows past kMaxExpansionBytes or a quoted string fails.
   bool run(std::string_view body, std::string& out) {
@@ -178,11 +213,12 @@ class Substitution {
     while (i < n) {
       const char c = body[i];
       if (is_word_char(c)) {
-        size_t e = i + 1;
-        while (e < n && is_word_char(body[e])) ++e;
+        const size_t e = word_end(body, i);
         if (const std::string_view* b = bindings_.find(body.substr(i, e - i))) {
           flush();
-          if (in_quote_) {
+          if (recording_) {
+            record_formal(recording_, i, e);
+          } else if (in_quote_) {
             append_stringified(*b);
           } else {
             out.append(*b);
@@ -204,6 +240,8 @@ class Substitution {
         // separated the two words.
         if (keep_lines_) {
           dst.push_back('\n');
+        } else if (recording_) {
+          if (i + 2 < n) record_join(recording_, is_white(body[i + 2]));
         } else if (i + 2 < n && !is_white(body[i + 2]) && !ends_white(dst)) {
           dst.push_back(' ');
         }
@@ -229,20 +267,10 @@ class Substitution {
         i = copy_string(body, i, out);
       } else if (c == '/' && !in_quote_ && next_is(i + 1, "/")) {
         flush();
-        // Up to the continuation that ends it, which then joins the lines as any other does.
-        const size_t cont = body.find("\\\n", i + 2);
-        i = cont == std::string_view::npos ? n : cont;
+        i = line_comment_end(body, i);
       } else if (c == '/' && !in_quote_ && next_is(i + 1, "*")) {
         flush();
-        const size_t close = body.find("*/", i + 2);
-        const size_t e = close == std::string_view::npos ? n : close + 2;
-        // Its continuations go like any other, so that it keeps no line feed of the definition.
-        for (size_t k = i; k < e;) {
-          const size_t cont = std::min(body.find("\\\n", k), e);
-          out.append(body.substr(k, cont - k));
-          k = cont + 2;
-        }
-        i = e;
+        i = block_comment(body, i, [&](std::string_view t) { out.append(t); });
       } else {
         // A character that starts nothing here goes in as it is.
         ++i;
@@ -329,6 +357,7 @@ class Substitution {
   const Bindings& bindings_;
   Quoted& quoted_;
   const bool keep_lines_;
+  CompiledBody* const recording_;
   // A stretch of an open `" string: text to expand, or text `written` as it is (with its `raw` form).
   struct Stretch {
     std::string text;
@@ -349,10 +378,18 @@ class CompiledBody {
  public:
   using Formals = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
+  // Reads `body` by the generic substitution, every formal bound, recording where each formal and join
+  // stands in the text it makes.
   CompiledBody(std::string_view body, const Formals& formals, bool keep_lines)
       : body_(body), keep_lines_(keep_lines) {
-    for (const auto& f : formals) formals_.push_back(f.first);
-    read(body);
+    Bindings every;
+    for (const auto& f : formals) {
+      formals_.push_back(f.first);
+      every.set(f.first, {});
+    }
+    const auto none = [](std::string_view, std::string&) { return false; };
+    Substitution(every, none, keep_lines, this).run(body_, text_);
+    end_text();
   }
 
   // True when this is the substitution of `body` for `formals`.
@@ -367,12 +404,12 @@ class CompiledBody {
   // Appends the substitution with `bindings` to `out`; false when it grows past kMaxExpansionBytes.
   bool run(const Bindings& bindings, std::string& out) const {
     for (const Op& op : ops_) {
-      const std::string_view t = std::string_view(text_).substr(op.begin, op.size);
       if (op.kind == Kind::kText) {
-        out.append(t);
+        out.append(text_, op.begin, op.size);
       } else if (op.kind == Kind::kFormal) {
-        const std::string_view* b = bindings.find(t);
-        out.append(b ? *b : t);
+        const std::string_view word = std::string_view(body_).substr(op.begin, op.size);
+        const std::string_view* b = bindings.find(word);
+        out.append(b ? *b : word);
         if (out.size() > kMaxExpansionBytes) return false;
       } else if (!op.next_white && !out.empty() && !is_white(out.back())) {
         // A line continuation between two characters that are not white space.
@@ -382,101 +419,44 @@ class CompiledBody {
     return out.size() <= kMaxExpansionBytes;
   }
 
+  void formal(size_t begin, size_t end) {
+    end_text();
+    ops_.push_back(
+        Op{Kind::kFormal, false, static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin)});
+  }
+  void join(bool next_white) {
+    end_text();
+    ops_.push_back(Op{Kind::kJoin, next_white, 0, 0});
+  }
+
  private:
   enum class Kind : uint8_t { kText, kFormal, kJoin };
   struct Op {
     Kind kind;
     bool next_white;  // of a kJoin: white space follows the continuation
-    uint32_t begin;   // of a kText or kFormal: its text (the formal's name) in text_
+    uint32_t begin;   // of a kText its bytes in text_, of a kFormal its name in body_
     uint32_t size;
   };
 
-  // The steps of Substitution::run outside a `" string, recorded rather than done.
-  void read(std::string_view body) {
-    const size_t n = body.size();
-    size_t i = 0;
-    size_t from = 0;
-    const auto flush = [&] { add_text(body.substr(from, i - from)); };
-    const auto next_is = [&](size_t k, std::string_view t) { return body.substr(k, t.size()) == t; };
-    while (i < n) {
-      const char c = body[i];
-      if (is_word_char(c)) {
-        size_t e = i + 1;
-        while (e < n && is_word_char(body[e])) ++e;
-        const std::string_view word = body.substr(i, e - i);
-        if (std::find(formals_.begin(), formals_.end(), word) != formals_.end()) {
-          flush();
-          add(Kind::kFormal, word);
-          from = e;
-        }
-        i = e;
-        continue;
-      }
-      if (byte_kind(c) == kOther) {
-        ++i;
-        continue;
-      }
-      if (c == '\\' && next_is(i + 1, "\n")) {
-        flush();
-        if (keep_lines_) {
-          add_text("\n");
-        } else if (i + 2 < n) {
-          ops_.push_back(Op{Kind::kJoin, is_white(body[i + 2]), 0, 0});
-        }
-        i += 2;
-      } else if (c == '`' && next_is(i + 1, "`")) {
-        flush();
-        i += 2;
-      } else if (c == '"') {
-        flush();
-        std::string literal;
-        i = copy_string(body, i, literal);
-        add_text(literal);
-      } else if (c == '/' && next_is(i + 1, "/")) {
-        flush();
-        const size_t cont = body.find("\\\n", i + 2);
-        i = cont == std::string_view::npos ? n : cont;
-      } else if (c == '/' && next_is(i + 1, "*")) {
-        flush();
-        const size_t close = body.find("*/", i + 2);
-        const size_t e = close == std::string_view::npos ? n : close + 2;
-        for (size_t k = i; k < e;) {
-          const size_t cont = std::min(body.find("\\\n", k), e);
-          add_text(body.substr(k, cont - k));
-          k = cont + 2;
-        }
-        i = e;
-      } else {
-        ++i;
-        continue;
-      }
-      from = i;
+  // The text made since the last formal or join is a piece of its own.
+  void end_text() {
+    if (text_.size() > ended_) {
+      ops_.push_back(Op{Kind::kText, false, static_cast<uint32_t>(ended_),
+                        static_cast<uint32_t>(text_.size() - ended_)});
     }
-    flush();
-  }
-
-  void add(Kind kind, std::string_view t) {
-    ops_.push_back(Op{kind, false, static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(t.size())});
-    text_.append(t);
-  }
-  // Text that goes in as it is, joined to the piece before where that is text too.
-  void add_text(std::string_view t) {
-    if (t.empty()) return;
-    if (!ops_.empty() && ops_.back().kind == Kind::kText &&
-        ops_.back().begin + ops_.back().size == text_.size()) {
-      ops_.back().size += static_cast<uint32_t>(t.size());
-      text_.append(t);
-      return;
-    }
-    add(Kind::kText, t);
+    ended_ = text_.size();
   }
 
   std::string body_;
   std::vector<std::string> formals_;
   bool keep_lines_;
-  std::string text_;  // the texts of the pieces, one after the other
+  std::string text_;  // the text the body makes but for its formals and joins
+  size_t ended_ = 0;  // the end of the last piece of text_
   std::vector<Op> ops_;
 };
+
+void record_formal(CompiledBody* body, size_t begin, size_t end) { body->formal(begin, end); }
+void record_join(CompiledBody* body, bool next_white) { body->join(next_white); }
 
 // The substitution of `body`, which holds no `" string, for a macro with `formals`: read at its first use,
 // kept with those of the bodies used last (by where the body lies, checked against a copy of it), or
