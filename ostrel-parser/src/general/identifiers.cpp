@@ -5,7 +5,6 @@
 
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
-#include "framework/word_reads.hpp"
 
 namespace ostrel::parser {
 
@@ -206,26 +205,8 @@ PResult<Tuple<HierarchicalIdentifier, NonrangeSelect>> hierarchical_name_nonrang
 }
 
 PResult<Identifier> simple_identifier_token(Span s) {
-  const ParserState& st = parser_state();
-  const bool use = word_reads_apply(st);
-  if (use) {
-    if (const WordRead* e = tls_word_reads.find(st, s)) {
-      if (e->reserved) return reserved_word_refusal(s, e->word);
-      Vec<WhiteSpace> ws;
-      if (e->blanks)
-        ws.mut().emplace_back(WhiteSpace::Space{}, Locate{s.offset + e->word, s.line, e->blanks});
-      return ok(s.after(e->end(), e->lines), Identifier(Identifier::SimpleIdentifier{},
-                                                        SimpleIdentifier(s.locate(e->word), std::move(ws))));
-    }
-  }
-  const Span at = s;
   OSTREL_TRY(loc, simple_identifier_text(s));
   OSTREL_TRY(name, token_record<SimpleIdentifier>(s, loc));
-  if (use) {
-    const uint64_t blanks = s.offset - at.offset - loc.len;
-    if (name.ws.size() <= 1 && (blanks == 0 || is_blank(at.rest[loc.len])))
-      tls_word_reads.keep(st, at, loc.len, false, uint32_t(blanks), s.line - at.line);
-  }
   return ok(s, Identifier(Identifier::SimpleIdentifier{}, std::move(name)));
 }
 
