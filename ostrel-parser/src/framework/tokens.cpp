@@ -94,12 +94,7 @@ PResult<Symbol> symbol(Span s, std::string_view t) {
     note_refusal(s, TriedItem::symbol(t));
     return fail(s, EntryKind::TextMismatch);
   }
-  const Locate loc = s.locate(t.size());
-  Span r = s.after(t.size(), 0);
-  Vec<WhiteSpace> ws;
-  Failure f;
-  if (!take_white_space(r, ws, f)) return f;
-  return ok(r, Symbol(loc, std::move(ws)));
+  return token_record<Symbol>(s.after(t.size(), 0), s.locate(t.size()));
 }
 
 PResult<Keyword> keyword(Span s, std::string_view t) {
@@ -120,10 +115,7 @@ PResult<Keyword> keyword(Span s, std::string_view t) {
     note_refusal(s, TriedItem::keyword(t));
     return fail(r, EntryKind::EndOfInput).with(s, EntryKind::NoAlternative);
   }
-  Vec<WhiteSpace> ws;
-  Failure f;
-  if (!take_white_space(r, ws, f)) return f;
-  return ok(r, Keyword(s.locate(t.size()), std::move(ws)));
+  return token_record<Keyword>(r, s.locate(t.size()));
 }
 
 // white_space ::= space | tab | newline | carriage return | form feed | vertical tab | comment

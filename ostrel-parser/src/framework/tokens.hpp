@@ -52,26 +52,40 @@ constexpr bool is_blank(char c) noexcept {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+// Whether no white space begins at s: a token that another token follows at once (about half of them)
+// is told so without a call.
+inline bool no_white_space_at(const Span& s) {
+  if (s.rest.empty()) return false;
+  const char c = s.rest[0];
+  return !is_blank(c) && c != '/' && c != '`' && !parser_state().recovery;
+}
+
 // Zero or more white_space after a token, appended to out; false (with the failure in f) only for a
-// failure that must reach the top. A token that another token follows at once (about half of them) is
-// told without a call.
+// failure that must reach the top.
 inline bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
-  if (!s.rest.empty()) {
-    const char c = s.rest[0];
-    if (!is_blank(c) && c != '/' && c != '`' && !parser_state().recovery) [[likely]]
-      return true;
-  }
+  if (no_white_space_at(s)) [[likely]]
+    return true;
   return take_white_space_from(s, out, f);
+}
+
+// The node make(loc, ws) of a token over loc and the white space ws read from rest after it. Where
+// none follows, neither a list nor a failure record is made.
+template <class Make>
+auto token_with(Span rest, const Locate& loc, Make&& make)
+    -> PResult<decltype(make(loc, Vec<WhiteSpace>()))> {
+  if (no_white_space_at(rest)) [[likely]]
+    return ok(rest, make(loc, Vec<WhiteSpace>()));
+  Vec<WhiteSpace> ws;
+  Failure f;
+  if (!take_white_space_from(rest, ws, f)) return f;
+  return ok(rest, make(loc, std::move(ws)));
 }
 
 // The token record T (a Locate and the white space after it, like Symbol) over loc, the white space read
 // from rest.
 template <class T>
 PResult<T> token_record(Span rest, const Locate& loc) {
-  Vec<WhiteSpace> ws;
-  Failure f;
-  if (!take_white_space(rest, ws, f)) return f;
-  return ok(rest, T(loc, std::move(ws)));
+  return token_with(rest, loc, [](const Locate& l, Vec<WhiteSpace> ws) { return T(l, std::move(ws)); });
 }
 
 // Whether word is one of words: the word tables of the fast paths, a few dozen words each. Compared a

@@ -25,7 +25,7 @@ PResult<Locate> word_text(Span s, const CharSet& rest) {
   }
   size_t len = 1;
   while (len < s.rest.size() && rest.has(static_cast<unsigned char>(s.rest[len]))) ++len;
-  if (is_keyword(s.rest.substr(0, len))) return reserved_word_refusal(s, len);
+  if (is_keyword(std::string_view(s.rest.data(), len))) return reserved_word_refusal(s, len);
   return ok(s.after(len, 0), s.locate(len));
 }
 
@@ -206,8 +206,9 @@ PResult<Tuple<HierarchicalIdentifier, NonrangeSelect>> hierarchical_name_nonrang
 
 PResult<Identifier> simple_identifier_token(Span s) {
   OSTREL_TRY(loc, simple_identifier_text(s));
-  OSTREL_TRY(name, token_record<SimpleIdentifier>(s, loc));
-  return ok(s, Identifier(Identifier::SimpleIdentifier{}, std::move(name)));
+  return token_with(s, loc, [](const Locate& l, Vec<WhiteSpace> ws) {
+    return Identifier(Identifier::SimpleIdentifier{}, SimpleIdentifier(l, std::move(ws)));
+  });
 }
 
 // identifier ::= simple_identifier | escaped_identifier
