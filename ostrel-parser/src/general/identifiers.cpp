@@ -15,21 +15,57 @@ constexpr CharSet kWordRest("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXY
 constexpr CharSet kCWordRest("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
 constexpr CharSet kEscapedEnd(" \t\r\n\f\v");
 
-// A letter or "_", then any run of `rest`. A reserved word of the version in force is refused just
-// after it, so that a choice prefers this report to one made at the word's start.
-// Read byte by byte: no byte of a word is a line feed, so the span after it is on the same line.
-PResult<Locate> word_text(Span s, const CharSet& rest) {
-  if (s.rest.empty() || !kWordStart.has(static_cast<unsigned char>(s.rest[0]))) {
-    note_refusal(s, TriedItem::token(kIdentifierToken));
-    return fail(s, EntryKind::RunOfSet);
+// A byte's membership of a set, one byte per value: a test costs one load, where a word's bytes are
+// scanned.
+struct ByteTable {
+  bool in[256] = {};
+  constexpr explicit ByteTable(const CharSet& set) {
+    for (unsigned c = 0; c < 256; ++c) in[c] = set.has(static_cast<unsigned char>(c));
   }
+  constexpr bool has(char c) const noexcept { return in[static_cast<unsigned char>(c)]; }
+};
+constexpr ByteTable kWordRestTable(kWordRest);
+constexpr ByteTable kCWordRestTable(kCWordRest);
+
+// The length of the word that text begins with, a letter or "_" and then any run of `rest`; 0 where
+// none begins there.
+inline size_t word_length(std::string_view text, const ByteTable& rest) noexcept {
+  if (text.empty() || !kWordStart.has(static_cast<unsigned char>(text[0]))) return 0;
+  const char* p = text.data();
+  const size_t size = text.size();
   size_t len = 1;
-  while (len < s.rest.size() && rest.has(static_cast<unsigned char>(s.rest[len]))) ++len;
-  if (is_keyword(std::string_view(s.rest.data(), len))) return reserved_word_refusal(s, len);
-  return ok(s.after(len, 0), s.locate(len));
+  while (len < size && rest.has(p[len])) ++len;
+  return len;
 }
 
-PResult<Locate> simple_identifier_text(Span s) { return word_text(s, kWordRest); }
+// Whether the word of len bytes at s is a name: a word, and no reserved word of the version in force.
+bool is_name(const Span& s, size_t len) {
+  return len != 0 && !is_keyword(std::string_view(s.rest.data(), len));
+}
+
+// The failure of a name at s where is_name refuses the word of len bytes there: where no word begins, an
+// identifier is refused at s; a reserved word is refused just after it, so that a choice prefers this
+// report to one made at the word's start.
+Failure not_a_name(const Span& s, size_t len) {
+  if (len != 0) return reserved_word_refusal(s, len);
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return fail(s, EntryKind::RunOfSet);
+}
+
+// The token make(loc, ws) of the name at s (a word of word_length with `rest`) and the white space after
+// it. No byte of a word is a line feed, so the span after it is on the same line.
+template <class Make>
+auto word_token(Span s, const ByteTable& rest, Make&& make) -> decltype(token_with(s, Locate{}, make)) {
+  const size_t len = word_length(s.rest, rest);
+  if (!is_name(s, len)) return not_a_name(s, len);
+  return token_with(s.after(len, 0), s.locate(len), make);
+}
+
+// A token record T of the word at s and the white space after it.
+template <class T>
+PResult<T> word_record(Span s, const ByteTable& rest) {
+  return word_token(s, rest, [](const Locate& l, Vec<WhiteSpace> ws) { return T(l, std::move(ws)); });
+}
 
 // A backslash and everything up to white space or the end of the text; never a reserved word. A byte
 // that begins no UTF-8 character ends it too: no token takes one.
@@ -205,8 +241,7 @@ PResult<Tuple<HierarchicalIdentifier, NonrangeSelect>> hierarchical_name_nonrang
 }
 
 PResult<Identifier> simple_identifier_token(Span s) {
-  OSTREL_TRY(loc, simple_identifier_text(s));
-  return token_with(s, loc, [](const Locate& l, Vec<WhiteSpace> ws) {
+  return word_token(s, kWordRestTable, [](const Locate& l, Vec<WhiteSpace> ws) {
     return Identifier(Identifier::SimpleIdentifier{}, SimpleIdentifier(l, std::move(ws)));
   });
 }
@@ -231,13 +266,13 @@ OSTREL_RULE(Identifier, identifier_exact, kFirstIdentifier) {
 }
 
 OSTREL_RULE(SimpleIdentifier, simple_identifier, kFirstSimpleIdentifier) {
-  OSTREL_TRY(loc, simple_identifier_text(s));
-  return token_record<SimpleIdentifier>(s, loc);
+  return word_record<SimpleIdentifier>(s, kWordRestTable);
 }
 
 OSTREL_RULE(SimpleIdentifier, simple_identifier_exact, kFirstSimpleIdentifier) {
-  OSTREL_TRY(loc, simple_identifier_text(s));
-  return ok(s, SimpleIdentifier(loc, Vec<WhiteSpace>()));
+  const size_t len = word_length(s.rest, kWordRestTable);
+  if (!is_name(s, len)) return not_a_name(s, len);
+  return ok(s.after(len, 0), SimpleIdentifier(s.locate(len), Vec<WhiteSpace>()));
 }
 
 OSTREL_PLAIN_RULE(EscapedIdentifier, escaped_identifier) {
@@ -252,8 +287,7 @@ OSTREL_PLAIN_RULE(EscapedIdentifier, escaped_identifier_exact) {
 
 // c_identifier ::= [ a-zA-Z_ ] { [ a-zA-Z0-9_ ] }: no "$", reserved words refused.
 OSTREL_RULE(CIdentifier, c_identifier, kFirstSimpleIdentifier) {
-  OSTREL_TRY(loc, word_text(s, kCWordRest));
-  return token_record<CIdentifier>(s, loc);
+  return word_record<CIdentifier>(s, kCWordRestTable);
 }
 
 // system_tf_identifier ::= $[ a-zA-Z0-9_$ ]{ [ a-zA-Z0-9_$ ] }
