@@ -69,6 +69,9 @@ bool take_white_space_from(Span& s, Vec<WhiteSpace>& out, Failure& f) {
       }
       out.mut().emplace_back(WhiteSpace::Space{}, s.locate(n));
       s = s.after(n, lines);
+      // The commonest end: the next token, which no other white space comes before.
+      if (!st.recovery && (s.rest.empty() || (s.rest[0] != '/' && s.rest[0] != '`'))) [[likely]]
+        return true;
       continue;
     }
     PResult<WhiteSpace> r = white_space(s);
