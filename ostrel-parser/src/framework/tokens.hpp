@@ -1,6 +1,8 @@
 // Token functions: symbols and keywords with the white space that follows them.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include <ostrel/nodes.hpp>
@@ -46,18 +48,43 @@ constexpr auto sym(const char* t) {
 // What take_white_space does past its first byte.
 bool take_white_space_from(Span& s, Vec<WhiteSpace>& out, Failure& f);
 
-// The bytes of a run of blanks, white space's commonest form: space, tab, line feed, carriage return,
-// form feed and vertical tab.
-constexpr bool is_blank(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+// The classes of bytes that token functions test, a bit each in one table: a test costs a load, where
+// a chain of compares costs one each. Blanks are the bytes of a run of blanks, white space's commonest
+// form: space, tab, line feed, carriage return, form feed and vertical tab.
+namespace byte_class {
+inline constexpr uint8_t kBlank = 1;
+inline constexpr uint8_t kWhiteSpaceStart = 2;  // a blank, "/" (a comment) or a backtick (a directive)
+inline constexpr uint8_t kWordStart = 4;        // ASCII letters and "_"
+inline constexpr uint8_t kIdentifier = 8;       // ASCII letters, digits, "_" and "$"
+inline constexpr uint8_t kCIdentifier = 16;     // the same without "$"
+
+inline constexpr std::array<uint8_t, 256> kTable = [] {
+  std::array<uint8_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool digit = c >= '0' && c <= '9';
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    t[c] = static_cast<uint8_t>(
+        (blank ? kBlank : 0) | (blank || c == '/' || c == '`' ? kWhiteSpaceStart : 0) |
+        (letter || c == '_' ? kWordStart : 0) | (letter || digit || c == '_' || c == '$' ? kIdentifier : 0) |
+        (letter || digit || c == '_' ? kCIdentifier : 0));
+  }
+  return t;
+}();
+}  // namespace byte_class
+
+// Whether byte c is of the class cls.
+constexpr bool in_byte_class(char c, uint8_t cls) noexcept {
+  return (byte_class::kTable[static_cast<unsigned char>(c)] & cls) != 0;
 }
+
+constexpr bool is_blank(char c) noexcept { return in_byte_class(c, byte_class::kBlank); }
 
 // Whether no white space begins at s: a token that another token follows at once (about half of them)
 // is told so without a call.
 inline bool no_white_space_at(const Span& s) {
   if (s.rest.empty()) return false;
-  const char c = s.rest[0];
-  return !is_blank(c) && c != '/' && c != '`' && !parser_state().recovery;
+  return !in_byte_class(s.rest[0], byte_class::kWhiteSpaceStart) && !parser_state().recovery;
 }
 
 // Zero or more white_space after a token, appended to out; false (with the failure in f) only for a
@@ -99,13 +126,11 @@ constexpr bool is_one_of(std::string_view word, const std::string_view (&words)[
 }
 
 // The characters that begin a simple identifier or a reserved word: ASCII letters and "_".
-constexpr bool is_word_start(char c) noexcept {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+constexpr bool is_word_start(char c) noexcept { return in_byte_class(c, byte_class::kWordStart); }
 
 // The identifier characters that end a keyword: ASCII letters, digits, "_" and "$".
 constexpr bool is_identifier_char(unsigned char c) noexcept {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+  return in_byte_class(static_cast<char>(c), byte_class::kIdentifier);
 }
 
 }  // namespace ostrel::parser

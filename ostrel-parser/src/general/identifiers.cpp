@@ -10,31 +10,17 @@ namespace ostrel::parser {
 
 namespace {
 
-constexpr CharSet kWordStart("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_");
 constexpr CharSet kWordRest("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$");
-constexpr CharSet kCWordRest("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
 constexpr CharSet kEscapedEnd(" \t\r\n\f\v");
 
-// A byte's membership of a set, one byte per value: a test costs one load, where a word's bytes are
-// scanned.
-struct ByteTable {
-  bool in[256] = {};
-  constexpr explicit ByteTable(const CharSet& set) {
-    for (unsigned c = 0; c < 256; ++c) in[c] = set.has(static_cast<unsigned char>(c));
-  }
-  constexpr bool has(char c) const noexcept { return in[static_cast<unsigned char>(c)]; }
-};
-constexpr ByteTable kWordRestTable(kWordRest);
-constexpr ByteTable kCWordRestTable(kCWordRest);
-
-// The length of the word that text begins with, a letter or "_" and then any run of `rest`; 0 where
-// none begins there.
-inline size_t word_length(std::string_view text, const ByteTable& rest) noexcept {
-  if (text.empty() || !kWordStart.has(static_cast<unsigned char>(text[0]))) return 0;
+// The length of the word that text begins with, a letter or "_" and then any run of the byte class
+// `rest`; 0 where none begins there.
+inline size_t word_length(std::string_view text, uint8_t rest) noexcept {
+  if (text.empty() || !is_word_start(text[0])) return 0;
   const char* p = text.data();
   const size_t size = text.size();
   size_t len = 1;
-  while (len < size && rest.has(p[len])) ++len;
+  while (len < size && in_byte_class(p[len], rest)) ++len;
   return len;
 }
 
@@ -55,7 +41,7 @@ Failure not_a_name(const Span& s, size_t len) {
 // The token make(loc, ws) of the name at s (a word of word_length with `rest`) and the white space after
 // it. No byte of a word is a line feed, so the span after it is on the same line.
 template <class Make>
-auto word_token(Span s, const ByteTable& rest, Make&& make) -> decltype(token_with(s, Locate{}, make)) {
+auto word_token(Span s, uint8_t rest, Make&& make) -> decltype(token_with(s, Locate{}, make)) {
   const size_t len = word_length(s.rest, rest);
   if (!is_name(s, len)) return not_a_name(s, len);
   return token_with(s.after(len, 0), s.locate(len), make);
@@ -63,7 +49,7 @@ auto word_token(Span s, const ByteTable& rest, Make&& make) -> decltype(token_wi
 
 // A token record T of the word at s and the white space after it.
 template <class T>
-PResult<T> word_record(Span s, const ByteTable& rest) {
+PResult<T> word_record(Span s, uint8_t rest) {
   return word_token(s, rest, [](const Locate& l, Vec<WhiteSpace> ws) { return T(l, std::move(ws)); });
 }
 
@@ -241,7 +227,7 @@ PResult<Tuple<HierarchicalIdentifier, NonrangeSelect>> hierarchical_name_nonrang
 }
 
 PResult<Identifier> simple_identifier_token(Span s) {
-  return word_token(s, kWordRestTable, [](const Locate& l, Vec<WhiteSpace> ws) {
+  return word_token(s, byte_class::kIdentifier, [](const Locate& l, Vec<WhiteSpace> ws) {
     return Identifier(Identifier::SimpleIdentifier{}, SimpleIdentifier(l, std::move(ws)));
   });
 }
@@ -266,11 +252,11 @@ OSTREL_RULE(Identifier, identifier_exact, kFirstIdentifier) {
 }
 
 OSTREL_RULE(SimpleIdentifier, simple_identifier, kFirstSimpleIdentifier) {
-  return word_record<SimpleIdentifier>(s, kWordRestTable);
+  return word_record<SimpleIdentifier>(s, byte_class::kIdentifier);
 }
 
 OSTREL_RULE(SimpleIdentifier, simple_identifier_exact, kFirstSimpleIdentifier) {
-  const size_t len = word_length(s.rest, kWordRestTable);
+  const size_t len = word_length(s.rest, byte_class::kIdentifier);
   if (!is_name(s, len)) return not_a_name(s, len);
   return ok(s.after(len, 0), SimpleIdentifier(s.locate(len), Vec<WhiteSpace>()));
 }
@@ -287,7 +273,7 @@ OSTREL_PLAIN_RULE(EscapedIdentifier, escaped_identifier_exact) {
 
 // c_identifier ::= [ a-zA-Z_ ] { [ a-zA-Z0-9_ ] }: no "$", reserved words refused.
 OSTREL_RULE(CIdentifier, c_identifier, kFirstSimpleIdentifier) {
-  return word_record<CIdentifier>(s, kCWordRestTable);
+  return word_record<CIdentifier>(s, byte_class::kCIdentifier);
 }
 
 // system_tf_identifier ::= $[ a-zA-Z0-9_$ ]{ [ a-zA-Z0-9_$ ] }
