@@ -14,10 +14,12 @@ namespace ostrel::parser {
 
 // Whether rest begins with t, compared a byte at a time from the first: the texts of tokens are short,
 // and nearly every test fails at the first byte, which a call of the library's compare would reach only
-// after its own setup.
+// after its own setup. That byte is tested before the loop, which most tests then never enter.
 constexpr bool begins_with(std::string_view rest, std::string_view t) noexcept {
   if (rest.size() < t.size()) return false;
-  for (size_t i = 0; i < t.size(); ++i) {
+  if (t.empty()) return true;
+  if (rest[0] != t[0]) return false;
+  for (size_t i = 1; i < t.size(); ++i) {
     if (rest[i] != t[i]) return false;
   }
   return true;
