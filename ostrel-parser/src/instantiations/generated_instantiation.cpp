@@ -1,5 +1,6 @@
 // Generated instantiation: generate regions, loop, if and case generate constructs, generate blocks and
 // the generate items they hold.
+#include "behavioral_statements/statement_shapes.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -65,13 +66,31 @@ OSTREL_RULE_KEY(GenvarInitialization, genvar_initialization, "generate_initializ
 
 // genvar_iteration ::= genvar_identifier assignment_operator genvar_expression
 //   | inc_or_dec_operator genvar_identifier | genvar_identifier inc_or_dec_operator
-// No text fits two forms; "i + 1" fits none.
-OSTREL_RULE(GenvarIteration, genvar_iteration, kFirstIdentifier | FirstSet("+-")) {
+// No text fits two forms; "i + 1" fits none. Where a simple name and "++" or "--" begin the text, the
+// assignment form fails at the operator (no assignment operator begins with "++" or "--") and the
+// prefix form at the name, so the suffix form is tried first (from_form).
+namespace {
+
+PResult<GenvarIteration> genvar_iteration_generic(Span s) {
   Choice<GenvarIteration> c(s);
   if (c.alt_union(&genvar_iteration_assignment)) return c.done();
   if (c.alt_union(&genvar_iteration_prefix)) return c.done();
   if (c.alt_union(&genvar_iteration_suffix)) return c.done();
   return c.fail();
+}
+
+bool suffix_lead(std::string_view t) {
+  const size_t name = shapes::word_length(t);
+  const std::string_view op = t.substr(after_blanks(t, name));
+  return name > 0 && (op.starts_with("++") || op.starts_with("--"));
+}
+
+}  // namespace
+
+OSTREL_RULE(GenvarIteration, genvar_iteration, kFirstIdentifier | FirstSet("+-")) {
+  if (!suffix_lead(s.rest)) return genvar_iteration_generic(s);
+  return from_form<GenvarIteration>("genvar_iteration", s, &genvar_iteration_suffix,
+                                    &genvar_iteration_generic);
 }
 
 OSTREL_CASE_RULE(GenvarIteration, GenvarIterationAssignment, genvar_iteration_assignment, kFirstIdentifier) {

@@ -198,10 +198,7 @@ bool nonansi_ports_fail(const Span& s) {
   if (n >= t.size()) return false;
   if (t[n] == ';') return true;
   if (t[n] != '(') return false;
-  ++n;
-  while (n < t.size() && is_blank(t[n])) ++n;
-  const std::string_view word = leading_word(t.substr(n));
-  return !word.empty() && is_keyword(word);
+  return reserved_word_after_blanks(t, n + 1);
 }
 
 // The declaration of a unit at s: where its non-ANSI form fails at the list of ports
@@ -209,14 +206,7 @@ bool nonansi_ports_fail(const Span& s) {
 // forms are tried in order (generic).
 template <class U>
 PResult<U> unit_declaration(const char* rule, Span s, PResult<U> (*ansi)(Span), PResult<U> (*generic)(Span)) {
-  if (!nonansi_ports_fail(s)) return generic(s);
-  return with_fast_path<U>(
-      rule, s,
-      [ansi, generic](Span at) {
-        PResult<U> r = ansi(at);
-        return r.ok() || !r.recoverable() ? r : generic(at);
-      },
-      generic);
+  return nonansi_ports_fail(s) ? from_form<U>(rule, s, ansi, generic) : generic(s);
 }
 
 // ( [ checker_port_list ] )
