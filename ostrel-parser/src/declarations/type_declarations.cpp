@@ -160,7 +160,7 @@ OSTREL_RULE(PackageImportDeclaration, package_import_declaration, FirstSet("i"))
 
 // package_import_item ::= package_identifier :: identifier | package_identifier :: *
 // Where a simple name, "::" and "*" begin the text, with blanks between, the identifier form fails at the
-// "*" and the asterisk form is tried first (from_form).
+// "*" and the asterisk form is read first (from_form, asterisk_item).
 namespace {
 
 PResult<PackageImportItem> package_import_item_generic(Span s) {
@@ -176,12 +176,27 @@ bool asterisk_lead(std::string_view t) {
   return name > 0 && t.substr(n).starts_with("::") && t.substr(after_blanks(t, n + 2)).starts_with('*');
 }
 
+// The asterisk form as its rule reads it, without the rule's call, after the refusal that the identifier
+// form meets at the "*".
+PResult<PackageImportItem> asterisk_item(Span s) {
+  PResult<PackageIdentifier> package = identifier_as<PackageIdentifier>(s);
+  if (!package.ok()) return package.take_failure();
+  PResult<Symbol> colons = symbol(package.rest(), "::");
+  if (!colons.ok()) return colons.take_failure();
+  (void)identifier(colons.rest());
+  PResult<Symbol> asterisk = symbol(colons.rest(), "*");
+  if (!asterisk.ok()) return asterisk.take_failure();
+  using U = PackageImportItem;
+  return ok(asterisk.rest(),
+            U(U::PackageImportItemAsterisk{},
+              PackageImportItemAsterisk(package.take_node(), colons.take_node(), asterisk.take_node())));
+}
+
 }  // namespace
 
 OSTREL_RULE(PackageImportItem, package_import_item, kFirstIdentifier) {
   if (!asterisk_lead(s.rest)) return package_import_item_generic(s);
-  return from_form<PackageImportItem>("package_import_item", s, &package_import_item_asterisk,
-                                      &package_import_item_generic);
+  return from_form<PackageImportItem>("package_import_item", s, &asterisk_item, &package_import_item_generic);
 }
 
 OSTREL_CASE_RULE(PackageImportItem, PackageImportItemIdentifier, package_import_item_identifier,
