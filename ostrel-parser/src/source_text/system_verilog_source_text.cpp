@@ -122,16 +122,29 @@ PResult<U> unit_forms(Span s, F... forms) {
 // How far the parameter ports are scanned: past it the generic body decides.
 constexpr size_t kHeaderScanLimit = 4096;
 
+// The offset in t of the word after the unit keyword that t begins with (`unit`, or `other` where the
+// unit has two) and the blanks after it, or npos where no unit keyword and word begin t.
+size_t unit_word_end(std::string_view t, std::string_view unit, std::string_view other) {
+  const auto begins = [&t](std::string_view w) {
+    return !w.empty() && t.starts_with(w) && t.size() > w.size() && is_blank(t[w.size()]);
+  };
+  const size_t n = begins(unit) ? unit.size() : begins(other) ? other.size() : 0;
+  if (n == 0) return std::string_view::npos;
+  const size_t word = after_blanks(t, n);
+  return word < t.size() && is_word_start(t[word]) ? word : std::string_view::npos;
+}
+
 // The offset in t, the text of a unit's declaration, of what follows the parts that both headers begin
-// with, the unit keyword, a lifetime, a simple name, imports and parameter ports, found by their bytes;
+// with, the unit keyword, a lifetime, a simple name, imports and parameter ports, found by their bytes
+// from the word after the unit keyword at name_at (unit_word_end);
 // or npos where the bytes leave a doubt: attributes, an escaped name, a comment, a string or a directive
 // among them, or parameter ports longer than kHeaderScanLimit. Where the parts read as tokens, they end
 // there: an import ends at its ";", and the parameter ports at the ")" that closes their "#(" (every
 // bracket inside them closes). Where a part fails instead (a word that is not reserved where the unit
 // keyword or the lifetime stands, a reserved word as the name), the header fails at it or before its list
 // of ports; so no word needs the table of reserved words.
-size_t header_lead_end(std::string_view t) {
-  size_t n = 0;
+size_t header_lead_end(std::string_view t, size_t name_at) {
+  size_t n = name_at;
   const auto word = [&t, &n] {
     const size_t b = n;
     while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
@@ -144,22 +157,6 @@ size_t header_lead_end(std::string_view t) {
     return t[i] == '"' || t[i] == '\\' || t[i] == '`' ||
            (t[i] == '/' && i + 1 < t.size() && (t[i + 1] == '/' || t[i + 1] == '*'));
   };
-  const auto unit = [&t](std::string_view w) {
-    return t.starts_with(w) && t.size() > w.size() && is_blank(t[w.size()]);
-  };
-  if (unit("module")) {
-    n = 6;
-  } else if (unit("macromodule")) {
-    n = 11;
-  } else if (unit("interface")) {
-    n = 9;
-  } else if (unit("program")) {
-    n = 7;
-  } else {
-    return std::string_view::npos;
-  }
-  while (n < t.size() && is_blank(t[n])) ++n;
-  if (n == t.size() || !is_word_start(t[n])) return std::string_view::npos;
   std::string_view w = word();
   if ((w == "automatic" || w == "static") && n < t.size() && is_word_start(t[n])) w = word();
   while (t.substr(n).starts_with("import") && leading_word(t.substr(n)) == "import") {
@@ -190,23 +187,38 @@ size_t header_lead_end(std::string_view t) {
 // and a port begins with a name, ".", "{", "," or ")", never with a reserved word; so where ";" follows
 // the header's first parts (header_lead_end), or "(" and a reserved word (a direction, a type) do, the
 // list fails. A parse that collects or recovers takes the generic body.
-bool nonansi_ports_fail(const Span& s) {
+bool nonansi_ports_fail(const Span& s, size_t name_at) {
   const ParserState& st = parser_state();
   if (st.recovery || st.furthest.collecting()) return false;
   const std::string_view t = s.rest;
-  size_t n = header_lead_end(t);
+  size_t n = header_lead_end(t, name_at);
   if (n >= t.size()) return false;
   if (t[n] == ';') return true;
   if (t[n] != '(') return false;
   return reserved_word_after_blanks(t, n + 1);
 }
 
-// The declaration of a unit at s: where its non-ANSI form fails at the list of ports
-// (nonansi_ports_fail), the ANSI form, the next, is the result where it matches; where it fails the
-// forms are tried in order (generic).
+// Whether the reserved word "class" stands at offset n of t: an interface class declaration, which
+// description tries after the interface declaration, begins "interface class".
+bool class_word_at(std::string_view t, size_t n) {
+  return t.substr(n).starts_with("class") && (t.size() == n + 5 || !is_identifier_char(t[n + 5]));
+}
+
+// The declaration of a unit at s: where the reserved word "class" follows the unit keyword in place of
+// the name (class_word_at), the failure that every form meets there: the headers refuse it as their
+// name, just after it, and the extern forms refuse the unit keyword at their first byte. Where the
+// non-ANSI form fails at the list of ports (nonansi_ports_fail), the ANSI form, the next, is the result
+// where it matches. Elsewhere, and where it fails, the forms are tried in order (generic).
 template <class U>
-PResult<U> unit_declaration(const char* rule, Span s, PResult<U> (*ansi)(Span), PResult<U> (*generic)(Span)) {
-  return nonansi_ports_fail(s) ? from_form<U>(rule, s, ansi, generic) : generic(s);
+PResult<U> unit_declaration(const char* rule, Span s, std::string_view unit, std::string_view other,
+                            PResult<U> (*ansi)(Span), PResult<U> (*generic)(Span)) {
+  const size_t at = unit_word_end(s.rest, unit, other);
+  if (at == std::string_view::npos) return generic(s);
+  if (class_word_at(s.rest, at)) {
+    return with_fast_path<U>(
+        rule, s, [at](Span t) -> PResult<U> { return reserved_word_refusal(t.after(at), 5); }, generic);
+  }
+  return nonansi_ports_fail(s, at) ? from_form<U>(rule, s, ansi, generic) : generic(s);
 }
 
 // ( [ checker_port_list ] )
@@ -321,8 +333,8 @@ PResult<ModuleDeclaration> module_declaration_generic(Span s) {
 }  // namespace
 
 OSTREL_RULE(ModuleDeclaration, module_declaration, kFirstModule) {
-  return unit_declaration<ModuleDeclaration>("module_declaration", s, &module_declaration_ansi,
-                                             &module_declaration_generic);
+  return unit_declaration<ModuleDeclaration>("module_declaration", s, "module", "macromodule",
+                                             &module_declaration_ansi, &module_declaration_generic);
 }
 
 OSTREL_CASE_RULE(ModuleDeclaration, ModuleDeclarationNonansi, module_declaration_nonansi,
@@ -380,8 +392,8 @@ PResult<InterfaceDeclaration> interface_declaration_generic(Span s) {
 }  // namespace
 
 OSTREL_RULE(InterfaceDeclaration, interface_declaration, kFirstInterface) {
-  return unit_declaration<InterfaceDeclaration>("interface_declaration", s, &interface_declaration_ansi,
-                                                &interface_declaration_generic);
+  return unit_declaration<InterfaceDeclaration>("interface_declaration", s, "interface", {},
+                                                &interface_declaration_ansi, &interface_declaration_generic);
 }
 
 OSTREL_CASE_RULE(InterfaceDeclaration, InterfaceDeclarationNonansi, interface_declaration_nonansi,
@@ -447,8 +459,8 @@ PResult<ProgramDeclaration> program_declaration_generic(Span s) {
 }  // namespace
 
 OSTREL_RULE(ProgramDeclaration, program_declaration, kFirstProgram) {
-  return unit_declaration<ProgramDeclaration>("program_declaration", s, &program_declaration_ansi,
-                                              &program_declaration_generic);
+  return unit_declaration<ProgramDeclaration>("program_declaration", s, "program", {},
+                                              &program_declaration_ansi, &program_declaration_generic);
 }
 
 OSTREL_CASE_RULE(ProgramDeclaration, ProgramDeclarationNonansi, program_declaration_nonansi,
