@@ -1,4 +1,5 @@
-// The reserved word an item begins with, by which the item fast paths pick the one form it can start.
+// The reserved word an item begins with, by which the item fast paths pick the one form it can start,
+// and the byte-level look-aheads that let a choice try first the one form that can match.
 #pragma once
 
 #include <string_view>
