@@ -23,13 +23,30 @@ OSTREL_RULE(ProceduralTimingControlStatement, procedural_timing_control_statemen
 }
 
 // delay_or_event_control ::= delay_control | event_control | repeat ( expression ) event_control
-OSTREL_RULE(DelayOrEventControl, delay_or_event_control, FirstSet("#@r")) {
+// Where "r" but not "repeat" begins the text (a name such as "r0" after "<="), the controls are refused
+// at their first byte and "repeat" at the start, so every form fails there (no_control).
+namespace {
+
+PResult<DelayOrEventControl> delay_or_event_control_generic(Span s) {
   using U = DelayOrEventControl;
   Choice<U> c(s);
   if (c.alt<U::DelayControl>(&delay_control)) return c.done();
   if (c.alt<U::EventControl>(&event_control)) return c.done();
   if (c.alt_union(&delay_or_event_control_repeat)) return c.done();
   return c.fail();
+}
+
+PResult<DelayOrEventControl> no_control(Span s) {
+  note_refusal(s, TriedItem::keyword("repeat"));
+  return fail(s, EntryKind::NoAlternative);
+}
+
+}  // namespace
+
+OSTREL_RULE(DelayOrEventControl, delay_or_event_control, FirstSet("#@r")) {
+  if (!s.rest.starts_with('r') || s.rest.starts_with("repeat")) return delay_or_event_control_generic(s);
+  return with_fast_path<DelayOrEventControl>("delay_or_event_control", s, &no_control,
+                                             &delay_or_event_control_generic);
 }
 
 // repeat ( expression ) event_control

@@ -1,11 +1,14 @@
 // Declaration ranges: packed, unpacked, associative, queue, unsized and variable dimensions.
 //
 // Every dimension is one bracketed group, from its "[" to its "]" and the white space after it.
+#include <algorithm>
+
 #include "expressions/name_primary.hpp"
 #include "expressions/numbers.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -28,12 +31,44 @@ PResult<QueueSize> queue_size(Span s) {
 
 // unpacked_dimension ::= [ constant_range ] | [ constant_expression ]
 // The range first: a single bound makes the range fail at its ":", and the expression form's bound at
-// the same position is a memo hit.
-OSTREL_RULE(UnpackedDimension, unpacked_dimension, FirstSet("[")) {
+// the same position is a memo hit. Where no ":" stands inside the brackets (single_bound), the range
+// form fails and the expression form is tried first (from_form).
+namespace {
+
+PResult<UnpackedDimension> unpacked_dimension_generic(Span s) {
   Choice<UnpackedDimension> c(s);
   if (c.alt_union(&unpacked_dimension_range)) return c.done();
   if (c.alt_union(&unpacked_dimension_expression)) return c.done();
   return c.fail();
+}
+
+// How far single_bound looks for the closing bracket.
+constexpr size_t kBoundScanLimit = 256;
+
+// Whether the text from the "[" at its start to the "]" that closes it holds no ":": every bracket
+// inside a bound closes inside it, so the ":" of a range would stand there. A string, a comment, an
+// escaped name or a directive, which could hide a bracket, leaves the doubt to the generic body.
+bool single_bound(std::string_view t) {
+  const size_t limit = std::min(t.size(), kBoundScanLimit);
+  size_t depth = 0;
+  for (size_t n = 0; n < limit; ++n) {
+    const char c = t[n];
+    if (c == ':' || c == '"' || c == '\\' || c == '`' ||
+        (c == '/' && n + 1 < t.size() && (t[n + 1] == '/' || t[n + 1] == '*'))) {
+      return false;
+    }
+    if (c == '[') ++depth;
+    if (c == ']' && --depth == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+OSTREL_RULE(UnpackedDimension, unpacked_dimension, FirstSet("[")) {
+  if (!single_bound(s.rest)) return unpacked_dimension_generic(s);
+  return from_form<UnpackedDimension>("unpacked_dimension", s, &unpacked_dimension_expression,
+                                      &unpacked_dimension_generic);
 }
 
 OSTREL_CASE_RULE(UnpackedDimension, UnpackedDimensionRange, unpacked_dimension_range, FirstSet("[")) {

@@ -484,8 +484,11 @@ OSTREL_RULE(NonIntegerType, non_integer_type, FirstSet("rs")) {
 }
 
 // net_type ::= supply0 | supply1 | tri | triand | trior | trireg | tri0 | tri1 | uwire | wire | wand | wor
-// "tri" is tried after the longer words that begin with it.
-OSTREL_RULE(NetType, net_type, FirstSet("stuw")) {
+// "tri" is tried after the longer words that begin with it. Where no net type word begins the text (a
+// name such as "state_t"), every keyword is refused at its start (no_net_type).
+namespace {
+
+PResult<NetType> net_type_generic(Span s) {
   using U = NetType;
   Choice<U> c(s);
   if (c.alt<U::Supply0>(kw("supply0"))) return c.done();
@@ -501,6 +504,25 @@ OSTREL_RULE(NetType, net_type, FirstSet("stuw")) {
   if (c.alt<U::Wand>(kw("wand"))) return c.done();
   if (c.alt<U::Wor>(kw("wor"))) return c.done();
   return c.fail();
+}
+
+bool begins_with_net_type_word(std::string_view t) noexcept {
+  for (const std::string_view w : kNetTypeWords) {
+    if (t.starts_with(w)) return true;
+  }
+  return false;
+}
+
+PResult<NetType> no_net_type(Span s) {
+  note_refusal(s, TriedItem::keyword("wor"));
+  return fail(s, EntryKind::NoAlternative);
+}
+
+}  // namespace
+
+OSTREL_RULE(NetType, net_type, FirstSet("stuw")) {
+  if (begins_with_net_type_word(s.rest)) return net_type_generic(s);
+  return with_fast_path<NetType>("net_type", s, &no_net_type, &net_type_generic);
 }
 
 // signing ::= signed | unsigned

@@ -3,6 +3,7 @@
 //
 // Every declaration here takes its closing ";". Whether a name is a type or the declared name is told
 // by what follows it, as the data-type-or-implicit scheme does.
+#include "behavioral_statements/statement_shapes.hpp"
 #include "declarations/net_and_variable_types.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
@@ -158,11 +159,44 @@ OSTREL_RULE(PackageImportDeclaration, package_import_declaration, FirstSet("i"))
 }
 
 // package_import_item ::= package_identifier :: identifier | package_identifier :: *
-OSTREL_RULE(PackageImportItem, package_import_item, kFirstIdentifier) {
+// Where a simple name, "::" and "*" begin the text, with blanks between, the identifier form fails at the
+// "*" and the asterisk form is read first (from_form, asterisk_item).
+namespace {
+
+PResult<PackageImportItem> package_import_item_generic(Span s) {
   Choice<PackageImportItem> c(s);
   if (c.alt_union(&package_import_item_identifier)) return c.done();
   if (c.alt_union(&package_import_item_asterisk)) return c.done();
   return c.fail();
+}
+
+bool asterisk_lead(std::string_view t) {
+  const size_t name = shapes::word_length(t);
+  const size_t n = after_blanks(t, name);
+  return name > 0 && t.substr(n).starts_with("::") && t.substr(after_blanks(t, n + 2)).starts_with('*');
+}
+
+// The asterisk form as its rule reads it, without the rule's call, after the refusal that the identifier
+// form meets at the "*".
+PResult<PackageImportItem> asterisk_item(Span s) {
+  PResult<PackageIdentifier> package = identifier_as<PackageIdentifier>(s);
+  if (!package.ok()) return package.take_failure();
+  PResult<Symbol> colons = symbol(package.rest(), "::");
+  if (!colons.ok()) return colons.take_failure();
+  (void)identifier(colons.rest());
+  PResult<Symbol> asterisk = symbol(colons.rest(), "*");
+  if (!asterisk.ok()) return asterisk.take_failure();
+  using U = PackageImportItem;
+  return ok(asterisk.rest(),
+            U(U::PackageImportItemAsterisk{},
+              PackageImportItemAsterisk(package.take_node(), colons.take_node(), asterisk.take_node())));
+}
+
+}  // namespace
+
+OSTREL_RULE(PackageImportItem, package_import_item, kFirstIdentifier) {
+  if (!asterisk_lead(s.rest)) return package_import_item_generic(s);
+  return from_form<PackageImportItem>("package_import_item", s, &asterisk_item, &package_import_item_generic);
 }
 
 OSTREL_CASE_RULE(PackageImportItem, PackageImportItemIdentifier, package_import_item_identifier,

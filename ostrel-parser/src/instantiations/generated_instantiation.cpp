@@ -1,5 +1,6 @@
 // Generated instantiation: generate regions, loop, if and case generate constructs, generate blocks and
 // the generate items they hold.
+#include "behavioral_statements/statement_shapes.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -65,13 +66,42 @@ OSTREL_RULE_KEY(GenvarInitialization, genvar_initialization, "generate_initializ
 
 // genvar_iteration ::= genvar_identifier assignment_operator genvar_expression
 //   | inc_or_dec_operator genvar_identifier | genvar_identifier inc_or_dec_operator
-// No text fits two forms; "i + 1" fits none.
-OSTREL_RULE(GenvarIteration, genvar_iteration, kFirstIdentifier | FirstSet("+-")) {
+// No text fits two forms; "i + 1" fits none. Where a simple name and "++" or "--" begin the text, the
+// assignment form fails at the operator (no assignment operator begins with "++" or "--") and the
+// prefix form at the name, so the suffix form is read first (from_form, suffix_step).
+namespace {
+
+PResult<GenvarIteration> genvar_iteration_generic(Span s) {
   Choice<GenvarIteration> c(s);
   if (c.alt_union(&genvar_iteration_assignment)) return c.done();
   if (c.alt_union(&genvar_iteration_prefix)) return c.done();
   if (c.alt_union(&genvar_iteration_suffix)) return c.done();
   return c.fail();
+}
+
+bool suffix_lead(std::string_view t) {
+  const size_t name = shapes::word_length(t);
+  const std::string_view op = t.substr(after_blanks(t, name));
+  return name > 0 && (op.starts_with("++") || op.starts_with("--"));
+}
+
+// The suffix form as its rule reads it, without the rule's call, after the refusals that the assignment
+// form's operator meets at the "++" or "--".
+PResult<GenvarIteration> suffix_step(Span s) {
+  PResult<GenvarIdentifier> id = identifier_as<GenvarIdentifier>(s);
+  if (!id.ok()) return id.take_failure();
+  (void)assignment_operator(id.rest());
+  PResult<IncOrDecOperator> op = inc_or_dec_operator(id.rest());
+  if (!op.ok()) return op.take_failure();
+  using U = GenvarIteration;
+  return ok(op.rest(), U(U::GenvarIterationSuffix{}, GenvarIterationSuffix(id.take_node(), op.take_node())));
+}
+
+}  // namespace
+
+OSTREL_RULE(GenvarIteration, genvar_iteration, kFirstIdentifier | FirstSet("+-")) {
+  if (!suffix_lead(s.rest)) return genvar_iteration_generic(s);
+  return from_form<GenvarIteration>("genvar_iteration", s, &suffix_step, &genvar_iteration_generic);
 }
 
 OSTREL_CASE_RULE(GenvarIteration, GenvarIterationAssignment, genvar_iteration_assignment, kFirstIdentifier) {

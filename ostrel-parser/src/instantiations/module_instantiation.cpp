@@ -31,24 +31,37 @@ PResult<ModuleInstantiation> module_instantiation_generic(Span s) {
   return instance_form<ModuleInstantiation, ModuleIdentifier>(s);
 }
 
+// How a fast path fails: with the generic body's failure (Exact), or, for a caller that only asks
+// whether the form failed recoverably and drops the failure, with a bare refusal where the tokens read
+// show that the generic body fails (Bare).
+enum class FailAs : bool { Exact, Bare };
+
+template <FailAs kFail = FailAs::Exact>
 PResult<HierarchicalInstance> hierarchical_instance_fast(Span s);
 
 // An instance as its rule reads it: where the rule takes its fast path, that path in place, without the
 // rule's call (it keeps no memo entry).
+template <FailAs kFail = FailAs::Exact>
 PResult<HierarchicalInstance> instance_in_place(Span s) {
   if (!kFirstSimpleIdentifier.admits(s)) return hierarchical_instance(s);
-  return hierarchical_instance_fast(s);
+  return hierarchical_instance_fast<kFail>(s);
 }
 
 // A simple module name without parameter values ("#" absent), instances that hierarchical_instance
 // reads, each after a ",", and ";": the tokens the generic body reads, without the memo entries of the
 // name; the list of instances refuses the "," where the ";" stands. Where an instance fails after a ","
-// (the list then leaves the ","), or another text stands, the generic body reads it.
+// (the list then leaves the ","), or another text stands, the generic body reads it. Where the first
+// instance fails, the generic body, which reads the same name and no parameter values, fails too: Bare
+// then gives a refusal.
+template <FailAs kFail = FailAs::Exact>
 PResult<ModuleInstantiation> module_instantiation_fast(Span s) {
   PResult<Identifier> id = simple_identifier_token(s);
   if (!id.ok() || id.rest().rest.starts_with('#')) return module_instantiation_generic(s);
-  PResult<HierarchicalInstance> first = instance_in_place(id.rest());
-  if (!first.ok()) return first.recoverable() ? module_instantiation_generic(s) : first.take_failure();
+  PResult<HierarchicalInstance> first = instance_in_place<kFail>(id.rest());
+  if (!first.ok()) {
+    if (!first.recoverable()) return first.take_failure();
+    return kFail == FailAs::Bare ? fail(s, EntryKind::Refused) : module_instantiation_generic(s);
+  }
   Span rest = first.rest();
   Vec<Tuple<Symbol, HierarchicalInstance>> more;
   while (rest.rest.starts_with(',')) {
@@ -85,13 +98,13 @@ OSTREL_RULE(ModuleInstantiation, module_instantiation, kFirstIdentifier) {
   if (!kFirstSimpleIdentifier.admits(s) || !plain_instance_lead(s.rest)) {
     return module_instantiation_generic(s);
   }
-  return with_fast_path<ModuleInstantiation>("module_instantiation", s, &module_instantiation_fast,
+  return with_fast_path<ModuleInstantiation>("module_instantiation", s, &module_instantiation_fast<>,
                                              &module_instantiation_generic);
 }
 
 PResult<ModuleInstantiation> module_instantiation_in_place(Span s) {
   if (!plain_instance_lead(s.rest)) return module_instantiation_generic(s);
-  return module_instantiation_fast(s);
+  return module_instantiation_fast<FailAs::Bare>(s);
 }
 
 // hierarchical_instance ::= name_of_instance ( [ list_of_port_connections ] )
@@ -114,10 +127,16 @@ PResult<HierarchicalInstance> hierarchical_instance_generic(Span s) {
 
 // A simple name that no dimension follows ("(" after it), then "(", the connections that
 // list_of_port_connections reads (none where it fails) and ")": the tokens the generic body reads,
-// without the memo entries of the name and of the instance's name. Elsewhere the generic body.
+// without the memo entries of the name and of the instance's name. Elsewhere the generic body, but for
+// Bare where neither "(" nor "[" follows the name ("my_t x;"), where the generic body fails.
+template <FailAs kFail>
 PResult<HierarchicalInstance> hierarchical_instance_fast(Span s) {
   PResult<Identifier> id = simple_identifier_token(s);
-  if (!id.ok() || !id.rest().rest.starts_with('(')) return hierarchical_instance_generic(s);
+  if (!id.ok()) return hierarchical_instance_generic(s);
+  if (!id.rest().rest.starts_with('(')) {
+    if (kFail == FailAs::Bare && !id.rest().rest.starts_with('[')) return fail(s, EntryKind::Refused);
+    return hierarchical_instance_generic(s);
+  }
   PResult<Symbol> open = symbol(id.rest(), "(");
   if (!open.ok()) return hierarchical_instance_generic(s);
   PResult<ListOfPortConnections> ports = connections_in_place(open.rest());
@@ -137,7 +156,7 @@ PResult<HierarchicalInstance> hierarchical_instance_fast(Span s) {
 
 OSTREL_RULE(HierarchicalInstance, hierarchical_instance, kFirstIdentifier) {
   if (!kFirstSimpleIdentifier.admits(s)) return hierarchical_instance_generic(s);
-  return with_fast_path<HierarchicalInstance>("hierarchical_instance", s, &hierarchical_instance_fast,
+  return with_fast_path<HierarchicalInstance>("hierarchical_instance", s, &hierarchical_instance_fast<>,
                                               &hierarchical_instance_generic);
 }
 

@@ -527,11 +527,17 @@ OSTREL_RULE(MethodPrototype, method_prototype, FirstSet("ft")) {
 // The super call is tried once, after the declarations; one after a statement is a statement.
 namespace {
 
-// The body of class_constructor_declaration; Fast skips the calls that "endfunction" fails (body_part).
+// The body of class_constructor_declaration; Fast skips the calls that "endfunction" fails (body_part),
+// and the class scope where the reserved word "new" follows "function": a scope begins with a class
+// name, which fails at the word, and its refusals there lie short of what the constructor reads after.
 template <bool Fast>
 PResult<ClassConstructorDeclaration> class_constructor_form(Span s) {
   OSTREL_TRY(kw_function, keyword(s, "function"));
-  OSTREL_OPT(scope, boxed(&class_scope));
+  Opt<Box<ClassScope>> scope;
+  if (!Fast || leading_word(s.rest) != "new") {
+    OSTREL_OPT(read, boxed(&class_scope));
+    scope = std::move(read);
+  }
   OSTREL_TRY(kw_new, keyword(s, "new"));
   OSTREL_OPT(ports, boxed(in_paren_optional(&tf_port_list)));
   OSTREL_TRY(semi, symbol(s, ";"));

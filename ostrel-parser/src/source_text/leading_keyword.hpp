@@ -1,4 +1,5 @@
-// The reserved word an item begins with, by which the item fast paths pick the one form it can start.
+// The reserved word an item begins with, by which the item fast paths pick the one form it can start,
+// and the byte-level look-aheads that let a choice try first the one form that can match.
 #pragma once
 
 #include <string_view>
@@ -33,6 +34,32 @@ inline bool is_data_type_word(std::string_view w) noexcept {
       "logic", "bit",       "reg",      "int",    "integer", "byte",  "shortint", "longint", "time",
       "real",  "shortreal", "realtime", "string", "chandle", "event", "enum",     "struct",  "union"};
   return is_one_of(w, kTypeWords);
+}
+
+// The offset of the first byte at or past n in t that is no blank.
+constexpr size_t after_blanks(std::string_view t, size_t n) noexcept {
+  while (n < t.size() && is_blank(t[n])) ++n;
+  return n;
+}
+
+// Whether t holds, after the blanks from offset n, a reserved word of the version in force.
+inline bool reserved_word_after_blanks(std::string_view t, size_t n) noexcept {
+  const std::string_view word = leading_word(t.substr(after_blanks(t, n)));
+  return !word.empty() && is_keyword(word);
+}
+
+// The result of a choice at s where a look-ahead has shown that every form before `form` fails there:
+// form's result where it matches (or meets the depth limit), else generic(s), the forms in order; the
+// checking mode compares it with generic(s).
+template <class T>
+PResult<T> from_form(const char* rule, Span s, PResult<T> (*form)(Span), PResult<T> (*generic)(Span)) {
+  return with_fast_path<T>(
+      rule, s,
+      [form, generic](Span at) {
+        PResult<T> r = form(at);
+        return r.ok() || !r.recoverable() ? r : generic(at);
+      },
+      generic);
 }
 
 // The reserved word at s where it starts with "end" ("end", "endmodule", "endclass", ...): it closes a

@@ -69,13 +69,29 @@ PResult<R> attributed_declaration(Span s, F declaration) {
 // parameter_port_list ::= # ( list_of_param_assignments { , parameter_port_declaration } )
 //   | # ( parameter_port_declaration { , parameter_port_declaration } ) | # ( )
 // Each form starts again at the "#"; a list that begins with a reserved word fails the first form at
-// once, and "#()" the first two at ")".
-OSTREL_RULE(ParameterPortList, parameter_port_list, FirstSet("#")) {
+// once, and "#()" the first two at ")". Where "#", "(" and a reserved word ("parameter", a type) begin
+// the text, with blanks between, the declaration form is tried first (from_form).
+namespace {
+
+PResult<ParameterPortList> parameter_port_list_generic(Span s) {
   Choice<ParameterPortList> c(s);
   if (c.alt_union(&parameter_port_list_assignment)) return c.done();
   if (c.alt_union(&parameter_port_list_declaration)) return c.done();
   if (c.alt_union(&parameter_port_list_empty)) return c.done();
   return c.fail();
+}
+
+bool declarations_lead(std::string_view t) {
+  const size_t n = after_blanks(t, 1);
+  return n < t.size() && t[n] == '(' && reserved_word_after_blanks(t, n + 1);
+}
+
+}  // namespace
+
+OSTREL_RULE(ParameterPortList, parameter_port_list, FirstSet("#")) {
+  if (!declarations_lead(s.rest)) return parameter_port_list_generic(s);
+  return from_form<ParameterPortList>("parameter_port_list", s, &parameter_port_list_declaration,
+                                      &parameter_port_list_generic);
 }
 
 OSTREL_CASE_RULE(ParameterPortList, ParameterPortListAssignment, parameter_port_list_assignment,

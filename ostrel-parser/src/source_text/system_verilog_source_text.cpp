@@ -3,12 +3,17 @@
 // declarations.
 //
 // Modules, interfaces and programs share one scheme of five forms, tried in the order non-ANSI, ANSI,
-// wildcard, extern non-ANSI, extern ANSI, each over the unit's keyword, item rules and node types. No
-// form looks ahead: a form is chosen only by whether its parts match.
+// wildcard, extern non-ANSI, extern ANSI, each over the unit's keyword, item rules and node types. A form
+// is chosen by whether its parts match; the one look-ahead skips the non-ANSI form where its list of
+// ports cannot begin (a direction after the "("), which the ANSI form then reads first.
+#include <algorithm>
+#include <string_view>
+
 #include "framework/parser.hpp"
 #include "framework/shapes.hpp"
 #include "general/first_sets.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
 
@@ -114,6 +119,108 @@ PResult<U> unit_forms(Span s, F... forms) {
   return c.fail();
 }
 
+// How far the parameter ports are scanned: past it the generic body decides.
+constexpr size_t kHeaderScanLimit = 4096;
+
+// The offset in t of the word after the unit keyword that t begins with (`unit`, or `other` where the
+// unit has two) and the blanks after it, or npos where no unit keyword and word begin t.
+size_t unit_word_end(std::string_view t, std::string_view unit, std::string_view other) {
+  const auto begins = [&t](std::string_view w) {
+    return !w.empty() && t.starts_with(w) && t.size() > w.size() && is_blank(t[w.size()]);
+  };
+  const size_t n = begins(unit) ? unit.size() : begins(other) ? other.size() : 0;
+  if (n == 0) return std::string_view::npos;
+  const size_t word = after_blanks(t, n);
+  return word < t.size() && is_word_start(t[word]) ? word : std::string_view::npos;
+}
+
+// The offset in t, the text of a unit's declaration, of what follows the parts that both headers begin
+// with, the unit keyword, a lifetime, a simple name, imports and parameter ports, found by their bytes
+// from the word after the unit keyword at name_at (unit_word_end);
+// or npos where the bytes leave a doubt: attributes, an escaped name, a comment, a string or a directive
+// among them, or parameter ports longer than kHeaderScanLimit. Where the parts read as tokens, they end
+// there: an import ends at its ";", and the parameter ports at the ")" that closes their "#(" (every
+// bracket inside them closes). Where a part fails instead (a word that is not reserved where the unit
+// keyword or the lifetime stands, a reserved word as the name), the header fails at it or before its list
+// of ports; so no word needs the table of reserved words.
+size_t header_lead_end(std::string_view t, size_t name_at) {
+  size_t n = name_at;
+  const auto word = [&t, &n] {
+    const size_t b = n;
+    while (n < t.size() && is_identifier_char(static_cast<unsigned char>(t[n]))) ++n;
+    const std::string_view w = t.substr(b, n - b);
+    while (n < t.size() && is_blank(t[n])) ++n;
+    return w;
+  };
+  // A byte in the parts' text that may begin a comment, a string, an escaped name or a directive.
+  const auto doubtful = [&t](size_t i) {
+    return t[i] == '"' || t[i] == '\\' || t[i] == '`' ||
+           (t[i] == '/' && i + 1 < t.size() && (t[i + 1] == '/' || t[i + 1] == '*'));
+  };
+  std::string_view w = word();
+  if ((w == "automatic" || w == "static") && n < t.size() && is_word_start(t[n])) w = word();
+  while (t.substr(n).starts_with("import") && leading_word(t.substr(n)) == "import") {
+    for (;; ++n) {
+      if (n == t.size() || doubtful(n)) return std::string_view::npos;
+      if (t[n] == ';') break;
+    }
+    ++n;
+    while (n < t.size() && is_blank(t[n])) ++n;
+  }
+  if (n < t.size() && t[n] == '#') {
+    ++n;
+    while (n < t.size() && is_blank(t[n])) ++n;
+    if (n == t.size() || t[n] != '(') return std::string_view::npos;
+    const size_t limit = std::min(t.size(), n + kHeaderScanLimit);
+    for (size_t depth = 0;; ++n) {
+      if (n == limit || doubtful(n)) return std::string_view::npos;
+      if (t[n] == '(') ++depth;
+      if (t[n] == ')' && --depth == 0) break;
+    }
+    ++n;
+    while (n < t.size() && is_blank(t[n])) ++n;
+  }
+  return n;
+}
+
+// Whether the non-ANSI form of the unit at s fails at its list of ports. That list is "(" and ports,
+// and a port begins with a name, ".", "{", "," or ")", never with a reserved word; so where ";" follows
+// the header's first parts (header_lead_end), or "(" and a reserved word (a direction, a type) do, the
+// list fails. A parse that collects or recovers takes the generic body.
+bool nonansi_ports_fail(const Span& s, size_t name_at) {
+  const ParserState& st = parser_state();
+  if (st.recovery || st.furthest.collecting()) return false;
+  const std::string_view t = s.rest;
+  size_t n = header_lead_end(t, name_at);
+  if (n >= t.size()) return false;
+  if (t[n] == ';') return true;
+  if (t[n] != '(') return false;
+  return reserved_word_after_blanks(t, n + 1);
+}
+
+// Whether the reserved word "class" stands at offset n of t: an interface class declaration, which
+// description tries after the interface declaration, begins "interface class".
+bool class_word_at(std::string_view t, size_t n) {
+  return t.substr(n).starts_with("class") && (t.size() == n + 5 || !is_identifier_char(t[n + 5]));
+}
+
+// The declaration of a unit at s: where the reserved word "class" follows the unit keyword in place of
+// the name (class_word_at), the failure that every form meets there: the headers refuse it as their
+// name, just after it, and the extern forms refuse the unit keyword at their first byte. Where the
+// non-ANSI form fails at the list of ports (nonansi_ports_fail), the ANSI form, the next, is the result
+// where it matches. Elsewhere, and where it fails, the forms are tried in order (generic).
+template <class U>
+PResult<U> unit_declaration(const char* rule, Span s, std::string_view unit, std::string_view other,
+                            PResult<U> (*ansi)(Span), PResult<U> (*generic)(Span)) {
+  const size_t at = unit_word_end(s.rest, unit, other);
+  if (at == std::string_view::npos) return generic(s);
+  if (class_word_at(s.rest, at)) {
+    return with_fast_path<U>(
+        rule, s, [at](Span t) -> PResult<U> { return reserved_word_refusal(t.after(at), 5); }, generic);
+  }
+  return nonansi_ports_fail(s, at) ? from_form<U>(rule, s, ansi, generic) : generic(s);
+}
+
 // ( [ checker_port_list ] )
 PResult<Paren<Opt<CheckerPortList>>> checker_ports(Span s) {
   return paren(s, [](Span s) { return optional(s, &checker_port_list); });
@@ -213,11 +320,21 @@ OSTREL_RULE(ModuleAnsiHeader, module_ansi_header, kFirstModuleHeader) {
 //   | extern module_nonansi_header | extern module_ansi_header
 // The non-ANSI form first: its list of ports takes a parenthesised list of names, "()" included, and
 // fails on directions and types, which the ANSI form then reads; ".*" is neither list. A non-ANSI
-// header whose body fails is read again as ANSI.
-OSTREL_RULE(ModuleDeclaration, module_declaration, kFirstModule) {
+// header whose body fails is read again as ANSI. Where no list of ports can begin after the header's
+// first parts, the ANSI form is tried first (unit_declaration).
+namespace {
+
+PResult<ModuleDeclaration> module_declaration_generic(Span s) {
   return unit_forms<ModuleDeclaration>(s, &module_declaration_nonansi, &module_declaration_ansi,
                                        &module_declaration_wildcard, &module_declaration_extern_nonansi,
                                        &module_declaration_extern_ansi);
+}
+
+}  // namespace
+
+OSTREL_RULE(ModuleDeclaration, module_declaration, kFirstModule) {
+  return unit_declaration<ModuleDeclaration>("module_declaration", s, "module", "macromodule",
+                                             &module_declaration_ansi, &module_declaration_generic);
 }
 
 OSTREL_CASE_RULE(ModuleDeclaration, ModuleDeclarationNonansi, module_declaration_nonansi,
@@ -264,10 +381,19 @@ OSTREL_RULE(ModuleKeyword, module_keyword, FirstSet("m")) {
 //   | extern interface_nonansi_header | extern interface_ansi_header
 // The forms in the order of the module's, for the same reasons. The wildcard form takes a lifetime
 // like the module's.
-OSTREL_RULE(InterfaceDeclaration, interface_declaration, kFirstInterface) {
+namespace {
+
+PResult<InterfaceDeclaration> interface_declaration_generic(Span s) {
   return unit_forms<InterfaceDeclaration>(
       s, &interface_declaration_nonansi, &interface_declaration_ansi, &interface_declaration_wildcard,
       &interface_declaration_extern_nonansi, &interface_declaration_extern_ansi);
+}
+
+}  // namespace
+
+OSTREL_RULE(InterfaceDeclaration, interface_declaration, kFirstInterface) {
+  return unit_declaration<InterfaceDeclaration>("interface_declaration", s, "interface", {},
+                                                &interface_declaration_ansi, &interface_declaration_generic);
 }
 
 OSTREL_CASE_RULE(InterfaceDeclaration, InterfaceDeclarationNonansi, interface_declaration_nonansi,
@@ -322,10 +448,19 @@ OSTREL_RULE(InterfaceAnsiHeader, interface_ansi_header, kFirstInterfaceHeader) {
 //     { program_item } endprogram [ : program_identifier ]
 //   | extern program_nonansi_header | extern program_ansi_header
 // The forms in the order of the module's, for the same reasons; the wildcard form takes no lifetime.
-OSTREL_RULE(ProgramDeclaration, program_declaration, kFirstProgram) {
+namespace {
+
+PResult<ProgramDeclaration> program_declaration_generic(Span s) {
   return unit_forms<ProgramDeclaration>(s, &program_declaration_nonansi, &program_declaration_ansi,
                                         &program_declaration_wildcard, &program_declaration_extern_nonansi,
                                         &program_declaration_extern_ansi);
+}
+
+}  // namespace
+
+OSTREL_RULE(ProgramDeclaration, program_declaration, kFirstProgram) {
+  return unit_declaration<ProgramDeclaration>("program_declaration", s, "program", {},
+                                              &program_declaration_ansi, &program_declaration_generic);
 }
 
 OSTREL_CASE_RULE(ProgramDeclaration, ProgramDeclarationNonansi, program_declaration_nonansi,
