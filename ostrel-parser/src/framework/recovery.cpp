@@ -2,6 +2,8 @@
 #include "framework/recovery.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_map>
 #include <utility>
 
 #include "framework/tokens.hpp"
@@ -9,7 +11,14 @@
 
 namespace ostrel::parser {
 
+namespace {
+void asked(const RecoveryTable& table, uint64_t offset) noexcept {
+  table.asked_end = std::max(table.asked_end, offset + 1);
+}
+}  // namespace
+
 uint64_t skipped_at(const RecoveryTable& table, uint64_t offset) noexcept {
+  asked(table, offset);
   // The first range that ends after offset; it holds offset where it begins at or before it.
   const auto it = std::upper_bound(table.skips.begin(), table.skips.end(), offset,
                                    [](uint64_t o, const RecoveryTable::Skip& k) { return o < k.end; });
@@ -17,12 +26,14 @@ uint64_t skipped_at(const RecoveryTable& table, uint64_t offset) noexcept {
 }
 
 bool inserts_at(const RecoveryTable& table, uint64_t offset) noexcept {
+  asked(table, offset);
   const auto it = std::lower_bound(table.inserts.begin(), table.inserts.end(), offset,
                                    [](const RecoveryTable::Insert& i, uint64_t o) { return i.offset < o; });
   return it != table.inserts.end() && it->offset == offset;
 }
 
 bool inserted_at(const RecoveryTable& table, uint64_t offset, std::string_view t) noexcept {
+  asked(table, offset);
   auto it = std::lower_bound(table.inserts.begin(), table.inserts.end(), offset,
                              [](const RecoveryTable::Insert& i, uint64_t o) { return i.offset < o; });
   for (; it != table.inserts.end() && it->offset == offset; ++it) {
@@ -39,6 +50,162 @@ bool reads_inserted(const Span& s, std::string_view t) noexcept {
 bool may_read_inserted(const Span& s) noexcept {
   const ParserState& st = parser_state();
   return st.recovery && st.furthest.item().start != s.offset && inserts_at(*st.recovery, s.offset);
+}
+
+namespace {
+
+thread_local bool tls_item_reuse = true;
+
+// A recovery point's input and state: what its result depends on besides the table's answers.
+struct ItemKey {
+  PartKey part;
+  const char* rest = nullptr;
+  size_t size = 0;
+  uint64_t offset = 0;
+  uint32_t line = 0;
+  SpanInfo info;
+  bool in_list = false;
+  bool in_directive = false;
+  bool in_cut = false;
+  bool full_reports = false;
+  uint8_t depth = 0;
+  int versions[4] = {0, 0, 0, 0};
+  bool operator==(const ItemKey& o) const noexcept {
+    return part == o.part && rest == o.rest && size == o.size && offset == o.offset && line == o.line &&
+           info == o.info && in_list == o.in_list && in_directive == o.in_directive && in_cut == o.in_cut &&
+           full_reports == o.full_reports && depth == o.depth &&
+           std::equal(versions, versions + depth, o.versions);
+  }
+};
+
+struct ItemKeyHash {
+  size_t operator()(const ItemKey& k) const noexcept {
+    uint64_t h = k.offset * 0x9E3779B97F4A7C15ull;
+    h ^= reinterpret_cast<uintptr_t>(k.part.type) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    h ^= k.part.bytes[0] + k.part.bytes[1] * 31 + 0x85EBCA77C2B2AE63ull + (h << 6) + (h >> 2);
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+// The keyword versions as a key holds them; false where the stack is deeper than a key holds.
+bool versions_of(const std::vector<int>& stack, int (&out)[4], uint8_t& depth) noexcept {
+  if (stack.size() > std::size(out)) return false;
+  depth = static_cast<uint8_t>(stack.size());
+  std::copy(stack.begin(), stack.end(), out);
+  return true;
+}
+
+}  // namespace
+
+// The results of the recovery points of a recovering parse, kept across its runs, and the changes of the
+// table since each was made.
+struct ItemCache {
+  struct Entry {
+    ItemRecord record;
+    uint64_t born = 0;  // the number of changes of the table when it was made
+    std::unique_ptr<HeldItem> held;
+  };
+  std::unordered_map<ItemKey, Entry, ItemKeyHash> entries;
+  uint64_t changes = 0;
+  // (change number, offset) of the changes whose offset is below that of every later one: the least
+  // offset changed after change n is that of the first pair numbered above n.
+  std::vector<std::pair<uint64_t, uint64_t>> least;
+  uint64_t touched_end = 0;  // as ItemRecord::touched_end, for the innermost part being parsed
+
+  void changed(uint64_t at) {
+    ++changes;
+    while (!least.empty() && least.back().second >= at) least.pop_back();
+    least.emplace_back(changes, at);
+  }
+  // The least offset whose answers changed after change n, or the largest offset where none did.
+  uint64_t changed_since(uint64_t n) const noexcept {
+    const auto it =
+        std::upper_bound(least.begin(), least.end(), n,
+                         [](uint64_t v, const std::pair<uint64_t, uint64_t>& c) { return v < c.first; });
+    return it == least.end() ? ~uint64_t{0} : it->second;
+  }
+};
+
+namespace {
+
+ItemKey item_key(const ParserState& st, const PartKey& part, bool in_list, const Span& s,
+                 const int (&versions)[4], uint8_t depth) {
+  ItemKey k;
+  k.part = part;
+  k.rest = s.rest.data();
+  k.size = s.rest.size();
+  k.offset = s.offset;
+  k.line = s.line;
+  k.info = s.info;
+  k.in_list = in_list;
+  k.in_directive = st.in_directive > 0;
+  k.in_cut = st.in_cut > 0;
+  k.full_reports = tls_full_reports;
+  k.depth = depth;
+  std::copy(versions, versions + depth, k.versions);
+  return k;
+}
+
+}  // namespace
+
+void set_item_reuse(bool on) noexcept { tls_item_reuse = on; }
+
+const ItemRecord* reusable_item(const PartKey& part, bool in_list, const Span& s) {
+  ParserState& st = parser_state();
+  ItemCache& cache = *st.recovery->items;
+  int versions[4];
+  uint8_t depth = 0;
+  if (!versions_of(st.versions, versions, depth)) return nullptr;
+  const auto it = cache.entries.find(item_key(st, part, in_list, s, versions, depth));
+  if (it == cache.entries.end()) return nullptr;
+  const ItemCache::Entry& e = it->second;
+  // Asked about an offset whose answer changed since: the part is parsed again.
+  if (e.record.asked_end > cache.changed_since(e.born)) return nullptr;
+  const bool collecting = st.furthest.collecting();
+  if (collecting && e.record.touched_end > st.furthest.offset()) return nullptr;
+  st.recovery->asked_end = std::max(st.recovery->asked_end, e.record.asked_end);
+  cache.touched_end = std::max(cache.touched_end, e.record.touched_end);
+  if (!collecting) st.furthest.add(e.record.notes);
+  if (st.reads_at == s.position()) st.reads |= e.record.reads;
+  return &e.record;
+}
+
+ItemMark begin_item() {
+  ParserState& st = parser_state();
+  ItemCache& cache = *st.recovery->items;
+  ItemMark m;
+  m.asked_end = std::exchange(st.recovery->asked_end, 0);
+  m.touched_end = std::exchange(cache.touched_end, 0);
+  // A run that collects keeps nothing: its refusals short of the failure are not noted.
+  m.recording = !st.furthest.collecting() && versions_of(st.versions, m.versions, m.depth);
+  if (m.recording) m.notes = st.furthest.open_scope();
+  return m;
+}
+
+void end_item(const ItemMark& mark, const PartKey& part, bool in_list, const Span& s, uint64_t end,
+              const GuardSet& reads, std::unique_ptr<HeldItem> held) {
+  ParserState& st = parser_state();
+  ItemCache& cache = *st.recovery->items;
+  const uint64_t asked = st.recovery->asked_end;
+  uint64_t touched = std::max({cache.touched_end, asked, end + 1, s.offset + 1});
+  FurthestFailure::Notes notes;
+  if (mark.recording) {
+    notes = st.furthest.close_scope(mark.notes);
+    if (notes.noted) touched = std::max(touched, notes.offset + 1);
+  }
+  st.recovery->asked_end = std::max(mark.asked_end, asked);
+  cache.touched_end = std::max(mark.touched_end, touched);
+  if (!held || !mark.recording) return;
+  // A part that changed the keyword versions (a directive inside it) is parsed again each time.
+  int after[4];
+  uint8_t depth = 0;
+  if (!versions_of(st.versions, after, depth) || depth != mark.depth ||
+      !std::equal(after, after + depth, mark.versions))
+    return;
+  ItemCache::Entry& e = cache.entries[item_key(st, part, in_list, s, mark.versions, mark.depth)];
+  e.held = std::move(held);
+  e.born = cache.changes;
+  e.record = ItemRecord{e.held.get(), asked, touched, notes, reads};
 }
 
 namespace {
@@ -240,11 +407,17 @@ uint64_t with_comma_before(std::string_view text, uint64_t begin) {
   return i > 0 && text[i - 1] == ',' ? i - 1 : begin;
 }
 
+// The table's answers change from offset at on: the parts that asked about it are parsed again.
+void changed(RecoveryTable& table, uint64_t at) {
+  if (table.items) table.items->changed(at);
+}
+
 void add_skip(RecoveryTable& table, uint64_t begin, uint64_t end) {
   // Ranges that meet or overlap become one. A repair mostly lies past every skip made before it: that
   // one is appended, so that a file of many faults does not copy the table at each.
   if (table.skips.empty() || table.skips.back().end < begin) {
     table.skips.push_back({begin, end});
+    changed(table, begin);
     return;
   }
   std::vector<RecoveryTable::Skip> out;
@@ -259,6 +432,7 @@ void add_skip(RecoveryTable& table, uint64_t begin, uint64_t end) {
   out.push_back({begin, end});
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.begin < b.begin; });
   table.skips = std::move(out);
+  changed(table, begin);
 }
 
 void add_insert(RecoveryTable& table, uint64_t offset, std::string_view t) {
@@ -266,11 +440,38 @@ void add_insert(RecoveryTable& table, uint64_t offset, std::string_view t) {
   const auto at = std::upper_bound(table.inserts.begin(), table.inserts.end(), offset,
                                    [](uint64_t o, const RecoveryTable::Insert& i) { return o < i.offset; });
   table.inserts.insert(at, {offset, t});
+  changed(table, offset);
 }
 
 void remove_insert(RecoveryTable& table, uint64_t offset, std::string_view t) {
   std::erase_if(table.inserts, [&](const auto& i) { return i.offset == offset && i.text == t; });
+  changed(table, offset);
 }
+
+// Told of every rule a run enters or finds in the memo table, for the offsets the recovery point being
+// parsed touches; tells the trace in turn.
+class TouchWatch final : public TraceSink {
+ public:
+  explicit TouchWatch(ItemCache& cache) : cache_(cache) {}
+  void enter(RuleId id, uint64_t offset) override {
+    touch(offset);
+    if (TraceSink* t = parser_state().trace) t->enter(id, offset);
+  }
+  void leave_ok(RuleId id, uint64_t offset, uint64_t length) override {
+    if (TraceSink* t = parser_state().trace) t->leave_ok(id, offset, length);
+  }
+  void leave_fail(RuleId id, uint64_t offset, uint64_t failure_offset) override {
+    if (TraceSink* t = parser_state().trace) t->leave_fail(id, offset, failure_offset);
+  }
+  void hit(RuleId id, uint64_t offset, bool node, uint64_t length) override {
+    touch(offset);
+    if (TraceSink* t = parser_state().trace) t->hit(id, offset, node, length);
+  }
+
+ private:
+  void touch(uint64_t offset) noexcept { cache_.touched_end = std::max(cache_.touched_end, offset + 1); }
+  ItemCache& cache_;
+};
 
 // The repair in force for the last failure, to widen where the next run fails no further.
 struct Pending {
@@ -290,6 +491,9 @@ constexpr int kMostInsertsHere = 4;  // missing tokens at one offset, each a dia
 Recovered parse_recovering(Span start, size_t error_limit, const std::function<void()>& restart) {
   const std::string_view text = start.rest;
   RecoveryTable table;
+  ItemCache cache;
+  TouchWatch watch(cache);
+  if (tls_item_reuse) table.items = &cache;
   Recovered out{PResult<SourceText>(fail(start, EntryKind::TextMismatch)), {}};
   ParserState& st = parser_state();
   Pending last;
@@ -302,10 +506,16 @@ Recovered parse_recovering(Span start, size_t error_limit, const std::function<v
     restart();
     st.recovery = &table;
     PResult<SourceText> r = [&] {
+      // The run tells the watch of the rules it enters, for the recovery points that it keeps.
       struct Reset {
         ParserState& st;
-        ~Reset() { st.recovery = nullptr; }
-      } reset{st};
+        TraceSink* events;
+        ~Reset() {
+          st.recovery = nullptr;
+          st.events = events;
+        }
+      } reset{st, st.events};
+      if (table.items) st.events = &watch;
       return ostrel(start);
     }();
     if (r.ok()) {

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <ostrel/nodes.hpp>
@@ -14,6 +18,8 @@
 #include "framework/result.hpp"
 
 namespace ostrel::parser {
+
+struct ItemCache;
 
 // The repairs of one recovering parse: byte ranges of the text that the white space after a token
 // takes as Skipped, and the tokens that a symbol or keyword reads with no length where they are missing.
@@ -29,6 +35,11 @@ struct RecoveryTable {
   };
   std::vector<Skip> skips;
   std::vector<Insert> inserts;
+  // The parts of the parse that a later run may take again (recovery_point), or null.
+  ItemCache* items = nullptr;
+  // One past the furthest offset at which the table was asked about since the innermost recovery point
+  // began (0: none): what the part's result depends on besides its input.
+  mutable uint64_t asked_end = 0;
 };
 
 // The bytes from offset to the end of the skipped range that holds it, 0 where none does.
@@ -44,13 +55,16 @@ bool reads_inserted(const Span& s, std::string_view t) noexcept;
 // that a repair skips as a whole (FurthestFailure::item). `in_list` marks the items of a comma-separated
 // list, whose skipped text ends after the "," that follows the item.
 template <class F>
+auto recovered_item(const F& fn, bool in_list, const Span& s);
+
+template <class F>
 constexpr auto recovery_point(F fn, bool in_list = false) {
   return [fn, in_list](Span s) {
-    FurthestFailure& furthest = parser_state().furthest;
-    const FurthestFailure::Item outer = furthest.item();
-    furthest.set_item({s.offset, in_list});
-    auto r = fn(s);
-    furthest.set_item(outer);
+    ParserState& st = parser_state();
+    const FurthestFailure::Item outer = st.furthest.item();
+    st.furthest.set_item({s.offset, in_list});
+    auto r = st.recovery ? recovered_item(fn, in_list, s) : fn(s);
+    st.furthest.set_item(outer);
     return r;
   };
 }
@@ -80,5 +94,96 @@ struct Recovered {
 // text is skipped. `restart` puts the thread's state back to that of the first parse (the keyword
 // versions) before each run.
 Recovered parse_recovering(Span text, size_t error_limit, const std::function<void()>& restart);
+
+// Whether the runs of a recovering parse on this thread take again the recovery points that an earlier
+// run parsed (on by default). Off, each run parses the whole text: the same trees and repairs, in work
+// that grows with the product of the faults and the text; the tests compare the two.
+void set_item_reuse(bool on) noexcept;
+
+// ---- Recovery points taken again ---------------------------------------------------------------------
+//
+// A run of the recovering parse after a repair gives, for a recovery point whose input and state are
+// those of an earlier run, the earlier result wherever that result asked the table nothing at or past
+// the first offset where the table's answers changed since: a part's result depends on the text from its
+// input, its state (the span with its guard record, the directive and cut depths, the keyword versions)
+// and the table's answers alone. Its other effects come with it: its refusals (the furthest and the
+// recovery point in force there), the guard flags it tested at its own position, and what it asked the
+// table. A run that collects what was tried at the failure takes again only the parts that touched
+// nothing at that offset or past it (no rule entered or found, no refusal, no question there), which
+// add nothing to the set.
+
+// A part function's identity: its type and its bytes (the parts captured by value).
+struct PartKey {
+  const void* type = nullptr;
+  uint64_t bytes[2] = {0, 0};
+  bool operator==(const PartKey&) const = default;
+};
+template <class F>
+inline constexpr char kPartType = 0;
+template <class F>
+constexpr bool kPartKeyed = std::is_trivially_copyable_v<F> && sizeof(F) <= 16;
+
+struct HeldItem {
+  virtual ~HeldItem() = default;
+};
+template <class R>
+struct HeldItemOf final : HeldItem {
+  explicit HeldItemOf(R r) : result(std::move(r)) {}
+  R result;
+};
+
+// What a recovery point's earlier result is kept with.
+struct ItemRecord {
+  const HeldItem* held = nullptr;  // the result, null when the part is to be parsed
+  uint64_t asked_end = 0;          // as RecoveryTable::asked_end
+  uint64_t touched_end = 0;        // one past the furthest offset the part entered a rule at, found a
+                                   // result at, noted a refusal at, asked the table about or reached
+  FurthestFailure::Notes notes;
+  GuardSet reads;
+};
+
+// The part at s: the earlier result where it may be taken again (given back with its effects), else
+// null. While a part is parsed, begin_item and end_item keep its effects apart from those around it.
+const ItemRecord* reusable_item(const PartKey& part, bool in_list, const Span& s);
+struct ItemMark {
+  uint64_t asked_end = 0;
+  uint64_t touched_end = 0;
+  FurthestFailure::Notes notes;
+  int versions[4] = {0, 0, 0, 0};  // the keyword versions at the part's input, the innermost last
+  uint8_t depth = 0;               // how many; a deeper stack is not kept
+  bool recording = false;          // the part's result is to be kept
+};
+ItemMark begin_item();
+// Ends the part begun with mark; keeps its result where held is not null (taking it).
+void end_item(const ItemMark& mark, const PartKey& part, bool in_list, const Span& s, uint64_t end,
+              const GuardSet& reads, std::unique_ptr<HeldItem> held);
+
+template <class F>
+auto recovered_item(const F& fn, bool in_list, const Span& s) {
+  using R = decltype(fn(s));
+  if constexpr (!kPartKeyed<F>) {
+    return fn(s);
+  } else {
+    PartKey part{&kPartType<F>, {0, 0}};
+    if constexpr (!std::is_empty_v<F>) std::memcpy(part.bytes, &fn, sizeof(F));
+    ParserState& st = parser_state();
+    if (!st.recovery->items) return fn(s);
+    if (const ItemRecord* r = reusable_item(part, in_list, s))
+      return static_cast<const HeldItemOf<R>*>(r->held)->result;
+    const ItemMark mark = begin_item();
+    GuardSet reads;
+    R r = [&] {
+      GuardReads scope(st, s.position());
+      R q = fn(s);
+      reads = scope.reads();
+      return q;
+    }();
+    // The depth limit follows the stack of the call, not the input: never kept.
+    const bool keep = mark.recording && (r.ok() || r.recoverable());
+    end_item(mark, part, in_list, s, r.ok() ? r.rest().offset : s.offset, reads,
+             keep ? std::make_unique<HeldItemOf<R>>(r) : nullptr);
+    return r;
+  }
+}
 
 }  // namespace ostrel::parser
