@@ -68,12 +68,13 @@ struct ItemKey {
   bool in_directive = false;
   bool in_cut = false;
   bool full_reports = false;
+  bool list = false;  // the repetition of the part from there, not the part alone
   uint8_t depth = 0;
   int versions[4] = {0, 0, 0, 0};
   bool operator==(const ItemKey& o) const noexcept {
     return part == o.part && rest == o.rest && size == o.size && offset == o.offset && line == o.line &&
            info == o.info && in_list == o.in_list && in_directive == o.in_directive && in_cut == o.in_cut &&
-           full_reports == o.full_reports && depth == o.depth &&
+           full_reports == o.full_reports && list == o.list && depth == o.depth &&
            std::equal(versions, versions + depth, o.versions);
   }
 };
@@ -97,6 +98,23 @@ bool versions_of(const std::vector<int>& stack, int (&out)[4], uint8_t& depth) n
 
 }  // namespace
 
+// An item of a list after those taken again, as the list records it: the span after it, and the effects
+// of the items up to it together.
+struct ListStep {
+  Span rest;
+  uint64_t asked_end = 0;
+  uint64_t touched_end = 0;
+  FurthestFailure::Notes notes;
+};
+
+struct ListRecord {
+  std::unique_ptr<HeldItem> held;  // the items, a HeldItemOf<Vec<T>>
+  uint64_t born = 0;               // the number of changes of the table when its steps last held
+  std::vector<ListStep> steps;     // the items whose effects are known, a prefix of held's
+  GuardSet reads;                  // those the first item tested at its own position
+  bool busy = false;               // a repetition is reading the list
+};
+
 // The results of the recovery points of a recovering parse, kept across its runs, and the changes of the
 // table since each was made.
 struct ItemCache {
@@ -106,6 +124,16 @@ struct ItemCache {
     std::unique_ptr<HeldItem> held;
   };
   std::unordered_map<ItemKey, Entry, ItemKeyHash> entries;
+  std::unordered_map<ItemKey, ListRecord, ItemKeyHash> lists;
+  // The effects of the last recovery point read, for the list around it; recorded false where they are
+  // not known in full (a run that collects, a part that changed the keyword versions).
+  struct Effects {
+    bool recorded = false;
+    uint64_t asked_end = 0;
+    uint64_t touched_end = 0;
+    FurthestFailure::Notes notes;
+    GuardSet reads;
+  } last;
   uint64_t changes = 0;
   // (change number, offset) of the changes whose offset is below that of every later one: the least
   // offset changed after change n is that of the first pair numbered above n.
@@ -129,8 +157,9 @@ struct ItemCache {
 namespace {
 
 ItemKey item_key(const ParserState& st, const PartKey& part, bool in_list, const Span& s,
-                 const int (&versions)[4], uint8_t depth) {
+                 const int (&versions)[4], uint8_t depth, bool list = false) {
   ItemKey k;
+  k.list = list;
   k.part = part;
   k.rest = s.rest.data();
   k.size = s.rest.size();
@@ -159,14 +188,19 @@ const ItemRecord* reusable_item(const PartKey& part, bool in_list, const Span& s
   const auto it = cache.entries.find(item_key(st, part, in_list, s, versions, depth));
   if (it == cache.entries.end()) return nullptr;
   const ItemCache::Entry& e = it->second;
-  // Asked about an offset whose answer changed since: the part is parsed again.
-  if (e.record.asked_end > cache.changed_since(e.born)) return nullptr;
+  // Asked about an offset whose answer changed since: the part is parsed again, and its nodes go, so
+  // that the lists they hold are their records' alone and grow in place.
+  if (e.record.asked_end > cache.changed_since(e.born)) {
+    cache.entries.erase(it);
+    return nullptr;
+  }
   const bool collecting = st.furthest.collecting();
   if (collecting && e.record.touched_end > st.furthest.offset()) return nullptr;
   st.recovery->asked_end = std::max(st.recovery->asked_end, e.record.asked_end);
   cache.touched_end = std::max(cache.touched_end, e.record.touched_end);
   if (!collecting) st.furthest.add(e.record.notes);
   if (st.reads_at == s.position()) st.reads |= e.record.reads;
+  cache.last = {!collecting, e.record.asked_end, e.record.touched_end, e.record.notes, e.record.reads};
   return &e.record;
 }
 
@@ -195,17 +229,91 @@ void end_item(const ItemMark& mark, const PartKey& part, bool in_list, const Spa
   }
   st.recovery->asked_end = std::max(mark.asked_end, asked);
   cache.touched_end = std::max(mark.touched_end, touched);
-  if (!held || !mark.recording) return;
   // A part that changed the keyword versions (a directive inside it) is parsed again each time.
   int after[4];
   uint8_t depth = 0;
-  if (!versions_of(st.versions, after, depth) || depth != mark.depth ||
-      !std::equal(after, after + depth, mark.versions))
-    return;
+  const bool same_versions = versions_of(st.versions, after, depth) && depth == mark.depth &&
+                             std::equal(after, after + depth, mark.versions);
+  cache.last = {mark.recording && same_versions, asked, touched, notes, reads};
+  if (!held || !mark.recording || !same_versions) return;
   ItemCache::Entry& e = cache.entries[item_key(st, part, in_list, s, mark.versions, mark.depth)];
   e.held = std::move(held);
   e.born = cache.changes;
   e.record = ItemRecord{e.held.get(), asked, touched, notes, reads};
+}
+
+HeldItem* resume_list(const PartKey& part, bool in_list, const Span& s, ListResume& resume) {
+  ParserState& st = parser_state();
+  ItemCache& cache = *st.recovery->items;
+  int versions[4];
+  uint8_t depth = 0;
+  if (!versions_of(st.versions, versions, depth)) return nullptr;
+  ListRecord& rec = cache.lists[item_key(st, part, in_list, s, versions, depth, true)];
+  // The same list read inside itself is read item by item.
+  if (rec.busy) return nullptr;
+  rec.busy = true;
+  resume.record = &rec;
+  const bool collecting = st.furthest.collecting();
+  resume.recording = !collecting;
+  if (!rec.held) {
+    rec.steps.clear();
+    return nullptr;
+  }
+  // The prefixes' effects only grow along the list: the items taken again are those before the first
+  // that asked about an offset whose answer changed since (or, while collecting, touched the failure).
+  const uint64_t changed = cache.changed_since(rec.born);
+  auto end = std::upper_bound(rec.steps.begin(), rec.steps.end(), changed,
+                              [](uint64_t c, const ListStep& k) { return c < k.asked_end; });
+  if (collecting) {
+    const uint64_t target = st.furthest.offset();
+    end = std::upper_bound(rec.steps.begin(), end, target,
+                           [](uint64_t t, const ListStep& k) { return t < k.touched_end; });
+  }
+  rec.steps.erase(end, rec.steps.end());
+  if (rec.steps.empty()) return nullptr;
+  const ListStep& last = rec.steps.back();
+  st.recovery->asked_end = std::max(st.recovery->asked_end, last.asked_end);
+  cache.touched_end = std::max(cache.touched_end, last.touched_end);
+  if (!collecting) st.furthest.add(last.notes);
+  if (st.reads_at == s.position()) st.reads |= rec.reads;
+  resume.count = rec.steps.size();
+  resume.rest = last.rest;
+  return rec.held.get();
+}
+
+void list_item_read(ListResume& resume, const Span& rest) {
+  if (!resume.record || !resume.recording) return;
+  const ItemCache::Effects& e = parser_state().recovery->items->last;
+  if (!e.recorded) {
+    resume.recording = false;
+    return;
+  }
+  std::vector<ListStep>& steps = resume.record->steps;
+  ListStep step{rest, e.asked_end, e.touched_end, e.notes};
+  if (steps.empty()) {
+    resume.record->reads = e.reads;
+  } else {
+    const ListStep& before = steps.back();
+    step.asked_end = std::max(step.asked_end, before.asked_end);
+    step.touched_end = std::max(step.touched_end, before.touched_end);
+    // As noting the refusals in turn: the earlier of two at the same offset stands.
+    if (before.notes.noted && (!step.notes.noted || before.notes.offset >= step.notes.offset))
+      step.notes = before.notes;
+  }
+  steps.push_back(step);
+}
+
+void end_list(ListResume& resume, std::unique_ptr<HeldItem> items) {
+  ListRecord* rec = resume.record;
+  if (!rec) return;
+  rec->busy = false;
+  if (!items) {
+    rec->held.reset();
+    rec->steps.clear();
+    return;
+  }
+  rec->held = std::move(items);
+  rec->born = parser_state().recovery->items->changes;
 }
 
 namespace {

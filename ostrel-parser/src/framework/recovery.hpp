@@ -16,6 +16,7 @@
 
 #include "framework/memo.hpp"
 #include "framework/result.hpp"
+#include "framework/rule.hpp"
 
 namespace ostrel::parser {
 
@@ -58,15 +59,22 @@ template <class F>
 auto recovered_item(const F& fn, bool in_list, const Span& s);
 
 template <class F>
-constexpr auto recovery_point(F fn, bool in_list = false) {
-  return [fn, in_list](Span s) {
+struct RecoveryPoint {
+  F fn;
+  bool in_list = false;
+  auto operator()(Span s) const {
     ParserState& st = parser_state();
     const FurthestFailure::Item outer = st.furthest.item();
     st.furthest.set_item({s.offset, in_list});
     auto r = st.recovery ? recovered_item(fn, in_list, s) : fn(s);
     st.furthest.set_item(outer);
     return r;
-  };
+  }
+};
+
+template <class F>
+constexpr RecoveryPoint<F> recovery_point(F fn, bool in_list = false) {
+  return {fn, in_list};
 }
 template <class F>
 constexpr auto recovery_element(F fn) {
@@ -159,13 +167,19 @@ void end_item(const ItemMark& mark, const PartKey& part, bool in_list, const Spa
               const GuardSet& reads, std::unique_ptr<HeldItem> held);
 
 template <class F>
+PartKey part_key(const F& fn) noexcept {
+  PartKey part{&kPartType<F>, {0, 0}};
+  if constexpr (!std::is_empty_v<F>) std::memcpy(part.bytes, &fn, sizeof(F));
+  return part;
+}
+
+template <class F>
 auto recovered_item(const F& fn, bool in_list, const Span& s) {
   using R = decltype(fn(s));
   if constexpr (!kPartKeyed<F>) {
     return fn(s);
   } else {
-    PartKey part{&kPartType<F>, {0, 0}};
-    if constexpr (!std::is_empty_v<F>) std::memcpy(part.bytes, &fn, sizeof(F));
+    const PartKey part = part_key(fn);
     ParserState& st = parser_state();
     if (!st.recovery->items) return fn(s);
     if (const ItemRecord* r = reusable_item(part, in_list, s))
@@ -184,6 +198,78 @@ auto recovered_item(const F& fn, bool in_list, const Span& s) {
              keep ? std::make_unique<HeldItemOf<R>>(r) : nullptr);
     return r;
   }
+}
+
+}  // namespace ostrel::parser
+
+namespace ostrel::parser {
+
+// ---- Lists of recovery points taken again ------------------------------------------------------------
+//
+// A repetition of a recovery point begins, in a later run, after the items of an earlier run's list at
+// the same input and state that it may take again (each as reusable_item says, in order), with their
+// effects, and reads on from there: a run after a repair costs what lies past the repaired item, not
+// the items before it.
+
+struct ListRecord;
+struct ListResume {
+  ListRecord* record = nullptr;  // the list's record, null where none is kept
+  size_t count = 0;              // the items taken again
+  Span rest;                     // the input after them
+  bool recording = false;        // the items read go on being recorded
+};
+// The earlier run's items (a HeldItemOf<Vec<T>>) where some may be taken again, with their count and
+// the span after them in resume and their effects given; else null.
+HeldItem* resume_list(const PartKey& part, bool in_list, const Span& s, ListResume& resume);
+// An item read after those taken again, ending at rest.
+void list_item_read(ListResume& resume, const Span& rest);
+// The list's end: its items are kept (null: the list failed, nothing is).
+void end_list(ListResume& resume, std::unique_ptr<HeldItem> items);
+
+// The first n items of v, in v's cell where v holds it alone.
+template <class T>
+Vec<T> prefix_of(Vec<T> v, size_t n) {
+  auto& m = v.mut();
+  m.reserve(m.size() + 1);  // a cell of exact room moves once, so that each pop is in place
+  while (m.size() > n) m.pop_back();
+  return v;
+}
+
+template <class T, class F>
+bool recovery_many_part(Span& s, Vec<T>& out, const RecoveryPoint<F>& fn, Failure& f) {
+  Vec<T> items;
+  ListResume resume;
+  if constexpr (kPartKeyed<F>) {
+    if (parser_state().recovery->items) {
+      if (HeldItem* held = resume_list(part_key(fn.fn), fn.in_list, s, resume)) {
+        Vec<T>& had = static_cast<HeldItemOf<Vec<T>>*>(held)->result;
+        items = resume.count == had.size() ? had : prefix_of(std::move(had), resume.count);
+        s = resume.rest;
+      }
+    }
+  }
+  for (;;) {
+    auto r = fn(s);
+    if (!r.ok()) {
+      if (!r.recoverable()) {
+        end_list(resume, nullptr);
+        f = r.take_failure();
+        return false;
+      }
+      break;
+    }
+    if (r.rest().offset == s.offset) {
+      end_list(resume, nullptr);
+      f = fail(s, EntryKind::ZeroOrMore);
+      return false;
+    }
+    s = r.rest();
+    items.push_back(r.take_node());
+    list_item_read(resume, s);
+  }
+  if (resume.record) end_list(resume, std::make_unique<HeldItemOf<Vec<T>>>(items));
+  out = std::move(items);
+  return true;
 }
 
 }  // namespace ostrel::parser
