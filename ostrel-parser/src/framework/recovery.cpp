@@ -2,6 +2,7 @@
 #include "framework/recovery.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <unordered_map>
 #include <utility>
@@ -19,10 +20,26 @@ void asked(const RecoveryTable& table, uint64_t offset) noexcept {
 
 uint64_t skipped_at(const RecoveryTable& table, uint64_t offset) noexcept {
   asked(table, offset);
-  // The first range that ends after offset; it holds offset where it begins at or before it.
-  const auto it = std::upper_bound(table.skips.begin(), table.skips.end(), offset,
-                                   [](uint64_t o, const RecoveryTable::Skip& k) { return o < k.end; });
-  return it != table.skips.end() && it->begin <= offset ? it->end - offset : 0;
+  // The first range that ends after offset; it holds offset where it begins at or before it. The white
+  // space after a token asks about each piece in turn: the range found last, or the one after it, is
+  // mostly the one.
+  const std::vector<RecoveryTable::Skip>& k = table.skips;
+  const auto first_ending_after = [&](size_t i) {
+    return i < k.size() && k[i].end > offset && (i == 0 || k[i - 1].end <= offset);
+  };
+  size_t i = table.skip_cursor;
+  if (!first_ending_after(i)) {
+    if (first_ending_after(i + 1)) {
+      ++i;
+    } else {
+      i = static_cast<size_t>(
+          std::upper_bound(k.begin(), k.end(), offset,
+                           [](uint64_t o, const RecoveryTable::Skip& r) { return o < r.end; }) -
+          k.begin());
+    }
+  }
+  table.skip_cursor = i;
+  return i < k.size() && k[i].begin <= offset ? k[i].end - offset : 0;
 }
 
 bool inserts_at(const RecoveryTable& table, uint64_t offset) noexcept {
@@ -54,7 +71,7 @@ bool may_read_inserted(const Span& s) noexcept {
 
 namespace {
 
-thread_local bool tls_item_reuse = true;
+std::atomic<bool> g_item_reuse{true};
 
 // A recovery point's input and state: what its result depends on besides the table's answers.
 struct ItemKey {
@@ -139,6 +156,11 @@ struct ItemCache {
   // offset changed after change n is that of the first pair numbered above n.
   std::vector<std::pair<uint64_t, uint64_t>> least;
   uint64_t touched_end = 0;  // as ItemRecord::touched_end, for the innermost part being parsed
+  // The order of the memo entries stored by a run that records: each place's stamp, and the first stamp
+  // of the innermost part being recorded (entries stamped before it are refused to it).
+  std::vector<uint64_t> stamps;
+  uint64_t next_stamp = 1;
+  uint64_t part_stamp = 0;
 
   void changed(uint64_t at) {
     ++changes;
@@ -177,7 +199,20 @@ ItemKey item_key(const ParserState& st, const PartKey& part, bool in_list, const
 
 }  // namespace
 
-void set_item_reuse(bool on) noexcept { tls_item_reuse = on; }
+void set_item_reuse(bool on) noexcept { g_item_reuse = on; }
+
+void memo_stored(uint32_t place, uint32_t bound) {
+  ItemCache* cache = parser_state().recovery->items;
+  if (!cache || parser_state().furthest.collecting()) return;
+  if (cache->stamps.size() != bound) cache->stamps.assign(bound, 0);
+  cache->stamps[place] = cache->next_stamp++;
+}
+
+bool memo_hit_admitted(uint32_t place) noexcept {
+  const ItemCache* cache = parser_state().recovery->items;
+  if (!cache || parser_state().furthest.collecting() || cache->part_stamp == 0) return true;
+  return place < cache->stamps.size() && cache->stamps[place] >= cache->part_stamp;
+}
 
 const ItemRecord* reusable_item(const PartKey& part, bool in_list, const Span& s) {
   ParserState& st = parser_state();
@@ -212,7 +247,11 @@ ItemMark begin_item() {
   m.touched_end = std::exchange(cache.touched_end, 0);
   // A run that collects keeps nothing: its refusals short of the failure are not noted.
   m.recording = !st.furthest.collecting() && versions_of(st.versions, m.versions, m.depth);
-  if (m.recording) m.notes = st.furthest.open_scope();
+  m.stamp = cache.part_stamp;
+  if (m.recording) {
+    m.notes = st.furthest.open_scope();
+    cache.part_stamp = cache.next_stamp;
+  }
   return m;
 }
 
@@ -223,6 +262,7 @@ void end_item(const ItemMark& mark, const PartKey& part, bool in_list, const Spa
   const uint64_t asked = st.recovery->asked_end;
   uint64_t touched = std::max({cache.touched_end, asked, end + 1, s.offset + 1});
   FurthestFailure::Notes notes;
+  cache.part_stamp = mark.stamp;
   if (mark.recording) {
     notes = st.furthest.close_scope(mark.notes);
     if (notes.noted) touched = std::max(touched, notes.offset + 1);
@@ -601,7 +641,7 @@ Recovered parse_recovering(Span start, size_t error_limit, const std::function<v
   RecoveryTable table;
   ItemCache cache;
   TouchWatch watch(cache);
-  if (tls_item_reuse) table.items = &cache;
+  if (g_item_reuse) table.items = &cache;
   Recovered out{PResult<SourceText>(fail(start, EntryKind::TextMismatch)), {}};
   ParserState& st = parser_state();
   Pending last;

@@ -41,6 +41,7 @@ struct RecoveryTable {
   // One past the furthest offset at which the table was asked about since the innermost recovery point
   // began (0: none): what the part's result depends on besides its input.
   mutable uint64_t asked_end = 0;
+  mutable size_t skip_cursor = 0;  // the skipped range found last
 };
 
 // The bytes from offset to the end of the skipped range that holds it, 0 where none does.
@@ -103,7 +104,7 @@ struct Recovered {
 // versions) before each run.
 Recovered parse_recovering(Span text, size_t error_limit, const std::function<void()>& restart);
 
-// Whether the runs of a recovering parse on this thread take again the recovery points that an earlier
+// Whether the runs of the recovering parses of this process take again the recovery points that an earlier
 // run parsed (on by default). Off, each run parses the whole text: the same trees and repairs, in work
 // that grows with the product of the faults and the text; the tests compare the two.
 void set_item_reuse(bool on) noexcept;
@@ -119,6 +120,13 @@ void set_item_reuse(bool on) noexcept;
 // table. A run that collects what was tried at the failure takes again only the parts that touched
 // nothing at that offset or past it (no rule entered or found, no refusal, no question there), which
 // add nothing to the set.
+
+// A part parses as if alone: in a run that records, a rule inside it takes no memo entry stored before
+// the part began, so that what the part asked and refused is what its own rules did. memo_stored tells of
+// the entry the table stores next at place (of a table of that bound), memo_hit_admitted whether the
+// entry at place may serve the innermost part being recorded.
+void memo_stored(uint32_t place, uint32_t bound);
+bool memo_hit_admitted(uint32_t place) noexcept;
 
 // A part function's identity: its type and its bytes (the parts captured by value).
 struct PartKey {
@@ -154,6 +162,7 @@ struct ItemRecord {
 // null. While a part is parsed, begin_item and end_item keep its effects apart from those around it.
 const ItemRecord* reusable_item(const PartKey& part, bool in_list, const Span& s);
 struct ItemMark {
+  uint64_t stamp = 0;  // the innermost recorded part's first stamp, of the part around
   uint64_t asked_end = 0;
   uint64_t touched_end = 0;
   FurthestFailure::Notes notes;
