@@ -98,10 +98,18 @@ std::string with_faults(uint32_t seed, int faults) {
     if (end == at && at < text.size()) ++end;
     const std::string token = text.substr(at, end - at);
     switch (next(seed) % 4) {
-      case 0: text.erase(at, end - at); break;
-      case 1: text.insert(at, token + " "); break;
-      case 2: text.replace(at, end - at, kStray[next(seed) % std::size(kStray)]); break;
-      default: text.insert(at, std::string(kStray[next(seed) % std::size(kStray)]) + " "); break;
+      case 0:
+        text.erase(at, end - at);
+        break;
+      case 1:
+        text.insert(at, token + " ");
+        break;
+      case 2:
+        text.replace(at, end - at, kStray[next(seed) % std::size(kStray)]);
+        break;
+      default:
+        text.insert(at, std::string(kStray[next(seed) % std::size(kStray)]) + " ");
+        break;
     }
   }
   return text;
@@ -175,6 +183,7 @@ const FaultShape kShapes[] = {
     {"broken statements", "module m;\ninitial begin\n", "  x = 1;\n  x = ;\n", "end\nendmodule\n"},
     {"broken module items", "module m;\n", "  wire w;\n  wire = 1;\n", "endmodule\n"},
     {"broken class items", "class c;\n", "  int a;\n  int = 1;\n", "endclass\n"},
+    {"design units with a broken item", "", "module a;\nendmodule\nmodule b;\n  wire = 1;\nendmodule\n", ""},
     {"broken case items", "module m;\nalways_comb case (s)\n", "  1: y = 1;\n  2: y = ;\n",
      "endcase\nendmodule\n"},
 };

@@ -85,7 +85,7 @@ struct ItemKey {
   bool in_directive = false;
   bool in_cut = false;
   bool full_reports = false;
-  bool list = false;  // the repetition of the part from there, not the part alone
+  uint8_t list = 0;  // the kind of repetition of the part from there (ListKind), 0: the part alone
   uint8_t depth = 0;
   int versions[4] = {0, 0, 0, 0};
   bool operator==(const ItemKey& o) const noexcept {
@@ -179,7 +179,7 @@ struct ItemCache {
 namespace {
 
 ItemKey item_key(const ParserState& st, const PartKey& part, bool in_list, const Span& s,
-                 const int (&versions)[4], uint8_t depth, bool list = false) {
+                 const int (&versions)[4], uint8_t depth, uint8_t list = 0) {
   ItemKey k;
   k.list = list;
   k.part = part;
@@ -282,13 +282,13 @@ void end_item(const ItemMark& mark, const PartKey& part, bool in_list, const Spa
   e.record = ItemRecord{e.held.get(), asked, touched, notes, reads};
 }
 
-HeldItem* resume_list(const PartKey& part, bool in_list, const Span& s, ListResume& resume) {
+HeldItem* resume_list(const PartKey& part, bool in_list, const Span& s, ListResume& resume, ListKind kind) {
   ParserState& st = parser_state();
   ItemCache& cache = *st.recovery->items;
   int versions[4];
   uint8_t depth = 0;
   if (!versions_of(st.versions, versions, depth)) return nullptr;
-  ListRecord& rec = cache.lists[item_key(st, part, in_list, s, versions, depth, true)];
+  ListRecord& rec = cache.lists[item_key(st, part, in_list, s, versions, depth, static_cast<uint8_t>(kind))];
   // The same list read inside itself is read item by item.
   if (rec.busy) return nullptr;
   rec.busy = true;
@@ -321,6 +321,27 @@ HeldItem* resume_list(const PartKey& part, bool in_list, const Span& s, ListResu
   return rec.held.get();
 }
 
+namespace {
+// The notes of a part after those of the parts before it, as noting them in turn gives: the earlier of
+// two at the same offset stands.
+FurthestFailure::Notes then(const FurthestFailure::Notes& before, const FurthestFailure::Notes& after) {
+  return before.noted && (!after.noted || before.offset >= after.offset) ? before : after;
+}
+}  // namespace
+
+void list_check_read(ListResume& resume) {
+  const ItemCache::Effects& e = parser_state().recovery->items->last;
+  if (!e.recorded) {
+    resume.recording = false;
+    return;
+  }
+  resume.checked = true;
+  resume.check_asked_end = e.asked_end;
+  resume.check_touched_end = e.touched_end;
+  resume.check_notes = e.notes;
+  resume.check_reads = e.reads;
+}
+
 void list_item_read(ListResume& resume, const Span& rest) {
   if (!resume.record || !resume.recording) return;
   const ItemCache::Effects& e = parser_state().recovery->items->last;
@@ -330,15 +351,20 @@ void list_item_read(ListResume& resume, const Span& rest) {
   }
   std::vector<ListStep>& steps = resume.record->steps;
   ListStep step{rest, e.asked_end, e.touched_end, e.notes};
+  GuardSet reads = e.reads;
+  if (std::exchange(resume.checked, false)) {
+    step.asked_end = std::max(step.asked_end, resume.check_asked_end);
+    step.touched_end = std::max(step.touched_end, resume.check_touched_end);
+    step.notes = then(resume.check_notes, step.notes);
+    reads |= resume.check_reads;
+  }
   if (steps.empty()) {
-    resume.record->reads = e.reads;
+    resume.record->reads = reads;
   } else {
     const ListStep& before = steps.back();
     step.asked_end = std::max(step.asked_end, before.asked_end);
     step.touched_end = std::max(step.touched_end, before.touched_end);
-    // As noting the refusals in turn: the earlier of two at the same offset stands.
-    if (before.notes.noted && (!step.notes.noted || before.notes.offset >= step.notes.offset))
-      step.notes = before.notes;
+    step.notes = then(before.notes, step.notes);
   }
   steps.push_back(step);
 }

@@ -226,10 +226,21 @@ struct ListResume {
   size_t count = 0;              // the items taken again
   Span rest;                     // the input after them
   bool recording = false;        // the items read go on being recorded
+  // The effects of the terminator tried before the next item (repeat_until), which its step takes.
+  bool checked = false;
+  uint64_t check_asked_end = 0;
+  uint64_t check_touched_end = 0;
+  FurthestFailure::Notes check_notes;
+  GuardSet check_reads;
 };
+// The kinds of repetition, whose lists are kept apart.
+enum class ListKind : uint8_t { kMany = 1, kUntil = 2 };
 // The earlier run's items (a HeldItemOf<Vec<T>>) where some may be taken again, with their count and
 // the span after them in resume and their effects given; else null.
-HeldItem* resume_list(const PartKey& part, bool in_list, const Span& s, ListResume& resume);
+HeldItem* resume_list(const PartKey& part, bool in_list, const Span& s, ListResume& resume,
+                      ListKind kind = ListKind::kMany);
+// The terminator tried before the next item, its effects those of the last part read.
+void list_check_read(ListResume& resume);
 // An item read after those taken again, ending at rest.
 void list_item_read(ListResume& resume, const Span& rest);
 // The list's end: its items are kept (null: the list failed, nothing is).
@@ -279,6 +290,77 @@ bool recovery_many_part(Span& s, Vec<T>& out, const RecoveryPoint<F>& fn, Failur
   if (resume.record) end_list(resume, std::make_unique<HeldItemOf<Vec<T>>>(items));
   out = std::move(items);
   return true;
+}
+
+// The terminator of a repeat_until at s, its effects kept for the step of the item after it.
+template <class G>
+auto checked_end(const G& end, const Span& s, ListResume& resume) {
+  if (!resume.record || !resume.recording) return end(s);
+  ParserState& st = parser_state();
+  const ItemMark mark = begin_item();
+  GuardSet reads;
+  auto e = [&] {
+    GuardReads scope(st, s.position());
+    auto q = end(s);
+    reads = scope.reads();
+    return q;
+  }();
+  end_item(mark, PartKey{}, false, s, e.ok() ? e.rest().offset : s.offset, reads, nullptr);
+  list_check_read(resume);
+  return e;
+}
+
+template <class F, class G>
+PResult<Tuple<Vec<node_of<RecoveryPoint<F>>>, node_of<G>>> recovery_repeat_until(Span s,
+                                                                                 const RecoveryPoint<F>& item,
+                                                                                 const G& end) {
+  using T = node_of<RecoveryPoint<F>>;
+  using R = Tuple<Vec<T>, node_of<G>>;
+  Vec<T> items;
+  ListResume resume;
+  if constexpr (kPartKeyed<F> && kPartKeyed<G> && sizeof(F) <= 8 && sizeof(G) <= 8) {
+    if (parser_state().recovery->items) {
+      PartKey part{&kPartType<R>, {0, 0}};
+      if constexpr (!std::is_empty_v<F>) std::memcpy(&part.bytes[0], &item.fn, sizeof(F));
+      if constexpr (!std::is_empty_v<G>) std::memcpy(&part.bytes[1], &end, sizeof(G));
+      if (HeldItem* held = resume_list(part, item.in_list, s, resume, ListKind::kUntil)) {
+        Vec<T>& had = static_cast<HeldItemOf<Vec<T>>*>(held)->result;
+        items = resume.count == had.size() ? had : prefix_of(std::move(had), resume.count);
+        s = resume.rest;
+      }
+    }
+  }
+  // The items read are kept whether or not the repetition ends well: a later run reads on after them.
+  const auto keep = [&] {
+    if (resume.record) end_list(resume, std::make_unique<HeldItemOf<Vec<T>>>(items));
+  };
+  for (;;) {
+    auto e = checked_end(end, s, resume);
+    if (e.ok()) {
+      keep();
+      return ok(e.rest(), R{std::move(items), e.take_node()});
+    }
+    if (!e.recoverable()) {
+      end_list(resume, nullptr);
+      return e.take_failure();
+    }
+    auto r = item(s);
+    if (!r.ok()) {
+      if (!r.recoverable()) {
+        end_list(resume, nullptr);
+        return r.take_failure();
+      }
+      keep();
+      return r.take_failure().with(s, EntryKind::RepeatUntil);
+    }
+    if (r.rest().offset == s.offset) {
+      end_list(resume, nullptr);
+      return fail(r.rest(), EntryKind::RepeatUntil);
+    }
+    s = r.rest();
+    items.push_back(r.take_node());
+    list_item_read(resume, s);
+  }
 }
 
 }  // namespace ostrel::parser

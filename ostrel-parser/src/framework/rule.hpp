@@ -123,12 +123,6 @@ bool opt_part(Span& s, Opt<T>& out, F&& fn, Failure& f) {
   return false;
 }
 
-template <class F>
-struct RecoveryPoint;
-template <class F>
-constexpr bool kIsRecoveryPoint = false;
-template <class F>
-constexpr bool kIsRecoveryPoint<RecoveryPoint<F>> = true;
 template <class T, class F>
 bool recovery_many_part(Span& s, Vec<T>& out, const RecoveryPoint<F>& fn, Failure& f);
 
