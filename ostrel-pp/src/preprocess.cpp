@@ -157,6 +157,17 @@ uint64_t end_of(RefNode node) {
   return end;
 }
 
+// The end of a token record with the white space it holds: end_of without a walk of the node where its
+// last piece is a run of blanks or a comment.
+template <class Token>
+uint64_t token_end(const Token& t) {
+  if (t.ws.empty()) return t.loc.offset + t.loc.len;
+  const WhiteSpace& last = t.ws.back();
+  const Locate* l = last.get_if<WhiteSpace::Space>();
+  if (const ostrel::Comment* c = l ? nullptr : last.get_if<WhiteSpace::Comment>()) l = &c->loc;
+  return l ? l->offset + l->len : end_of(RefNode(last));
+}
+
 // A path as a string literal: a backslash before each backslash and double quote, and the control
 // characters that would end or break the literal escaped.
 std::string string_literal(const fs::path& p) {
@@ -409,6 +420,12 @@ class DesignNesting {
 
 namespace {
 
+// Where a token of a directive ends (`token`) and where the white space it holds ends (`end`).
+struct TokenEnds {
+  uint64_t token;
+  uint64_t end;
+};
+
 // One piece of an expansion's text as the walk acts on it: a run of plain text, a macro use, or a block
 // comment that holds no line end (white space between the words around it).
 struct Scanned {
@@ -460,6 +477,7 @@ std::optional<uint64_t> scan_use(std::string_view text, uint64_t p, uint64_t end
   if (e < end && text[e] == '(') {
     // "(" and each "," hold the white space after them; the actuals are the argument texts between.
     std::optional<uint64_t> q = skip_white_space(text, e + 1, end);
+    u.actuals.reserve(4);  // macros have few formals: one allocation
     while (q) {
       const uint64_t n = parser::argument_length(text.substr(*q, end - *q));
       u.actuals.push_back(text.substr(*q, n));
@@ -533,7 +551,7 @@ bool scan_expansion(std::string_view text, uint64_t begin, uint64_t end, uint32_
 // those lists and into the group each conditional takes, and nowhere else.
 class Walker {
  public:
-  Walker(std::string_view text, const fs::path& path, Defines defines, const Context& ctx)
+  Walker(std::string_view text, const fs::path& path, Defines&& defines, const Context& ctx)
       : text_(text),
         path_(path),
         ctx_(ctx),
@@ -553,6 +571,8 @@ class Walker {
       }
     }
     if (ctx.lead && *ctx.lead) {
+      // Room for the entries of the uses after it, as many as most expansions that need a walk hold.
+      plain_expansions_.reserve(8);
       plain_expansions_.push_back(std::move(**ctx.lead));
       ctx.lead->reset();
     }
@@ -574,7 +594,7 @@ class Walker {
     if (std::optional<Error> e = flush(UINT64_MAX)) return std::move(*e);
     // What follows the last text a file gives (a comment, a directive) stands at its end.
     if (cursor_ == &own_cursor_) drop_to(text_.size());
-    return Walked{std::move(own_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
+    return walked();
   }
 
   // The same for the pieces of an expansion's text that scan_expansion read.
@@ -591,10 +611,17 @@ class Walker {
       }
       if (e) return std::move(*e);
     }
-    return Walked{std::move(own_), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
+    return walked();
   }
 
  private:
+  // What the walk gives: a file's text, or an expansion's plain text.
+  Walked walked() {
+    std::unique_ptr<PreprocessedText> text;
+    if (keep_origins_) text = std::make_unique<PreprocessedText>(std::move(own_));
+    return Walked{std::move(text), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
+  }
+
   std::optional<Error> walk_items(const Vec<SourceDescription>& items) {
     for (const SourceDescription& d : items) {
       if (!pending_.empty()) {
@@ -728,9 +755,29 @@ class Walker {
   // last token: the line feeds between its tokens (a line break or a comment over lines there), then the
   // white space its last token holds.
   std::optional<Error> emit_line(RefNode last, uint64_t begin, bool comments = true) {
-    const uint64_t end = last_token_end(last);
-    if (std::optional<Error> e = emit_line_feeds(begin, end)) return e;
-    return emit_white_space(end, end_of(last), comments);
+    return emit_line(TokenEnds{last_token_end(last), end_of(last)}, begin, comments);
+  }
+  std::optional<Error> emit_line(TokenEnds last, uint64_t begin, bool comments = true) {
+    if (std::optional<Error> e = emit_line_feeds(begin, last.token)) return e;
+    return emit_white_space(last.token, last.end, comments);
+  }
+
+  // The ends of a token of a directive, read off the record where it holds only blanks and comments
+  // (as nearly every one does), else by a walk of its node.
+  template <class Token>
+  static TokenEnds ends_of(const Token& t) {
+    uint64_t end = t.loc.offset + t.loc.len;
+    for (const WhiteSpace& w : t.ws) {
+      const Locate* l = w.get_if<WhiteSpace::Space>();
+      if (const ostrel::Comment* c = l ? nullptr : w.get_if<WhiteSpace::Comment>()) l = &c->loc;
+      if (!l) return TokenEnds{last_token_end(RefNode(t)), end_of(RefNode(t))};
+      end = l->offset + l->len;
+    }
+    return TokenEnds{t.loc.offset + t.loc.len, end};
+  }
+  static TokenEnds ends_of(const TextMacroIdentifier& id) {
+    if (const SimpleIdentifier* s = id.id.get_if<Identifier::SimpleIdentifier>()) return ends_of(*s);
+    return ends_of(id.id.get<Identifier::EscapedIdentifier>());
   }
 
   // The end of the last token under `node`, where the white space that token holds begins: the end of
@@ -751,9 +798,7 @@ class Walker {
   }
 
   // The white space a token of a conditional directive holds: from its end to the end of its node.
-  std::optional<Error> emit_held(RefNode token) {
-    return emit_white_space(last_token_end(token), end_of(token));
-  }
+  std::optional<Error> emit_held(TokenEnds token) { return emit_white_space(token.token, token.end); }
 
   // Text that gives nothing, the bytes [begin, end) of the source (a group a conditional does not take,
   // a definition): its line ends stay, each in its place, so the lines after it stay the source's.
@@ -808,7 +853,7 @@ class Walker {
     bool taken = false;
     // One group: what its line, from `begin` to its last token `head`, leaves, then the group, up to
     // `next`, the word of the directive's next line.
-    const auto group = [&](uint64_t begin, RefNode head, bool holds, const Vec<SourceDescription>& items,
+    const auto group = [&](uint64_t begin, TokenEnds head, bool holds, const Vec<SourceDescription>& items,
                            uint64_t next) -> std::optional<Error> {
       // The white space of the line runs on into the group: its comments are the group's, kept with
       // it where it is taken.
@@ -817,33 +862,33 @@ class Walker {
         taken = true;
         return walk_items(items);
       }
-      return emit_line_feeds(end_of(head), next);
+      return emit_line_feeds(head.end, next);
     };
     const auto next_line = [&](size_t k) {
       if (k < d.elsifs.size()) return d.elsifs[k]._1.loc.offset;
       if (d.else_branch) return d.else_branch->_1.loc.offset;
       return d.end_backtick.loc.offset;
     };
-    if (std::optional<Error> e = group(d.backtick.loc.offset, RefNode(d.id), defined(d.id) != negate,
+    if (std::optional<Error> e = group(d.backtick.loc.offset, ends_of(d.id), defined(d.id) != negate,
                                        d.lines.descriptions, next_line(0))) {
       return e;
     }
     for (size_t k = 0; k < d.elsifs.size(); ++k) {
       const auto& branch = d.elsifs[k];
       const bool holds = !taken && defined(branch._2);
-      if (std::optional<Error> e = group(branch._0.loc.offset, RefNode(branch._2), holds,
+      if (std::optional<Error> e = group(branch._0.loc.offset, ends_of(branch._2), holds,
                                          branch._3.descriptions, next_line(k + 1))) {
         return e;
       }
     }
     if (d.else_branch) {
       const auto& branch = *d.else_branch;
-      if (std::optional<Error> e = group(branch._0.loc.offset, RefNode(branch._1), true,
+      if (std::optional<Error> e = group(branch._0.loc.offset, ends_of(branch._1), true,
                                          branch._2.descriptions, d.end_backtick.loc.offset)) {
         return e;
       }
     }
-    return emit_held(RefNode(d.endif));
+    return emit_held(ends_of(d.endif));
   }
 
   void define(const TextMacroDefinition& d) {
@@ -869,7 +914,9 @@ class Walker {
   }
 
   std::optional<Error> use(const MacroUse& u) {
-    if (ctx_.in_string && !lookup(defines_, u.name)) {
+    // The table does not change before the expansion: one lookup serves each question.
+    const std::optional<const Define*> found = lookup(defines_, u.name);
+    if (ctx_.in_string && !found) {
       // Inside a `" string a macro that is not defined stays as written.
       const UseSite site = u.site(true);
       const std::string_view written = text_.substr(site.begin, site.end - site.begin);
@@ -877,9 +924,9 @@ class Walker {
       return u.has_args ? emit_white_space(u.args_end, u.end) : std::nullopt;
     }
     // The "(" after a macro defined without formal arguments, and all up to its ")", is text.
-    const bool with_args = !u.has_args || takes_arguments(u, defines_);
+    const bool with_args = !u.has_args || takes_arguments(found);
     if (!u.has_args) {
-      if (std::optional<Error> e = unterminated_arguments(u)) {
+      if (std::optional<Error> e = unterminated_arguments(u, found)) {
         // Recovered, the list that no ")" closes takes the rest of the text with it.
         if (std::optional<Error> f = fault(std::move(*e))) return f;
         drop(u.begin, text_.size());
@@ -897,7 +944,7 @@ class Walker {
             ErrorKind::Preprocess{detail_at(ctx_, path_, imbalance->first, std::move(imbalance->second))});
       }
     }
-    Expected<Expanded> r = expand(u, path_, std::move(defines_), ctx_, with_args);
+    Expected<Expanded> r = expand(u, path_, std::move(defines_), ctx_, with_args, &found);
     if (!r) {
       // Recovered, the use gives nothing (expand fails before it takes the table); a directive's word
       // read as a use takes the rest of its line with it.
@@ -972,7 +1019,9 @@ class Walker {
     inner.into = keep_origins_ ? &out_ : nullptr;
     inner.lead = nullptr;
     inner.cursor = cursor_;
-    Expected<Walked> r = run_part(text_, u.name_end, u.end, u.name_line, path_, std::move(defines_), inner);
+    // The table goes as it would by value: a failure does not leave it here.
+    Expected<Walked> r =
+        run_part(text_, u.name_end, u.end, u.name_line, path_, Defines(std::move(defines_)), inner);
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
     if (keep_origins_) return std::nullopt;
@@ -1027,7 +1076,7 @@ class Walker {
       return fault(Error(std::move(at), std::move(r).error()));
     }
     defines_ = std::move(r.value().defines);
-    if (!keep_origins_) return append_plain(r.value().text.text());
+    if (!keep_origins_) return append_plain(r.value().text->text());
     // For a failure of the parse inside the included text: the include it lies in.
     if (out_.text().size() > start) {
       out_.add_include(IncludeEntry{Range(start, out_.text().size()), path_, first_line(RefNode(d))});
@@ -1057,7 +1106,9 @@ class Walker {
   std::optional<Error> position(const PositionCompilerDirective& d) {
     const Locate& word = d.position.loc;
     std::string value;
-    if (word.str(text_) == "__FILE__") {
+    if (word.str(text_) == "__FILE__" && ctx_.string_own) {
+      append_escaped(string_literal(path_), value);
+    } else if (word.str(text_) == "__FILE__") {
       value = string_literal(path_);
     } else {
       value = std::to_string(ctx_.use ? ctx_.use->line : d.backtick.loc.line);
@@ -1144,11 +1195,10 @@ class Walker {
     return std::nullopt;
   }
 
-  // A use of a macro with formal arguments that the grammar read without its list, though a "(" follows
-  // the name: the list has no ")" that closes it.
-  std::optional<Error> unterminated_arguments(const MacroUse& u) {
-    const auto found = defines_.find(std::string(u.name));
-    if (found == defines_.end() || !found->second || found->second->arguments.empty()) return std::nullopt;
+  // A use of a macro with formal arguments (`found` is its definition) that the grammar read without its
+  // list, though a "(" follows the name: the list has no ")" that closes it.
+  std::optional<Error> unterminated_arguments(const MacroUse& u, std::optional<const Define*> found) {
+    if (!found || !*found || (*found)->arguments.empty()) return std::nullopt;
     const std::optional<uint64_t> open = skip_white_space(text_, u.name_end, text_.size());
     if (!open || *open >= text_.size() || text_[*open] != '(') return std::nullopt;
     const std::string started =
@@ -1198,12 +1248,13 @@ MacroUse macro_use(const TextMacroUsage& usage, std::string_view text) {
   if (usage.args) {
     u.has_args = true;
     const List<Symbol, ActualArgument>& list = usage.args->inner.args;
+    u.actuals.reserve(1 + list.rest.size());
     u.actuals.push_back(list.first.loc.str(text));
     for (const auto& t : list.rest) u.actuals.push_back(t._1.loc.str(text));
     u.args_end = usage.args->close.loc.offset + usage.args->close.loc.len;
   }
   // The ")" is the use's last part: its white space ends the use.
-  u.end = usage.args ? end_of(RefNode(usage.args->close)) : u.name_end;
+  u.end = usage.args ? token_end(usage.args->close) : u.name_end;
   return u;
 }
 
@@ -1232,7 +1283,7 @@ Expected<Walked> run_source(std::string_view text, const fs::path& path, Defines
 }
 
 Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
-                          const fs::path& path, Defines defines, const Context& ctx) {
+                          const fs::path& path, Defines&& defines, const Context& ctx) {
   // A file's text is the one its messages' places are counted in, and its expansions' too.
   Context here = ctx;
   if (!ctx.use) here.file_text = text;
@@ -1261,10 +1312,12 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
     // To the directive grammar this is one run of plain text (or nothing), which the walk of an
     // expansion gives back as it is: no parse is needed.
     if (part.size() > kMaxExpansionBytes) return too_long_expansion(ctx, path);
-    return Walked{PreprocessedText(), std::string(part), std::move(defines), {}};
+    return Walked{nullptr, std::string(part), std::move(defines), {}};
   }
   if (ctx.use) {
     std::vector<Scanned> pieces;
+    // Room for the pieces of most expansions: one allocation.
+    pieces.reserve(16);
     if (scan_expansion(text, begin, end, line, ctx.in_string, pieces)) {
       return Walker(text, path, std::move(defines), here).walk(pieces);
     }
@@ -1450,9 +1503,9 @@ namespace {
 
 Expected<Preprocessed> finish(Expected<engine::Walked> r, const std::filesystem::path& path) {
   if (!r) return std::move(r).error();
-  if (r.value().text.text().size() > kMaxTextBytes)
+  if (r.value().text->text().size() > kMaxTextBytes)
     return engine::too_long_text(path, "the preprocessed text of");
-  return Preprocessed{std::move(r.value().text), std::move(r.value().defines), {}};
+  return Preprocessed{std::move(*r.value().text), std::move(r.value().defines), {}};
 }
 
 // Runs a whole file, by `run` (given the context), with the recovery the options ask for: the text goes

@@ -110,6 +110,9 @@ struct Context {
   // The text of the file this text is, or whose expansion it is part of: for the places in messages.
   std::string_view file_text;
   bool in_string = false;  // the text is that of a `" string: expansions get no blank after them
+  // The text is the `" string's own, not that of an expansion inside it: the string literal `__FILE__
+  // gives there is escaped, as those of the expansions are.
+  bool string_own = false;
   // Set while the text is a file's (or part of one) that goes into the text of the file around it:
   // its pieces are appended there at once rather than merged in afterwards.
   PreprocessedText* into = nullptr;
@@ -128,7 +131,9 @@ struct Context {
 // text then staying empty); an expansion's only its plain text, since its caller maps the whole
 // expansion to the use.
 struct Walked {
-  PreprocessedText text;
+  // A file's text (empty where it went into the context's `into`); none for an expansion's, which has
+  // only its plain text.
+  std::unique_ptr<PreprocessedText> text;
   std::string plain;
   Defines defines;
   std::vector<ExpansionEntry> plain_expansions;  // the expansions in plain, by offsets into it
@@ -144,8 +149,9 @@ Expected<Walked> run_source(std::string_view text, const std::filesystem::path& 
                             const Context& ctx);
 
 // The same for the bytes [begin, end) of `text`, which start on `line`: positions stay those of `text`.
+// `defines` is taken where the walk starts (a failure before leaves it to the caller).
 Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
-                          const std::filesystem::path& path, Defines defines, const Context& ctx);
+                          const std::filesystem::path& path, Defines&& defines, const Context& ctx);
 
 // True when `t` holds no backtick and no comment start, not even inside a string: then no directive
 // or comment starts anywhere in it, and the directive grammar reads it as one run of plain text.
@@ -184,18 +190,27 @@ struct MacroUse {
 // The use that `usage`, a node of a tree parsed from `text`, stands for.
 MacroUse macro_use(const TextMacroUsage& usage, std::string_view text);
 
+// Appends `literal` as it stands inside a string: its quotation marks and backslashes escaped (\" and
+// \\), so that the string holds it rather than ending at its first quotation mark.
+void append_escaped(std::string_view literal, std::string& out);
+
 // Expands `use`, which stands in the text that `ctx` belongs to. Without `with_args` the use's argument
 // list is not bound: it is text of its own after the use. A use that cannot be expanded (a macro not
 // defined or without a text, a formal without a value, the depth limit) leaves `defines` as it was.
+// `found`, where the caller has it, is what lookup(defines, use.name) gives.
 Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines&& defines,
-                          const Context& ctx, bool with_args = true);
+                          const Context& ctx, bool with_args = true,
+                          const std::optional<const Define*>* found = nullptr);
 
 // The definition `name` has in `defines`, else the predefined macro's of that name. Nothing where the
 // name is not defined; a null pointer where it is defined without a definition.
 std::optional<const Define*> lookup(const Defines& defines, std::string_view name);
 
-// False when `use` names a macro defined without formal arguments: a "(" after such a use is text.
-bool takes_arguments(const MacroUse& use, const Defines& defines);
+// False when `def`, what lookup gives for a use's name, is a macro defined without formal arguments: a
+// "(" after such a use is text.
+inline bool takes_arguments(std::optional<const Define*> def) {
+  return !def || !*def || !(*def)->arguments.empty();
+}
 
 // The place of the name a macro directive or use holds, without the white space after it.
 Locate name_locate(const TextMacroIdentifier& id);

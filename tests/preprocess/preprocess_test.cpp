@@ -190,7 +190,17 @@ TEST(MacroExpansion, PastingAndContinuations) {
       {"paste on both sides", "`define Q(x) pre_``x``_post\n`Q(mid)", "\n pre_mid_post "},
       {"three backticks leave one", "`define x X\n`define T ```x\n`T", "\n\n  X  "},
       {"continuation joins the lines", "`define C a \\\n b\n`C", "\n\n a  b "},
-      {"several continuations", "`define C a\\\nb\\\nc\n`C", "\n\n\n abc "},
+      // A blank stands for the line end where neither side is white space, so no two words or symbols join.
+      {"several continuations between words", "`define C a\\\nb\\\nc\n`C", "\n\n\n a b c "},
+      {"between a word and a symbol", "`define C a\\\n+b\n`C", "\n\n a +b "},
+      {"between two symbols", "`define C +\\\n+\n`C", "\n\n + + "},
+      {"between two formals", "`define C(x) x\\\nx\n`C(1)", "\n\n 1 1 "},
+      {"white space before it", "`define C a \\\nb\n`C", "\n\n a b "},
+      {"white space after it", "`define C a\\\n\tb\n`C", "\n\n a\tb "},
+      {"two in a row", "`define C a\\\n\\\nb\n`C", "\n\n\n a b "},
+      {"in a string literal nothing takes its place", "`define C \"a\\\nb\" c\n`C", "\n\n \"ab\" c "},
+      {"in a `\" string", "`define C(x) `\"x\\\nx`\"\n`C(1)", "\n\n \"1 1\" "},
+      {"at the start of a `\" string", "`define C `\"\\\nb`\"\n`C", "\n\n \"b\" "},
       {"backslash before CR LF stays and ends the body", "`define R a\\\r\n`R", "\n a\\\r "},
       {"one-line comment ends at the continuation", "`define C a // note \\\n b\n`C", "\n\n a  b "},
       {"one-line comment at the end goes", "`define C x // tail\n`C y", "\n x   y"},
@@ -245,6 +255,25 @@ TEST(MacroExpansion, StringLiteralsInAStringifiedActual) {
       {"between `\\`\"", "`define Q(x) `\"`\\`\"x`\\`\"`\"\n`Q(\"a\")", "\n \"\\\"\\\"a\\\"\\\"\" "},
       {"an empty string literal", s + "`S(\"\")", "\n \"\\\"\\\"\" "},
       {"in a `\" never closed it stays as written", "`define O(a) `\"a\n`O(\"x\")", "\n \"\"x\" "},
+  });
+}
+
+// A macro used inside a `"...`" string that gives a string literal: the literal is escaped there as one in
+// an actual is, so the string stays one literal; so is the one `__FILE__ gives. Text of the body itself is
+// not.
+TEST(MacroExpansion, StringLiteralsAMacroGivesInsideAString) {
+  const std::string s = "`define S(x) `\"x`\"\n";
+  const std::string p = "`define P \"a\\n\"\n";
+  check_cases({
+      {"a stringified use in an actual", s + "`S(`S(q))", "\n \"\\\"q\\\"\" "},
+      {"three levels", s + "`S(`S(`S(q)))", "\n \"\\\"\\\\\\\"q\\\\\\\"\\\"\" "},
+      {"a literal with an escape", p + s + "`S(`P)", "\n\n \"\\\"a\\\\n\\\"\" "},
+      {"a use in the body's string", p + "`define H `\"x `P y`\"\n`H", "\n\n \"x \\\"a\\\\n\\\" y\" "},
+      {"through a macro without a literal of its own", p + "`define Q `P\n" + s + "`S(`Q)",
+       "\n\n\n \"\\\"a\\\\n\\\"\" "},
+      {"`__FILE__ in the string", "`define F `\"`__FILE__`\"\n`F", "\n \"\\\"t.sv\\\"\" "},
+      {"`__FILE__ through a macro", "`define N `__FILE__\n" + s + "`S(`N)", "\n\n \"\\\"t.sv\\\"\" "},
+      {"beside the string's own text", p + s + "`S(<`P>)", "\n\n \"<\\\"a\\\\n\\\">\" "},
   });
 }
 
@@ -544,6 +573,8 @@ TEST(MacroExpansion, DirectivesInsideABody) {
        "`define W(x) \\\n`ifdef x \\\nyes \\\n`else \\\nno \\\n`endif\n`define D\n`W(D) `W(E)",
        "\n\n\n\n\n\n\n    yes              no   "},
       {"a body of one line with a conditional", "`define B `ifdef B 1 `else 0 `endif\n`B", "\n  1   "},
+      {"words on lines of their own", "`define K `ifdef NO \\\nno `else \\\na\\\nb \\\n`endif\n`K",
+       "\n\n\n\n\n     a b   "},
   });
 }
 

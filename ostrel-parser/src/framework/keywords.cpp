@@ -236,14 +236,16 @@ constexpr std::size_t max_word_length() {
 constexpr std::size_t kMaxWordLength = max_word_length();
 static_assert(kMaxWordLength <= UINT8_MAX);
 
-// FNV-1a; reserved words are short, so hashing every byte costs little and spreads them well.
+// The length and four bytes (the first two, the middle and the last one) mixed: no loop over the word,
+// and the reserved words that share all five are few, so probe sequences stay short.
 constexpr std::uint32_t hash_word(std::string_view word) {
-  std::uint32_t h = 2166136261u;
-  for (char c : word) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 16777619u;
-  }
-  return h;
+  const std::size_t n = word.size();
+  const auto at = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(word[i]));
+  };
+  const std::uint32_t h =
+      static_cast<std::uint32_t>(n) | at(0) << 8 | at(n > 1 ? 1 : 0) << 16 | at(n - 1) << 24;
+  return ((h ^ at(n / 2) * 0x9E3779B1u) * 0x85EBCA77u) >> 16;
 }
 
 // The slot holding `word`, or kSlotCount when it is not a 1800-2017 word.
@@ -272,6 +274,20 @@ constexpr std::array<Slot, kSlotCount> build_index() {
 }
 
 constexpr std::array<Slot, kSlotCount> kIndex = build_index();
+
+// The longest probe sequence of a reserved word: the slots looked at before its own.
+constexpr std::size_t longest_probe() {
+  std::size_t longest = 0;
+  for (std::string_view w : kVersion7Words) {
+    std::size_t probes = 0;
+    for (std::size_t at = hash_word(w) & kSlotMask; kVersion7Words[kIndex[at].word] != w;
+         at = (at + 1) & kSlotMask)
+      ++probes;
+    longest = probes > longest ? probes : longest;
+  }
+  return longest;
+}
+static_assert(longest_probe() <= 3, "the hash spreads the reserved words");
 
 // The index must give exactly the tables' answers: one set bit per table entry means no word is missing
 // from the 1800-2017 list and none appears twice in a table.

@@ -35,7 +35,37 @@ bool may_start_white_space(const Span& s) {
 
 }  // namespace
 
-bool take_white_space_from(Span& s, Vec<WhiteSpace>& out, Failure& f) {
+namespace {
+
+// The length of the run of blanks that text begins with, and in lines the line ends among them.
+size_t blank_run(std::string_view text, uint32_t& lines) noexcept {
+  const char* p = text.data();
+  const size_t size = text.size();
+  size_t n = 0;
+  lines = 0;
+  for (; n < size; ++n) {
+    const char c = p[n];
+    if (c == ' ') continue;
+    if (c == '\n') {
+      ++lines;
+    } else if (c == '\r') {
+      lines += n + 1 == size || p[n + 1] != '\n';  // a line feed after it ends the line
+    } else if (!is_blank(c)) {
+      break;
+    }
+  }
+  return n;
+}
+
+// Whether a run of blanks is what white_space gives at s (its first form), taken without the memo
+// protocol: the commonest white space, between nearly every two tokens. The rule itself runs where the
+// stack is at its limit, whose failure it gives, and for a trace, which shows it.
+bool blanks_in_place(const ParserState& st, const Span& s) {
+  return is_blank(s.rest[0]) && !st.trace && !stack_exhausted(st);
+}
+
+// take_white_space_from past the commonest white space, a run of blanks before the next token.
+[[gnu::noinline]] bool take_more_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
   const ParserState& st = parser_state();
   for (;;) {
     if (!may_start_white_space(s)) {
@@ -48,25 +78,9 @@ bool take_white_space_from(Span& s, Vec<WhiteSpace>& out, Failure& f) {
       s = s.after(n);
       continue;
     }
-    // A run of blanks is what white_space gives there (its first form), taken without the memo
-    // protocol: the commonest white space, between nearly every two tokens. The rule itself runs
-    // where the stack is at its limit, whose failure it gives, and for a trace, which shows it.
-    if (is_blank(s.rest[0]) && !st.trace && !stack_exhausted(st)) {
-      const char* p = s.rest.data();
-      const size_t size = s.rest.size();
-      size_t n = 0;
-      uint32_t lines = 0;
-      for (; n < size; ++n) {
-        const char c = p[n];
-        if (c == ' ') continue;
-        if (c == '\n') {
-          ++lines;
-        } else if (c == '\r') {
-          lines += n + 1 == size || p[n + 1] != '\n';  // a line feed after it ends the line
-        } else if (!is_blank(c)) {
-          break;
-        }
-      }
+    if (blanks_in_place(st, s)) {
+      uint32_t lines;
+      const size_t n = blank_run(s.rest, lines);
       out.mut().emplace_back(WhiteSpace::Space{}, s.locate(n));
       s = s.after(n, lines);
       continue;
@@ -87,6 +101,21 @@ bool take_white_space_from(Span& s, Vec<WhiteSpace>& out, Failure& f) {
   return true;
 }
 
+}  // namespace
+
+bool take_white_space_from(Span& s, Vec<WhiteSpace>& out, Failure& f) {
+  const ParserState& st = parser_state();
+  if (!s.rest.empty() && !st.recovery && blanks_in_place(st, s)) [[likely]] {
+    uint32_t lines;
+    const size_t n = blank_run(s.rest, lines);
+    out.mut().emplace_back(WhiteSpace::Space{}, s.locate(n));
+    s = s.after(n, lines);
+    // The commonest end: the next token, which no other white space comes before.
+    if (s.rest.empty() || (s.rest[0] != '/' && s.rest[0] != '`')) return true;
+  }
+  return take_more_white_space(s, out, f);
+}
+
 PResult<Symbol> symbol(Span s, std::string_view t) {
   if (!begins_with(s.rest, t)) {
     if (parser_state().recovery && reads_inserted(s, t)) [[unlikely]]
@@ -94,12 +123,7 @@ PResult<Symbol> symbol(Span s, std::string_view t) {
     note_refusal(s, TriedItem::symbol(t));
     return fail(s, EntryKind::TextMismatch);
   }
-  const Locate loc = s.locate(t.size());
-  Span r = s.after(t.size(), 0);
-  Vec<WhiteSpace> ws;
-  Failure f;
-  if (!take_white_space(r, ws, f)) return f;
-  return ok(r, Symbol(loc, std::move(ws)));
+  return token_record<Symbol>(s.after(t.size(), 0), s.locate(t.size()));
 }
 
 PResult<Keyword> keyword(Span s, std::string_view t) {
@@ -120,10 +144,7 @@ PResult<Keyword> keyword(Span s, std::string_view t) {
     note_refusal(s, TriedItem::keyword(t));
     return fail(r, EntryKind::EndOfInput).with(s, EntryKind::NoAlternative);
   }
-  Vec<WhiteSpace> ws;
-  Failure f;
-  if (!take_white_space(r, ws, f)) return f;
-  return ok(r, Keyword(s.locate(t.size()), std::move(ws)));
+  return token_record<Keyword>(r, s.locate(t.size()));
 }
 
 // white_space ::= space | tab | newline | carriage return | form feed | vertical tab | comment

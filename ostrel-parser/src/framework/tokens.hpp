@@ -1,6 +1,8 @@
 // Token functions: symbols and keywords with the white space that follows them.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include <ostrel/nodes.hpp>
@@ -12,10 +14,12 @@ namespace ostrel::parser {
 
 // Whether rest begins with t, compared a byte at a time from the first: the texts of tokens are short,
 // and nearly every test fails at the first byte, which a call of the library's compare would reach only
-// after its own setup.
+// after its own setup. That byte is tested before the loop, which most tests then never enter.
 constexpr bool begins_with(std::string_view rest, std::string_view t) noexcept {
   if (rest.size() < t.size()) return false;
-  for (size_t i = 0; i < t.size(); ++i) {
+  if (t.empty()) return true;
+  if (rest[0] != t[0]) return false;
+  for (size_t i = 1; i < t.size(); ++i) {
     if (rest[i] != t[i]) return false;
   }
   return true;
@@ -46,32 +50,71 @@ constexpr auto sym(const char* t) {
 // What take_white_space does past its first byte.
 bool take_white_space_from(Span& s, Vec<WhiteSpace>& out, Failure& f);
 
-// The bytes of a run of blanks, white space's commonest form: space, tab, line feed, carriage return,
-// form feed and vertical tab.
-constexpr bool is_blank(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+// The classes of bytes that token functions test, a bit each in one table: a test costs a load, where
+// a chain of compares costs one each. Blanks are the bytes of a run of blanks, white space's commonest
+// form: space, tab, line feed, carriage return, form feed and vertical tab.
+namespace byte_class {
+inline constexpr uint8_t kBlank = 1;
+inline constexpr uint8_t kWhiteSpaceStart = 2;  // a blank, "/" (a comment) or a backtick (a directive)
+inline constexpr uint8_t kWordStart = 4;        // ASCII letters and "_"
+inline constexpr uint8_t kIdentifier = 8;       // ASCII letters, digits, "_" and "$"
+inline constexpr uint8_t kCIdentifier = 16;     // the same without "$"
+
+inline constexpr std::array<uint8_t, 256> kTable = [] {
+  std::array<uint8_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool digit = c >= '0' && c <= '9';
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    t[c] = static_cast<uint8_t>(
+        (blank ? kBlank : 0) | (blank || c == '/' || c == '`' ? kWhiteSpaceStart : 0) |
+        (letter || c == '_' ? kWordStart : 0) | (letter || digit || c == '_' || c == '$' ? kIdentifier : 0) |
+        (letter || digit || c == '_' ? kCIdentifier : 0));
+  }
+  return t;
+}();
+}  // namespace byte_class
+
+// Whether byte c is of the class cls.
+constexpr bool in_byte_class(char c, uint8_t cls) noexcept {
+  return (byte_class::kTable[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
+constexpr bool is_blank(char c) noexcept { return in_byte_class(c, byte_class::kBlank); }
+
+// Whether no white space begins at s: a token that another token follows at once (about half of them)
+// is told so without a call.
+inline bool no_white_space_at(const Span& s) {
+  if (s.rest.empty()) return false;
+  return !in_byte_class(s.rest[0], byte_class::kWhiteSpaceStart) && !parser_state().recovery;
 }
 
 // Zero or more white_space after a token, appended to out; false (with the failure in f) only for a
-// failure that must reach the top. A token that another token follows at once (about half of them) is
-// told without a call.
+// failure that must reach the top.
 inline bool take_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
-  if (!s.rest.empty()) {
-    const char c = s.rest[0];
-    if (!is_blank(c) && c != '/' && c != '`' && !parser_state().recovery) [[likely]]
-      return true;
-  }
+  if (no_white_space_at(s)) [[likely]]
+    return true;
   return take_white_space_from(s, out, f);
+}
+
+// The node make(loc, ws) of a token over loc and the white space ws read from rest after it. Where
+// none follows, neither a list nor a failure record is made.
+template <class Make>
+auto token_with(Span rest, const Locate& loc, Make&& make)
+    -> PResult<decltype(make(loc, Vec<WhiteSpace>()))> {
+  if (no_white_space_at(rest)) [[likely]]
+    return ok(rest, make(loc, Vec<WhiteSpace>()));
+  Vec<WhiteSpace> ws;
+  Failure f;
+  if (!take_white_space_from(rest, ws, f)) return f;
+  return ok(rest, make(loc, std::move(ws)));
 }
 
 // The token record T (a Locate and the white space after it, like Symbol) over loc, the white space read
 // from rest.
 template <class T>
 PResult<T> token_record(Span rest, const Locate& loc) {
-  Vec<WhiteSpace> ws;
-  Failure f;
-  if (!take_white_space(rest, ws, f)) return f;
-  return ok(rest, T(loc, std::move(ws)));
+  return token_with(rest, loc, [](const Locate& l, Vec<WhiteSpace> ws) { return T(l, std::move(ws)); });
 }
 
 // Whether word is one of words: the word tables of the fast paths, a few dozen words each. Compared a
@@ -85,13 +128,11 @@ constexpr bool is_one_of(std::string_view word, const std::string_view (&words)[
 }
 
 // The characters that begin a simple identifier or a reserved word: ASCII letters and "_".
-constexpr bool is_word_start(char c) noexcept {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+constexpr bool is_word_start(char c) noexcept { return in_byte_class(c, byte_class::kWordStart); }
 
 // The identifier characters that end a keyword: ASCII letters, digits, "_" and "$".
 constexpr bool is_identifier_char(unsigned char c) noexcept {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+  return in_byte_class(static_cast<char>(c), byte_class::kIdentifier);
 }
 
 }  // namespace ostrel::parser

@@ -10,26 +10,48 @@ namespace ostrel::parser {
 
 namespace {
 
-constexpr CharSet kWordStart("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_");
 constexpr CharSet kWordRest("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$");
-constexpr CharSet kCWordRest("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
 constexpr CharSet kEscapedEnd(" \t\r\n\f\v");
 
-// A letter or "_", then any run of `rest`. A reserved word of the version in force is refused just
-// after it, so that a choice prefers this report to one made at the word's start.
-// Read byte by byte: no byte of a word is a line feed, so the span after it is on the same line.
-PResult<Locate> word_text(Span s, const CharSet& rest) {
-  if (s.rest.empty() || !kWordStart.has(static_cast<unsigned char>(s.rest[0]))) {
-    note_refusal(s, TriedItem::token(kIdentifierToken));
-    return fail(s, EntryKind::RunOfSet);
-  }
+// The length of the word that text begins with, a letter or "_" and then any run of the byte class
+// `rest`; 0 where none begins there.
+inline size_t word_length(std::string_view text, uint8_t rest) noexcept {
+  if (text.empty() || !is_word_start(text[0])) return 0;
+  const char* p = text.data();
+  const size_t size = text.size();
   size_t len = 1;
-  while (len < s.rest.size() && rest.has(static_cast<unsigned char>(s.rest[len]))) ++len;
-  if (is_keyword(s.rest.substr(0, len))) return reserved_word_refusal(s, len);
-  return ok(s.after(len, 0), s.locate(len));
+  while (len < size && in_byte_class(p[len], rest)) ++len;
+  return len;
 }
 
-PResult<Locate> simple_identifier_text(Span s) { return word_text(s, kWordRest); }
+// Whether the word of len bytes at s is a name: a word, and no reserved word of the version in force.
+bool is_name(const Span& s, size_t len) {
+  return len != 0 && !is_keyword(std::string_view(s.rest.data(), len));
+}
+
+// The failure of a name at s where is_name refuses the word of len bytes there: where no word begins, an
+// identifier is refused at s; a reserved word is refused just after it, so that a choice prefers this
+// report to one made at the word's start.
+Failure not_a_name(const Span& s, size_t len) {
+  if (len != 0) return reserved_word_refusal(s, len);
+  note_refusal(s, TriedItem::token(kIdentifierToken));
+  return fail(s, EntryKind::RunOfSet);
+}
+
+// The token make(loc, ws) of the name at s (a word of word_length with `rest`) and the white space after
+// it. No byte of a word is a line feed, so the span after it is on the same line.
+template <class Make>
+auto word_token(Span s, uint8_t rest, Make&& make) -> decltype(token_with(s, Locate{}, make)) {
+  const size_t len = word_length(s.rest, rest);
+  if (!is_name(s, len)) return not_a_name(s, len);
+  return token_with(s.after(len, 0), s.locate(len), make);
+}
+
+// A token record T of the word at s and the white space after it.
+template <class T>
+PResult<T> word_record(Span s, uint8_t rest) {
+  return word_token(s, rest, [](const Locate& l, Vec<WhiteSpace> ws) { return T(l, std::move(ws)); });
+}
 
 // A backslash and everything up to white space or the end of the text; never a reserved word. A byte
 // that begins no UTF-8 character ends it too: no token takes one.
@@ -205,9 +227,9 @@ PResult<Tuple<HierarchicalIdentifier, NonrangeSelect>> hierarchical_name_nonrang
 }
 
 PResult<Identifier> simple_identifier_token(Span s) {
-  OSTREL_TRY(loc, simple_identifier_text(s));
-  OSTREL_TRY(name, token_record<SimpleIdentifier>(s, loc));
-  return ok(s, Identifier(Identifier::SimpleIdentifier{}, std::move(name)));
+  return word_token(s, byte_class::kIdentifier, [](const Locate& l, Vec<WhiteSpace> ws) {
+    return Identifier(Identifier::SimpleIdentifier{}, SimpleIdentifier(l, std::move(ws)));
+  });
 }
 
 // identifier ::= simple_identifier | escaped_identifier
@@ -230,13 +252,13 @@ OSTREL_RULE(Identifier, identifier_exact, kFirstIdentifier) {
 }
 
 OSTREL_RULE(SimpleIdentifier, simple_identifier, kFirstSimpleIdentifier) {
-  OSTREL_TRY(loc, simple_identifier_text(s));
-  return token_record<SimpleIdentifier>(s, loc);
+  return word_record<SimpleIdentifier>(s, byte_class::kIdentifier);
 }
 
 OSTREL_RULE(SimpleIdentifier, simple_identifier_exact, kFirstSimpleIdentifier) {
-  OSTREL_TRY(loc, simple_identifier_text(s));
-  return ok(s, SimpleIdentifier(loc, Vec<WhiteSpace>()));
+  const size_t len = word_length(s.rest, byte_class::kIdentifier);
+  if (!is_name(s, len)) return not_a_name(s, len);
+  return ok(s.after(len, 0), SimpleIdentifier(s.locate(len), Vec<WhiteSpace>()));
 }
 
 OSTREL_PLAIN_RULE(EscapedIdentifier, escaped_identifier) {
@@ -251,8 +273,7 @@ OSTREL_PLAIN_RULE(EscapedIdentifier, escaped_identifier_exact) {
 
 // c_identifier ::= [ a-zA-Z_ ] { [ a-zA-Z0-9_ ] }: no "$", reserved words refused.
 OSTREL_RULE(CIdentifier, c_identifier, kFirstSimpleIdentifier) {
-  OSTREL_TRY(loc, word_text(s, kCWordRest));
-  return token_record<CIdentifier>(s, loc);
+  return word_record<CIdentifier>(s, byte_class::kCIdentifier);
 }
 
 // system_tf_identifier ::= $[ a-zA-Z0-9_$ ]{ [ a-zA-Z0-9_$ ] }
