@@ -182,6 +182,15 @@ PartKey part_key(const F& fn) noexcept {
   return part;
 }
 
+// fn at s, and in reads the guard flags it tested at its own position.
+template <class F>
+auto with_reads(const F& fn, const Span& s, GuardSet& reads) {
+  GuardReads scope(parser_state(), s.position());
+  auto r = fn(s);
+  reads = scope.reads();
+  return r;
+}
+
 template <class F>
 auto recovered_item(const F& fn, bool in_list, const Span& s) {
   using R = decltype(fn(s));
@@ -195,12 +204,7 @@ auto recovered_item(const F& fn, bool in_list, const Span& s) {
       return static_cast<const HeldItemOf<R>*>(r->held)->result;
     const ItemMark mark = begin_item();
     GuardSet reads;
-    R r = [&] {
-      GuardReads scope(st, s.position());
-      R q = fn(s);
-      reads = scope.reads();
-      return q;
-    }();
+    R r = with_reads(fn, s, reads);
     // The depth limit follows the stack of the call, not the input: never kept.
     const bool keep = mark.recording && (r.ok() || r.recoverable());
     end_item(mark, part, in_list, s, r.ok() ? r.rest().offset : s.offset, reads,
@@ -296,15 +300,9 @@ bool recovery_many_part(Span& s, Vec<T>& out, const RecoveryPoint<F>& fn, Failur
 template <class G>
 auto checked_end(const G& end, const Span& s, ListResume& resume) {
   if (!resume.record || !resume.recording) return end(s);
-  ParserState& st = parser_state();
   const ItemMark mark = begin_item();
   GuardSet reads;
-  auto e = [&] {
-    GuardReads scope(st, s.position());
-    auto q = end(s);
-    reads = scope.reads();
-    return q;
-  }();
+  auto e = with_reads(end, s, reads);
   end_item(mark, PartKey{}, false, s, e.ok() ? e.rest().offset : s.offset, reads, nullptr);
   list_check_read(resume);
   return e;
