@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "framework/memo.hpp"
 #include "framework/result.hpp"
 
 namespace ostrel::parser {
@@ -145,9 +147,25 @@ PResult<Vec<node_of<F>>> one_or_more(Span s, F&& fn) {
   }
 }
 
+// A recovery point (recovery.hpp): its repetitions read as recovery.hpp says, with the same result.
+template <class F>
+struct RecoveryPoint;
+template <class F>
+constexpr bool kIsRecoveryPoint = false;
+template <class F>
+constexpr bool kIsRecoveryPoint<RecoveryPoint<F>> = true;
+template <class F, class G>
+PResult<Tuple<Vec<node_of<RecoveryPoint<F>>>, node_of<G>>> recovery_repeat_until(Span s,
+                                                                                 const RecoveryPoint<F>& item,
+                                                                                 const G& end);
+
 // Zero or more of the item until the terminator, which is tried before every item.
 template <class F, class G>
 PResult<Tuple<Vec<node_of<F>>, node_of<G>>> repeat_until(Span s, F&& item, G&& end) {
+  if constexpr (kIsRecoveryPoint<std::decay_t<F>>) {
+    if (parser_state().recovery) [[unlikely]]
+      return recovery_repeat_until(s, item, end);
+  }
   std::vector<node_of<F>> items;
   for (;;) {
     auto e = end(s);

@@ -110,6 +110,40 @@ class FurthestFailure {
       note_here(offset, TriedItem::rule(rule));
   }
 
+  // The refusals of one part of a parse apart from those before it, so that a recovering parse can give
+  // a part's result again with the effect its refusals have: the furthest offset among them and the
+  // recovery point in force where it was first noted (not while collecting). open_scope starts the
+  // part with nothing noted and gives what was noted before it; close_scope gives the part's own
+  // notes and leaves what the two together give, as if the part's refusals had been noted in turn.
+  struct Notes {
+    bool noted = false;
+    uint64_t offset = 0;
+    Item at;
+  };
+  Notes open_scope() noexcept {
+    const Notes before{noted_, offset_, item_at_};
+    noted_ = false;
+    offset_ = bar_ = 0;
+    return before;
+  }
+  Notes close_scope(const Notes& before) noexcept {
+    const Notes part{noted_, offset_, item_at_};
+    noted_ = false;
+    offset_ = bar_ = 0;
+    add(before);
+    add(part);
+    return part;
+  }
+  // Notes the furthest refusal of a part again, as noting the part's refusals would.
+  void add(const Notes& n) noexcept {
+    if (n.noted && (!noted_ || n.offset > offset_)) {
+      noted_ = true;
+      offset_ = n.offset;
+      bar_ = n.offset + 1;
+      item_at_ = n.at;
+    }
+  }
+
   bool collecting() const noexcept { return collecting_; }
   // The refusals noted at the target so far while collecting, each noted one counted.
   uint64_t notes() const noexcept { return notes_; }

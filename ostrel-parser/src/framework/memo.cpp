@@ -13,6 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "framework/recovery.hpp"
+
 namespace ostrel::parser {
 
 namespace {
@@ -214,15 +216,21 @@ Failure too_deep(const Span& s) {
   return Failure{Status::Unrecoverable, ErrorReport(ErrorEntry{s, EntryKind::TooDeep})};
 }
 
-void trace_lookup(ParserState& st, RuleId id, const Span& s, const MemoTable::Entry* hit) {
+const MemoTable::Entry* trace_lookup(ParserState& st, RuleId id, const Span& s, const MemoTable::Entry* hit) {
+  if (hit && st.recovery && !memo_hit_admitted(st.memo.place_of(hit))) hit = nullptr;
   if (!hit) {
     st.events->enter(id, s.offset);
   } else {
     st.events->hit(id, s.offset, !hit->failed(), hit->failed() ? 0 : hit->consumed);
   }
+  return hit;
 }
 
 void trace_leave(ParserState& st, RuleId id, const Span& s, uint64_t end, const Failure* failure) {
+  // The entry the memo protocol stores next, as it stores one: a rule whose results are stored, but
+  // for the depth limit.
+  if (st.recovery && rule_results_stored(id) && (!failure || failure->status != Status::Unrecoverable))
+    memo_stored(st.memo.next_place(), st.memo.bound());
   if (failure) {
     st.events->leave_fail(id, s.offset, failure->report.first_offset());
   } else {

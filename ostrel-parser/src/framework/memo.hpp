@@ -115,6 +115,9 @@ class MemoTable {
   ~MemoTable() { clear(); }
 
   uint32_t bound() const noexcept { return bound_; }
+  // The ring place of an entry, and the place the next store takes.
+  uint32_t place_of(const Entry* e) const noexcept { return static_cast<uint32_t>(e - entries_.get()); }
+  uint32_t next_place() const noexcept { return next_place_; }
 
   // in_cut: parsing a text cut short of the whole (a pragma's line), whose results must not meet those
   // made on the whole text at the same offsets.
@@ -310,7 +313,9 @@ void deepen_memo(ParserState& st);
 void reset_memo(ParserState& st);
 
 // Tell the trace sink of a lookup (a hit, or the entry into the body) and of the body's result.
-void trace_lookup(ParserState& st, RuleId id, const Span& s, const MemoTable::Entry* hit);
+// The hit given back is the one to take: a recovering parse may refuse one (recovery.hpp), which the
+// rule then parses, as if the entry were gone.
+const MemoTable::Entry* trace_lookup(ParserState& st, RuleId id, const Span& s, const MemoTable::Entry* hit);
 void trace_leave(ParserState& st, RuleId id, const Span& s, uint64_t end, const Failure* failure);
 
 // While it lives, the guard slots tested are those of a rule body running at position at; when it
@@ -372,7 +377,7 @@ PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
   const MemoTable::Entry* hit = st.memo.lookup(memo_key(st, id, s.offset), active);
   if (hit && !hit->failed() && hit->consumed > s.rest.size()) hit = nullptr;  // stored for another text
   if (st.events) [[unlikely]]
-    trace_lookup(st, id, s, hit);
+    hit = trace_lookup(st, id, s, hit);
   if (hit) {
     if (hit->guard && st.reads_at == s.position()) st.reads |= st.memo.dependence(hit->guard).reads;
     if (hit->failed()) return hit->held_failure();

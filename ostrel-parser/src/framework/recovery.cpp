@@ -2,6 +2,9 @@
 #include "framework/recovery.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <unordered_map>
 #include <utility>
 
 #include "framework/tokens.hpp"
@@ -9,20 +12,45 @@
 
 namespace ostrel::parser {
 
+namespace {
+void asked(const RecoveryTable& table, uint64_t offset) noexcept {
+  table.asked_end = std::max(table.asked_end, offset + 1);
+}
+}  // namespace
+
 uint64_t skipped_at(const RecoveryTable& table, uint64_t offset) noexcept {
-  // The first range that ends after offset; it holds offset where it begins at or before it.
-  const auto it = std::upper_bound(table.skips.begin(), table.skips.end(), offset,
-                                   [](uint64_t o, const RecoveryTable::Skip& k) { return o < k.end; });
-  return it != table.skips.end() && it->begin <= offset ? it->end - offset : 0;
+  asked(table, offset);
+  // The first range that ends after offset; it holds offset where it begins at or before it. The white
+  // space after a token asks about each piece in turn: the range found last, or the one after it, is
+  // mostly the one.
+  const std::vector<RecoveryTable::Skip>& k = table.skips;
+  const auto first_ending_after = [&](size_t i) {
+    return i < k.size() && k[i].end > offset && (i == 0 || k[i - 1].end <= offset);
+  };
+  size_t i = table.skip_cursor;
+  if (!first_ending_after(i)) {
+    if (first_ending_after(i + 1)) {
+      ++i;
+    } else {
+      i = static_cast<size_t>(
+          std::upper_bound(k.begin(), k.end(), offset,
+                           [](uint64_t o, const RecoveryTable::Skip& r) { return o < r.end; }) -
+          k.begin());
+    }
+  }
+  table.skip_cursor = i;
+  return i < k.size() && k[i].begin <= offset ? k[i].end - offset : 0;
 }
 
 bool inserts_at(const RecoveryTable& table, uint64_t offset) noexcept {
+  asked(table, offset);
   const auto it = std::lower_bound(table.inserts.begin(), table.inserts.end(), offset,
                                    [](const RecoveryTable::Insert& i, uint64_t o) { return i.offset < o; });
   return it != table.inserts.end() && it->offset == offset;
 }
 
 bool inserted_at(const RecoveryTable& table, uint64_t offset, std::string_view t) noexcept {
+  asked(table, offset);
   auto it = std::lower_bound(table.inserts.begin(), table.inserts.end(), offset,
                              [](const RecoveryTable::Insert& i, uint64_t o) { return i.offset < o; });
   for (; it != table.inserts.end() && it->offset == offset; ++it) {
@@ -39,6 +67,319 @@ bool reads_inserted(const Span& s, std::string_view t) noexcept {
 bool may_read_inserted(const Span& s) noexcept {
   const ParserState& st = parser_state();
   return st.recovery && st.furthest.item().start != s.offset && inserts_at(*st.recovery, s.offset);
+}
+
+namespace {
+
+std::atomic<bool> g_item_reuse{true};
+
+// A recovery point's input and state: what its result depends on besides the table's answers.
+struct ItemKey {
+  PartKey part;
+  const char* rest = nullptr;
+  size_t size = 0;
+  uint64_t offset = 0;
+  uint32_t line = 0;
+  SpanInfo info;
+  bool in_list = false;
+  bool in_directive = false;
+  bool in_cut = false;
+  bool full_reports = false;
+  uint8_t list = 0;  // the kind of repetition of the part from there (ListKind), 0: the part alone
+  uint8_t depth = 0;
+  int versions[4] = {0, 0, 0, 0};
+  bool operator==(const ItemKey& o) const noexcept {
+    return part == o.part && rest == o.rest && size == o.size && offset == o.offset && line == o.line &&
+           info == o.info && in_list == o.in_list && in_directive == o.in_directive && in_cut == o.in_cut &&
+           full_reports == o.full_reports && list == o.list && depth == o.depth &&
+           std::equal(versions, versions + depth, o.versions);
+  }
+};
+
+struct ItemKeyHash {
+  size_t operator()(const ItemKey& k) const noexcept {
+    uint64_t h = k.offset * 0x9E3779B97F4A7C15ull;
+    h ^= reinterpret_cast<uintptr_t>(k.part.type) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    h ^= k.part.bytes[0] + k.part.bytes[1] * 31 + 0x85EBCA77C2B2AE63ull + (h << 6) + (h >> 2);
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+// The keyword versions as a key holds them; false where the stack is deeper than a key holds.
+bool versions_of(const std::vector<int>& stack, int (&out)[4], uint8_t& depth) noexcept {
+  if (stack.size() > std::size(out)) return false;
+  depth = static_cast<uint8_t>(stack.size());
+  std::copy(stack.begin(), stack.end(), out);
+  return true;
+}
+
+}  // namespace
+
+// An item of a list after those taken again, as the list records it: the span after it, and the effects
+// of the items up to it together.
+struct ListStep {
+  Span rest;
+  uint64_t asked_end = 0;
+  uint64_t touched_end = 0;
+  FurthestFailure::Notes notes;
+};
+
+struct ListRecord {
+  std::unique_ptr<HeldItem> held;  // the items, a HeldItemOf<Vec<T>>
+  uint64_t born = 0;               // the number of changes of the table when its steps last held
+  std::vector<ListStep> steps;     // the items whose effects are known, a prefix of held's
+  GuardSet reads;                  // those the first item tested at its own position
+  bool busy = false;               // a repetition is reading the list
+};
+
+// The results of the recovery points of a recovering parse, kept across its runs, and the changes of the
+// table since each was made.
+struct ItemCache {
+  struct Entry {
+    ItemRecord record;
+    uint64_t born = 0;  // the number of changes of the table when it was made
+    std::unique_ptr<HeldItem> held;
+  };
+  std::unordered_map<ItemKey, Entry, ItemKeyHash> entries;
+  std::unordered_map<ItemKey, ListRecord, ItemKeyHash> lists;
+  // The effects of the last recovery point read, for the list around it; recorded false where they are
+  // not known in full (a run that collects, a part that changed the keyword versions).
+  struct Effects {
+    bool recorded = false;
+    uint64_t asked_end = 0;
+    uint64_t touched_end = 0;
+    FurthestFailure::Notes notes;
+    GuardSet reads;
+  } last;
+  uint64_t changes = 0;
+  // (change number, offset) of the changes whose offset is below that of every later one: the least
+  // offset changed after change n is that of the first pair numbered above n.
+  std::vector<std::pair<uint64_t, uint64_t>> least;
+  uint64_t touched_end = 0;  // as ItemRecord::touched_end, for the innermost part being parsed
+  // The order of the memo entries stored by a run that records: each place's stamp, and the first stamp
+  // of the innermost part being recorded (entries stamped before it are refused to it).
+  std::vector<uint64_t> stamps;
+  uint64_t next_stamp = 1;
+  uint64_t part_stamp = 0;
+
+  void changed(uint64_t at) {
+    ++changes;
+    while (!least.empty() && least.back().second >= at) least.pop_back();
+    least.emplace_back(changes, at);
+  }
+  // The least offset whose answers changed after change n, or the largest offset where none did.
+  uint64_t changed_since(uint64_t n) const noexcept {
+    const auto it =
+        std::upper_bound(least.begin(), least.end(), n,
+                         [](uint64_t v, const std::pair<uint64_t, uint64_t>& c) { return v < c.first; });
+    return it == least.end() ? ~uint64_t{0} : it->second;
+  }
+};
+
+namespace {
+
+ItemKey item_key(const ParserState& st, const PartKey& part, bool in_list, const Span& s,
+                 const int (&versions)[4], uint8_t depth, uint8_t list = 0) {
+  ItemKey k;
+  k.list = list;
+  k.part = part;
+  k.rest = s.rest.data();
+  k.size = s.rest.size();
+  k.offset = s.offset;
+  k.line = s.line;
+  k.info = s.info;
+  k.in_list = in_list;
+  k.in_directive = st.in_directive > 0;
+  k.in_cut = st.in_cut > 0;
+  k.full_reports = tls_full_reports;
+  k.depth = depth;
+  std::copy(versions, versions + depth, k.versions);
+  return k;
+}
+
+}  // namespace
+
+void set_item_reuse(bool on) noexcept { g_item_reuse = on; }
+
+void memo_stored(uint32_t place, uint32_t bound) {
+  ItemCache* cache = parser_state().recovery->items;
+  if (!cache || parser_state().furthest.collecting()) return;
+  if (cache->stamps.size() != bound) cache->stamps.assign(bound, 0);
+  cache->stamps[place] = cache->next_stamp++;
+}
+
+bool memo_hit_admitted(uint32_t place) noexcept {
+  const ItemCache* cache = parser_state().recovery->items;
+  if (!cache || parser_state().furthest.collecting() || cache->part_stamp == 0) return true;
+  return place < cache->stamps.size() && cache->stamps[place] >= cache->part_stamp;
+}
+
+const ItemRecord* reusable_item(const PartKey& part, bool in_list, const Span& s) {
+  ParserState& st = parser_state();
+  ItemCache& cache = *st.recovery->items;
+  int versions[4];
+  uint8_t depth = 0;
+  if (!versions_of(st.versions, versions, depth)) return nullptr;
+  const auto it = cache.entries.find(item_key(st, part, in_list, s, versions, depth));
+  if (it == cache.entries.end()) return nullptr;
+  const ItemCache::Entry& e = it->second;
+  // Asked about an offset whose answer changed since: the part is parsed again, and its nodes go, so
+  // that the lists they hold are their records' alone and grow in place.
+  if (e.record.asked_end > cache.changed_since(e.born)) {
+    cache.entries.erase(it);
+    return nullptr;
+  }
+  const bool collecting = st.furthest.collecting();
+  if (collecting && e.record.touched_end > st.furthest.offset()) return nullptr;
+  st.recovery->asked_end = std::max(st.recovery->asked_end, e.record.asked_end);
+  cache.touched_end = std::max(cache.touched_end, e.record.touched_end);
+  if (!collecting) st.furthest.add(e.record.notes);
+  if (st.reads_at == s.position()) st.reads |= e.record.reads;
+  cache.last = {!collecting, e.record.asked_end, e.record.touched_end, e.record.notes, e.record.reads};
+  return &e.record;
+}
+
+ItemMark begin_item() {
+  ParserState& st = parser_state();
+  ItemCache& cache = *st.recovery->items;
+  ItemMark m;
+  m.asked_end = std::exchange(st.recovery->asked_end, 0);
+  m.touched_end = std::exchange(cache.touched_end, 0);
+  // A run that collects keeps nothing: its refusals short of the failure are not noted.
+  m.recording = !st.furthest.collecting() && versions_of(st.versions, m.versions, m.depth);
+  m.stamp = cache.part_stamp;
+  if (m.recording) {
+    m.notes = st.furthest.open_scope();
+    cache.part_stamp = cache.next_stamp;
+  }
+  return m;
+}
+
+void end_item(const ItemMark& mark, const PartKey& part, bool in_list, const Span& s, uint64_t end,
+              const GuardSet& reads, std::unique_ptr<HeldItem> held) {
+  ParserState& st = parser_state();
+  ItemCache& cache = *st.recovery->items;
+  const uint64_t asked = st.recovery->asked_end;
+  uint64_t touched = std::max({cache.touched_end, asked, end + 1, s.offset + 1});
+  FurthestFailure::Notes notes;
+  cache.part_stamp = mark.stamp;
+  if (mark.recording) {
+    notes = st.furthest.close_scope(mark.notes);
+    if (notes.noted) touched = std::max(touched, notes.offset + 1);
+  }
+  st.recovery->asked_end = std::max(mark.asked_end, asked);
+  cache.touched_end = std::max(mark.touched_end, touched);
+  // A part that changed the keyword versions (a directive inside it) is parsed again each time.
+  int after[4];
+  uint8_t depth = 0;
+  const bool same_versions = versions_of(st.versions, after, depth) && depth == mark.depth &&
+                             std::equal(after, after + depth, mark.versions);
+  cache.last = {mark.recording && same_versions, asked, touched, notes, reads};
+  if (!held || !mark.recording || !same_versions) return;
+  ItemCache::Entry& e = cache.entries[item_key(st, part, in_list, s, mark.versions, mark.depth)];
+  e.held = std::move(held);
+  e.born = cache.changes;
+  e.record = ItemRecord{e.held.get(), asked, touched, notes, reads};
+}
+
+HeldItem* resume_list(const PartKey& part, bool in_list, const Span& s, ListResume& resume, ListKind kind) {
+  ParserState& st = parser_state();
+  ItemCache& cache = *st.recovery->items;
+  int versions[4];
+  uint8_t depth = 0;
+  if (!versions_of(st.versions, versions, depth)) return nullptr;
+  ListRecord& rec = cache.lists[item_key(st, part, in_list, s, versions, depth, static_cast<uint8_t>(kind))];
+  // The same list read inside itself is read item by item.
+  if (rec.busy) return nullptr;
+  rec.busy = true;
+  resume.record = &rec;
+  const bool collecting = st.furthest.collecting();
+  resume.recording = !collecting;
+  if (!rec.held) {
+    rec.steps.clear();
+    return nullptr;
+  }
+  // The prefixes' effects only grow along the list: the items taken again are those before the first
+  // that asked about an offset whose answer changed since (or, while collecting, touched the failure).
+  const uint64_t changed = cache.changed_since(rec.born);
+  auto end = std::upper_bound(rec.steps.begin(), rec.steps.end(), changed,
+                              [](uint64_t c, const ListStep& k) { return c < k.asked_end; });
+  if (collecting) {
+    const uint64_t target = st.furthest.offset();
+    end = std::upper_bound(rec.steps.begin(), end, target,
+                           [](uint64_t t, const ListStep& k) { return t < k.touched_end; });
+  }
+  rec.steps.erase(end, rec.steps.end());
+  if (rec.steps.empty()) return nullptr;
+  const ListStep& last = rec.steps.back();
+  st.recovery->asked_end = std::max(st.recovery->asked_end, last.asked_end);
+  cache.touched_end = std::max(cache.touched_end, last.touched_end);
+  if (!collecting) st.furthest.add(last.notes);
+  if (st.reads_at == s.position()) st.reads |= rec.reads;
+  resume.count = rec.steps.size();
+  resume.rest = last.rest;
+  return rec.held.get();
+}
+
+namespace {
+// The notes of a part after those of the parts before it, as noting them in turn gives: the earlier of
+// two at the same offset stands.
+FurthestFailure::Notes then(const FurthestFailure::Notes& before, const FurthestFailure::Notes& after) {
+  return before.noted && (!after.noted || before.offset >= after.offset) ? before : after;
+}
+}  // namespace
+
+void list_check_read(ListResume& resume) {
+  const ItemCache::Effects& e = parser_state().recovery->items->last;
+  if (!e.recorded) {
+    resume.recording = false;
+    return;
+  }
+  resume.checked = true;
+  resume.check_asked_end = e.asked_end;
+  resume.check_touched_end = e.touched_end;
+  resume.check_notes = e.notes;
+  resume.check_reads = e.reads;
+}
+
+void list_item_read(ListResume& resume, const Span& rest) {
+  if (!resume.record || !resume.recording) return;
+  const ItemCache::Effects& e = parser_state().recovery->items->last;
+  if (!e.recorded) {
+    resume.recording = false;
+    return;
+  }
+  std::vector<ListStep>& steps = resume.record->steps;
+  ListStep step{rest, e.asked_end, e.touched_end, e.notes};
+  GuardSet reads = e.reads;
+  if (std::exchange(resume.checked, false)) {
+    step.asked_end = std::max(step.asked_end, resume.check_asked_end);
+    step.touched_end = std::max(step.touched_end, resume.check_touched_end);
+    step.notes = then(resume.check_notes, step.notes);
+    reads |= resume.check_reads;
+  }
+  if (steps.empty()) {
+    resume.record->reads = reads;
+  } else {
+    const ListStep& before = steps.back();
+    step.asked_end = std::max(step.asked_end, before.asked_end);
+    step.touched_end = std::max(step.touched_end, before.touched_end);
+    step.notes = then(before.notes, step.notes);
+  }
+  steps.push_back(step);
+}
+
+void end_list(ListResume& resume, std::unique_ptr<HeldItem> items) {
+  ListRecord* rec = resume.record;
+  if (!rec) return;
+  rec->busy = false;
+  if (!items) {
+    rec->held.reset();
+    rec->steps.clear();
+    return;
+  }
+  rec->held = std::move(items);
+  rec->born = parser_state().recovery->items->changes;
 }
 
 namespace {
@@ -240,11 +581,17 @@ uint64_t with_comma_before(std::string_view text, uint64_t begin) {
   return i > 0 && text[i - 1] == ',' ? i - 1 : begin;
 }
 
+// The table's answers change from offset at on: the parts that asked about it are parsed again.
+void changed(RecoveryTable& table, uint64_t at) {
+  if (table.items) table.items->changed(at);
+}
+
 void add_skip(RecoveryTable& table, uint64_t begin, uint64_t end) {
   // Ranges that meet or overlap become one. A repair mostly lies past every skip made before it: that
   // one is appended, so that a file of many faults does not copy the table at each.
   if (table.skips.empty() || table.skips.back().end < begin) {
     table.skips.push_back({begin, end});
+    changed(table, begin);
     return;
   }
   std::vector<RecoveryTable::Skip> out;
@@ -259,6 +606,7 @@ void add_skip(RecoveryTable& table, uint64_t begin, uint64_t end) {
   out.push_back({begin, end});
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.begin < b.begin; });
   table.skips = std::move(out);
+  changed(table, begin);
 }
 
 void add_insert(RecoveryTable& table, uint64_t offset, std::string_view t) {
@@ -266,11 +614,38 @@ void add_insert(RecoveryTable& table, uint64_t offset, std::string_view t) {
   const auto at = std::upper_bound(table.inserts.begin(), table.inserts.end(), offset,
                                    [](uint64_t o, const RecoveryTable::Insert& i) { return o < i.offset; });
   table.inserts.insert(at, {offset, t});
+  changed(table, offset);
 }
 
 void remove_insert(RecoveryTable& table, uint64_t offset, std::string_view t) {
   std::erase_if(table.inserts, [&](const auto& i) { return i.offset == offset && i.text == t; });
+  changed(table, offset);
 }
+
+// Told of every rule a run enters or finds in the memo table, for the offsets the recovery point being
+// parsed touches; tells the trace in turn.
+class TouchWatch final : public TraceSink {
+ public:
+  explicit TouchWatch(ItemCache& cache) : cache_(cache) {}
+  void enter(RuleId id, uint64_t offset) override {
+    touch(offset);
+    if (TraceSink* t = parser_state().trace) t->enter(id, offset);
+  }
+  void leave_ok(RuleId id, uint64_t offset, uint64_t length) override {
+    if (TraceSink* t = parser_state().trace) t->leave_ok(id, offset, length);
+  }
+  void leave_fail(RuleId id, uint64_t offset, uint64_t failure_offset) override {
+    if (TraceSink* t = parser_state().trace) t->leave_fail(id, offset, failure_offset);
+  }
+  void hit(RuleId id, uint64_t offset, bool node, uint64_t length) override {
+    touch(offset);
+    if (TraceSink* t = parser_state().trace) t->hit(id, offset, node, length);
+  }
+
+ private:
+  void touch(uint64_t offset) noexcept { cache_.touched_end = std::max(cache_.touched_end, offset + 1); }
+  ItemCache& cache_;
+};
 
 // The repair in force for the last failure, to widen where the next run fails no further.
 struct Pending {
@@ -290,6 +665,9 @@ constexpr int kMostInsertsHere = 4;  // missing tokens at one offset, each a dia
 Recovered parse_recovering(Span start, size_t error_limit, const std::function<void()>& restart) {
   const std::string_view text = start.rest;
   RecoveryTable table;
+  ItemCache cache;
+  TouchWatch watch(cache);
+  if (g_item_reuse) table.items = &cache;
   Recovered out{PResult<SourceText>(fail(start, EntryKind::TextMismatch)), {}};
   ParserState& st = parser_state();
   Pending last;
@@ -302,10 +680,16 @@ Recovered parse_recovering(Span start, size_t error_limit, const std::function<v
     restart();
     st.recovery = &table;
     PResult<SourceText> r = [&] {
+      // The run tells the watch of the rules it enters, for the recovery points that it keeps.
       struct Reset {
         ParserState& st;
-        ~Reset() { st.recovery = nullptr; }
-      } reset{st};
+        TraceSink* events;
+        ~Reset() {
+          st.recovery = nullptr;
+          st.events = events;
+        }
+      } reset{st, st.events};
+      if (table.items) st.events = &watch;
       return ostrel(start);
     }();
     if (r.ok()) {

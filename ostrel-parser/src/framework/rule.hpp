@@ -1,6 +1,7 @@
 // How a grammar rule is written: the rule macros, the part helpers and the ordered choice.
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 #include "framework/combinators.hpp"
@@ -122,10 +123,18 @@ bool opt_part(Span& s, Opt<T>& out, F&& fn, Failure& f) {
   return false;
 }
 
+template <class T, class F>
+bool recovery_many_part(Span& s, Vec<T>& out, const RecoveryPoint<F>& fn, Failure& f);
+
 // Zero or more of a part, up to its first recoverable failure, whose input is given back. An item
-// that succeeds without consuming fails the repetition with ZeroOrMore instead of looping.
+// that succeeds without consuming fails the repetition with ZeroOrMore instead of looping. The items of a
+// recovery point are read as recovery.hpp says, with the same result.
 template <class T, class F>
 bool many_part(Span& s, Vec<T>& out, F&& fn, Failure& f) {
+  if constexpr (kIsRecoveryPoint<std::decay_t<F>>) {
+    if (parser_state().recovery) [[unlikely]]
+      return recovery_many_part(s, out, fn, f);
+  }
   Vec<T> items;
   for (;;) {
     auto r = fn(s);
