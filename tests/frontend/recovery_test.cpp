@@ -151,4 +151,32 @@ TEST(Recovery, ErrorLimitAndNoise) {
   }
 }
 
+// More faults than the limit: the first `limit` diagnostics at their places, and the tree of the text
+// up to the item after the last of them, what is open there closed with missing tokens at the end.
+TEST(Recovery, FaultsPastTheLimitKeepTheFirstDiagnosticsAndTheTree) {
+  std::string text = "module m;\n  initial begin\n";
+  for (int i = 0; i < 12; ++i) text += "    x = ;\n    y = 1;\n";
+  text += "  end\nendmodule\nmodule after; endmodule\n";
+  for (size_t limit : {size_t{1}, size_t{5}, size_t{11}}) {
+    ostrel::Options options;
+    options.recover = true;
+    options.error_limit = limit;
+    ostrel::Expected<ostrel::Parsed> parsed = ostrel::kestle_str(text, "m.sv", {}, {}, options);
+    ASSERT_TRUE(parsed) << limit;
+    const ostrel::SyntaxTree& tree = parsed.value().tree;
+    std::vector<uint64_t> lines;
+    for (const ostrel::Error& e : parsed.value().diagnostics) {
+      lines.push_back(
+          ostrel::failure_report("m.sv", e, [&](const std::filesystem::path&) { return text; }).line);
+    }
+    std::vector<uint64_t> expected;
+    for (size_t i = 0; i < limit; ++i) expected.push_back(3 + 2 * i);
+    EXPECT_EQ(lines, expected) << limit;
+    EXPECT_TRUE(unit_names(tree).count("m")) << limit;
+    EXPECT_NE(tree.text_form().find("(missing)"), std::string::npos) << limit;
+    const std::string_view t = tree.text().text();
+    EXPECT_EQ(ostrel::testing::lossless_mismatch(tree.root().ref(), t, t.size()), "") << limit;
+  }
+}
+
 }  // namespace

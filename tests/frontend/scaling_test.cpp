@@ -139,7 +139,8 @@ TEST(Scaling, FaultsPastTheErrorLimitTakeNoWork) {
 #endif
   for (const FaultShape& shape : kFaultShapes) {
     SCOPED_TRACE(shape.name);
-    const uint64_t at_limit = recovery_work_of(shape.text(Options{}.error_limit), Options{}.error_limit);
+    // One fault past the limit: the rest is skipped and what is open closed at the end of the text.
+    const uint64_t at_limit = recovery_work_of(shape.text(Options{}.error_limit + 1), Options{}.error_limit);
     for (const size_t faults : {250, 1000, 4000}) {
       EXPECT_LE(recovery_work_of(shape.text(faults), Options{}.error_limit), at_limit + at_limit / 8)
           << faults << " faults";

@@ -673,6 +673,7 @@ Recovered parse_recovering(Span start, size_t error_limit, const std::function<v
   Pending last;
   bool any = false;
   int inserts_here = 0;
+  bool past_limit = false;  // the limit was reached and the rest of the text skipped
   // Every run either fails further on (a repair more, at most the limit; past it the rest is skipped)
   // or widens the last skip (a bounded number of times before the rest of the text goes), so the runs
   // are bounded; a skip of the whole text always parses.
@@ -724,11 +725,14 @@ Recovered parse_recovering(Span start, size_t error_limit, const std::function<v
           repair.expected = refusal->expected;
       }
       const bool limit_reached = error_limit != 0 && out.repairs.size() >= error_limit;
-      if (limit_reached) {
-        // The work stops at the last diagnostic: the rest goes as skipped text.
+      if (limit_reached && !past_limit) {
+        // The work stops at the last diagnostic: the rest goes as skipped text. What is open there
+        // (a block, a module) then fails at the end of the text, where the repairs below close it
+        // with no diagnostic of their own, so that the tree of the text before is kept.
         add_skip(table, skip_begin(failure, item), text.size());
         last = Pending{failure, item, {}, 0, text.size(), kMostWidenings};
         any = true;
+        past_limit = true;
         continue;
       }
       const Token at = scan_token(text, failure);
@@ -739,7 +743,7 @@ Recovered parse_recovering(Span start, size_t error_limit, const std::function<v
       } else {
         inserts_here = further ? 0 : inserts_here;
         // Tokens missing at one place are one fault: its first diagnostic says what was expected.
-        if (further) out.repairs.push_back(std::move(repair));
+        if (further && !past_limit) out.repairs.push_back(std::move(repair));
         any = true;
         if (!insert.empty()) {
           add_insert(table, failure, insert);
