@@ -96,7 +96,7 @@ OSTREL_GUARDED_CASE_RULE(MintypmaxExpression, MintypmaxExpressionTernary, mintyp
 OSTREL_CASE_RULE(ModulePathExpression, ModulePathExpressionUnary, module_path_expression_unary,
                  FirstSet("!&|~^")) {
   OSTREL_TRY(op, unary_module_path_operator(s));
-  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_MANY(attrs, &operand_attribute_instance);
   OSTREL_TRY(operand, module_path_primary(s));
   return ok(s, ModulePathExpressionUnary(std::move(op), std::move(attrs), std::move(operand)));
 }
@@ -119,7 +119,7 @@ PResult<ExpressionBinary> tagged_member_binary(Span s) {
   OSTREL_TRY(tagged, keyword(s, "tagged"));
   OSTREL_TRY(member, identifier_as<MemberIdentifier>(s));
   OSTREL_TRY(op, Op(s));
-  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_MANY(attrs, &operand_attribute_instance);
   OSTREL_TRY(right, Right(s));
   Expression left(Expression::TaggedUnionExpression{},
                   TaggedUnionExpression(std::move(tagged), std::move(member), Opt<Expression>{}));
@@ -262,7 +262,7 @@ OSTREL_RULE(Expression, expression, kFirstExpression) {
 // unary_operator { attribute_instance } primary
 OSTREL_CASE_RULE(Expression, ExpressionUnary, expression_unary, kFirstUnaryOperator) {
   OSTREL_TRY(op, unary_operator(s));
-  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_MANY(attrs, &operand_attribute_instance);
   OSTREL_TRY(operand, operand_primary(s));
   return ok(s, ExpressionUnary(std::move(op), std::move(attrs), std::move(operand)));
 }
@@ -438,7 +438,7 @@ PResult<ExpressionBinary> binary_chain_from(Span s, PResult<Primary>* first) {
     }
     Span next = op.rest();
     Vec<AttributeInstance> attrs;
-    if (Failure f; !many_part(next, attrs, &attribute_instance, f)) return f;
+    if (Failure f; !many_part(next, attrs, &operand_attribute_instance, f)) return f;
     links.push_back(Link{operand->take_node(), after_left, op.take_node(), std::move(attrs)});
     at = next;
   }
@@ -521,7 +521,7 @@ PResult<Expression> conditional_after_operand(Span s, PResult<Primary>& p) {
   if (!question.ok()) return question.recoverable() ? expression_generic(s) : question.take_failure();
   Span t = question.rest();
   Vec<AttributeInstance> attrs;
-  if (Failure f; !many_part(t, attrs, &attribute_instance, f)) return f;
+  if (Failure f; !many_part(t, attrs, &operand_attribute_instance, f)) return f;
   auto if_true = expression(t);
   if (!if_true.ok()) return if_true.recoverable() ? expression_generic(s) : if_true.take_failure();
   auto colon = symbol(if_true.rest(), ":");
@@ -645,7 +645,7 @@ OSTREL_RULE(IncOrDecExpression, inc_or_dec_expression, kFirstHierarchical | Firs
 // inc_or_dec_operator { attribute_instance } variable_lvalue
 OSTREL_CASE_RULE(IncOrDecExpression, IncOrDecExpressionPrefix, inc_or_dec_expression_prefix, FirstSet("+-")) {
   OSTREL_TRY(op, inc_or_dec_operator(s));
-  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_MANY(attrs, &operand_attribute_instance);
   OSTREL_TRY(lvalue, variable_lvalue(s));
   return ok(s, IncOrDecExpressionPrefix(std::move(op), std::move(attrs), std::move(lvalue)));
 }
@@ -654,7 +654,7 @@ OSTREL_CASE_RULE(IncOrDecExpression, IncOrDecExpressionPrefix, inc_or_dec_expres
 OSTREL_GUARDED_CASE_RULE(IncOrDecExpression, IncOrDecExpressionSuffix, inc_or_dec_expression_suffix,
                          kFirstHierarchical | FirstSet("{'")) {
   OSTREL_TRY(lvalue, variable_lvalue(s));
-  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_MANY(attrs, &operand_attribute_instance);
   OSTREL_TRY(op, inc_or_dec_operator(s));
   return ok(s, IncOrDecExpressionSuffix(std::move(lvalue), std::move(attrs), std::move(op)));
 }
@@ -981,7 +981,7 @@ PResult<ConstantExpression> constant_expression_fast(Span s) {
   if (auto question = symbol(left.rest(), "?"); question.ok()) {
     Span t = question.rest();
     Vec<AttributeInstance> attrs;
-    if (Failure f; !many_part(t, attrs, &attribute_instance, f)) return f;
+    if (Failure f; !many_part(t, attrs, &operand_attribute_instance, f)) return f;
     auto if_true = constant_expression(t);
     if (!if_true.ok()) {
       if (!if_true.recoverable()) return if_true.take_failure();
@@ -1007,7 +1007,7 @@ PResult<ConstantExpression> constant_expression_fast(Span s) {
   }
   Span next = op.rest();
   Vec<AttributeInstance> attrs;
-  if (Failure f; !many_part(next, attrs, &attribute_instance, f)) return f;
+  if (Failure f; !many_part(next, attrs, &operand_attribute_instance, f)) return f;
   auto right = constant_expression(next);
   if (!right.ok()) {
     if (!right.recoverable()) return right.take_failure();
@@ -1046,7 +1046,7 @@ OSTREL_GUARDED_CASE_RULE(ConstantExpression, ConstantExpressionTernary, constant
 OSTREL_CASE_RULE(ConstantExpression, ConstantExpressionUnary, constant_expression_unary,
                  kFirstUnaryOperator) {
   OSTREL_TRY(op, unary_operator(s));
-  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_MANY(attrs, &operand_attribute_instance);
   OSTREL_TRY(operand, constant_primary(s));
   return ok(s, ConstantExpressionUnary(std::move(op), std::move(attrs), std::move(operand)));
 }

@@ -41,7 +41,7 @@ PResult<PsOrHierarchicalTfIdentifier> package_or_class_scoped_tf_identifier(Span
 template <class R, class F>
 PResult<R> named_call_form(Span s, F&& name) {
   OSTREL_TRY(id, name(s));
-  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_MANY(attrs, &operand_attribute_instance);
   OSTREL_OPT(args, in_paren(&list_of_arguments));
   return ok(s, R(std::move(id), std::move(attrs), std::move(args)));
 }
@@ -612,7 +612,7 @@ OSTREL_RULE(BuiltInMethodCall, built_in_method_call, kFirstIdentifier) {
 //   [ with ( expression ) ]
 OSTREL_RULE(ArrayManipulationCall, array_manipulation_call, kFirstIdentifier) {
   OSTREL_TRY(name, array_method_name(s));
-  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_MANY(attrs, &operand_attribute_instance);
   OSTREL_OPT(args, in_paren(&list_of_arguments));
   OSTREL_OPT(with, sequence_of(kw("with"), in_paren(&expression)));
   return ok(s, ArrayManipulationCall(std::move(name), std::move(attrs), std::move(args), std::move(with)));
@@ -635,7 +635,7 @@ OSTREL_RULE(ArrayMethodName, array_method_name, kFirstIdentifier) {
 //   [ with [ ( [ identifier_list ] ) ] constraint_block ]
 OSTREL_RULE(RandomizeCall, randomize_call, FirstSet("r")) {
   OSTREL_TRY(randomize, keyword(s, "randomize"));
-  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_MANY(attrs, &operand_attribute_instance);
   OSTREL_OPT(vars, &randomize_variables);
   OSTREL_OPT(with, boxed(&randomize_with));
   return ok(s, RandomizeCall(std::move(randomize), std::move(attrs), std::move(vars), std::move(with)));

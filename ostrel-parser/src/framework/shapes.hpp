@@ -14,12 +14,21 @@
 
 namespace ostrel::parser {
 
+// attribute_instance where an operand follows: after a binary or unary operator, "?", a call's name.
+// There a "(" most often opens the operand, and the rule fails at its first token; that refusal skips
+// the memo protocol (attributes.cpp).
+PResult<AttributeInstance> attribute_instance_at_parenthesis(Span s);
+inline PResult<AttributeInstance> operand_attribute_instance(Span s) {
+  if (s.rest.size() >= 2 && s.rest[0] == '(' && s.rest[1] != '*') return attribute_instance_at_parenthesis(s);
+  return attribute_instance(s);
+}
+
 // left operator { attribute_instance } right, as R(left, operator, attributes, right).
 template <class R, class L, class Op, class Rt>
 PResult<R> binary_form(Span s, L&& left, Op&& op, Rt&& right) {
   OSTREL_TRY(l, left(s));
   OSTREL_TRY(o, op(s));
-  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_MANY(attrs, &operand_attribute_instance);
   OSTREL_TRY(r, right(s));
   return ok(s, R(std::move(l), std::move(o), std::move(attrs), std::move(r)));
 }
@@ -30,7 +39,7 @@ template <class R, class P, class F>
 PResult<R> conditional_form(Span s, P&& predicate, F&& operand) {
   OSTREL_TRY(p, predicate(s));
   OSTREL_TRY(question, symbol(s, "?"));
-  OSTREL_MANY(attrs, &attribute_instance);
+  OSTREL_MANY(attrs, &operand_attribute_instance);
   OSTREL_TRY(if_true, operand(s));
   OSTREL_TRY(colon, symbol(s, ":"));
   OSTREL_TRY(if_false, operand(s));
