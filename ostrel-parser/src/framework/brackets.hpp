@@ -86,13 +86,20 @@ PResult<Tuple<node_of<A>, node_of<B>, node_of<C>>> triple(Span s, A&& a, B&& b, 
 
 // The first of the symbol texts that the input begins with, as a Symbol. A symbol fails only at its
 // input, so when none matches the report is that of a choice whose alternatives all tie: the first
-// one's TextMismatch, then NoAlternative.
+// one's TextMismatch, then NoAlternative. The texts are tried in order, each of its known length and
+// only where its first byte matches: most calls refuse every text, at a byte that starts none.
 template <size_t... N>
 PResult<Symbol> first_symbol(Span s, const char (&... texts)[N]) {
-  for (std::string_view t : {std::string_view(texts, N - 1)...}) {
-    if (begins_with(s.rest, t)) return symbol(s, t);
-  }
-  for (std::string_view t : {std::string_view(texts, N - 1)...}) note_refusal(s, TriedItem::symbol(t));
+  static_assert(((N > 1) && ...), "no empty text");
+  std::string_view hit;
+  const auto matches = [&](std::string_view t) {
+    if (s.rest[0] != t[0] || !begins_with(s.rest, t)) return false;
+    hit = t;
+    return true;
+  };
+  if (!s.rest.empty() && (matches(std::string_view(texts, N - 1)) || ...)) return symbol(s, hit);
+  FurthestFailure& furthest = parser_state().furthest;
+  (furthest.note(s.offset, TriedItem::symbol(std::string_view(texts, N - 1))), ...);
   return fail(s, EntryKind::TextMismatch).with(s, EntryKind::NoAlternative);
 }
 
