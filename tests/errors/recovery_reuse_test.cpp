@@ -13,8 +13,7 @@
 #include <ostrel/report.hpp>
 
 #include "framework/recovery.hpp"
-#include "framework/trace.hpp"
-#include "large_stack.hpp"
+#include "tools/work_count.hpp"
 
 namespace {
 
@@ -156,15 +155,6 @@ TEST(RecoveryReuse, SameTreesAndDiagnosticsAsWholeRuns) {
   EXPECT_EQ(differing, 0);
 }
 
-// Counts the rules entered and the results served from the memo table.
-struct WorkCount : ostrel::parser::TraceSink {
-  uint64_t work = 0;
-  void enter(ostrel::parser::RuleId, uint64_t) override { ++work; }
-  void leave_ok(ostrel::parser::RuleId, uint64_t, uint64_t) override {}
-  void leave_fail(ostrel::parser::RuleId, uint64_t, uint64_t) override {}
-  void hit(ostrel::parser::RuleId, uint64_t, bool, uint64_t) override { ++work; }
-};
-
 // A fault every other item of a long list, each repaired on its own.
 struct FaultShape {
   const char* name;
@@ -189,15 +179,10 @@ const FaultShape kShapes[] = {
 };
 
 uint64_t work_of(const std::string& text) {
-  WorkCount count;
   ostrel::Options options;
   options.recover = true;
   options.error_limit = 0;
-  ostrel::run_on_large_stack([&] {
-    const ostrel::parser::TraceScope scope(&count);
-    (void)ostrel::kestle_str(text, "scaling.sv", {}, {}, options);
-  });
-  return count.work;
+  return ostrel::testing::work_of(text, options);
 }
 
 // Each run after a repair starts its lists after the items an earlier run read: doubling the faults
@@ -208,15 +193,8 @@ TEST(RecoveryReuse, DoublingTheFaultsAtMostDoublesTheWork) {
 #endif
   for (const FaultShape& shape : kShapes) {
     SCOPED_TRACE(shape.name);
-    uint64_t before = work_of(shape.text(100));
-    uint64_t last = work_of(shape.text(200));
-    for (size_t faults = 400; faults <= 1600; faults *= 2) {
-      const uint64_t work = work_of(shape.text(faults));
-      EXPECT_LE(8 * (work - last), 17 * (last - before))
-          << faults << " faults: " << work << " after " << last << " and " << before;
-      before = last;
-      last = work;
-    }
+    ostrel::testing::expect_linear_work(
+        100, 1600, [&](size_t faults) { return work_of(shape.text(faults)); }, "faults");
   }
 }
 

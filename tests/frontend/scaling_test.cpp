@@ -6,9 +6,8 @@
 
 #include <ostrel/facade.hpp>
 
-#include "framework/trace.hpp"
-#include "large_stack.hpp"
 #include "tools/nesting.hpp"
+#include "tools/work_count.hpp"
 
 namespace ostrel {
 namespace {
@@ -60,45 +59,17 @@ const Shape kShapes[] = {
      ";\nendmodule\n"},
 };
 
-// Counts the rules entered and the results served from the memo table.
-struct WorkCount : parser::TraceSink {
-  uint64_t work = 0;
-  void enter(parser::RuleId, uint64_t) override { ++work; }
-  void leave_ok(parser::RuleId, uint64_t, uint64_t) override {}
-  void leave_fail(parser::RuleId, uint64_t, uint64_t) override {}
-  void hit(parser::RuleId, uint64_t, bool, uint64_t) override { ++work; }
-};
-
-// The work of preprocessing and parsing text, with the second parse that a failure takes to collect
-// what was tried.
-uint64_t work_of(const std::string& text) {
-  WorkCount count;
-  run_on_large_stack([&] {
-    const parser::TraceScope scope(&count);
-    (void)kestle_str(text, "scaling.sv", {}, {});
-  });
-  return count.work;
-}
-
 TEST(Scaling, DoublingANestingAtMostDoublesTheWork) {
 #ifdef OSTREL_CHECK_FAST
   GTEST_SKIP() << "the checking build runs every fast path beside its generic body: other work";
 #endif
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(shape.name);
-    // Each step doubles the depth, so the work each step adds doubles where the work is linear, and
-    // grows fourfold where it is quadratic; an eighth beyond double is left for the few results that
-    // depend on the depth in other ways. The memo table widens with the depth of the stack, so deep
+    // The memo table widens with the depth of the stack, so deep
     // nestings keep what they ask for again.
-    uint64_t before = work_of(shape.text(shape.deepest / 32));
-    uint64_t last = work_of(shape.text(shape.deepest / 16));
-    for (size_t depth = shape.deepest / 8; depth <= shape.deepest; depth *= 2) {
-      const uint64_t work = work_of(shape.text(depth));
-      EXPECT_LE(8 * (work - last), 17 * (last - before))
-          << "depth " << depth << ": " << work << " after " << last << " and " << before;
-      before = last;
-      last = work;
-    }
+    testing::expect_linear_work(
+        shape.deepest / 32, shape.deepest, [&](size_t depth) { return testing::work_of(shape.text(depth)); },
+        "depth");
   }
 }
 
@@ -120,15 +91,10 @@ const FaultShape kFaultShapes[] = {
 
 // The work of a recovering parse of text under the error limit.
 uint64_t recovery_work_of(const std::string& text, size_t error_limit) {
-  WorkCount count;
   Options options;
   options.recover = true;
   options.error_limit = error_limit;
-  run_on_large_stack([&] {
-    const parser::TraceScope scope(&count);
-    (void)kestle_str(text, "scaling.sv", {}, {}, options);
-  });
-  return count.work;
+  return testing::work_of(text, options);
 }
 
 // Past the error limit the rest of a file is skipped as it stands: more faults there cost no parse of
