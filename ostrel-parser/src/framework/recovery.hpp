@@ -259,18 +259,24 @@ Vec<T> prefix_of(Vec<T> v, size_t n) {
   return v;
 }
 
+// The items of an earlier run's list that a repetition at s takes again (none where none is kept), s
+// moved past them.
+template <class T>
+Vec<T> resumed_items(const PartKey& part, bool in_list, Span& s, ListResume& resume,
+                     ListKind kind = ListKind::kMany) {
+  HeldItem* held = resume_list(part, in_list, s, resume, kind);
+  if (!held) return {};
+  Vec<T>& had = static_cast<HeldItemOf<Vec<T>>*>(held)->result;
+  s = resume.rest;
+  return resume.count == had.size() ? had : prefix_of(std::move(had), resume.count);
+}
+
 template <class T, class F>
 bool recovery_many_part(Span& s, Vec<T>& out, const RecoveryPoint<F>& fn, Failure& f) {
   Vec<T> items;
   ListResume resume;
   if constexpr (kPartKeyed<F>) {
-    if (parser_state().recovery->items) {
-      if (HeldItem* held = resume_list(part_key(fn.fn), fn.in_list, s, resume)) {
-        Vec<T>& had = static_cast<HeldItemOf<Vec<T>>*>(held)->result;
-        items = resume.count == had.size() ? had : prefix_of(std::move(had), resume.count);
-        s = resume.rest;
-      }
-    }
+    if (parser_state().recovery->items) items = resumed_items<T>(part_key(fn.fn), fn.in_list, s, resume);
   }
   for (;;) {
     auto r = fn(s);
@@ -321,11 +327,7 @@ PResult<Tuple<Vec<node_of<RecoveryPoint<F>>>, node_of<G>>> recovery_repeat_until
       PartKey part{&kPartType<R>, {0, 0}};
       if constexpr (!std::is_empty_v<F>) std::memcpy(&part.bytes[0], &item.fn, sizeof(F));
       if constexpr (!std::is_empty_v<G>) std::memcpy(&part.bytes[1], &end, sizeof(G));
-      if (HeldItem* held = resume_list(part, item.in_list, s, resume, ListKind::kUntil)) {
-        Vec<T>& had = static_cast<HeldItemOf<Vec<T>>*>(held)->result;
-        items = resume.count == had.size() ? had : prefix_of(std::move(had), resume.count);
-        s = resume.rest;
-      }
+      items = resumed_items<T>(part, item.in_list, s, resume, ListKind::kUntil);
     }
   }
   // The items read are kept whether or not the repetition ends well: a later run reads on after them.
