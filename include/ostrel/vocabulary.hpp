@@ -62,6 +62,16 @@ void give_back() noexcept;
 // when it ends; the thread's own lists are set aside meanwhile and kept. A thread that frees a tree
 // that other threads' parses should reuse thus hands on that tree's blocks alone, as a thread made to
 // free it would when it ends.
+// While it lives, tells the thread's pool how far the parse of the text from begin to end has come
+// (progress gives the offset it has reached), so that the chunks it maps may take huge pages where the
+// rest of the parse will fill them at the rate seen so far.
+class GrowthHint {
+ public:
+  GrowthHint(uint64_t begin, uint64_t end, uint64_t (*progress)() noexcept) noexcept;
+  ~GrowthHint();
+  GrowthHint(const GrowthHint&) = delete;
+  GrowthHint& operator=(const GrowthHint&) = delete;
+};
 class FreeToDepot {
  public:
   FreeToDepot() noexcept;

@@ -94,15 +94,42 @@ constexpr size_t kSlabBytes = 64 * 1024;
 // thread's heap by one system call a slab, and its pages would each fault when the slab is carved.
 // Mapped pages cost no memory until touched, so a chunk's untouched slabs cost nothing.
 constexpr size_t kChunkBytes = 4 * 1024 * 1024;
-// Chunks lie on huge-page boundaries. A thread's first kSmallPageChunks chunks (64 MB) take small
-// pages, so that a parse holds no more memory than it touches; past them the tree is large, and its
-// chunks ask for huge pages: a fault and a TLB entry for 2 MB instead of 4 KB, for at most one partly
-// used huge page (2 MB, 3% of the tree at most) more.
+// Chunks lie on huge-page boundaries. A huge page costs a fault and a TLB entry for 2 MB instead of
+// 4 KB, and mapping small pages one by one is a large share of a big parse's time; but a huge page that
+// the tree does not fill is memory held and never used. So a thread's first kSmallPageChunks chunks
+// (64 MB) take small pages, but for the part of them that the parse in progress will fill at the rate
+// it has used memory so far (GrowthHint); past them the tree is large, and its chunks ask for huge
+// pages, for at most one partly used huge page (2 MB, 3% of the tree at most) more.
 constexpr size_t kHugePageBytes = 2 * 1024 * 1024;
 constexpr unsigned kSmallPageChunks = 16;
 thread_local unsigned char* chunk_next = nullptr;
 thread_local unsigned char* chunk_end = nullptr;
 thread_local unsigned chunks_mapped = 0;
+
+struct Growth {
+  uint64_t begin = 0;
+  uint64_t end = 0;
+  uint64_t (*progress)() noexcept = nullptr;  // null: no parse is in progress
+  size_t carved_at_start = 0;  // the bytes of the thread's chunks carved into slabs when it began
+};
+thread_local Growth growth;
+
+size_t carved() noexcept { return size_t(chunks_mapped) * kChunkBytes - size_t(chunk_end - chunk_next); }
+
+// How many of a new chunk's huge-page-sized parts, from its start, the parse in progress will surely
+// fill: what is left of its text, at the memory a byte has taken so far, less a quarter, as the rate
+// varies along a text (a run of comments takes little).
+size_t parts_to_fill() noexcept {
+  constexpr size_t kParts = kChunkBytes / kHugePageBytes;
+  if (chunks_mapped >= kSmallPageChunks) return kParts;
+  if (!growth.progress) return 0;
+  const uint64_t at = growth.progress();
+  if (at <= growth.begin || at >= growth.end) return 0;
+  const double used = double(carved() - growth.carved_at_start);
+  const double rest = used * double(growth.end - at) / double(at - growth.begin) * 0.75;
+  const double parts = rest / double(kHugePageBytes);
+  return parts >= double(kParts) ? kParts : size_t(parts);
+}
 
 unsigned char* map_chunk() {
   // Mapped with a huge page's room to spare, then trimmed to an aligned chunk.
@@ -118,7 +145,9 @@ unsigned char* map_chunk() {
   }
 #if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
   // Advice only: a kernel without huge pages gives small ones either way.
-  (void)::madvise(chunk, kChunkBytes, chunks_mapped < kSmallPageChunks ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
+  const size_t huge = parts_to_fill() * kHugePageBytes;
+  if (huge) (void)::madvise(chunk, huge, MADV_HUGEPAGE);
+  if (huge < kChunkBytes) (void)::madvise(chunk + huge, kChunkBytes - huge, MADV_NOHUGEPAGE);
 #endif
   ++chunks_mapped;
   return chunk;
@@ -184,6 +213,12 @@ void watch_thread() noexcept {
   thread_local ThreadRelease release_at_exit;
   (void)release_at_exit;
 }
+
+GrowthHint::GrowthHint(uint64_t begin, uint64_t end, uint64_t (*progress)() noexcept) noexcept {
+  growth = Growth{begin, end, progress, carved()};
+}
+
+GrowthHint::~GrowthHint() { growth = Growth{}; }
 
 FreeToDepot::FreeToDepot() noexcept {
   for (size_t c = 0; c <= kClasses; ++c) {

@@ -16,6 +16,9 @@ PResult<SourceText> ostrel(Span s) {
   ParserState& st = parser_state();
   reset_memo(st);
   st.furthest.start();
+  // The furthest refusal is where the parse has come to.
+  cell_pool::GrowthHint growth(s.offset, s.offset + s.rest.size(),
+                               []() noexcept { return parser_state().furthest.offset(); });
   return source_text(s);
 }
 
