@@ -201,6 +201,9 @@ class MemoTable {
     next_place_ = (next_place_ + 1) & (bound_ - 1);
     if (live_ == bound_) {
       evict(i);
+      // The next insertion evicts the next place: its bucket's head, read at random, is fetched now,
+      // while the rules run in between.
+      __builtin_prefetch(&heads_[bucket(keys_[next_place_])]);
     } else {
       ++live_;
     }
