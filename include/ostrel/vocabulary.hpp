@@ -39,13 +39,28 @@ namespace cell_pool {
 // Blocks come in steps of 8 bytes, the alignment of every node type: most cells are a few words, and
 // a coarser step would leave a large share of each unused.
 inline constexpr size_t kGranule = 8;
-inline constexpr size_t kClasses = 64;  // cells of up to 512 bytes are pooled
+inline constexpr size_t kClasses = 64;  // cells of up to 512 bytes come from slabs of their class
+// Larger cells, of up to kLargeMax bytes, come in steps of kLargeStep, each cut from the thread's chunks
+// on its own, and are pooled by their size as the small ones are: the long lists of a big parse (a
+// table of thousands of rows) would otherwise grow the allocator's heap a page at a time, each page
+// faulting on its own.
+inline constexpr size_t kLargeStep = 64;
+inline constexpr size_t kLargeMax = 64 * 1024;
+inline constexpr size_t kAllClasses = kClasses + (kLargeMax - kClasses * kGranule) / kLargeStep;
+// The class of a large cell of n bytes (n above kClasses * kGranule), and the bytes of a block of class c.
+inline constexpr size_t large_class(size_t n) noexcept {
+  return kClasses + (n - kClasses * kGranule + kLargeStep - 1) / kLargeStep;
+}
+inline constexpr size_t class_bytes(size_t c) noexcept {
+  return c <= kClasses ? c * kGranule : kClasses * kGranule + (c - kClasses) * kLargeStep;
+}
+static_assert(class_bytes(large_class(kLargeMax)) == kLargeMax && large_class(kLargeMax) == kAllClasses);
 struct FreeBlock {
   FreeBlock* next;
 };
-inline thread_local FreeBlock* free_lists[kClasses + 1] = {};
+inline thread_local FreeBlock* free_lists[kAllClasses + 1] = {};
 // The last block of each non-empty list, so that a whole list joins another in one step.
-inline thread_local FreeBlock* free_tails[kClasses + 1] = {};
+inline thread_local FreeBlock* free_tails[kAllClasses + 1] = {};
 // Set once the thread's lists have gone to the depot: blocks freed later (by the thread's own
 // destructors) go straight there.
 inline thread_local bool closed = false;
@@ -58,10 +73,8 @@ void release_closed(void* p, size_t c) noexcept;
 void watch_thread() noexcept;
 // Gives the thread's free blocks to the depot now, as its end would.
 void give_back() noexcept;
-// While it lives, the blocks freed on this thread gather on lists of their own, which go to the depot
-// when it ends; the thread's own lists are set aside meanwhile and kept. A thread that frees a tree
-// that other threads' parses should reuse thus hands on that tree's blocks alone, as a thread made to
-// free it would when it ends.
+// The bytes this thread has cut from the memory it mapped for cells: what its pool has grown by.
+size_t carved_bytes() noexcept;
 // While it lives, tells the thread's pool how far the parse of the text from begin to end has come
 // (progress gives the offset it has reached), so that the chunks it maps may take huge pages where the
 // rest of the parse will fill them at the rate seen so far.
@@ -72,6 +85,10 @@ class GrowthHint {
   GrowthHint(const GrowthHint&) = delete;
   GrowthHint& operator=(const GrowthHint&) = delete;
 };
+// While it lives, the blocks freed on this thread gather on lists of their own, which go to the depot
+// when it ends; the thread's own lists are set aside meanwhile and kept. A thread that frees a tree
+// that other threads' parses should reuse thus hands on that tree's blocks alone, as a thread made to
+// free it would when it ends.
 class FreeToDepot {
  public:
   FreeToDepot() noexcept;
@@ -80,12 +97,17 @@ class FreeToDepot {
   FreeToDepot& operator=(const FreeToDepot&) = delete;
 
  private:
-  FreeBlock* lists_[kClasses + 1];
-  FreeBlock* tails_[kClasses + 1];
+  FreeBlock* lists_[kAllClasses + 1];
+  FreeBlock* tails_[kAllClasses + 1];
 };
+// The block of a cell of more than kClasses * kGranule bytes, and its release.
+void* allocate_large(size_t n);
+void release_large(void* p, size_t n) noexcept;
 inline void* allocate(size_t n) {
   const size_t c = (n + kGranule - 1) / kGranule;
-  if (!OSTREL_CELL_POOL || c > kClasses) return ::operator new(n);
+  if (!OSTREL_CELL_POOL) return ::operator new(n);
+  if (c > kClasses) [[unlikely]]
+    return allocate_large(n);
   if (closed) [[unlikely]]
     return ::operator new(c* kGranule);  // freed later into the depot
   if (FreeBlock* b = free_lists[c]) {
@@ -96,8 +118,12 @@ inline void* allocate(size_t n) {
 }
 inline void release(void* p, size_t n) noexcept {
   const size_t c = (n + kGranule - 1) / kGranule;
-  if (!OSTREL_CELL_POOL || c > kClasses) {
+  if (!OSTREL_CELL_POOL) {
     ::operator delete(p, n);  // sized: the sanitizer checks that a cell is freed at the size it was made
+    return;
+  }
+  if (c > kClasses) [[unlikely]] {
+    release_large(p, n);
     return;
   }
   if (closed) [[unlikely]] {

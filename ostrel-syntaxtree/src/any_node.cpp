@@ -90,6 +90,7 @@ namespace cell_pool {
 
 namespace {
 constexpr size_t kSlabBytes = 64 * 1024;
+static_assert(kLargeMax <= kSlabBytes && kSlabBytes % kLargeStep == 0, "a large block fits a chunk's rest");
 // Slabs are cut from chunks mapped whole, each thread its own: a slab from the allocator would grow a
 // thread's heap by one system call a slab, and its pages would each fault when the slab is carved.
 // Mapped pages cost no memory until touched, so a chunk's untouched slabs cost nothing.
@@ -153,16 +154,25 @@ unsigned char* map_chunk() {
   return chunk;
 }
 
-unsigned char* new_slab() {
-  if (chunk_next == chunk_end) {
+// The next bytes of the thread's chunks, for a slab or a large block (a multiple of kLargeStep bytes,
+// at most a slab's, so that the chunk stays aligned to kLargeStep); a chunk too short for them leaves
+// its rest untouched.
+unsigned char* carve(size_t bytes) {
+  if (size_t(chunk_end - chunk_next) < bytes) {
     chunk_next = map_chunk();
     chunk_end = chunk_next + kChunkBytes;
   }
-  unsigned char* slab = chunk_next;
-  chunk_next += kSlabBytes;
+  unsigned char* p = chunk_next;
+  chunk_next += bytes;
+  return p;
+}
+
+unsigned char* new_slab() {
+  unsigned char* slab = carve(kSlabBytes);
 #ifdef MADV_POPULATE_WRITE
   // The slab is carved at once, which writes every page of it: mapping them in one call spares a fault a
-  // page. A kernel without it faults them in as before.
+  // page. A kernel without it faults them in as before. (A large block may have room it never writes,
+  // which costs no memory until touched.)
   (void)::madvise(slab, kSlabBytes, MADV_POPULATE_WRITE);
 #endif
   return slab;
@@ -173,8 +183,8 @@ unsigned char* new_slab() {
 // freed on any thread, at any time, is still memory the pool owns.
 struct Depot {
   std::mutex mutex;
-  FreeBlock* lists[kClasses + 1] = {};
-  FreeBlock* tails[kClasses + 1] = {};  // the last block of each non-empty list
+  FreeBlock* lists[kAllClasses + 1] = {};
+  FreeBlock* tails[kAllClasses + 1] = {};  // the last block of each non-empty list
 };
 Depot& depot() {
   static Depot* d = new Depot;  // never destroyed: cells may be freed during exit
@@ -203,7 +213,7 @@ struct ThreadRelease {
 void give_back() noexcept {
   Depot& d = depot();
   std::lock_guard<std::mutex> lock(d.mutex);
-  for (size_t c = 0; c <= kClasses; ++c) {
+  for (size_t c = 0; c <= kAllClasses; ++c) {
     push_all(d.lists[c], d.tails[c], free_lists[c], free_tails[c]);
     free_lists[c] = nullptr;
   }
@@ -214,6 +224,8 @@ void watch_thread() noexcept {
   (void)release_at_exit;
 }
 
+size_t carved_bytes() noexcept { return carved(); }
+
 GrowthHint::GrowthHint(uint64_t begin, uint64_t end, uint64_t (*progress)() noexcept) noexcept {
   growth = Growth{begin, end, progress, carved()};
 }
@@ -221,7 +233,7 @@ GrowthHint::GrowthHint(uint64_t begin, uint64_t end, uint64_t (*progress)() noex
 GrowthHint::~GrowthHint() { growth = Growth{}; }
 
 FreeToDepot::FreeToDepot() noexcept {
-  for (size_t c = 0; c <= kClasses; ++c) {
+  for (size_t c = 0; c <= kAllClasses; ++c) {
     lists_[c] = std::exchange(free_lists[c], nullptr);
     tails_[c] = free_tails[c];
   }
@@ -229,7 +241,7 @@ FreeToDepot::FreeToDepot() noexcept {
 
 FreeToDepot::~FreeToDepot() {
   give_back();
-  for (size_t c = 0; c <= kClasses; ++c) {
+  for (size_t c = 0; c <= kAllClasses; ++c) {
     free_lists[c] = lists_[c];
     free_tails[c] = tails_[c];
   }
@@ -248,6 +260,7 @@ void* refill(size_t c) {
       return b;
     }
   }
+  if (c > kClasses) return carve(class_bytes(c));  // a large block, on its own
   // A new slab, carved into blocks; all but the first go on the thread's list.
   auto* slab = new_slab();
   const size_t count = kSlabBytes / size;
@@ -258,6 +271,38 @@ void* refill(size_t c) {
     free_lists[c] = b;
   }
   return slab;
+}
+
+void* allocate_large(size_t n) {
+  if (n > kLargeMax) return ::operator new(n);
+  const size_t c = large_class(n);
+  if (closed) [[unlikely]]
+    return ::operator new(class_bytes(c));  // freed later into the depot
+  if (FreeBlock* b = free_lists[c]) {
+    free_lists[c] = b->next;
+    return b;
+  }
+  return refill(c);
+}
+
+void release_large(void* p, size_t n) noexcept {
+  if (n > kLargeMax) {
+    ::operator delete(p, n);
+    return;
+  }
+  const size_t c = large_class(n);
+  if (closed) [[unlikely]] {
+    release_closed(p, c);
+    return;
+  }
+  auto* b = static_cast<FreeBlock*>(p);
+  FreeBlock*& list = free_lists[c];
+  if (!list) {
+    watch_thread();
+    free_tails[c] = b;
+  }
+  b->next = list;
+  list = b;
 }
 
 void release_closed(void* p, size_t c) noexcept {

@@ -1,8 +1,8 @@
 // Tests of the syntax tree core: kinds, equality, copies, children, references and walks.
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <pthread.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -668,6 +668,17 @@ std::vector<Box<uint64_t>> many_cells() {
   return cells;
 }
 
+// The bytes the pool of a new thread grows by while it runs work.
+template <class F>
+size_t pool_growth_of(F work) {
+  size_t grown = 0;
+  std::thread([&] {
+    work();
+    grown = cell_pool::carved_bytes();
+  }).join();
+  return grown;
+}
+
 TEST(CellPool, CellsFreedOnAThreadThatOnlyFreesServeLaterThreads) {
   if (!OSTREL_CELL_POOL) GTEST_SKIP() << "every cell goes to the general allocator";
   // A thread that frees a tree it never allocated (as one freeing a finished parse's tree does) hands
@@ -675,10 +686,8 @@ TEST(CellPool, CellsFreedOnAThreadThatOnlyFreesServeLaterThreads) {
   const auto make = &many_cells;
   auto* made = new std::vector<Box<uint64_t>>(make());
   std::thread([made] { delete made; }).join();
-  const size_t before = mallinfo2().uordblks;
-  std::thread([&] { make(); }).join();
   // Without the blocks of the freeing thread, the new thread takes about 3 MB of new slabs.
-  EXPECT_LT(mallinfo2().uordblks, before + 512 * 1024);
+  EXPECT_LT(pool_growth_of(make), 512 * 1024);
 }
 
 TEST(CellPool, CellsFreedUnderFreeToDepotServeOtherThreadsAndTheThreadKeepsItsOwn) {
@@ -694,13 +703,48 @@ TEST(CellPool, CellsFreedUnderFreeToDepotServeOtherThreadsAndTheThreadKeepsItsOw
       cell_pool::FreeToDepot to_depot;
       delete made;
     }
-    const size_t before = mallinfo2().uordblks;
-    std::thread([&] { make(); }).join();
-    EXPECT_LT(mallinfo2().uordblks, before + 512 * 1024);
+    EXPECT_LT(pool_growth_of(make), 512 * 1024);
     void* next = cell_pool::allocate(sizeof(uint64_t) + 8);
     EXPECT_EQ(next, own);
     cell_pool::release(next, sizeof(uint64_t) + 8);
   }).join();
+}
+
+TEST(CellPool, LargeCellsArePooledByTheirSizeStep) {
+  if (!OSTREL_CELL_POOL) GTEST_SKIP() << "every cell goes to the general allocator";
+  using cell_pool::class_bytes;
+  using cell_pool::large_class;
+  std::thread([] {
+    // A freed large block, written whole, serves the next cell of its step, of any size in the step.
+    for (const size_t n : {size_t{513}, size_t{4000}, cell_pool::kLargeMax}) {
+      void* a = cell_pool::allocate(n);
+      std::memset(a, 0xAB, n);
+      cell_pool::release(a, n);
+      const size_t top = class_bytes(large_class(n));
+      void* b = cell_pool::allocate(top);
+      EXPECT_EQ(a, b) << n;
+      cell_pool::release(b, top);
+    }
+    // Past the largest step a cell is the general allocator's; the pool does not grow for it.
+    const size_t before = cell_pool::carved_bytes();
+    void* big = cell_pool::allocate(cell_pool::kLargeMax + 1);
+    std::memset(big, 0, cell_pool::kLargeMax + 1);
+    cell_pool::release(big, cell_pool::kLargeMax + 1);
+    EXPECT_EQ(cell_pool::carved_bytes(), before);
+  }).join();
+  // The large blocks of a thread that has ended serve later threads, as the small ones do.
+  constexpr size_t kBlock = 6000;
+  std::vector<void*> blocks;
+  std::thread([&] {
+    for (int i = 0; i < 500; ++i) blocks.push_back(cell_pool::allocate(kBlock));
+    for (void* p : blocks) cell_pool::release(p, kBlock);
+  }).join();
+  std::vector<void*> again;
+  EXPECT_EQ(pool_growth_of([&] {
+              for (int i = 0; i < 500; ++i) again.push_back(cell_pool::allocate(kBlock));
+            }),
+            0u);
+  for (void* p : again) cell_pool::release(p, kBlock);
 }
 
 TEST(LocateTryFrom, JoinsDirectiveText) {
