@@ -52,6 +52,7 @@ struct Slot {
   std::optional<Expected<Parsed>> result;
   Versions versions_out;  // the keyword versions the work left
   std::exception_ptr error;
+  unsigned made_by = 0;  // the worker whose parse (or failed preprocessing) made result
 
   // Back to waiting, as a new attempt: work of an older attempt may still be running.
   void clear() {
@@ -74,9 +75,9 @@ class Batch {
         chain_versions_(parser::version_stack()),
         final_versions_(chain_versions_) {
     for (unsigned t = 0; t < threads; ++t) {
-      workers_.emplace_back([this, threads] {
+      workers_.emplace_back([this, threads, t] {
         try {
-          run_on_large_stack([this] { work(); });
+          run_on_large_stack([this, t] { work(t); });
         } catch (const ParseStackUnavailable&) {
           // A worker without a parse stack leaves the files to those that have one, so that every file
           // is read on a stack of the same size whatever the number of workers. Where none has one, the
@@ -85,7 +86,7 @@ class Batch {
           if (++stackless_ < threads) return;
           stackless_run_ = true;
           lock.unlock();
-          work();
+          work(t);
         }
       });
     }
@@ -109,13 +110,14 @@ class Batch {
       if (s.error) std::rethrow_exception(s.error);
       Expected<Parsed> r = std::move(*s.result);
       final_versions_ = std::move(s.versions_out);
+      const unsigned made_by = s.made_by;
       s.clear();
       reported_ = k + 1;
       lock.unlock();
       ready_.notify_all();
       report(k, r);
       lock.lock();
-      parsed_garbage_.push_back(std::move(r));
+      parsed_garbage_.push_back({std::move(r), made_by});
       lock.unlock();
       ready_.notify_all();
     }
@@ -127,17 +129,23 @@ class Batch {
   const Versions& final_versions() const { return final_versions_; }
 
  private:
-  void work() {
+  void work(unsigned me) {
     std::unique_lock lock(mu_);
     while (!stopping_) {
       // The chain first, as every parse waits on it; then freeing, so that memory stays bounded by the
-      // window rather than growing with the files; then parsing.
+      // window rather than growing with the files: the results this worker made, whose cells then serve
+      // its next parses from its own lists, still in its cache; then parsing. A worker with nothing to
+      // parse frees what the others made.
       if (!preprocessing_ && next_pre_ < slots_.size() && next_pre_ < reported_ + window_) {
-        preprocess_next(lock);
-      } else if (!parsed_garbage_.empty() || !pre_garbage_.empty()) {
-        free_garbage(lock);
+        preprocess_next(lock, me);
+      } else if (const size_t g = garbage_made_by(me); g < parsed_garbage_.size()) {
+        free_parsed(lock, g, true);
+      } else if (!pre_garbage_.empty()) {
+        free_preprocessed(lock);
       } else if (size_t k = next_to_parse(); k < next_pre_) {
-        parse(lock, k);
+        parse(lock, k, me);
+      } else if (!parsed_garbage_.empty()) {
+        free_parsed(lock, parsed_garbage_.size() - 1, false);
       } else if (stopping_when_idle_) {
         return;
       } else {
@@ -147,7 +155,7 @@ class Batch {
   }
 
   // Preprocesses the next file of the chain with the macros and keyword versions the chain holds.
-  void preprocess_next(std::unique_lock<std::mutex>& lock) {
+  void preprocess_next(std::unique_lock<std::mutex>& lock, unsigned me) {
     const size_t k = next_pre_;
     Slot& s = slots_[k];
     s.stage = Slot::Stage::Preprocessing;
@@ -184,6 +192,7 @@ class Batch {
         s.stage = Slot::Stage::Done;
       } else if (!*pre) {
         s.result.emplace(std::move(*pre).error());
+        s.made_by = me;
         s.versions_out = versions;  // preprocessing leaves the versions as it found them
         s.stage = Slot::Stage::Done;
       } else {
@@ -208,7 +217,7 @@ class Batch {
     return next_pre_;
   }
 
-  void parse(std::unique_lock<std::mutex>& lock, size_t k) {
+  void parse(std::unique_lock<std::mutex>& lock, size_t k, unsigned me) {
     Slot& s = slots_[k];
     s.stage = Slot::Stage::Parsing;
     const uint32_t attempt = s.attempt;
@@ -234,12 +243,13 @@ class Batch {
     lock.lock();
     if (s.attempt == attempt) {
       s.result = std::move(result);
+      s.made_by = me;
       s.versions_out = std::move(left);
       s.error = error;
       s.stage = Slot::Stage::Done;
       advance();
     } else if (result) {
-      parsed_garbage_.push_back(std::move(*result));
+      parsed_garbage_.push_back({std::move(*result), me});
     }
     ready_.notify_all();
   }
@@ -267,7 +277,7 @@ class Batch {
       Slot& s = slots_[k];
       if (s.stage == Slot::Stage::Waiting) continue;
       if (s.pre) pre_garbage_.push_back(std::move(*s.pre));
-      if (s.result) parsed_garbage_.push_back(std::move(*s.result));
+      if (s.result) parsed_garbage_.push_back({std::move(*s.result), s.made_by});
       s.clear();
     }
     next_pre_ = from;
@@ -275,24 +285,38 @@ class Batch {
     chain_versions_ = std::move(versions);
   }
 
-  // Frees one dropped or reported result outside the lock, so that freeing trees runs on the pool too.
-  void free_garbage(std::unique_lock<std::mutex>& lock) {
-    std::optional<Expected<Parsed>> parsed;
-    std::optional<Preprocessed> pre;
-    if (!parsed_garbage_.empty()) {
-      parsed.emplace(std::move(parsed_garbage_.back()));
-      parsed_garbage_.pop_back();
-    } else {
-      pre.emplace(std::move(pre_garbage_.back()));
-      pre_garbage_.pop_back();
+  // The place in parsed_garbage_ of a result that worker made, or its size where there is none.
+  size_t garbage_made_by(unsigned worker) const {
+    for (size_t g = parsed_garbage_.size(); g-- > 0;) {
+      if (parsed_garbage_[g].made_by == worker) return g;
     }
+    return parsed_garbage_.size();
+  }
+
+  // Frees the dropped or reported result at place g outside the lock, so that freeing trees runs on the
+  // pool too. The worker that made it keeps its cells on its own lists, for its next parses; another
+  // hands them to the shared pool: kept on its lists they would serve only its own parses, and the
+  // other workers would take new memory meanwhile.
+  void free_parsed(std::unique_lock<std::mutex>& lock, size_t g, bool own) {
+    std::optional<Expected<Parsed>> parsed(std::move(parsed_garbage_[g].parsed));
+    parsed_garbage_.erase(parsed_garbage_.begin() + std::ptrdiff_t(g));
     lock.unlock();
-    // Freed on this worker (a parse-stack thread), its cells handed to the shared pool: kept on the
-    // worker's lists they would serve only its own parses, and the other workers would take new memory
-    // meanwhile.
-    {
+    if (own) {
+      parsed.reset();
+    } else {
       cell_pool::FreeToDepot to_depot;
       parsed.reset();
+    }
+    lock.lock();
+  }
+
+  // Frees one dropped preprocessed text outside the lock, its cells handed to the shared pool.
+  void free_preprocessed(std::unique_lock<std::mutex>& lock) {
+    std::optional<Preprocessed> pre(std::move(pre_garbage_.back()));
+    pre_garbage_.pop_back();
+    lock.unlock();
+    {
+      cell_pool::FreeToDepot to_depot;
       pre.reset();
     }
     lock.lock();
@@ -312,7 +336,11 @@ class Batch {
   SharedDefines chain_defines_;  // what the chain's next file starts from
   Versions chain_versions_;
   Versions final_versions_;  // what the last file reported left
-  std::vector<Expected<Parsed>> parsed_garbage_;
+  struct Garbage {
+    Expected<Parsed> parsed;
+    unsigned made_by;
+  };
+  std::vector<Garbage> parsed_garbage_;
   std::vector<Preprocessed> pre_garbage_;
   bool stopping_when_idle_ = false;  // every file is reported (or the run stops): leave once idle
   bool stopping_ = false;            // leave now
