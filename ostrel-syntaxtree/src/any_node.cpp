@@ -111,7 +111,7 @@ struct Growth {
   uint64_t begin = 0;
   uint64_t end = 0;
   uint64_t (*progress)() noexcept = nullptr;  // null: no parse is in progress
-  size_t carved_at_start = 0;  // the bytes of the thread's chunks carved into slabs when it began
+  size_t carved_at_start = 0;                 // the bytes of the thread's chunks carved when it began
 };
 thread_local Growth growth;
 
