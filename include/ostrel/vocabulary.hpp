@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,21 +41,32 @@ namespace cell_pool {
 // a coarser step would leave a large share of each unused.
 inline constexpr size_t kGranule = 8;
 inline constexpr size_t kClasses = 64;  // cells of up to 512 bytes come from slabs of their class
-// Larger cells, of up to kLargeMax bytes, come in steps of kLargeStep, each cut from the thread's chunks
-// on its own, and are pooled by their size as the small ones are: the long lists of a big parse (a
-// table of thousands of rows) would otherwise grow the allocator's heap a page at a time, each page
-// faulting on its own.
-inline constexpr size_t kLargeStep = 64;
+// Larger cells, of up to kLargeMax bytes, each cut from the thread's chunks on its own, are pooled by
+// their size class as the small ones are: the long lists of a big parse (a table of thousands of rows)
+// would otherwise grow the allocator's heap a page at a time, each page faulting on its own. Their
+// classes are eight to a doubling (576, 640, ... 1024, 1152, ... bytes), so that a freed block serves
+// any cell up to an eighth smaller: pooled blocks are not joined, and lists whose sizes creep up one
+// element at a time (a recovering parse's) would leave a block of every size behind with finer steps.
 inline constexpr size_t kLargeMax = 64 * 1024;
-inline constexpr size_t kAllClasses = kClasses + (kLargeMax - kClasses * kGranule) / kLargeStep;
-// The class of a large cell of n bytes (n above kClasses * kGranule), and the bytes of a block of class c.
+inline constexpr size_t kLargeMin = kClasses * kGranule;  // the largest small cell
+inline constexpr unsigned kPerDoubling = 8;
+inline constexpr unsigned kMinPower = 9;  // 2^9 = kLargeMin
 inline constexpr size_t large_class(size_t n) noexcept {
-  return kClasses + (n - kClasses * kGranule + kLargeStep - 1) / kLargeStep;
+  // 2^p < n <= 2^(p+1), and the eighths of 2^p that n reaches.
+  const unsigned p = unsigned(std::bit_width(n - 1)) - 1;
+  const size_t step = (size_t{1} << p) / kPerDoubling;
+  return kClasses + (p - kMinPower) * kPerDoubling + (n - (size_t{1} << p) + step - 1) / step;
 }
 inline constexpr size_t class_bytes(size_t c) noexcept {
-  return c <= kClasses ? c * kGranule : kClasses * kGranule + (c - kClasses) * kLargeStep;
+  if (c <= kClasses) return c * kGranule;
+  const size_t k = c - kClasses - 1;
+  const size_t base = size_t{1} << (kMinPower + k / kPerDoubling);
+  return base + (k % kPerDoubling + 1) * (base / kPerDoubling);
 }
-static_assert(class_bytes(large_class(kLargeMax)) == kLargeMax && large_class(kLargeMax) == kAllClasses);
+inline constexpr size_t kAllClasses = large_class(kLargeMax);
+static_assert(kLargeMin == size_t{1} << kMinPower && class_bytes(large_class(kLargeMin + 1)) == 576 &&
+              class_bytes(kAllClasses) == kLargeMax && large_class(1024) == large_class(961) &&
+              large_class(960) + 1 == large_class(961));
 struct FreeBlock {
   FreeBlock* next;
 };

@@ -90,7 +90,8 @@ namespace cell_pool {
 
 namespace {
 constexpr size_t kSlabBytes = 64 * 1024;
-static_assert(kLargeMax <= kSlabBytes && kSlabBytes % kLargeStep == 0, "a large block fits a chunk's rest");
+static_assert(kLargeMax <= kSlabBytes && class_bytes(kClasses + 1) % 64 == 0,
+              "a large block fits a chunk's rest");
 // Slabs are cut from chunks mapped whole, each thread its own: a slab from the allocator would grow a
 // thread's heap by one system call a slab, and its pages would each fault when the slab is carved.
 // Mapped pages cost no memory until touched, so a chunk's untouched slabs cost nothing.
@@ -154,8 +155,8 @@ unsigned char* map_chunk() {
   return chunk;
 }
 
-// The next bytes of the thread's chunks, for a slab or a large block (a multiple of kLargeStep bytes,
-// at most a slab's, so that the chunk stays aligned to kLargeStep); a chunk too short for them leaves
+// The next bytes of the thread's chunks, for a slab or a large block (a multiple of 64 bytes, at most
+// a slab's, so that the chunk stays aligned to 64 bytes); a chunk too short for them leaves
 // its rest untouched.
 unsigned char* carve(size_t bytes) {
   if (size_t(chunk_end - chunk_next) < bytes) {

@@ -732,6 +732,21 @@ TEST(CellPool, LargeCellsArePooledByTheirSizeStep) {
     cell_pool::release(big, cell_pool::kLargeMax + 1);
     EXPECT_EQ(cell_pool::carved_bytes(), before);
   }).join();
+  // A list that grows one element at a time, each copy freed as the next is made, reuses the blocks of
+  // the classes it passes: the pool grows by a block or two of each class (about 1.5 MB), not by one
+  // block a size.
+  EXPECT_LT(pool_growth_of([] {
+              void* last = nullptr;
+              size_t last_size = 0;
+              for (size_t n = 600; n <= 60000; n += 24) {
+                void* p = cell_pool::allocate(n);
+                if (last) cell_pool::release(last, last_size);
+                last = p;
+                last_size = n;
+              }
+              cell_pool::release(last, last_size);
+            }),
+            4 * 1024 * 1024);  // one block a size: about 56 MB
   // The large blocks of a thread that has ended serve later threads, as the small ones do.
   constexpr size_t kBlock = 6000;
   std::vector<void*> blocks;
