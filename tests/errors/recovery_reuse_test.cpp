@@ -155,6 +155,33 @@ TEST(RecoveryReuse, SameTreesAndDiagnosticsAsWholeRuns) {
   EXPECT_EQ(differing, 0);
 }
 
+// Faults in a row that each lose their whole item: every skipped text stands in the white space of the
+// token before the first, which a later run takes again where the repairs before its end still hold.
+TEST(RecoveryReuse, FaultsInARowSameTreesAndDiagnosticsAsWholeRuns) {
+  const struct {
+    const char* prefix;
+    const char* fault;  // one faulty item and what follows it
+    const char* suffix;
+  } kRows[] = {
+      {"module m;\ninitial begin\n  x = 1;\n", "  x = ;\n", "  y = 2;\nend\nendmodule\n"},
+      {"module m;\ninitial begin\n", "  x = ; // why\n\n", "end\nendmodule\n"},
+      {"module m;\n  wire v;\n", "  wire = 1; /* a\n b */\n", "  wire w;\nendmodule\n"},
+      {"class c;\n", "  int = 1;\n", "endclass\nmodule m;\nendmodule\n"},
+  };
+  for (const auto& row : kRows) {
+    for (const int faults : {1, 9, 40}) {
+      std::string text = row.prefix;
+      for (int i = 0; i < faults; ++i) text += row.fault;
+      text += row.suffix;
+      for (const size_t limit : {size_t{0}, size_t{3}, size_t{20}}) {
+        EXPECT_EQ(outcome(text, limit, true), outcome(text, limit, false))
+            << faults << " faults, limit " << limit << ":\n"
+            << text;
+      }
+    }
+  }
+}
+
 // A fault every other item of a long list, each repaired on its own.
 struct FaultShape {
   const char* name;

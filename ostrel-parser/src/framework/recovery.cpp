@@ -161,6 +161,19 @@ struct ItemCache {
   std::vector<uint64_t> stamps;
   uint64_t next_stamp = 1;
   uint64_t part_stamp = 0;
+  // The last long white space read (resume_white_space): where it began, the change count then, its
+  // length and line feeds, and its pieces.
+  struct WhiteSpaceRead {
+    const char* at = nullptr;
+    size_t size = 0;
+    uint64_t offset = 0;
+    uint32_t line = 0;
+    bool in_directive = false;
+    uint64_t born = 0;
+    uint64_t bytes = 0;
+    uint32_t lines = 0;
+    Vec<WhiteSpace> pieces;
+  } white_space;
 
   void changed(uint64_t at) {
     ++changes;
@@ -200,6 +213,40 @@ ItemKey item_key(const ParserState& st, const PartKey& part, bool in_list, const
 }  // namespace
 
 void set_item_reuse(bool on) noexcept { g_item_reuse = on; }
+
+namespace {
+// A read of fewer pieces costs less than keeping it.
+constexpr size_t kLongWhiteSpace = 16;
+}  // namespace
+
+bool resume_white_space(Span& s, Vec<WhiteSpace>& out) {
+  const ParserState& st = parser_state();
+  ItemCache* cache = st.recovery->items;
+  // A trace is told of every piece read.
+  if (!cache || st.trace || !out.empty()) return false;
+  const ItemCache::WhiteSpaceRead& w = cache->white_space;
+  if (w.at != s.rest.data() || w.size != s.rest.size() || w.offset != s.offset || w.line != s.line ||
+      w.in_directive != (st.in_directive > 0)) {
+    return false;
+  }
+  const uint64_t end = s.offset + w.bytes;
+  if (cache->changed_since(w.born) < end) return false;
+  // A run that collects reads again what lies at its target.
+  if (st.furthest.collecting() && st.furthest.offset() < end) return false;
+  asked(*st.recovery, end - 1);
+  out = w.pieces;
+  s = s.after(w.bytes, w.lines);
+  return true;
+}
+
+void keep_white_space(const Span& from, const Span& to, const Vec<WhiteSpace>& out) {
+  const ParserState& st = parser_state();
+  ItemCache* cache = st.recovery->items;
+  if (!cache || st.trace || out.size() < kLongWhiteSpace) return;
+  cache->white_space = {
+      from.rest.data(), from.rest.size(),        from.offset,         from.line, st.in_directive > 0,
+      cache->changes,   to.offset - from.offset, to.line - from.line, out};
+}
 
 void memo_stored(uint32_t place, uint32_t bound) {
   ItemCache* cache = parser_state().recovery->items;

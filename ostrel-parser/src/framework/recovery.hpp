@@ -46,6 +46,12 @@ struct RecoveryTable {
 
 // The bytes from offset to the end of the skipped range that holds it, 0 where none does.
 uint64_t skipped_at(const RecoveryTable& table, uint64_t offset) noexcept;
+// The white space after a token holds every text that the repairs of faults in a row skip, and each run
+// would read all of it again. A run takes again, into out (empty), the pieces an earlier run read from
+// s, where the table's answers before their end have not changed since, and moves s to their end,
+// where the read goes on; keep_white_space records a long read (from, to) for the runs after.
+bool resume_white_space(Span& s, Vec<WhiteSpace>& out);
+void keep_white_space(const Span& from, const Span& to, const Vec<WhiteSpace>& out);
 // Whether a repair inserts the token text t at offset.
 bool inserted_at(const RecoveryTable& table, uint64_t offset, std::string_view t) noexcept;
 // Whether the token function for t reads, at s, a token that a repair inserts there. Not as the first

@@ -67,6 +67,9 @@ bool blanks_in_place(const ParserState& st, const Span& s) {
 // take_white_space_from past the commonest white space, a run of blanks before the next token.
 [[gnu::noinline]] bool take_more_white_space(Span& s, Vec<WhiteSpace>& out, Failure& f) {
   const ParserState& st = parser_state();
+  const Span from = s;
+  const bool keep = st.recovery && out.empty();
+  if (keep) (void)resume_white_space(s, out);
   for (;;) {
     if (!may_start_white_space(s)) {
       // A recovering parse takes the text a repair skips as one piece of white space.
@@ -87,7 +90,7 @@ bool blanks_in_place(const ParserState& st, const Span& s) {
     }
     PResult<WhiteSpace> r = white_space(s);
     if (!r.ok()) {
-      if (r.recoverable()) return true;
+      if (r.recoverable()) break;
       f = r.take_failure();
       return false;
     }
@@ -98,6 +101,7 @@ bool blanks_in_place(const ParserState& st, const Span& s) {
     s = r.rest();
     out.push_back(r.take_node());
   }
+  if (keep) keep_white_space(from, s, out);
   return true;
 }
 
