@@ -112,32 +112,18 @@ class FreeToDepot {
   FreeBlock* lists_[kAllClasses + 1];
   FreeBlock* tails_[kAllClasses + 1];
 };
-// The block of a cell of more than kClasses * kGranule bytes, and its release.
-void* allocate_large(size_t n);
-void release_large(void* p, size_t n) noexcept;
-inline void* allocate(size_t n) {
-  const size_t c = (n + kGranule - 1) / kGranule;
-  if (!OSTREL_CELL_POOL) return ::operator new(n);
-  if (c > kClasses) [[unlikely]]
-    return allocate_large(n);
+// A block of class c from the thread's list (refill where it is empty), and its return there: the
+// steps of allocate and release once the class is known.
+inline void* take(size_t c) {
   if (closed) [[unlikely]]
-    return ::operator new(c* kGranule);  // freed later into the depot
+    return ::operator new(class_bytes(c));  // freed later into the depot
   if (FreeBlock* b = free_lists[c]) {
     free_lists[c] = b->next;
     return b;
   }
   return refill(c);
 }
-inline void release(void* p, size_t n) noexcept {
-  const size_t c = (n + kGranule - 1) / kGranule;
-  if (!OSTREL_CELL_POOL) {
-    ::operator delete(p, n);  // sized: the sanitizer checks that a cell is freed at the size it was made
-    return;
-  }
-  if (c > kClasses) [[unlikely]] {
-    release_large(p, n);
-    return;
-  }
+inline void put(void* p, size_t c) noexcept {
   if (closed) [[unlikely]] {
     release_closed(p, c);
     return;
@@ -150,6 +136,28 @@ inline void release(void* p, size_t n) noexcept {
   }
   b->next = list;
   list = b;
+}
+// The block of a cell of more than kClasses * kGranule bytes, and its release.
+void* allocate_large(size_t n);
+void release_large(void* p, size_t n) noexcept;
+inline void* allocate(size_t n) {
+  const size_t c = (n + kGranule - 1) / kGranule;
+  if (!OSTREL_CELL_POOL) return ::operator new(n);
+  if (c > kClasses) [[unlikely]]
+    return allocate_large(n);
+  return take(c);
+}
+inline void release(void* p, size_t n) noexcept {
+  const size_t c = (n + kGranule - 1) / kGranule;
+  if (!OSTREL_CELL_POOL) {
+    ::operator delete(p, n);  // sized: the sanitizer checks that a cell is freed at the size it was made
+    return;
+  }
+  if (c > kClasses) [[unlikely]] {
+    release_large(p, n);
+    return;
+  }
+  put(p, c);
 }
 }  // namespace cell_pool
 

@@ -276,14 +276,7 @@ void* refill(size_t c) {
 
 void* allocate_large(size_t n) {
   if (n > kLargeMax) return ::operator new(n);
-  const size_t c = large_class(n);
-  if (closed) [[unlikely]]
-    return ::operator new(class_bytes(c));  // freed later into the depot
-  if (FreeBlock* b = free_lists[c]) {
-    free_lists[c] = b->next;
-    return b;
-  }
-  return refill(c);
+  return take(large_class(n));
 }
 
 void release_large(void* p, size_t n) noexcept {
@@ -291,19 +284,7 @@ void release_large(void* p, size_t n) noexcept {
     ::operator delete(p, n);
     return;
   }
-  const size_t c = large_class(n);
-  if (closed) [[unlikely]] {
-    release_closed(p, c);
-    return;
-  }
-  auto* b = static_cast<FreeBlock*>(p);
-  FreeBlock*& list = free_lists[c];
-  if (!list) {
-    watch_thread();
-    free_tails[c] = b;
-  }
-  b->next = list;
-  list = b;
+  put(p, large_class(n));
 }
 
 void release_closed(void* p, size_t c) noexcept {
