@@ -74,7 +74,7 @@ void append_escaping_literals(std::string_view text, std::string& out) {
   }
 }
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+using parser::is_blank;
 
 // Copies the string literal that starts at `i` up to its closing quotation mark (or the end of the
 // body), backslash escapes included, line continuations removed. Returns where the copy stopped.
@@ -241,8 +241,8 @@ class Substitution {
         if (keep_lines_) {
           dst.push_back('\n');
         } else if (recording_) {
-          if (i + 2 < n) record_join(recording_, is_white(body[i + 2]));
-        } else if (i + 2 < n && !is_white(body[i + 2]) && !ends_white(dst)) {
+          if (i + 2 < n) record_join(recording_, is_blank(body[i + 2]));
+        } else if (i + 2 < n && !is_blank(body[i + 2]) && !ends_white(dst)) {
           dst.push_back(' ');
         }
         i += 2;
@@ -297,8 +297,8 @@ class Substitution {
   // is expanded.
   void append_stringified(std::string_view a) {
     for (size_t i = 0; i < a.size();) {
-      if (is_white(a[i])) {
-        while (i < a.size() && is_white(a[i])) ++i;
+      if (is_blank(a[i])) {
+        while (i < a.size() && is_blank(a[i])) ++i;
         quote_.push_back(' ');
       } else if (a[i] == '"') {
         std::string literal;
@@ -326,7 +326,7 @@ class Substitution {
   bool ends_white(const std::string& dst) const {
     const std::string* last = &dst;
     if (last->empty() && in_quote_ && !stretches_.empty()) last = &stretches_.back().text;
-    return last->empty() || is_white(last->back());
+    return last->empty() || is_blank(last->back());
   }
 
   bool toggle_quote(std::string& out) {
@@ -411,7 +411,7 @@ class CompiledBody {
         const std::string_view* b = bindings.find(word);
         out.append(b ? *b : word);
         if (out.size() > kMaxExpansionBytes) return false;
-      } else if (!op.next_white && !out.empty() && !is_white(out.back())) {
+      } else if (!op.next_white && !out.empty() && !is_blank(out.back())) {
         // A line continuation between two characters that are not white space.
         out.push_back(' ');
       }

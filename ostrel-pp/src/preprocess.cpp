@@ -157,14 +157,21 @@ uint64_t end_of(RefNode node) {
   return end;
 }
 
+// The place of a piece of white space that is a run of blanks or a comment, read off its node; null for
+// the others (a directive, skipped text), whose place takes a walk.
+const Locate* piece_locate(const WhiteSpace& w) {
+  if (const Locate* l = w.get_if<WhiteSpace::Space>()) return l;
+  if (const ostrel::Comment* c = w.get_if<WhiteSpace::Comment>()) return &c->loc;
+  return nullptr;
+}
+
 // The end of a token record with the white space it holds: end_of without a walk of the node where its
 // last piece is a run of blanks or a comment.
 template <class Token>
 uint64_t token_end(const Token& t) {
   if (t.ws.empty()) return t.loc.offset + t.loc.len;
   const WhiteSpace& last = t.ws.back();
-  const Locate* l = last.get_if<WhiteSpace::Space>();
-  if (const ostrel::Comment* c = l ? nullptr : last.get_if<WhiteSpace::Comment>()) l = &c->loc;
+  const Locate* l = piece_locate(last);
   return l ? l->offset + l->len : end_of(RefNode(last));
 }
 
@@ -768,8 +775,7 @@ class Walker {
   static TokenEnds ends_of(const Token& t) {
     uint64_t end = t.loc.offset + t.loc.len;
     for (const WhiteSpace& w : t.ws) {
-      const Locate* l = w.get_if<WhiteSpace::Space>();
-      if (const ostrel::Comment* c = l ? nullptr : w.get_if<WhiteSpace::Comment>()) l = &c->loc;
+      const Locate* l = piece_locate(w);
       if (!l) return TokenEnds{last_token_end(RefNode(t)), end_of(RefNode(t))};
       end = l->offset + l->len;
     }
