@@ -261,6 +261,18 @@ bool memo_hit_admitted(uint32_t place) noexcept {
   return place < cache->stamps.size() && cache->stamps[place] >= cache->part_stamp;
 }
 
+namespace {
+// Gives back the effects of what a run takes again at s: what it asked the table, how far it touched the
+// text, its refusals (not in a run that collects) and the guard flags it tested at its own position.
+void replay_effects(ParserState& st, ItemCache& cache, const Span& s, uint64_t asked_end,
+                    uint64_t touched_end, const FurthestFailure::Notes& notes, const GuardSet& reads) {
+  st.recovery->asked_end = std::max(st.recovery->asked_end, asked_end);
+  cache.touched_end = std::max(cache.touched_end, touched_end);
+  if (!st.furthest.collecting()) st.furthest.add(notes);
+  if (st.reads_at == s.position()) st.reads |= reads;
+}
+}  // namespace
+
 const ItemRecord* reusable_item(const PartKey& part, bool in_list, const Span& s) {
   ParserState& st = parser_state();
   ItemCache& cache = *st.recovery->items;
@@ -278,10 +290,7 @@ const ItemRecord* reusable_item(const PartKey& part, bool in_list, const Span& s
   }
   const bool collecting = st.furthest.collecting();
   if (collecting && e.record.touched_end > st.furthest.offset()) return nullptr;
-  st.recovery->asked_end = std::max(st.recovery->asked_end, e.record.asked_end);
-  cache.touched_end = std::max(cache.touched_end, e.record.touched_end);
-  if (!collecting) st.furthest.add(e.record.notes);
-  if (st.reads_at == s.position()) st.reads |= e.record.reads;
+  replay_effects(st, cache, s, e.record.asked_end, e.record.touched_end, e.record.notes, e.record.reads);
   cache.last = {!collecting, e.record.asked_end, e.record.touched_end, e.record.notes, e.record.reads};
   return &e.record;
 }
@@ -359,10 +368,7 @@ HeldItem* resume_list(const PartKey& part, bool in_list, const Span& s, ListResu
   rec.steps.erase(end, rec.steps.end());
   if (rec.steps.empty()) return nullptr;
   const ListStep& last = rec.steps.back();
-  st.recovery->asked_end = std::max(st.recovery->asked_end, last.asked_end);
-  cache.touched_end = std::max(cache.touched_end, last.touched_end);
-  if (!collecting) st.furthest.add(last.notes);
-  if (st.reads_at == s.position()) st.reads |= rec.reads;
+  replay_effects(st, cache, s, last.asked_end, last.touched_end, last.notes, rec.reads);
   resume.count = rec.steps.size();
   resume.rest = last.rest;
   return rec.held.get();
@@ -373,6 +379,13 @@ namespace {
 // two at the same offset stands.
 FurthestFailure::Notes then(const FurthestFailure::Notes& before, const FurthestFailure::Notes& after) {
   return before.noted && (!after.noted || before.offset >= after.offset) ? before : after;
+}
+// A step's effects with those of what was read before it.
+void add_before(ListStep& step, uint64_t asked_end, uint64_t touched_end,
+                const FurthestFailure::Notes& notes) {
+  step.asked_end = std::max(step.asked_end, asked_end);
+  step.touched_end = std::max(step.touched_end, touched_end);
+  step.notes = then(notes, step.notes);
 }
 }  // namespace
 
@@ -400,18 +413,14 @@ void list_item_read(ListResume& resume, const Span& rest) {
   ListStep step{rest, e.asked_end, e.touched_end, e.notes};
   GuardSet reads = e.reads;
   if (std::exchange(resume.checked, false)) {
-    step.asked_end = std::max(step.asked_end, resume.check_asked_end);
-    step.touched_end = std::max(step.touched_end, resume.check_touched_end);
-    step.notes = then(resume.check_notes, step.notes);
+    add_before(step, resume.check_asked_end, resume.check_touched_end, resume.check_notes);
     reads |= resume.check_reads;
   }
   if (steps.empty()) {
     resume.record->reads = reads;
   } else {
     const ListStep& before = steps.back();
-    step.asked_end = std::max(step.asked_end, before.asked_end);
-    step.touched_end = std::max(step.touched_end, before.touched_end);
-    step.notes = then(before.notes, step.notes);
+    add_before(step, before.asked_end, before.touched_end, before.notes);
   }
   steps.push_back(step);
 }

@@ -219,10 +219,6 @@ auto recovered_item(const F& fn, bool in_list, const Span& s) {
   }
 }
 
-}  // namespace ostrel::parser
-
-namespace ostrel::parser {
-
 // ---- Lists of recovery points taken again ------------------------------------------------------------
 //
 // A repetition of a recovery point begins, in a later run, after the items of an earlier run's list at
