@@ -23,7 +23,7 @@ inline thread_local bool in_fast_path_reference = false;
 // checking build (OSTREL_CHECK_FAST) runs both and compares node, remaining span and failure position;
 // where either met the depth limit, which follows the stack each used, they are not compared.
 template <class T, class Fast, class Generic>
-PResult<T> with_fast_path(const char* rule, Span s, Fast&& fast, Generic&& generic) {
+PResult<T> with_fast_path(const char* rule, const Span& s, Fast&& fast, Generic&& generic) {
   // A failed parse run again to collect what it tried there names what the generic body tries; a
   // recovering parse takes the generic bodies too, so that its runs and the run that collects agree on
   // where the repairs' tokens are read.

@@ -360,7 +360,7 @@ inline bool read_guard_flag(const Span& s, uint32_t slot) noexcept {
 // a hit gives what the body would give, a failure with its report, the remaining span with the
 // caller's guard record.
 template <class T, class F>
-PResult<T> memo_protocol(RuleId id, Span s, F&& body) {
+PResult<T> memo_protocol(RuleId id, const Span& s, F&& body) {
   ParserState& st = parser_state();
   if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < st.memo_mark) [[unlikely]] {
     if (stack_exhausted(st)) return too_deep(s);
@@ -460,7 +460,7 @@ bool inserts_at(const RecoveryTable& table, uint64_t offset) noexcept;
 bool may_read_inserted(const Span& s) noexcept;
 
 template <class T, class F>
-PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSet::any()) {
+PResult<T> memoized(RuleId id, const Span& s, F&& body, const FirstSet& first = FirstSet::any()) {
   if (!first.admits(s) && !(parser_state().recovery && may_read_inserted(s))) {
     // A failed parse run again to collect what it tried: the first run has checked this refusal.
     if (parser_state().furthest.collecting()) [[unlikely]]
@@ -493,7 +493,8 @@ PResult<T> memoized(RuleId id, Span s, F&& body, const FirstSet& first = FirstSe
 // The memo protocol with the left-recursion guard (flag `slot` of the span's record) between lookup
 // and body. The test of the flag is a read the rule's result depends on.
 template <class T, class F>
-PResult<T> guarded(RuleId id, uint32_t slot, Span s, F&& body, const FirstSet& first = FirstSet::any()) {
+PResult<T> guarded(RuleId id, uint32_t slot, const Span& s, F&& body,
+                   const FirstSet& first = FirstSet::any()) {
   // A call the guard refuses fails at once, as its body would: no lookup, nothing stored.
   if (s.info.position == s.position() && s.info.test(slot) && first.admits(s)) {
     ParserState& st = parser_state();

@@ -120,7 +120,7 @@ bool take_white_space_from(Span& s, Vec<WhiteSpace>& out, Failure& f) {
   return take_more_white_space(s, out, f);
 }
 
-PResult<Symbol> symbol(Span s, std::string_view t) {
+PResult<Symbol> symbol(const Span& s, std::string_view t) {
   if (!begins_with(s.rest, t)) {
     if (parser_state().recovery && reads_inserted(s, t)) [[unlikely]]
       return ok(s, Symbol(s.locate(0), {}));
@@ -130,7 +130,7 @@ PResult<Symbol> symbol(Span s, std::string_view t) {
   return token_record<Symbol>(s.after(t.size(), 0), s.locate(t.size()));
 }
 
-PResult<Keyword> keyword(Span s, std::string_view t) {
+PResult<Keyword> keyword(const Span& s, std::string_view t) {
   // A recovering parse reads a keyword that a repair inserts here as a token of no length.
   const auto missing = [&] { return parser_state().recovery && reads_inserted(s, t); };
   if (!begins_with(s.rest, t)) {

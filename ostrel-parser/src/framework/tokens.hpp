@@ -26,9 +26,9 @@ constexpr bool begins_with(std::string_view rest, std::string_view t) noexcept {
 }
 
 // The exact text t, then the white space after it; the next character is not looked at.
-PResult<Symbol> symbol(Span s, std::string_view t);
+PResult<Symbol> symbol(const Span& s, std::string_view t);
 // The same as a Keyword, refused when t runs on into a letter, digit, "_" or "$".
-PResult<Keyword> keyword(Span s, std::string_view t);
+PResult<Keyword> keyword(const Span& s, std::string_view t);
 
 // The short names of the token kinds in the tried set of a failure.
 inline constexpr std::string_view kIdentifierToken = "an identifier";
