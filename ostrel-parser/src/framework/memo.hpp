@@ -353,41 +353,32 @@ inline bool read_guard_flag(const Span& s, uint32_t slot) noexcept {
   return s.info.position == s.position() && s.info.test(slot);
 }
 
-// The memo protocol around a rule body, once its first byte has been admitted. The result depends on
-// the span's position, the directive and cut flags, and the guard flags active there that the body
-// tests, itself or through what it calls at that position: the entry keeps that dependence, and serves
-// only calls that agree with it. So the table's size, or what it still holds, never changes a result:
-// a hit gives what the body would give, a failure with its report, the remaining span with the
-// caller's guard record.
+// The parts of memo_protocol, each returning one named result or a call's, so that the result is built
+// in the caller's place: a function whose returns differ gets no named return value optimisation, and
+// moves its result out once more.
 template <class T, class F>
-PResult<T> memo_protocol(RuleId id, const Span& s, F&& body) {
-  ParserState& st = parser_state();
-  if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < st.memo_mark) [[unlikely]] {
-    if (stack_exhausted(st)) return too_deep(s);
-    deepen_memo(st);
-  }
-  if (!rule_results_stored(id)) {
-    // What the body tests of the guard is read by the memoised rule around it at the same position.
-    if (st.events) [[unlikely]]
-      trace_lookup(st, id, s, nullptr);
-    PResult<T> q = body(s);
-    if (st.events) [[unlikely]]
-      trace_leave(st, id, s, q.ok() ? q.rest().offset : 0, q.ok() ? nullptr : &q.failure());
-    if (q.ok()) q.set_rest_info(s.info);
-    return q;
-  }
-  const GuardSet active = s.active_flags();
-  const MemoTable::Entry* hit = st.memo.lookup(memo_key(st, id, s.offset), active);
-  if (hit && !hit->failed() && hit->consumed > s.rest.size()) hit = nullptr;  // stored for another text
+PResult<T> unstored_call(ParserState& st, RuleId id, const Span& s, F& body) {
+  // What the body tests of the guard is read by the memoised rule around it at the same position.
   if (st.events) [[unlikely]]
-    hit = trace_lookup(st, id, s, hit);
-  if (hit) {
-    if (hit->guard && st.reads_at == s.position()) st.reads |= st.memo.dependence(hit->guard).reads;
-    if (hit->failed()) return hit->held_failure();
-    Span r = s.after(hit->consumed, hit->lines);
-    if (const T* n = hit->get_if<T>()) return PResult<T>(r, *n);
-    return fail(r, EntryKind::Refused);
-  }
+    trace_lookup(st, id, s, nullptr);
+  PResult<T> q = body(s);
+  if (st.events) [[unlikely]]
+    trace_leave(st, id, s, q.ok() ? q.rest().offset : 0, q.ok() ? nullptr : &q.failure());
+  if (q.ok()) q.set_rest_info(s.info);
+  return q;
+}
+
+template <class T>
+PResult<T> memo_hit(ParserState& st, const Span& s, const MemoTable::Entry* hit) {
+  if (hit->guard && st.reads_at == s.position()) st.reads |= st.memo.dependence(hit->guard).reads;
+  if (hit->failed()) return hit->held_failure();
+  const Span r = s.after(hit->consumed, hit->lines);
+  if (const T* n = hit->get_if<T>()) return PResult<T>(r, *n);
+  return fail(r, EntryKind::Refused);
+}
+
+template <class T, class F>
+PResult<T> stored_call(ParserState& st, RuleId id, const Span& s, const GuardSet& active, F& body) {
   GuardSet reads;
   PResult<T> q = [&] {
     GuardReads scope(st, s.position());
@@ -407,6 +398,29 @@ PResult<T> memo_protocol(RuleId id, const Span& s, F&& body) {
     st.memo.store_failure(memo_key(st, id, s.offset), q.failure(), guard);
   }
   return q;
+}
+
+// The memo protocol around a rule body, once its first byte has been admitted. The result depends on
+// the span's position, the directive and cut flags, and the guard flags active there that the body
+// tests, itself or through what it calls at that position: the entry keeps that dependence, and serves
+// only calls that agree with it. So the table's size, or what it still holds, never changes a result:
+// a hit gives what the body would give, a failure with its report, the remaining span with the
+// caller's guard record.
+template <class T, class F>
+PResult<T> memo_protocol(RuleId id, const Span& s, F&& body) {
+  ParserState& st = parser_state();
+  if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < st.memo_mark) [[unlikely]] {
+    if (stack_exhausted(st)) return too_deep(s);
+    deepen_memo(st);
+  }
+  if (!rule_results_stored(id)) return unstored_call<T>(st, id, s, body);
+  const GuardSet active = s.active_flags();
+  const MemoTable::Entry* hit = st.memo.lookup(memo_key(st, id, s.offset), active);
+  if (hit && !hit->failed() && hit->consumed > s.rest.size()) hit = nullptr;  // stored for another text
+  if (st.events) [[unlikely]]
+    hit = trace_lookup(st, id, s, hit);
+  if (hit) return memo_hit<T>(st, s, hit);
+  return stored_call<T>(st, id, s, active, body);
 }
 
 // The failure of a rule whose first-byte set refuses the byte at s: at its input, where the full
