@@ -571,6 +571,14 @@ PResult<Expression> inside_after_operand(Span s, PResult<Primary>& p) {
   return ok(end, U(U::InsideExpression{}, std::move(whole)));
 }
 
+// The binary form after the primary p at s, or the generic body where that fails and may be tried
+// around; one named result, so that it is built in the caller's place.
+PResult<Expression> binary_or_generic(const Span& s, PResult<Primary>& p) {
+  PResult<Expression> binary = binary_after_primary(s, p);
+  if (!binary.ok() && binary.recoverable()) binary = expression_generic(s);
+  return binary;
+}
+
 // The expression at s where a name, a literal, a parenthesis, a brace or a "$" starts there. A primary
 // that an expression's end follows is the expression (the generic body's first form); so is a primary
 // that a reserved word no form takes follows, or a primary (takes_operand_forms) that a "{" follows (the
@@ -604,9 +612,7 @@ PResult<Expression> expression_operand_fast(Span s) {
     if (after.rest.starts_with('?')) return conditional_after_operand(s, p);
     if (after.rest.starts_with("inside")) return inside_after_operand(s, p);
   }
-  PResult<U> binary = binary_after_primary(s, p);
-  if (binary.ok() || !binary.recoverable()) return binary;
-  return expression_generic(s);
+  return binary_or_generic(s, p);
 }
 
 }  // namespace

@@ -849,12 +849,12 @@ PResult<Primary> operand_primary(Span s) {
   ParserState& st = parser_state();
   // The rule's protocol where it does more than run the body: a trace or a collecting run hears its
   // events, a recovering parse may read an inserted token, and deep frames widen the table.
-  if (st.events || st.recovery || st.furthest.collecting() || !kFirstPrimary.admits(s) ||
-      reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < st.memo_mark || !flat_primary_at(s.rest)) {
-    return primary(s);
-  }
-  PResult<Primary> r = primary_rule_body_(s);
-  if (r.ok()) r.set_rest_info(s.info);
+  const bool protocol = st.events || st.recovery || st.furthest.collecting() || !kFirstPrimary.admits(s) ||
+                        reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < st.memo_mark ||
+                        !flat_primary_at(s.rest);
+  // One named result, built in the caller's place.
+  PResult<Primary> r = protocol ? primary(s) : primary_rule_body_(s);
+  if (!protocol && r.ok()) r.set_rest_info(s.info);
   return r;
 }
 

@@ -161,8 +161,12 @@ inline Failure fail(const Span& s, EntryKind kind, char expected = 0) {
 template <class T>
 class [[nodiscard]] PResult {
  public:
-  PResult(Span rest, T node) : ok_(true) {
+  // The span and the node are taken by reference and copied or moved once, into place.
+  PResult(const Span& rest, T&& node) : ok_(true) {
     ::new (static_cast<void*>(&success_)) Success{rest, std::move(node)};
+  }
+  PResult(const Span& rest, const T& node) : ok_(true) {
+    ::new (static_cast<void*>(&success_)) Success{rest, node};
   }
   PResult(Failure f) : ok_(false) { ::new (static_cast<void*>(&failure_)) Failure(std::move(f)); }  // NOLINT
   PResult(PResult&& o) noexcept : ok_(o.ok_) {
