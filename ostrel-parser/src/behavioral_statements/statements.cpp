@@ -281,7 +281,7 @@ PResult<StatementItem> keyword_statement(Span s, std::string_view word) {
 // The item of case Tag: the assignment form read, as wrap makes it the item's assignment, and ";"
 // after it. Where either fails, the generic body runs.
 template <class Tag, class N, class Wrap>
-PResult<StatementItem> form_and_semicolon(Span s, PResult<N> form, Wrap wrap) {
+PResult<StatementItem> form_and_semicolon(Span s, PResult<N>&& form, Wrap wrap) {
   if (!form.ok()) return form.recoverable() ? statement_item_generic(s) : form.take_failure();
   PResult<Symbol> semicolon = symbol(form.rest(), ";");
   if (!semicolon.ok()) return semicolon.recoverable() ? statement_item_generic(s) : semicolon.take_failure();

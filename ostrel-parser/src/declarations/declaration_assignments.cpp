@@ -205,7 +205,7 @@ PResult<VariableDeclAssignment> variable_decl_assignment_generic(Span s) {
 // would start (its furthest refusal lies no further than the end of the value's first name, which the
 // value's own reading passes), and the variable form reads the name, no dimension, and the value, where
 // no "=" may follow. Where the value fails or "=" follows it, the generic body runs.
-[[gnu::noinline]] PResult<VariableDeclAssignment> name_and_value(Span s, PResult<VariableIdentifier> id) {
+[[gnu::noinline]] PResult<VariableDeclAssignment> name_and_value(Span s, PResult<VariableIdentifier>&& id) {
   using U = VariableDeclAssignment;
   PResult<Symbol> eq = symbol(id.rest(), "=");
   if (!eq.ok()) return eq.recoverable() ? variable_decl_assignment_generic(s) : eq.take_failure();

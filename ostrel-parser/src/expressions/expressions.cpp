@@ -132,7 +132,7 @@ PResult<ExpressionBinary> tagged_member_binary(Span s) {
 // on. Only where the binary form is not refused at s, and only after a value: the member alone has no
 // operator after it. Op and Right are the binary form's operator and right operand.
 template <auto Op = &binary_operator, auto Right = &expression>
-PResult<Expression> tagged_or_member_binary(Span s, PResult<Expression> r) {
+PResult<Expression> tagged_or_member_binary(Span s, PResult<Expression>&& r) {
   if (!r.ok() || read_guard_flag(s, guard_slot::expression_binary)) return r;
   if (!r.node().get<Expression::TaggedUnionExpression>().expr) return r;
   auto binary = tagged_member_binary<Op, Right>(s);
@@ -320,8 +320,9 @@ bool call_or_braces(const Primary& p) {
 // which it needs one of those. So too where the primary is a parenthesis without "="
 // (group_without_assignment): the assignment form needs an assignment operator in it, and neither an
 // lvalue nor any other of the forms starts with "(". So too where it is a call or a concatenation
-// (call_or_braces) and no "++", "--" or "(*" follows it. Absent elsewhere.
-Opt<PResult<Expression>> plain_operand(Span s, PResult<Primary> p) {
+// (call_or_braces) and no "++", "--" or "(*" follows it. Absent elsewhere, p left as it was; where
+// present, its node is taken from p.
+Opt<PResult<Expression>> plain_operand(Span s, PResult<Primary>& p) {
   if (!p.ok() || !(is_plain_primary(p.node()) || call_or_braces(p.node()) || group_without_assignment(s, p)))
     return {};
   const std::string_view t = p.rest().rest;
@@ -337,7 +338,7 @@ Opt<PResult<Expression>> plain_operand(Span s, PResult<Primary> p) {
 // does not hold, where the first form is a tagged member (see below) or nothing matches: the generic
 // path decides then. p is the primary at s, read by the caller: no form of a primary tests the binary
 // form's guard where it starts, so the primary is the same whether that guard is set at s or not.
-Opt<PResult<Expression>> binary_operand(Span s, PResult<Primary> p) {
+Opt<PResult<Expression>> binary_operand(Span s, PResult<Primary>&& p) {
   using U = Expression;
   // Where an expression's end follows the primary, it is the fast path's primary.
   if (!p.ok() && !p.recoverable()) return PResult<U>(p.take_failure());
@@ -932,7 +933,7 @@ namespace {
 
 // x, then each "inside" { open_range_list } that follows it, each further one taking the whole before it
 // as its operand, as the general inside expression nests. Where no "inside" follows, x as it is.
-PResult<ConstantExpression> constant_inside_tail(PResult<ConstantExpression> x) {
+PResult<ConstantExpression> constant_inside_tail(PResult<ConstantExpression>&& x) {
   using U = ConstantExpression;
   while (x.ok() && x.rest().rest.starts_with("inside")) {
     auto part = inside_part(x.rest());

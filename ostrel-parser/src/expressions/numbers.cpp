@@ -262,7 +262,7 @@ PResult<T> based_direct(Span s, size_t n, size_t b, size_t v) {
 }
 
 template <class Case, class T>
-PResult<Number> as_integral(PResult<T> r) {
+PResult<Number> as_integral(PResult<T>&& r) {
   if (!r.ok()) return r.take_failure();
   return ok(r.rest(), Number(Number::IntegralNumber{}, IntegralNumber(Case{}, r.take_node())));
 }

@@ -331,7 +331,7 @@ PResult<ConstantPrimary> constant_primary_form(Span s, bool with_cast) {
 // The call form's result r at s, or the sequence method call there where r leaves a "(" that the call's
 // arguments did not read ("u (a throughout b) . t": a sequence's arguments) and the method call reads
 // further.
-PResult<Primary> sequence_method_call_past(Span s, PResult<Primary> r) {
+PResult<Primary> sequence_method_call_past(Span s, PResult<Primary>&& r) {
   if (!r.ok() || !r.rest().rest.starts_with('(') || r.rest().rest.starts_with("(*")) return r;
   auto seq = sequence_method_call(s);
   if (!seq.ok()) return seq.recoverable() ? std::move(r) : PResult<Primary>(seq.take_failure());
@@ -392,7 +392,7 @@ bool name_may_go_on(const Span& s) {
 // The dotted name whose first name `first` is read and "." follows: each name that "." follows is a step
 // with the constant select that reads nothing, and the last one the name's own. Absent where a "." is
 // followed by anything but a simple name, or past kMostPrimarySteps steps.
-Opt<PResult<HierarchicalIdentifier>> plain_dotted_name(PResult<Identifier> first) {
+Opt<PResult<HierarchicalIdentifier>> plain_dotted_name(PResult<Identifier>&& first) {
   using Step = Tuple<Identifier, ConstantBitSelect, Symbol>;
   std::vector<Step> steps;
   for (int n = 0; n < kMostPrimarySteps; ++n) {
@@ -413,7 +413,7 @@ Opt<PResult<HierarchicalIdentifier>> plain_dotted_name(PResult<Identifier> first
 // The tail of primary_name_shape for the dotted name that starts with `first` (plain_dotted_name): the
 // same selects after the last name. Kept apart, and written out in both, because a shared helper costs
 // the common case of a name alone measurably.
-[[gnu::noinline]] Opt<PResult<Primary>> dotted_name_and_select(PResult<Identifier> first) {
+[[gnu::noinline]] Opt<PResult<Primary>> dotted_name_and_select(PResult<Identifier>&& first) {
   Opt<PResult<HierarchicalIdentifier>> name = plain_dotted_name(std::move(first));
   if (!name) return {};
   const Span after_name = name->rest();

@@ -175,7 +175,7 @@ using RootStep = Tuple<Identifier, ConstantBitSelect, Symbol>;
 
 // The hierarchical form of a root read with its dotted name ending at each of its names in turn, and a
 // select whose members read the rest: the furthest that the method's "." follows, else `greedy`.
-PResult<Primary> root_split_further(Span s, PResult<Primary> greedy) {
+PResult<Primary> root_split_further(Span s, PResult<Primary>&& greedy) {
   OSTREL_OPT(qualifier, &class_qualifier_or_package_scope);
   OSTREL_OPT(top, &root);
   std::vector<RootStep> steps;
@@ -234,7 +234,7 @@ PResult<Primary> hierarchical_root(Span s) {
 // `first`, a call that stops before "(". The root's dotted name stops before a name that "(" follows,
 // which is then a method, so where the arguments after it are no call's ("a . s (x or y) . t . m"),
 // the sequence instance that takes them is the root's start.
-[[gnu::noinline]] PResult<MethodCall> sequence_root_further(Span start, PResult<MethodCall> first) {
+[[gnu::noinline]] PResult<MethodCall> sequence_root_further(Span start, PResult<MethodCall>&& first) {
   PResult<SequenceMethodCall> seq = sequence_method_call(start);
   if (!seq.ok()) return seq.recoverable() ? std::move(first) : PResult<MethodCall>(seq.take_failure());
   Span s = seq.rest();

@@ -187,7 +187,7 @@ PResult<Tuple<Vec<node_of<F>>, node_of<G>>> repeat_until(Span s, F&& item, G&& e
 // Of two readings at one place, r (a success) or `other` where that reads further; a recoverable
 // failure of other leaves r, an unrecoverable one passes up.
 template <class T>
-PResult<T> further_of(PResult<T> r, PResult<T> other) {
+PResult<T> further_of(PResult<T>&& r, PResult<T>&& other) {
   if (!other.ok()) return other.recoverable() ? std::move(r) : std::move(other);
   return other.rest().offset > r.rest().offset ? std::move(other) : std::move(r);
 }
