@@ -61,7 +61,7 @@ struct Workload {
   void (*parse)(const std::string&);
 };
 
-template <class T, PResult<T> (*Rule)(Span)>
+template <class T, PResult<T> (*Rule)(const Span&)>
 void parse_whole(const std::string& text) {
   bench::parse_whole(Rule, text);
 }

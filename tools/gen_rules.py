@@ -162,7 +162,7 @@ def check_guards(rules, listed):
 
 
 def declaration(rule):
-    return f"PResult<::ostrel::{rule.node}> {rule.name}(Span s);\n"
+    return f"PResult<::ostrel::{rule.node}> {rule.name}(const Span& s);\n"
 
 
 def rules_header(rules):

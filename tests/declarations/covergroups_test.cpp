@@ -74,8 +74,8 @@ TEST_F(Covergroups, AWithOperandPastTheMemoBoundStaysTheLeftOperandOfAnd) {
 TEST_F(Covergroups, LongAndAndOrChainsEndWithoutACrash) {
   struct Row {
     std::string text;
-    PResult<SelectExpression> (*select)(Span);
-    PResult<BlockEventExpression> (*block)(Span);
+    PResult<SelectExpression> (*select)(const Span&);
+    PResult<BlockEventExpression> (*block)(const Span&);
   };
   using ostrel::testing::chain;
   for (const Row& row : {Row{chain("binsof(a)", " && ", 50000), &select_expression, nullptr},

@@ -331,7 +331,7 @@ TEST_F(Framework, MemoHitOfAnotherTypeIsRefused) {
 // expr ::= binary | atom; binary ::= expr "+" expr (guarded). Successes of binary are logged.
 std::vector<std::string> binary_log;
 std::string_view chain_text;
-PResult<Symbol> chain_expr(Span s);
+PResult<Symbol> chain_expr(const Span& s);
 }  // namespace
 namespace guard_slot {
 inline constexpr uint32_t chain_binary = 127;  // the slot kept for guarded rules outside the grammar
@@ -365,7 +365,7 @@ TEST_F(Framework, GuardedChainsNestToTheRight) {
 }
 
 // nest ::= "(" nest ")" | "x"
-PResult<Symbol> nest(Span s);
+PResult<Symbol> nest(const Span& s);
 OSTREL_RULE_KEY(Symbol, nest, "framework_test_nest") {
   auto open = symbol(s, "(");
   if (!open.ok()) return symbol(s, "x");

@@ -784,7 +784,7 @@ TEST(LargeStack, ParsesInTurnOnOneThreadGiveTheirTreesAndFailures) {
 enum class Outcome { Whole, TooDeep, Other };
 
 // Parses text with a top function on a thread with the given stack; the tree is made and dropped there.
-template <class T, parser::PResult<T> (*Top)(parser::Span)>
+template <class T, auto Top>
 Outcome parse_on_stack(const std::string& text, size_t stack_bytes) {
   Outcome out = Outcome::Other;
   run_on_large_stack(

@@ -124,7 +124,7 @@ constexpr FirstSet kFirstPlainLabel = kFirstSimpleIdentifier | kFirstDigit;
 // What generic gives at s (a case item's label, an open range list's range), built at once where
 // plain_label reads it: the label's expression wrapped by wrap.
 template <class T, class Wrap>
-PResult<T> plain_label_or(const char* rule, Span s, PResult<T> (*generic)(Span), Wrap wrap) {
+PResult<T> plain_label_or(const char* rule, Span s, PResult<T> (*generic)(const Span&), Wrap wrap) {
   if (!kFirstPlainLabel.admits(s)) return generic(s);
   return with_fast_path<T>(
       rule, s,

@@ -72,7 +72,7 @@ PResult<LoopStatement> loop_statement_generic(Span s) {
 // form's success is the result. Where it fails, or no loop keyword stands, the generic body runs.
 PResult<LoopStatement> loop_statement_fast(Span s) {
   const std::string_view word = s.rest.substr(0, shapes::word_length(s.rest));
-  PResult<LoopStatement> (*form)(Span) = nullptr;
+  PResult<LoopStatement> (*form)(const Span&) = nullptr;
   if (word == "for") {
     form = &loop_statement_for;
   } else if (word == "foreach") {

@@ -86,7 +86,7 @@ bool plain_equals(std::string_view after) noexcept {
          !shapes::may_start_control_or_new(after.substr(1));
 }
 
-PResult<BlockItemDeclaration> refused_after_name(Span s) {
+PResult<BlockItemDeclaration> refused_after_name(const Span& s) {
   PResult<Identifier> name = simple_identifier_token(s);
   if (!name.ok()) return block_item_declaration_generic(s);
   if (plain_equals(name.rest().rest)) return refused_before_right_side(s, name.rest());
@@ -110,7 +110,7 @@ PResult<BlockItemDeclaration> refused_after_name(Span s) {
 // (inside a select that the lvalue reads whole, "+:" or "-:", or before a member after a select), the
 // refusal noted here lies past the lookahead's but not past the statement's, which reads the same lvalue
 // and what follows it. Any other lvalue, or another token after it, goes to the generic body.
-PResult<BlockItemDeclaration> refused_after_selects(Span s) {
+PResult<BlockItemDeclaration> refused_after_selects(const Span& s) {
   PResult<VariableLvalue> lvalue = variable_lvalue(s);
   if (!lvalue.ok() && !lvalue.recoverable()) return lvalue.take_failure();
   if (!shapes::plain_lvalue(lvalue)) return block_item_declaration_generic(s);
@@ -132,9 +132,9 @@ OSTREL_RULE(BlockItemDeclaration, block_item_declaration, kFirstDataType | First
   }
   if (shapes::starts_with_plain_name(s.rest)) {
     const std::string_view after = after_word(s.rest);
-    PResult<BlockItemDeclaration> (*fast)(Span) = statement_after_name(after) ? &refused_after_name
-                                                  : after.starts_with('[')    ? &refused_after_selects
-                                                                              : nullptr;
+    PResult<BlockItemDeclaration> (*fast)(const Span&) = statement_after_name(after) ? &refused_after_name
+                                                         : after.starts_with('[')    ? &refused_after_selects
+                                                                                     : nullptr;
     if (fast)
       return with_fast_path<BlockItemDeclaration>("block_item_declaration", s, fast,
                                                   &block_item_declaration_generic);

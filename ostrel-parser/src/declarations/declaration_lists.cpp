@@ -19,7 +19,7 @@ PResult<L> declaration_list(Span s, F item) {
 
 // A name as Name, then its dimensions read by `dim`.
 template <class Name, class Dim>
-PResult<Tuple<Name, Vec<Dim>>> with_dimensions(Span s, PResult<Dim> (*dim)(Span)) {
+PResult<Tuple<Name, Vec<Dim>>> with_dimensions(Span s, PResult<Dim> (*dim)(const Span&)) {
   OSTREL_TRY(id, identifier_as<Name>(s));
   OSTREL_MANY(dims, dim);
   return ok(s, Tuple<Name, Vec<Dim>>{std::move(id), std::move(dims)});

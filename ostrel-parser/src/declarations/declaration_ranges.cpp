@@ -35,7 +35,7 @@ PResult<QueueSize> queue_size(Span s) {
 // form fails and the expression form is tried first (from_form).
 namespace {
 
-PResult<UnpackedDimension> unpacked_dimension_generic(Span s) {
+PResult<UnpackedDimension> unpacked_dimension_generic(const Span& s) {
   Choice<UnpackedDimension> c(s);
   if (c.alt_union(&unpacked_dimension_range)) return c.done();
   if (c.alt_union(&unpacked_dimension_expression)) return c.done();

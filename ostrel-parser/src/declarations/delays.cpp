@@ -20,7 +20,7 @@ using SecondValue = Tuple<Symbol, MintypmaxExpression>;
 using ThreeValues = Tuple<MintypmaxExpression, Opt<Tuple<Symbol, MintypmaxExpression, Opt<SecondValue>>>>;
 using TwoValues = Tuple<MintypmaxExpression, Opt<SecondValue>>;
 
-using Value = PResult<MintypmaxExpression> (*)(Span);
+using Value = PResult<MintypmaxExpression> (*)(const Span&);
 
 // "," mintypmax_expression, the value read by value; the third value of delay3 has the same shape.
 template <Value value>
@@ -55,7 +55,7 @@ PResult<TwoValues> two_values(Span s) {
 // A number of a common shape that "," or ")" follows is the literal primary that mintypmax_expression
 // reads there: no operator, ":" or unit continues it, and the refusals lie after it. Anything else is
 // read by the rule.
-PResult<MintypmaxExpression> quick_value(Span s) {
+PResult<MintypmaxExpression> quick_value(const Span& s) {
   if (Opt<PResult<Number>> number = number_common_shape(s); number && number->ok()) {
     const Span after = number->rest();
     if (after.rest.starts_with(',') || after.rest.starts_with(')')) {
@@ -92,7 +92,7 @@ bool plain_delay_number(std::string_view t) {
 // parenthesised form, its values read by `values` (with quick_value), is the result where it matches.
 // Elsewhere generic decides.
 template <class D, class Tag, class MintypmaxTag, class Values>
-PResult<D> delay_fast(Span s, PResult<D> (*generic)(Span), Values values) {
+PResult<D> delay_fast(Span s, PResult<D> (*generic)(const Span&), Values values) {
   PResult<Symbol> hash = symbol(s, "#");
   if (!hash.ok()) return generic(s);
   const std::string_view t = hash.rest().rest;
@@ -111,14 +111,14 @@ PResult<D> delay_fast(Span s, PResult<D> (*generic)(Span), Values values) {
             D(Tag{}, typename Tag::type(hash.take_node(), V(V::UnsignedNumber{}, number.take_node()))));
 }
 
-PResult<Delay3> delay3_generic(Span s) {
+PResult<Delay3> delay3_generic(const Span& s) {
   Choice<Delay3> c(s);
   if (c.alt_union(&delay3_single)) return c.done();
   if (c.alt_union(&delay3_mintypmax)) return c.done();
   return c.fail();
 }
 
-PResult<Delay2> delay2_generic(Span s) {
+PResult<Delay2> delay2_generic(const Span& s) {
   Choice<Delay2> c(s);
   if (c.alt_union(&delay2_single)) return c.done();
   if (c.alt_union(&delay2_mintypmax)) return c.done();

@@ -15,7 +15,7 @@ namespace ostrel::parser {
 namespace {
 
 // The name of a function, and of the end label after its endfunction.
-PResult<FunctionIdentifier> function_name(Span s) { return identifier_as<FunctionIdentifier>(s); }
+PResult<FunctionIdentifier> function_name(const Span& s) { return identifier_as<FunctionIdentifier>(s); }
 
 // What the return type of a declaration needs after it: the name, after an optional interface or class
 // qualifier. A qualifier once read is not given up to try the name without it.
@@ -31,7 +31,7 @@ PResult<Tuple<CIdentifier, Symbol>> c_name(Span s) { return sequence(s, &c_ident
 // the form's record R. The record is large, and each stage of building it takes a copy in its frame: the
 // rest is parsed and built apart from the rule's own frame.
 template <class R, class Proto, class Property>
-[[gnu::noinline]] PResult<R> import_rest(Span s, PResult<Proto> (*proto)(Span), Keyword kw_import,
+[[gnu::noinline]] PResult<R> import_rest(Span s, PResult<Proto> (*proto)(const Span&), Keyword kw_import,
                                          DpiSpecString spec, Opt<Property> property) {
   OSTREL_OPT(name, &c_name);
   OSTREL_TRY(prototype, proto(s));

@@ -11,7 +11,7 @@ namespace {
 // word data_type_or_implicit list_of_param_assignments, as the record R; `type` is the context rule of
 // the declaration.
 template <class R>
-PResult<R> typed_form(Span s, const char* word, PResult<DataTypeOrImplicit> (*type)(Span)) {
+PResult<R> typed_form(Span s, const char* word, PResult<DataTypeOrImplicit> (*type)(const Span&)) {
   OSTREL_TRY(kw_word, keyword(s, word));
   OSTREL_TRY(data_type_part, type(s));
   OSTREL_TRY(params, list_of_param_assignments(s));

@@ -31,9 +31,9 @@ bool body_part(Span& s, Vec<T>& out, F fn, std::string_view end, bool stop_at_en
 // copy in its frame: the rest of the body is parsed and built apart from the rule's own frame. With
 // stop_at_end, neither list tries its part at the end word (body_part).
 template <class R, class Item, class Stmt, class Name, class... Head>
-[[gnu::noinline]] PResult<R> subroutine_body_rest(Span s, PResult<Item> (*item)(Span),
-                                                  PResult<Stmt> (*stmt)(Span), const char* end,
-                                                  PResult<Name> (*name)(Span), bool stop_at_end,
+[[gnu::noinline]] PResult<R> subroutine_body_rest(Span s, PResult<Item> (*item)(const Span&),
+                                                  PResult<Stmt> (*stmt)(const Span&), const char* end,
+                                                  PResult<Name> (*name)(const Span&), bool stop_at_end,
                                                   Head... head) {
   Vec<Item> items;
   Vec<Stmt> stmts;

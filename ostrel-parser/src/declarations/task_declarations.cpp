@@ -52,7 +52,7 @@ PResult<DataType> port_data_type(Span s) {
 }
 
 // The name of a task, and of the end label after its endtask.
-PResult<TaskIdentifier> task_name(Span s) { return identifier_as<TaskIdentifier>(s); }
+PResult<TaskIdentifier> task_name(const Span& s) { return identifier_as<TaskIdentifier>(s); }
 
 }  // namespace
 

@@ -163,7 +163,7 @@ OSTREL_RULE(PackageImportDeclaration, package_import_declaration, FirstSet("i"))
 // "*" and the asterisk form is read first (from_form, asterisk_item).
 namespace {
 
-PResult<PackageImportItem> package_import_item_generic(Span s) {
+PResult<PackageImportItem> package_import_item_generic(const Span& s) {
   Choice<PackageImportItem> c(s);
   if (c.alt_union(&package_import_item_identifier)) return c.done();
   if (c.alt_union(&package_import_item_asterisk)) return c.done();
@@ -178,7 +178,7 @@ bool asterisk_lead(std::string_view t) {
 
 // The asterisk form as its rule reads it, without the rule's call, after the refusal that the identifier
 // form meets at the "*".
-PResult<PackageImportItem> asterisk_item(Span s) {
+PResult<PackageImportItem> asterisk_item(const Span& s) {
   PResult<PackageIdentifier> package = identifier_as<PackageIdentifier>(s);
   if (!package.ok()) return package.take_failure();
   PResult<Symbol> colons = symbol(package.rest(), "::");

@@ -71,7 +71,7 @@ PResult<ConstantMintypmaxExpression> constant_parameter_value_expression(Span s)
 }
 
 // A binary operator that is not the "&&" of "&&&": inside a predicate "&&&" separates the items.
-PResult<BinaryOperator> predicate_binary_operator(Span s) {
+PResult<BinaryOperator> predicate_binary_operator(const Span& s) {
   if (s.rest.starts_with("&&&")) return fail(s, EntryKind::Unwanted);
   return binary_operator(s);
 }
@@ -861,7 +861,7 @@ namespace {
 // expression is the result whatever that guard. The refusal of ":" lies where E ends. Elsewhere, and where
 // E fails, the generic body.
 template <class U, class Single, auto operand>
-PResult<U> single_mintypmax(Span s, PResult<U> (*generic)(Span)) {
+PResult<U> single_mintypmax(Span s, PResult<U> (*generic)(const Span&)) {
   auto e = operand(s);
   if (!e.ok()) return e.recoverable() ? generic(s) : PResult<U>(e.take_failure());
   if (e.rest().rest.starts_with(':')) return generic(s);
@@ -869,7 +869,7 @@ PResult<U> single_mintypmax(Span s, PResult<U> (*generic)(Span)) {
   return PResult<U>(e.rest(), U(Single{}, e.take_node()));
 }
 
-PResult<MintypmaxExpression> mintypmax_expression_generic(Span s) {
+PResult<MintypmaxExpression> mintypmax_expression_generic(const Span& s) {
   using U = MintypmaxExpression;
   Choice<U> c(s);
   if (c.alt_union(&mintypmax_expression_ternary)) return c.done();
@@ -877,12 +877,12 @@ PResult<MintypmaxExpression> mintypmax_expression_generic(Span s) {
   return c.fail();
 }
 
-PResult<MintypmaxExpression> mintypmax_expression_fast(Span s) {
+PResult<MintypmaxExpression> mintypmax_expression_fast(const Span& s) {
   return single_mintypmax<MintypmaxExpression, MintypmaxExpression::Expression, &expression>(
       s, &mintypmax_expression_generic);
 }
 
-PResult<ConstantMintypmaxExpression> constant_mintypmax_expression_generic(Span s) {
+PResult<ConstantMintypmaxExpression> constant_mintypmax_expression_generic(const Span& s) {
   using U = ConstantMintypmaxExpression;
   Choice<U> c(s);
   if (c.alt_union(&constant_mintypmax_expression_ternary)) return c.done();
@@ -890,7 +890,7 @@ PResult<ConstantMintypmaxExpression> constant_mintypmax_expression_generic(Span 
   return c.fail();
 }
 
-PResult<ConstantMintypmaxExpression> constant_mintypmax_expression_fast(Span s) {
+PResult<ConstantMintypmaxExpression> constant_mintypmax_expression_fast(const Span& s) {
   return single_mintypmax<ConstantMintypmaxExpression, ConstantMintypmaxExpression::ConstantExpression,
                           &constant_expression>(s, &constant_mintypmax_expression_generic);
 }

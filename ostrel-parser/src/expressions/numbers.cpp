@@ -50,7 +50,7 @@ PResult<T> base_token(Span s, std::string_view plain, std::string_view with_sign
 
 // [ size ] base value: the shape of every based number.
 template <class T, class Base, class Value>
-PResult<T> based(Span s, PResult<Base> (*base_rule)(Span), PResult<Value> (*value_rule)(Span)) {
+PResult<T> based(Span s, PResult<Base> (*base_rule)(const Span&), PResult<Value> (*value_rule)(const Span&)) {
   OSTREL_OPT(width, &size);
   OSTREL_TRY(b, base_rule(s));
   OSTREL_TRY(v, value_rule(s));

@@ -240,7 +240,7 @@ using MemberPart = Tuple<Vec<MemberStep<Bits>>, Symbol, MemberIdentifier>;
 // A member step (".", member name, bit selects) as a part function, kept only when another "."
 // follows it, so that the last member is left for the end of the member part.
 template <class Bits>
-constexpr auto member_step(PResult<Bits> (*bits)(Span)) {
+constexpr auto member_step(PResult<Bits> (*bits)(const Span&)) {
   return [bits](Span s) -> PResult<MemberStep<Bits>> {
     OSTREL_TRY(step, triple(s, sym("."), &identifier_as<MemberIdentifier>, bits));
     if (auto next = look_ahead(s, sym(".")); !next.ok()) return next.take_failure();
@@ -250,7 +250,7 @@ constexpr auto member_step(PResult<Bits> (*bits)(Span)) {
 
 // { . member_identifier bit_select } . member_identifier as a part function: taken whole or not at all.
 template <class Bits>
-constexpr auto member_part(PResult<Bits> (*bits)(Span)) {
+constexpr auto member_part(PResult<Bits> (*bits)(const Span&)) {
   return [bits](Span s) -> PResult<MemberPart<Bits>> {
     OSTREL_MANY(steps, member_step(bits));
     OSTREL_TRY(dot, symbol(s, "."));
@@ -261,7 +261,7 @@ constexpr auto member_part(PResult<Bits> (*bits)(Span)) {
 
 // [ member part ] bits [ [ part ] ], as R: the selects of the member part are of the kind of bits.
 template <class R, class Bits, class P>
-PResult<R> select_form(Span s, PResult<Bits> (*bits)(Span), P&& part) {
+PResult<R> select_form(Span s, PResult<Bits> (*bits)(const Span&), P&& part) {
   OSTREL_OPT(members, member_part(bits));
   OSTREL_TRY(indices, bits(s));
   OSTREL_OPT(range, in_bracket(part));
@@ -1162,7 +1162,7 @@ namespace {
 // where the primary rule P at s is followed by "]": that primary then is the whole expression, since no
 // binary, conditional, inside or pattern form goes on at "]", whatever the guards at s. Else the rule.
 template <class E, class Tag, auto primary_rule, auto expression_rule>
-PResult<E> select_index(Span s) {
+PResult<E> select_index(const Span& s) {
   auto p = primary_rule(s);
   if (!p.ok() || !p.rest().rest.starts_with(']')) return expression_rule(s);
   return PResult<E>(p.rest(), E(Tag{}, p.take_node()));
@@ -1190,7 +1190,7 @@ bool colon_bound_ahead(std::string_view t) {
 // colon range, matches. Part is the part select's union. Elsewhere the generic body.
 // Where the bound is one token (colon_bound_ahead), both rules read that token alone, and E is not read.
 template <class R, class Bits, class Part, auto index>
-PResult<R> colon_range_select(Span s, PResult<R> (*generic)(Span), bool bound_is_token = false) {
+PResult<R> colon_range_select(Span s, PResult<R> (*generic)(const Span&), bool bound_is_token = false) {
   auto open = symbol(s, "[");
   if (!open.ok()) return open.recoverable() ? generic(s) : open.take_failure();
   const Span t = open.rest();
@@ -1219,7 +1219,7 @@ PResult<R> colon_range_select(Span s, PResult<R> (*generic)(Span), bool bound_is
 // range (colon_range_select), which the select fast paths try first where its first bound is one token
 // (colon_bound_ahead). Elsewhere the generic body.
 template <class R, class Bits, class E, auto index, class Part, auto bit_index>
-PResult<R> single_index_select(Span s, PResult<R> (*generic)(Span)) {
+PResult<R> single_index_select(Span s, PResult<R> (*generic)(const Span&)) {
   auto bracketed_index = bracket(s, index);
   if (!bracketed_index.ok()) {
     if (!bracketed_index.recoverable()) return bracketed_index.take_failure();
@@ -1232,7 +1232,9 @@ PResult<R> single_index_select(Span s, PResult<R> (*generic)(Span)) {
   return ok(bracketed_index.rest(), R({}, Bits(Vec<Bracket<E>>(std::move(indices))), {}));
 }
 
-PResult<Select> select_generic(Span s) { return select_form<Select>(s, &bit_select, &part_select_range); }
+PResult<Select> select_generic(const Span& s) {
+  return select_form<Select>(s, &bit_select, &part_select_range);
+}
 
 // The most bytes after "[" in which the fast path of a select looks for "+:" or "-:".
 constexpr size_t kIndexedRangeWindow = 48;
@@ -1279,7 +1281,7 @@ PResult<Select> select_fast(Span s) {
                              PartSelectRange, &expression>(s, &select_generic);
 }
 
-PResult<ConstantSelect> constant_select_generic(Span s) {
+PResult<ConstantSelect> constant_select_generic(const Span& s) {
   return select_form<ConstantSelect>(s, &constant_bit_select, &constant_part_select_range);
 }
 

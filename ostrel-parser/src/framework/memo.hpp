@@ -306,8 +306,9 @@ inline bool stack_exhausted(const ParserState& st) {
 // stored all the way down and back up the nesting; a table of a fixed bound forgets them once the
 // nesting stores more than it holds, and each level past that point parses the rest of the nesting
 // again: work quadratic in the depth. Sized by the depth, the table holds them, at a cost only deep
-// input pays: the frames of real files stay well above the first mark.
-inline constexpr uintptr_t kMemoWideningDepth = 256 * 1024;
+// input pays: the frames of real files stay well above the first mark. The mark is the stack a nesting
+// takes by the time it outgrows the build's bound, so it follows the size of the rules' frames.
+inline constexpr uintptr_t kMemoWideningDepth = 224 * 1024;
 // Widens the memo table to what a frame at this depth needs and moves memo_mark deeper; a widened
 // table forgets what it held, which as a cache changes no result.
 void deepen_memo(ParserState& st);

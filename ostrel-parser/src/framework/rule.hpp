@@ -22,7 +22,7 @@
 //   OSTREL_PLAIN_RULE(T, name)                     no memo entry of its own
 #define OSTREL_RULE_HEAD_(T, B, name, key, ...)                                                       \
   static ::ostrel::parser::PResult<B> name##_rule_body_(::ostrel::parser::Span s);                    \
-  ::ostrel::parser::PResult<T> name(::ostrel::parser::Span s) {                                       \
+  ::ostrel::parser::PResult<T> name(const ::ostrel::parser::Span& s) {                                \
     static constexpr ::ostrel::parser::FirstSet first_ = ::ostrel::parser::first_or_any(__VA_ARGS__); \
     static const ::ostrel::parser::RuleId id_ = ::ostrel::parser::intern_rule(key);
 
@@ -63,9 +63,11 @@
 #include "guard_slots.hpp"
 #define OSTREL_GUARD_SLOT_(name, id) ::ostrel::parser::guard_slot::name
 
-// A rule without a memo entry of its own; the body follows.
-#define OSTREL_PLAIN_RULE(T, name) \
-  ::ostrel::parser::PResult<T> name([[maybe_unused]] ::ostrel::parser::Span s)
+// A rule without a memo entry of its own; the body follows, with its own copy of the span.
+#define OSTREL_PLAIN_RULE(T, name)                                                                     \
+  static ::ostrel::parser::PResult<T> name##_plain_body_(::ostrel::parser::Span s);                    \
+  ::ostrel::parser::PResult<T> name(const ::ostrel::parser::Span& s) { return name##_plain_body_(s); } \
+  static ::ostrel::parser::PResult<T> name##_plain_body_([[maybe_unused]] ::ostrel::parser::Span s)
 
 // The interned id of a memo key written at the place of use (for test-only forms; the grammar gives
 // every form a rule of its own, so that the rule table knows it).

@@ -16,7 +16,7 @@ struct RuleEntry {
   PResult<AnyNode> (*parse)(Span s);
 };
 
-template <class T, PResult<T> (*Rule)(Span)>
+template <class T, auto Rule>
 PResult<AnyNode> as_any_node(Span s) {
   PResult<T> r = Rule(s);
   if (!r.ok()) return r.take_failure();

@@ -181,7 +181,7 @@ bool at_directive_word(const Span& s, std::string_view word) {
 }
 
 // One source description of an ifdef, ifndef or elsif group, unless the group's end stands here.
-PResult<SourceDescription> branch_item(Span s) {
+PResult<SourceDescription> branch_item(const Span& s) {
   if (at_directive_word(s, "elsif") || at_directive_word(s, "else") || at_directive_word(s, "endif")) {
     return fail(s, EntryKind::Unwanted);
   }
@@ -189,14 +189,14 @@ PResult<SourceDescription> branch_item(Span s) {
 }
 
 // One source description of an else group, which only an endif ends.
-PResult<SourceDescription> else_item(Span s) {
+PResult<SourceDescription> else_item(const Span& s) {
   if (at_directive_word(s, "endif")) return fail(s, EntryKind::Unwanted);
   return source_description(s);
 }
 
 // The group of lines G: the items up to the group's end.
 template <class G>
-PResult<G> group_of_lines(Span s, PResult<SourceDescription> (*item)(Span)) {
+PResult<G> group_of_lines(Span s, PResult<SourceDescription> (*item)(const Span&)) {
   OSTREL_MANY(items, item);
   return ok(s, G(std::move(items)));
 }
@@ -223,7 +223,7 @@ PResult<ElseBranch> else_branch(Span s) {
 
 // The ifdef and ifndef directives differ in their word and their first group only.
 template <class D, class G>
-PResult<D> conditional(Span s, std::string_view word, PResult<G> (*first_group)(Span)) {
+PResult<D> conditional(Span s, std::string_view word, PResult<G> (*first_group)(const Span&)) {
   OSTREL_TRY(tick, symbol(s, "`"));
   OSTREL_TRY(kw, keyword(s, word));
   OSTREL_TRY(id, text_macro_identifier(s));

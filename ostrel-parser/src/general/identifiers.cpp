@@ -84,7 +84,7 @@ PResult<R> package_scoped(Span s) {
 // The dotted name as case Dotted where it goes past the first name, else the package-scope form (a rule
 // with a memo key, giving U), else the dotted name ("$root.s").
 template <class U, class Dotted>
-PResult<U> scoped_or_hierarchical(Span s, PResult<U> (*scoped)(Span)) {
+PResult<U> scoped_or_hierarchical(Span s, PResult<U> (*scoped)(const Span&)) {
   constexpr auto dotted = &identifier_as<typename Dotted::type, &hierarchical_identifier>;
   Choice<U> c(s);
   if (c.template alt<Dotted>(&dotted_past_name<typename Dotted::type>)) return c.done();
@@ -142,7 +142,7 @@ Sel empty_select() {
 // The select at s, where neither "." nor "[" stands there the one that reads nothing, as every part of
 // it starts with one of those (refused at s), without the rule's memo entry.
 template <class Sel>
-PResult<Sel> select_at(Span s, PResult<Sel> (*sel)(Span)) {
+PResult<Sel> select_at(Span s, PResult<Sel> (*sel)(const Span&)) {
   if (s.rest.starts_with('.') || s.rest.starts_with('[')) return sel(s);
   auto fast = [](Span s) -> PResult<Sel> {
     note_refusal(s, TriedItem::symbol("["));
@@ -152,7 +152,7 @@ PResult<Sel> select_at(Span s, PResult<Sel> (*sel)(Span)) {
 }
 
 template <class Sel>
-PResult<Tuple<HierarchicalIdentifier, Sel>> name_then_select(Span s, PResult<Sel> (*sel)(Span)) {
+PResult<Tuple<HierarchicalIdentifier, Sel>> name_then_select(Span s, PResult<Sel> (*sel)(const Span&)) {
   using R = Tuple<HierarchicalIdentifier, Sel>;
   PResult<HierarchicalIdentifier> whole = hierarchical_identifier(s);
   if (!whole.ok()) return whole.take_failure();

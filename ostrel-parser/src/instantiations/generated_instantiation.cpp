@@ -71,7 +71,7 @@ OSTREL_RULE_KEY(GenvarInitialization, genvar_initialization, "generate_initializ
 // prefix form at the name, so the suffix form is read first (from_form, suffix_step).
 namespace {
 
-PResult<GenvarIteration> genvar_iteration_generic(Span s) {
+PResult<GenvarIteration> genvar_iteration_generic(const Span& s) {
   Choice<GenvarIteration> c(s);
   if (c.alt_union(&genvar_iteration_assignment)) return c.done();
   if (c.alt_union(&genvar_iteration_prefix)) return c.done();
@@ -87,7 +87,7 @@ bool suffix_lead(std::string_view t) {
 
 // The suffix form as its rule reads it, without the rule's call, after the refusals that the assignment
 // form's operator meets at the "++" or "--".
-PResult<GenvarIteration> suffix_step(Span s) {
+PResult<GenvarIteration> suffix_step(const Span& s) {
   PResult<GenvarIdentifier> id = identifier_as<GenvarIdentifier>(s);
   if (!id.ok()) return id.take_failure();
   (void)assignment_operator(id.rest());

@@ -26,13 +26,13 @@ Opt<PResult<Expression>> plain_name_expression(Span s);
 Opt<PResult<NetLvalue>> plain_name_lvalue(Span s);
 
 // The terminal T of the rule `terminal`: a plain name built directly, anything else read by the rule.
-template <class T, PResult<T> (*terminal)(Span)>
-PResult<T> quick_expression_terminal(Span s) {
+template <class T, PResult<T> (*terminal)(const Span&)>
+PResult<T> quick_expression_terminal(const Span& s) {
   if (Opt<PResult<Expression>> e = plain_name_expression(s)) return PResult<T>(e->rest(), T(e->take_node()));
   return terminal(s);
 }
-template <class T, PResult<T> (*terminal)(Span)>
-PResult<T> quick_lvalue_terminal(Span s) {
+template <class T, PResult<T> (*terminal)(const Span&)>
+PResult<T> quick_lvalue_terminal(const Span& s) {
   if (Opt<PResult<NetLvalue>> e = plain_name_lvalue(s)) return PResult<T>(e->rest(), T(e->take_node()));
   return terminal(s);
 }

@@ -98,7 +98,7 @@ PResult<GateInstantiation> gate_instantiation_generic(Span s) {
 }
 
 // The form that the type word at s begins, or null where none does.
-using GateForm = PResult<GateInstantiation> (*)(Span);
+using GateForm = PResult<GateInstantiation> (*)(const Span&);
 GateForm gate_form_of(std::string_view word) {
   struct Entry {
     std::string_view word;

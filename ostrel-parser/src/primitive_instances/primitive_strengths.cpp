@@ -28,7 +28,7 @@ PResult<R> pull_single(Span s, F strength) {
 // "(" and fail, one at the strength (the other strength rule refuses it), the other at the ")" where it
 // needs ",", which is the furthest refusal. Elsewhere, and where the strength fails, generic decides.
 template <class U, class Tag, class F>
-PResult<U> pull_single_fast(Span s, F strength, PResult<U> (*generic)(Span)) {
+PResult<U> pull_single_fast(Span s, F strength, PResult<U> (*generic)(const Span&)) {
   PResult<Symbol> open = symbol(s, "(");
   if (!open.ok()) return generic(s);
   auto single = strength(open.rest());
@@ -42,7 +42,7 @@ PResult<U> pull_single_fast(Span s, F strength, PResult<U> (*generic)(Span)) {
             U(Tag{}, Single(Paren<node_of<F>>{open.take_node(), single.take_node(), close.take_node()})));
 }
 
-PResult<PulldownStrength> pulldown_strength_generic(Span s) {
+PResult<PulldownStrength> pulldown_strength_generic(const Span& s) {
   Choice<PulldownStrength> c(s);
   if (c.alt_union(&pulldown_strength01)) return c.done();
   if (c.alt_union(&pulldown_strength10)) return c.done();
@@ -50,7 +50,7 @@ PResult<PulldownStrength> pulldown_strength_generic(Span s) {
   return c.fail();
 }
 
-PResult<PullupStrength> pullup_strength_generic(Span s) {
+PResult<PullupStrength> pullup_strength_generic(const Span& s) {
   Choice<PullupStrength> c(s);
   if (c.alt_union(&pullup_strength01)) return c.done();
   if (c.alt_union(&pullup_strength10)) return c.done();

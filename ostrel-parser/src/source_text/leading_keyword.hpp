@@ -52,7 +52,8 @@ inline bool reserved_word_after_blanks(std::string_view t, size_t n) noexcept {
 // form's result where it matches (or meets the depth limit), else generic(s), the forms in order; the
 // checking mode compares it with generic(s).
 template <class T>
-PResult<T> from_form(const char* rule, Span s, PResult<T> (*form)(Span), PResult<T> (*generic)(Span)) {
+PResult<T> from_form(const char* rule, Span s, PResult<T> (*form)(const Span&),
+                     PResult<T> (*generic)(const Span&)) {
   return with_fast_path<T>(
       rule, s,
       [form, generic](Span at) {

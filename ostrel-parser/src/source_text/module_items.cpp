@@ -50,7 +50,7 @@ bool is_other_module_item_word(std::string_view w) {
 // The module item at s as the module or generate item that Item reads there, where the callers have
 // settled that the port form fails at s, with the refusal that form notes there; where Item fails, the
 // generic body runs.
-template <PResult<ModuleOrGenerateItem> (*Item)(Span)>
+template <PResult<ModuleOrGenerateItem> (*Item)(const Span&)>
 PResult<ModuleItem> module_item_as(Span s) {
   using U = ModuleItem;
   using N = NonPortModuleItem;
@@ -199,7 +199,7 @@ PResult<ModuleOrGenerateItem::BareParameterValue::type> bare_parameter_value(Spa
                                                               std::move(instances), std::move(semi)});
 }
 
-PResult<ModuleOrGenerateItem> module_or_generate_item_generic(Span s) {
+PResult<ModuleOrGenerateItem> module_or_generate_item_generic(const Span& s) {
   using U = ModuleOrGenerateItem;
   Choice<U> c(s);
   if (c.alt_union(&module_or_generate_item_parameter)) return c.done();
@@ -222,10 +222,10 @@ bool is_gate_word(std::string_view w) {
   return is_one_of(w, kGateWords);
 }
 
-using DeclarationCase = PResult<PackageOrGenerateItemDeclaration> (*)(Span);
+using DeclarationCase = PResult<PackageOrGenerateItemDeclaration> (*)(const Span&);
 [[gnu::noinline]] PResult<ModuleOrGenerateItem> declaration_item(Span s, DeclarationCase decl);
-PResult<PackageOrGenerateItemDeclaration> data_declaration_case(Span s);
-PResult<PackageOrGenerateItemDeclaration> net_declaration_case(Span s);
+PResult<PackageOrGenerateItemDeclaration> data_declaration_case(const Span& s);
+PResult<PackageOrGenerateItemDeclaration> net_declaration_case(const Span& s);
 
 // Whether "#" follows the name that begins the text at s and its blanks, with no "(" (nor a comment,
 // which could hide one) after the "#" and its blanks.
@@ -322,12 +322,12 @@ PResult<ModuleOrGenerateItem> declaration_item(Span s, DeclarationCase decl_case
                                    M(M::PackageOrGenerateItemDeclaration{}, decl.take_node())))));
 }
 
-PResult<PackageOrGenerateItemDeclaration> data_declaration_case(Span s) {
+PResult<PackageOrGenerateItemDeclaration> data_declaration_case(const Span& s) {
   using D = PackageOrGenerateItemDeclaration;
   return as_case<D, D::DataDeclaration>(s, &data_declaration);
 }
 
-PResult<PackageOrGenerateItemDeclaration> net_declaration_case(Span s) {
+PResult<PackageOrGenerateItemDeclaration> net_declaration_case(const Span& s) {
   using D = PackageOrGenerateItemDeclaration;
   return as_case<D, D::NetDeclaration>(s, &net_declaration);
 }

@@ -73,7 +73,7 @@ PResult<R> attributed_declaration(Span s, F declaration) {
 // the text, with blanks between, the declaration form is tried first (from_form).
 namespace {
 
-PResult<ParameterPortList> parameter_port_list_generic(Span s) {
+PResult<ParameterPortList> parameter_port_list_generic(const Span& s) {
   Choice<ParameterPortList> c(s);
   if (c.alt_union(&parameter_port_list_assignment)) return c.done();
   if (c.alt_union(&parameter_port_list_declaration)) return c.done();

@@ -211,7 +211,7 @@ bool class_word_at(std::string_view t, size_t n) {
 // where it matches. Elsewhere, and where it fails, the forms are tried in order (generic).
 template <class U>
 PResult<U> unit_declaration(const char* rule, Span s, std::string_view unit, std::string_view other,
-                            PResult<U> (*ansi)(Span), PResult<U> (*generic)(Span)) {
+                            PResult<U> (*ansi)(const Span&), PResult<U> (*generic)(const Span&)) {
   const size_t at = unit_word_end(s.rest, unit, other);
   if (at == std::string_view::npos) return generic(s);
   if (class_word_at(s.rest, at)) {
@@ -324,7 +324,7 @@ OSTREL_RULE(ModuleAnsiHeader, module_ansi_header, kFirstModuleHeader) {
 // first parts, the ANSI form is tried first (unit_declaration).
 namespace {
 
-PResult<ModuleDeclaration> module_declaration_generic(Span s) {
+PResult<ModuleDeclaration> module_declaration_generic(const Span& s) {
   return unit_forms<ModuleDeclaration>(s, &module_declaration_nonansi, &module_declaration_ansi,
                                        &module_declaration_wildcard, &module_declaration_extern_nonansi,
                                        &module_declaration_extern_ansi);
@@ -383,7 +383,7 @@ OSTREL_RULE(ModuleKeyword, module_keyword, FirstSet("m")) {
 // like the module's.
 namespace {
 
-PResult<InterfaceDeclaration> interface_declaration_generic(Span s) {
+PResult<InterfaceDeclaration> interface_declaration_generic(const Span& s) {
   return unit_forms<InterfaceDeclaration>(
       s, &interface_declaration_nonansi, &interface_declaration_ansi, &interface_declaration_wildcard,
       &interface_declaration_extern_nonansi, &interface_declaration_extern_ansi);
@@ -450,7 +450,7 @@ OSTREL_RULE(InterfaceAnsiHeader, interface_ansi_header, kFirstInterfaceHeader) {
 // The forms in the order of the module's, for the same reasons; the wildcard form takes no lifetime.
 namespace {
 
-PResult<ProgramDeclaration> program_declaration_generic(Span s) {
+PResult<ProgramDeclaration> program_declaration_generic(const Span& s) {
   return unit_forms<ProgramDeclaration>(s, &program_declaration_nonansi, &program_declaration_ansi,
                                         &program_declaration_wildcard, &program_declaration_extern_nonansi,
                                         &program_declaration_extern_ansi);

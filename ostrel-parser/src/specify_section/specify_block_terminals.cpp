@@ -41,12 +41,12 @@ PResult<U> port_name_choice(Span s, InterfaceRule interface_form) {
   return c.fail();
 }
 
-PResult<InputIdentifier> input_identifier_generic(Span s) {
+PResult<InputIdentifier> input_identifier_generic(const Span& s) {
   return port_name_choice<InputIdentifier, InputIdentifier::InputPortIdentifier>(s,
                                                                                  &input_identifier_interface);
 }
 
-PResult<OutputIdentifier> output_identifier_generic(Span s) {
+PResult<OutputIdentifier> output_identifier_generic(const Span& s) {
   return port_name_choice<OutputIdentifier, OutputIdentifier::OutputPortIdentifier>(
       s, &output_identifier_interface);
 }
@@ -54,8 +54,8 @@ PResult<OutputIdentifier> output_identifier_generic(Span s) {
 // The port form of the name U where no "." follows the name: the interface form reads the same name and
 // fails at the "." it wants there, which is noted as its refusal, and the port form reads that name
 // again. Where no name stands, or a "." follows it, the generic body decides.
-template <class U, class PortTag, PResult<U> (*generic)(Span)>
-PResult<U> port_name_fast(Span s) {
+template <class U, class PortTag, PResult<U> (*generic)(const Span&)>
+PResult<U> port_name_fast(const Span& s) {
   PResult<Identifier> id = identifier(s);
   if (!id.ok() || id.rest().rest.starts_with('.')) return generic(s);
   note_refusal(id.rest(), TriedItem::symbol("."));
@@ -66,19 +66,19 @@ PResult<U> port_name_fast(Span s) {
 
 namespace {
 
-PResult<SpecifyInputTerminalDescriptor> input_terminal_generic(Span s) {
+PResult<SpecifyInputTerminalDescriptor> input_terminal_generic(const Span& s) {
   return terminal_descriptor<SpecifyInputTerminalDescriptor>(s, &input_identifier);
 }
 
-PResult<SpecifyOutputTerminalDescriptor> output_terminal_generic(Span s) {
+PResult<SpecifyOutputTerminalDescriptor> output_terminal_generic(const Span& s) {
   return terminal_descriptor<SpecifyOutputTerminalDescriptor>(s, &output_identifier);
 }
 
 // The descriptor R of a name that neither "." nor "[" follows: the port form of its identifier U
 // (port_name_fast) without a range, whose "[" is refused where the name ends. Where no name stands, or
 // "." or "[" follows it, the generic body decides.
-template <class R, class U, class PortTag, PResult<R> (*generic)(Span)>
-PResult<R> terminal_descriptor_fast(Span s) {
+template <class R, class U, class PortTag, PResult<R> (*generic)(const Span&)>
+PResult<R> terminal_descriptor_fast(const Span& s) {
   PResult<Identifier> id = identifier(s);
   if (!id.ok() || id.rest().rest.starts_with('.') || id.rest().rest.starts_with('[')) return generic(s);
   note_refusal(id.rest(), TriedItem::symbol("["));

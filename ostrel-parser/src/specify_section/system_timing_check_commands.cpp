@@ -101,7 +101,7 @@ PResult<R> timing_check(Span s, const char* name, Args args) {
 // A check as its case of SystemTimingCheck, built apart from the frame of the choice among the twelve,
 // which would otherwise hold a slot for each check's large record.
 template <class Tag, auto check_rule>
-[[gnu::noinline]] PResult<SystemTimingCheck> as_timing_check(Span s) {
+[[gnu::noinline]] PResult<SystemTimingCheck> as_timing_check(const Span& s) {
   return as_case<SystemTimingCheck, Tag>(s, check_rule);
 }
 
@@ -114,7 +114,7 @@ template <class Tag, auto check_rule>
 // At most one check gets past its name ("$setup" before "h" is no name), so the order decides nothing.
 namespace {
 
-using TimingCheckForm = PResult<SystemTimingCheck> (*)(Span);
+using TimingCheckForm = PResult<SystemTimingCheck> (*)(const Span&);
 using STC = SystemTimingCheck;
 constexpr std::pair<std::string_view, TimingCheckForm> kTimingChecks[] = {
     {"$setup", &as_timing_check<STC::SetupTimingCheck, &setup_timing_check>},
@@ -131,7 +131,7 @@ constexpr std::pair<std::string_view, TimingCheckForm> kTimingChecks[] = {
     {"$nochange", &as_timing_check<STC::NochangeTimingCheck, &nochange_timing_check>},
 };
 
-PResult<SystemTimingCheck> system_timing_check_generic(Span s) {
+PResult<SystemTimingCheck> system_timing_check_generic(const Span& s) {
   Choice<SystemTimingCheck> c(s);
   for (const auto& check : kTimingChecks) {
     if (c.alt_union(check.second)) return c.done();

@@ -21,7 +21,7 @@ constexpr FirstSet kFirstEdgeInputList = kFirstLevelSymbol | kFirstEdgeSymbol | 
 
 // table first { row } endtable, as the record R (after the parts already read, in `before`).
 template <class R, class Entry, class... Before>
-PResult<R> table_form(Span s, PResult<Entry> (*entry)(Span), Before&&... before) {
+PResult<R> table_form(Span s, PResult<Entry> (*entry)(const Span&), Before&&... before) {
   OSTREL_TRY(table, keyword(s, "table"));
   OSTREL_TRY(first, entry(s));
   OSTREL_MANY(entries, entry);

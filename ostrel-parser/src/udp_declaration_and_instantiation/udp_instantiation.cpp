@@ -14,7 +14,7 @@ namespace {
 using InputSlot = Tuple<Symbol, Opt<InputTerminal>>;
 
 // "," [ input_terminal ], the terminal read by input.
-template <PResult<InputTerminal> (*input)(Span)>
+template <PResult<InputTerminal> (*input)(const Span&)>
 PResult<InputSlot> further_input(Span s) {
   OSTREL_TRY(comma, symbol(s, ","));
   OSTREL_OPT(terminal, input);
@@ -24,7 +24,8 @@ PResult<InputSlot> further_input(Span s) {
 // output_terminal , [ input_terminal ] { , [ input_terminal ] }: an input may be left open, as a port
 // of a module instance may, which cell libraries do with the notifier of a flip-flop. A failure that
 // must reach the top passes up from every terminal. The terminals are read by output and input.
-template <PResult<OutputTerminal> (*output_rule)(Span), PResult<InputTerminal> (*input_rule)(Span)>
+template <PResult<OutputTerminal> (*output_rule)(const Span&),
+          PResult<InputTerminal> (*input_rule)(const Span&)>
 PResult<Tuple<OutputTerminal, Symbol, Opt<InputTerminal>, Vec<InputSlot>>> udp_terminals(Span s) {
   OSTREL_TRY(output, output_rule(s));
   OSTREL_TRY(comma, symbol(s, ","));
