@@ -379,7 +379,8 @@ PResult<T> memo_hit(ParserState& st, const Span& s, const MemoTable::Entry* hit)
 }
 
 template <class T, class F>
-PResult<T> stored_call(ParserState& st, RuleId id, const Span& s, const GuardSet& active, F& body) {
+PResult<T> stored_call(ParserState& st, RuleId id, uint64_t key, const Span& s, const GuardSet& active,
+                       F& body) {
   GuardSet reads;
   PResult<T> q = [&] {
     GuardReads scope(st, s.position());
@@ -392,11 +393,10 @@ PResult<T> stored_call(ParserState& st, RuleId id, const Span& s, const GuardSet
     trace_leave(st, id, s, q.ok() ? q.rest().offset : 0, q.ok() ? nullptr : &q.failure());
   if (q.ok()) {
     q.set_rest_info(s.info);
-    st.memo.store_node(memo_key(st, id, s.offset), q.node(), q.rest().offset - s.offset,
-                       q.rest().line - s.line, guard);
+    st.memo.store_node(key, q.node(), q.rest().offset - s.offset, q.rest().line - s.line, guard);
   } else if (q.failure().status != Status::Unrecoverable) {
     // The depth limit is never stored: it depends on the stack the call was made on, not on the input.
-    st.memo.store_failure(memo_key(st, id, s.offset), q.failure(), guard);
+    st.memo.store_failure(key, q.failure(), guard);
   }
   return q;
 }
@@ -416,12 +416,14 @@ PResult<T> memo_protocol(RuleId id, const Span& s, F&& body) {
   }
   if (!rule_results_stored(id)) return unstored_call<T>(st, id, s, body);
   const GuardSet active = s.active_flags();
-  const MemoTable::Entry* hit = st.memo.lookup(memo_key(st, id, s.offset), active);
+  // The body leaves the directive and cut flags as it found them: the key it is stored under is this one.
+  const uint64_t key = memo_key(st, id, s.offset);
+  const MemoTable::Entry* hit = st.memo.lookup(key, active);
   if (hit && !hit->failed() && hit->consumed > s.rest.size()) hit = nullptr;  // stored for another text
   if (st.events) [[unlikely]]
     hit = trace_lookup(st, id, s, hit);
   if (hit) return memo_hit<T>(st, s, hit);
-  return stored_call<T>(st, id, s, active, body);
+  return stored_call<T>(st, id, key, s, active, body);
 }
 
 // The failure of a rule whose first-byte set refuses the byte at s: at its input, where the full

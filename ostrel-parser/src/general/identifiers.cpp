@@ -232,14 +232,35 @@ PResult<Identifier> simple_identifier_token(Span s) {
   });
 }
 
+namespace {
+
 // identifier ::= simple_identifier | escaped_identifier
 // The escaped form is tried first: on a tie of the two failures its report is kept.
-OSTREL_RULE(Identifier, identifier, kFirstIdentifier) {
+PResult<Identifier> identifier_generic(Span s) {
   using U = Identifier;
   Choice<U> c(s);
   if (c.alt<U::EscapedIdentifier>(&escaped_identifier)) return c.done();
   if (c.alt<U::SimpleIdentifier>(&simple_identifier)) return c.done();
   return c.fail();
+}
+
+// The identifier at the first byte of a word: the escaped form refuses that byte where it starts, so a
+// name there is the simple identifier, made at once; a reserved word, whose refusal holds both forms'
+// reports, goes to the generic body.
+PResult<Identifier> identifier_fast(Span s) {
+  const size_t len = word_length(s.rest, byte_class::kIdentifier);
+  if (!is_name(s, len)) return identifier_generic(s);
+  return token_with(s.after(len, 0), s.locate(len), [](const Locate& l, Vec<WhiteSpace> ws) {
+    return Identifier(Identifier::SimpleIdentifier{}, SimpleIdentifier(l, std::move(ws)));
+  });
+}
+
+}  // namespace
+
+// A trace shows the simple identifier's own step.
+OSTREL_RULE(Identifier, identifier, kFirstIdentifier) {
+  if (s.rest.empty() || !is_word_start(s.rest[0]) || parser_state().trace) return identifier_generic(s);
+  return with_fast_path<Identifier>("identifier", s, &identifier_fast, &identifier_generic);
 }
 
 // The same without the white space after the name: macro names, whose text after them matters.
