@@ -244,12 +244,13 @@ PResult<Identifier> identifier_generic(Span s) {
   return c.fail();
 }
 
-// The identifier at the first byte of a word: the escaped form refuses that byte where it starts, so a
-// name there is the simple identifier, made at once; a reserved word, whose refusal holds both forms'
-// reports, goes to the generic body.
+// The identifier at the first byte of a word: the escaped form refuses that byte where it starts (noted
+// as it notes it), so a name there is the simple identifier, made at once; a reserved word, whose refusal
+// holds both forms' reports, goes to the generic body.
 PResult<Identifier> identifier_fast(Span s) {
   const size_t len = word_length(s.rest, byte_class::kIdentifier);
   if (!is_name(s, len)) return identifier_generic(s);
+  note_refusal(s, TriedItem::token(kIdentifierToken));
   return token_with(s.after(len, 0), s.locate(len), [](const Locate& l, Vec<WhiteSpace> ws) {
     return Identifier(Identifier::SimpleIdentifier{}, SimpleIdentifier(l, std::move(ws)));
   });
