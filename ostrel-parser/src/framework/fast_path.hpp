@@ -85,10 +85,9 @@ PResult<T> with_fast_path(const char* rule, const Span& s, Fast&& fast, Generic&
 // entry, for a fast path that has read the body's first parts already and passes them in: refused where
 // the flag is set at s (a read the caller's result depends on, as the rule's own test is), else the body
 // with the flag set at s. The rest keeps the caller's record.
+// The body with the flag set, a part of its own with one named result, built in the caller's place.
 template <class T, class Body>
-PResult<T> guarded_in_place(Span s, uint32_t slot, Body&& body) {
-  if (stack_exhausted(parser_state())) return too_deep(s);
-  if (read_guard_flag(s, slot)) return fail(s, EntryKind::Refused);
+PResult<T> flagged_body(const Span& s, uint32_t slot, Body& body) {
   Span t = s;
   if (t.info.position != t.position()) {
     t.info.clear();
@@ -98,6 +97,13 @@ PResult<T> guarded_in_place(Span s, uint32_t slot, Body&& body) {
   PResult<T> r = body(t);
   if (r.ok()) r.set_rest_info(s.info);
   return r;
+}
+
+template <class T, class Body>
+PResult<T> guarded_in_place(Span s, uint32_t slot, Body&& body) {
+  if (stack_exhausted(parser_state())) return too_deep(s);
+  if (read_guard_flag(s, slot)) return fail(s, EntryKind::Refused);
+  return flagged_body<T>(s, slot, body);
 }
 
 // The depth limit of a loop that stands for a recursion: `levels` levels of it count as that many
