@@ -308,7 +308,7 @@ inline bool stack_exhausted(const ParserState& st) {
 // again: work quadratic in the depth. Sized by the depth, the table holds them, at a cost only deep
 // input pays: the frames of real files stay well above the first mark. The mark is the stack a nesting
 // takes by the time it outgrows the build's bound, so it follows the size of the rules' frames.
-inline constexpr uintptr_t kMemoWideningDepth = 224 * 1024;
+inline constexpr uintptr_t kMemoWideningDepth = 192 * 1024;
 // Widens the memo table to what a frame at this depth needs and moves memo_mark deeper; a widened
 // table forgets what it held, which as a cache changes no result.
 void deepen_memo(ParserState& st);
@@ -407,8 +407,9 @@ PResult<T> stored_call(ParserState& st, RuleId id, uint64_t key, const Span& s, 
 // only calls that agree with it. So the table's size, or what it still holds, never changes a result:
 // a hit gives what the body would give, a failure with its report, the remaining span with the
 // caller's guard record.
+// Inline in every rule, as memoized is: two calls fewer per rule entered, and one frame for the three.
 template <class T, class F>
-PResult<T> memo_protocol(RuleId id, const Span& s, F&& body) {
+[[gnu::always_inline]] inline PResult<T> memo_protocol(RuleId id, const Span& s, F&& body) {
   ParserState& st = parser_state();
   if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < st.memo_mark) [[unlikely]] {
     if (stack_exhausted(st)) return too_deep(s);
@@ -477,7 +478,8 @@ bool inserts_at(const RecoveryTable& table, uint64_t offset) noexcept;
 bool may_read_inserted(const Span& s) noexcept;
 
 template <class T, class F>
-PResult<T> memoized(RuleId id, const Span& s, F&& body, const FirstSet& first = FirstSet::any()) {
+[[gnu::always_inline]] inline PResult<T> memoized(RuleId id, const Span& s, F&& body,
+                                                  const FirstSet& first = FirstSet::any()) {
   if (!first.admits(s) && !(parser_state().recovery && may_read_inserted(s))) {
     // A failed parse run again to collect what it tried: the first run has checked this refusal.
     if (parser_state().furthest.collecting()) [[unlikely]]
