@@ -81,10 +81,6 @@ PResult<T> with_fast_path(const char* rule, const Span& s, Fast&& fast, Generic&
 #endif
 }
 
-// The guarded rule of guard `slot` at s, run as its memo protocol runs its body but without the memo
-// entry, for a fast path that has read the body's first parts already and passes them in: refused where
-// the flag is set at s (a read the caller's result depends on, as the rule's own test is), else the body
-// with the flag set at s. The rest keeps the caller's record.
 // The body with the flag set, a part of its own with one named result, built in the caller's place.
 template <class T, class Body>
 PResult<T> flagged_body(const Span& s, uint32_t slot, Body& body) {
@@ -99,6 +95,10 @@ PResult<T> flagged_body(const Span& s, uint32_t slot, Body& body) {
   return r;
 }
 
+// The guarded rule of guard `slot` at s, run as its memo protocol runs its body but without the memo
+// entry, for a fast path that has read the body's first parts already and passes them in: refused where
+// the flag is set at s (a read the caller's result depends on, as the rule's own test is), else the body
+// with the flag set at s. The rest keeps the caller's record.
 template <class T, class Body>
 PResult<T> guarded_in_place(Span s, uint32_t slot, Body&& body) {
   if (stack_exhausted(parser_state())) return too_deep(s);

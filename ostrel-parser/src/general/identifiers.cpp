@@ -226,10 +226,17 @@ PResult<Tuple<HierarchicalIdentifier, NonrangeSelect>> hierarchical_name_nonrang
   return name_then_select<NonrangeSelect>(s, &nonrange_select);
 }
 
+namespace {
+
+// A simple identifier's token as an Identifier (a lambda, so that token_with makes it inline).
+constexpr auto kSimpleIdentifierCase = [](const Locate& l, Vec<WhiteSpace> ws) {
+  return Identifier(Identifier::SimpleIdentifier{}, SimpleIdentifier(l, std::move(ws)));
+};
+
+}  // namespace
+
 PResult<Identifier> simple_identifier_token(Span s) {
-  return word_token(s, byte_class::kIdentifier, [](const Locate& l, Vec<WhiteSpace> ws) {
-    return Identifier(Identifier::SimpleIdentifier{}, SimpleIdentifier(l, std::move(ws)));
-  });
+  return word_token(s, byte_class::kIdentifier, kSimpleIdentifierCase);
 }
 
 namespace {
@@ -251,9 +258,7 @@ PResult<Identifier> identifier_fast(Span s) {
   const size_t len = word_length(s.rest, byte_class::kIdentifier);
   if (!is_name(s, len)) return identifier_generic(s);
   note_refusal(s, TriedItem::token(kIdentifierToken));
-  return token_with(s.after(len, 0), s.locate(len), [](const Locate& l, Vec<WhiteSpace> ws) {
-    return Identifier(Identifier::SimpleIdentifier{}, SimpleIdentifier(l, std::move(ws)));
-  });
+  return token_with(s.after(len, 0), s.locate(len), kSimpleIdentifierCase);
 }
 
 }  // namespace
