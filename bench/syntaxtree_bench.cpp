@@ -12,7 +12,7 @@ PreprocessorText text_of(int64_t descriptions) {
   v.reserve(descriptions);
   for (int64_t i = 0; i < descriptions; ++i) {
     v.emplace_back(SourceDescription::SourceDescriptionNotDirective{},
-                   SourceDescriptionNotDirective(Locate{uint64_t(i) * 10, 1, 10}));
+                   SourceDescriptionNotDirective(Locate{uint32_t(i) * 10, 1, 10}));
   }
   return PreprocessorText(items);
 }

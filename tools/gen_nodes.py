@@ -444,7 +444,7 @@ def union_def(d):
     in_place = locate_in_place(d)
     out = []
     if in_place:
-        out.append(f"static_assert(sizeof({name}) == sizeof(Locate) + sizeof(CellHead*));\n")
+        out.append(f"static_assert(sizeof({name}) <= sizeof(Locate) + sizeof(CellHead*));\n")
     for k, (c, t) in enumerate(cases):
         if in_place and k == 0:
             out.append(f"{name}::{name}({c}, {t} value) : UnionBase(0, nullptr), index_(0) {{\n"

@@ -13,10 +13,11 @@ namespace ostrel {
 class RefNode;
 using RefNodes = std::vector<RefNode>;
 
-// 16 bytes: a text is shorter than 4 GiB (preprocessing refuses longer ones: kMaxTextBytes), so its line
-// numbers and lengths fit in 32 bits.
+// 12 bytes: a text is shorter than 4 GiB (preprocessing refuses longer ones: kMaxTextBytes), so its
+// offsets, line numbers and lengths fit in 32 bits. A token's record (its Locate and the white space after
+// it, which holds a run's Locate in place) is thus 32 bytes.
 struct Locate {
-  uint64_t offset = 0;  // byte offset of the first byte from the start of the whole text
+  uint32_t offset = 0;  // byte offset of the first byte from the start of the whole text
   uint32_t line = 1;    // line of the first byte in that text, from 1
   uint32_t len = 0;     // length in bytes
 

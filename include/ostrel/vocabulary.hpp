@@ -1093,9 +1093,11 @@ class UnionBase {
       ::ostrel::retain(cell_);                                                                              \
     }                                                                                                       \
   }                                                                                                         \
-  /* Takes the Locate, or the cell pointer and the room after it, as they are; o holds no case after. */    \
-  Name(Name&& o) noexcept : UnionBase(::ostrel::detail::NoCase{}), index_(o.index_) {                       \
-    std::memcpy(place(), o.place(), sizeof(::ostrel::Locate));                                              \
+  /* Takes the Locate, or the cell pointer and the room after it, and the index as they are, in one copy    \
+     of the whole: o holds no case after. */                                                                \
+  Name(Name&& o) noexcept : UnionBase(::ostrel::detail::NoCase{}) {                                         \
+    static_assert(sizeof(Name) == sizeof(::ostrel::Locate) + sizeof(uint32_t));                             \
+    std::memcpy(static_cast<void*>(this), static_cast<const void*>(&o), sizeof(Name));                      \
     o.cell_ = nullptr;                                                                                      \
     o.index_ = kNoCase;                                                                                     \
   }                                                                                                         \

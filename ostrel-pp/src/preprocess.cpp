@@ -612,7 +612,7 @@ class Walker {
         e = emit_separator(p.begin, p.end);
       } else if (!p.is_use) {
         e = dropped_.empty() ? append_plain(text_.substr(p.begin, p.end - p.begin))
-                             : emit(Locate{p.begin, 0, uint32_t(p.end - p.begin)});
+                             : emit(Locate{uint32_t(p.begin), 0, uint32_t(p.end - p.begin)});
       } else if (!in_dropped(p.begin)) {
         e = use(p.use);
       }
@@ -810,7 +810,7 @@ class Walker {
   // a definition): its line ends stay, each in its place, so the lines after it stay the source's.
   std::optional<Error> emit_line_feeds(uint64_t begin, uint64_t end) {
     for (uint64_t p = next_line_end(text_, begin, end); p < end; p = next_line_end(text_, p + 1, end)) {
-      if (std::optional<Error> e = emit(Locate{p, 0, 1})) return e;
+      if (std::optional<Error> e = emit(Locate{uint32_t(p), 0, 1})) return e;
     }
     return std::nullopt;
   }
@@ -821,7 +821,7 @@ class Walker {
   // the text after the include directive would join it.
   std::optional<Error> emit_comment(uint64_t begin, uint64_t end, bool keep = true) {
     const bool open_line = end == text_.size() && ctx_.included && text_.substr(begin, 2) == "//";
-    if (keep && keep_comments_ && !open_line) return emit(Locate{begin, 0, uint32_t(end - begin)});
+    if (keep && keep_comments_ && !open_line) return emit(Locate{uint32_t(begin), 0, uint32_t(end - begin)});
     if (ctx_.in_string) return std::nullopt;
     if (next_line_end(text_, begin, end) < end) return emit_line_feeds(begin, end);
     return emit_separator(begin, end);
@@ -1004,7 +1004,7 @@ class Walker {
       uint64_t q = p;
       while (q < end && parser::is_blank(text_[q])) ++q;
       if (q > p) {
-        if (std::optional<Error> e = emit(Locate{p, 0, uint32_t(q - p)})) return e;
+        if (std::optional<Error> e = emit(Locate{uint32_t(p), 0, uint32_t(q - p)})) return e;
       }
       if (q == end) break;
       const std::string_view comment = text_.substr(q, end - q);
@@ -1140,14 +1140,14 @@ class Walker {
       const uint64_t from = std::max(p, it->begin());
       const uint64_t to = std::min(end, it->end());
       if (from > p) {
-        if (std::optional<Error> e = emit_raw(Locate{p, 0, uint32_t(from - p)})) return e;
+        if (std::optional<Error> e = emit_raw(Locate{uint32_t(p), 0, uint32_t(from - p)})) return e;
       }
       for (uint64_t lf = next_line_end(text_, from, to); lf < to; lf = next_line_end(text_, lf + 1, to)) {
-        if (std::optional<Error> e = emit_raw(Locate{lf, 0, 1})) return e;
+        if (std::optional<Error> e = emit_raw(Locate{uint32_t(lf), 0, 1})) return e;
       }
       p = std::max(p, to);
     }
-    if (p < end) return emit_raw(Locate{p, 0, uint32_t(end - p)});
+    if (p < end) return emit_raw(Locate{uint32_t(p), 0, uint32_t(end - p)});
     return std::nullopt;
   }
 
@@ -1341,7 +1341,8 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
       // The keyword versions the parse meets act inside it only; the walk applies those of the groups it
       // keeps, and the main parse meets the copied directives itself.
       VersionStackGuard versions;
-      parsed.emplace(parser::pp_parser(parser::Span{source.substr(begin, end - begin), begin, line, {}}));
+      parsed.emplace(
+          parser::pp_parser(parser::Span{source.substr(begin, end - begin), uint32_t(begin), line, {}}));
     }
     const parser::PResult<PreprocessorText>& r = *parsed;
     std::optional<uint64_t> offset;

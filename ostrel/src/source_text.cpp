@@ -78,8 +78,9 @@ std::optional<TokenSource> token_source(const SyntaxTree& tree, const Locate& to
   if (!o) return std::nullopt;
   // An expansion's pieces all start at its use.
   const std::vector<OriginEntry>& entries = text.origins();
-  const auto it = std::lower_bound(entries.begin(), entries.end(), Range(token.offset, token.offset + 1),
-                                   [](const OriginEntry& e, const Range& r) { return e.range < r; });
+  const auto it =
+      std::lower_bound(entries.begin(), entries.end(), Range(token.offset, uint64_t{token.offset} + 1),
+                       [](const OriginEntry& e, const Range& r) { return e.range < r; });
   const uint64_t use = it != entries.end() ? it->source_range.begin() : o->offset;
   return TokenSource{o->path, use, use, false};
 }

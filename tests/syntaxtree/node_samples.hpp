@@ -27,7 +27,7 @@ struct Sampler {
 template <class T>
 struct Tag {};
 
-inline Locate make(Sampler& s, Tag<Locate>) { return Locate{s.next++, 1, 1}; }
+inline Locate make(Sampler& s, Tag<Locate>) { return Locate{uint32_t(s.next++), 1, 1}; }
 template <class T>
 Opt<T> make(Sampler& s, Tag<Opt<T>>) {
   Opt<T> out;

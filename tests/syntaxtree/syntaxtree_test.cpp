@@ -16,7 +16,7 @@
 namespace ostrel {
 namespace {
 
-Locate loc(uint64_t offset, uint32_t len, uint32_t line = 1) { return Locate{offset, line, len}; }
+Locate loc(uint32_t offset, uint32_t len, uint32_t line = 1) { return Locate{offset, line, len}; }
 WhiteSpace blank(uint64_t offset, uint64_t len, uint32_t line = 1) {
   return WhiteSpace(WhiteSpace::Space{}, loc(offset, len, line));
 }

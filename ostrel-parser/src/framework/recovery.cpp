@@ -316,7 +316,7 @@ void end_item(const ItemMark& mark, const PartKey& part, bool in_list, const Spa
   ParserState& st = parser_state();
   ItemCache& cache = *st.recovery->items;
   const uint64_t asked = st.recovery->asked_end;
-  uint64_t touched = std::max({cache.touched_end, asked, end + 1, s.offset + 1});
+  uint64_t touched = std::max({cache.touched_end, asked, end + 1, uint64_t{s.offset} + 1});
   FurthestFailure::Notes notes;
   cache.part_stamp = mark.stamp;
   if (mark.recording) {

@@ -72,10 +72,12 @@ inline size_t line_comment_length(std::string_view text) noexcept {
   return end == std::string_view::npos ? text.size() : end;
 }
 
-// The remaining text of one parse, where it begins, and the guard record.
+// The remaining text of one parse, where it begins, and the guard record: 48 bytes, copied into every
+// call and result. A text is shorter than 4 GiB (the parse refuses longer ones), so its offsets fit in 32
+// bits.
 struct Span {
   std::string_view rest;
-  uint64_t offset = 0;
+  uint32_t offset = 0;
   uint32_t line = 1;
   SpanInfo info;
 
@@ -92,11 +94,11 @@ struct Span {
   Span taken(uint64_t n) const noexcept { return Span{rest.substr(0, n), offset, line, info}; }
   // What is left after taking n bytes, n not above the length of rest.
   Span after(uint64_t n) const noexcept {
-    return Span{rest.substr(n), offset + n, line + count_lines(rest.substr(0, n)), info};
+    return Span{rest.substr(n), uint32_t(offset + n), line + count_lines(rest.substr(0, n)), info};
   }
   // The same, when the line feeds among the n bytes are known.
   Span after(uint64_t n, uint32_t lines) const noexcept {
-    return Span{rest.substr(n), offset + n, line + lines, info};
+    return Span{rest.substr(n), uint32_t(offset + n), line + lines, info};
   }
   // The place of the first n bytes as a tree leaf.
   Locate locate(uint64_t n) const noexcept { return Locate{offset, line, uint32_t(n)}; }

@@ -68,7 +68,7 @@ bool at_char(const Span& s, char c) { return !s.rest.empty() && s.rest[0] == c; 
 struct Cursor {
   const char* p;
   const char* end;
-  uint64_t offset;
+  uint32_t offset;
   uint32_t line;
   const SpanInfo* info;
 
