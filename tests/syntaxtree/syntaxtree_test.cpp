@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <ostrel/nodes.hpp>
+#include <ostrel/preprocess.hpp>
 
 #include "children.hpp"
 
@@ -467,6 +468,14 @@ TEST(Copy, WhiteSpaceAssignedAcrossItsCases) {
   EXPECT_NE(run, blank(4, 4, 2));
   EXPECT_EQ(kinds_of(run.next()), std::vector<NodeKind>{NodeKind::Locate});
   EXPECT_EQ(*run.next()[0].get_if<Locate>(), loc(4, 3, 2));
+
+  // A token with its white space is 32 bytes, the run held in place; the last place a text may hold
+  // keeps its every bit through a move.
+  static_assert(sizeof(Keyword) == 32 && sizeof(WhiteSpace) == 16);
+  const WhiteSpace last = blank(uint64_t{kMaxTextBytes} - 1, 1, UINT32_MAX);
+  WhiteSpace last_copy = last;
+  const WhiteSpace last_moved = std::move(last_copy);
+  EXPECT_EQ(last_moved.get<WhiteSpace::Space>(), (Locate{uint32_t(kMaxTextBytes - 1), UINT32_MAX, 1}));
 }
 
 TEST(Children, OfTokensWhiteSpaceAndComments) {
