@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include <ostrel/nodes.hpp>
@@ -269,11 +270,19 @@ std::string unreadable(std::string_view text, uint64_t p) {
 
 // The first line end among the bytes [from, end) of text (a line feed, or a carriage return without
 // one after it: of the two together the line feed counts), or end when there is none.
+// The search runs by memchr: the skipped groups of a guarded header are scanned line by line for the
+// line feeds they leave.
 uint64_t next_line_end(std::string_view text, uint64_t from, uint64_t end) {
-  for (uint64_t p = from; p < end; ++p) {
-    if (text[p] == '\n' || (text[p] == '\r' && parser::ends_line_at(text, p))) return p;
-  }
-  return end;
+  if (from >= end) return end;
+  const char* base = text.data();
+  const void* lf = std::memchr(base + from, '\n', end - from);
+  const uint64_t lf_at = lf ? uint64_t(static_cast<const char*>(lf) - base) : end;
+  // A carriage return before that line feed ends a line unless a line feed follows it, which can only be
+  // that one (or one past end).
+  const void* cr = std::memchr(base + from, '\r', lf_at - from);
+  if (!cr) return lf_at;
+  const uint64_t cr_at = uint64_t(static_cast<const char*>(cr) - base);
+  return parser::ends_line_at(text, cr_at) ? cr_at : lf_at;
 }
 
 // The end of the line of `text` that `from` lies on, with the lines it continues (a backslash before the
@@ -1236,6 +1245,66 @@ class Walker {
   size_t next_pending_ = 0;
 };
 
+// The directive trees of included files that this thread parsed more than once, by their text: a header
+// that many files include (a package's macros behind an include guard) is parsed once for all of them.
+// A tree depends on nothing but the text, where its part begins, its first line and the keyword versions
+// in force, all of which a hit compares. A file is kept from its second parse on, so that a run that
+// includes each file once holds no tree past its walk; the texts kept are bounded (16 MiB), past which
+// the cache starts again empty.
+class ParsedIncludes {
+ public:
+  static ParsedIncludes& of_thread() {
+    thread_local ParsedIncludes cache;
+    return cache;
+  }
+
+  const PreprocessorText* find(const fs::path& path, std::string_view text, uint64_t begin,
+                               uint32_t line) const {
+    for (const Entry& e : kept_) {
+      if (e.text.size() == text.size() && e.begin == begin && e.line == line && e.path == path.native() &&
+          e.versions == parser::version_stack() &&
+          std::memcmp(e.text.data(), text.data(), text.size()) == 0) {
+        return &e.tree;
+      }
+    }
+    return nullptr;
+  }
+
+  // Notes a tree just parsed from the text, and keeps it when the same file of the same size was parsed
+  // before.
+  void note(const fs::path& path, std::string_view text, uint64_t begin, uint32_t line,
+            const std::vector<int>& versions, const PreprocessorText& tree) {
+    const auto [at, first] = seen_.try_emplace(path.native(), text.size());
+    if (first || at->second != text.size()) {
+      at->second = text.size();
+      if (seen_.size() > kMostSeen) seen_.clear();
+      return;
+    }
+    if (kept_bytes_ + text.size() > kMostKeptBytes) {
+      kept_.clear();
+      kept_bytes_ = 0;
+    }
+    if (text.size() > kMostKeptBytes) return;
+    kept_.push_back(Entry{path.native(), std::string(text), begin, line, versions, tree});
+    kept_bytes_ += text.size();
+  }
+
+ private:
+  static constexpr size_t kMostSeen = 4096;
+  static constexpr size_t kMostKeptBytes = size_t{16} << 20;
+  struct Entry {
+    std::string path;
+    std::string text;
+    uint64_t begin;
+    uint32_t line;
+    std::vector<int> versions;
+    PreprocessorText tree;
+  };
+  std::unordered_map<std::string, size_t> seen_;  // the size of each file parsed, by its path
+  std::vector<Entry> kept_;
+  size_t kept_bytes_ = 0;
+};
+
 }  // namespace
 
 bool plain_text_only(std::string_view t) {
@@ -1336,6 +1405,14 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
   std::vector<std::pair<uint64_t, Error>> pending;
   bool cut = false;  // the rest of the part from a failure on was dropped
   std::optional<parser::PResult<PreprocessorText>> parsed;
+  // An included file's text that this thread parsed before needs no parse.
+  const bool cacheable = ctx.included && !ctx.use;
+  if (cacheable) {
+    if (const PreprocessorText* tree = ParsedIncludes::of_thread().find(path, text, begin, line)) {
+      return Walker(text, path, std::move(defines), here).walk(*tree);
+    }
+  }
+  const std::vector<int> versions_before = cacheable ? parser::version_stack() : std::vector<int>();
   for (;;) {
     {
       // The keyword versions the parse meets act inside it only; the walk applies those of the groups it
@@ -1397,6 +1474,8 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
     }
   }
   const PreprocessorText tree = parsed->take_node();
+  if (cacheable && pending.empty())
+    ParsedIncludes::of_thread().note(path, text, begin, line, versions_before, tree);
   Walker walker(source, path, std::move(defines), here);
   if (!pending.empty()) walker.recovered(std::move(dropped), std::move(pending));
   return walker.walk(tree);

@@ -1299,6 +1299,21 @@ TEST_F(PreprocessFiles, KeywordVersionReachesIncludedFiles) {
   EXPECT_EQ(*refused->position, (SourcePosition{inc, 18}));
 }
 
+// A file included again is read as it stands then: a parse kept from an earlier include serves only the
+// same text under the same keyword versions.
+TEST_F(PreprocessFiles, AFileIncludedAgainIsReadAsItStandsThen) {
+  const fs::path inc = write("old.svh", "`define include I\n`include\n");
+  const std::string old_words = "`begin_keywords \"1364-1995\"\n" + include(inc) + "`end_keywords\n";
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(run(old_words), "`begin_keywords \"1364-1995\"\n\n I \n\n`end_keywords\n");
+  EXPECT_EQ(run(include(inc)).substr(0, 6), "error:");
+
+  const fs::path v = write("v.svh", "`define V 1\n");
+  EXPECT_EQ(run(include(v) + include(v) + include(v) + "`V\n"), "\n\n\n\n\n\n 1 \n");
+  write("v.svh", "`define V 2\n");
+  EXPECT_EQ(run(include(v) + "`V\n"), "\n\n 2 \n");
+}
+
 // Any file that opens is read to its end, whatever its kind: a character device, a pipe no one writes.
 TEST_F(PreprocessFiles, SpecialFilesAreReadToTheirEnd) {
   ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
