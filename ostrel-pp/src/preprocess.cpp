@@ -1408,8 +1408,10 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
   // An included file's text that this thread parsed before needs no parse.
   const bool cacheable = ctx.included && !ctx.use;
   if (cacheable) {
-    if (const PreprocessorText* tree = ParsedIncludes::of_thread().find(path, text, begin, line)) {
-      return Walker(text, path, std::move(defines), here).walk(*tree);
+    if (const PreprocessorText* kept = ParsedIncludes::of_thread().find(path, text, begin, line)) {
+      // A copy (it shares the kept cells): the includes of the walk may add to the cache or empty it.
+      const PreprocessorText tree = *kept;
+      return Walker(text, path, std::move(defines), here).walk(tree);
     }
   }
   const std::vector<int> versions_before = cacheable ? parser::version_stack() : std::vector<int>();
