@@ -197,7 +197,9 @@ class Batch {
         s.stage = Slot::Stage::Done;
       } else {
         s.preprocessed = true;
-        s.defines_guess = std::make_shared<const Defines>(pre->value().defines);
+        // The table moves into the guess the chain goes on from; the parse gives its result a copy, on
+        // the worker, off the chain.
+        s.defines_guess = std::make_shared<const Defines>(std::move(pre->value().defines));
         chain_defines_ = s.defines_guess;
         s.pre.emplace(std::move(pre->value()));
         s.stage = Slot::Stage::Preprocessed;
@@ -224,19 +226,21 @@ class Batch {
     Preprocessed pre = std::move(*s.pre);
     s.pre.reset();
     const Versions versions = s.versions_in;
+    const SharedDefines left = s.defines_guess;
     lock.unlock();
     std::optional<Expected<Parsed>> result;
-    Versions left;
+    Versions versions_left;
     std::exception_ptr error;
     try {
       parser::version_stack() = versions;
+      pre.defines = *left;
       result.emplace(parse_preprocessed(std::move(pre), options_));
-      left = parser::version_stack();
+      versions_left = parser::version_stack();
     } catch (const std::bad_alloc&) {
       parser::reset_after_exception();
       result.reset();
       result.emplace(Error(ErrorKind::OutOfMemory{paths_[k]}));
-      left = versions;
+      versions_left = versions;
     } catch (...) {
       error = std::current_exception();
     }
@@ -244,7 +248,7 @@ class Batch {
     if (s.attempt == attempt) {
       s.result = std::move(result);
       s.made_by = me;
-      s.versions_out = std::move(left);
+      s.versions_out = std::move(versions_left);
       s.error = error;
       s.stage = Slot::Stage::Done;
       advance();
