@@ -269,9 +269,8 @@ std::string unreadable(std::string_view text, uint64_t p) {
 }
 
 // The first line end among the bytes [from, end) of text (a line feed, or a carriage return without
-// one after it: of the two together the line feed counts), or end when there is none.
-// The search runs by memchr: the skipped groups of a guarded header are scanned line by line for the
-// line feeds they leave.
+// one after it: of the two together the line feed counts), or end when there is none. By memchr: the
+// walk of a skipped group runs it for every line, for the line feeds the group leaves.
 uint64_t next_line_end(std::string_view text, uint64_t from, uint64_t end) {
   if (from >= end) return end;
   const char* base = text.data();
@@ -1258,12 +1257,11 @@ class ParsedIncludes {
     return cache;
   }
 
-  const PreprocessorText* find(const fs::path& path, std::string_view text, uint64_t begin,
-                               uint32_t line) const {
+  const PreprocessorText* find(const fs::path& path, std::string_view text, uint64_t begin, uint32_t line,
+                               const std::vector<int>& versions) const {
     for (const Entry& e : kept_) {
       if (e.text.size() == text.size() && e.begin == begin && e.line == line && e.path == path.native() &&
-          e.versions == parser::version_stack() &&
-          std::memcmp(e.text.data(), text.data(), text.size()) == 0) {
+          e.versions == versions && std::memcmp(e.text.data(), text.data(), text.size()) == 0) {
         return &e.tree;
       }
     }
@@ -1280,11 +1278,11 @@ class ParsedIncludes {
       if (seen_.size() > kMostSeen) seen_.clear();
       return;
     }
+    if (text.size() > kMostKeptBytes) return;
     if (kept_bytes_ + text.size() > kMostKeptBytes) {
       kept_.clear();
       kept_bytes_ = 0;
     }
-    if (text.size() > kMostKeptBytes) return;
     kept_.push_back(Entry{path.native(), std::string(text), begin, line, versions, tree});
     kept_bytes_ += text.size();
   }
@@ -1407,14 +1405,15 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
   std::optional<parser::PResult<PreprocessorText>> parsed;
   // An included file's text that this thread parsed before needs no parse.
   const bool cacheable = ctx.included && !ctx.use;
+  const std::vector<int> versions_before = cacheable ? parser::version_stack() : std::vector<int>();
   if (cacheable) {
-    if (const PreprocessorText* kept = ParsedIncludes::of_thread().find(path, text, begin, line)) {
+    if (const PreprocessorText* kept =
+            ParsedIncludes::of_thread().find(path, text, begin, line, versions_before)) {
       // A copy (it shares the kept cells): the includes of the walk may add to the cache or empty it.
       const PreprocessorText tree = *kept;
       return Walker(text, path, std::move(defines), here).walk(tree);
     }
   }
-  const std::vector<int> versions_before = cacheable ? parser::version_stack() : std::vector<int>();
   for (;;) {
     {
       // The keyword versions the parse meets act inside it only; the walk applies those of the groups it
