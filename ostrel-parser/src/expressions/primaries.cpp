@@ -14,9 +14,27 @@
 
 namespace ostrel::parser {
 
+static PResult<PrimaryMintypmaxExpression> primary_mintypmax_expression_rule_body_(Span s);
+static PResult<ConstantPrimaryMintypmaxExpression> constant_primary_mintypmax_expression_rule_body_(Span s);
+
 namespace {
 
 constexpr CharSet kCallFollows("(.'");
+
+// The parenthesised form of the union U at s, as its case rule `rule` gives it, for a shape of a fast
+// path: the rule's body run in place, without the case rule's memo entry, where no trace hears the
+// rule's steps. The fast path's caller stores its own result at the same place and reads the same guard
+// flags there, and the generic body, which asks the case rule, runs only where the shape is refused.
+template <class U, class Case, auto rule, auto body>
+PResult<U> paren_form_in_place(const Span& s) {
+  if (parser_state().events) [[unlikely]]
+    return rule(s);
+  auto r = body(s);
+  if (!r.ok()) return r.take_failure();
+  PResult<U> q(r.rest(), U(Case{}, r.take_node()));
+  q.set_rest_info(s.info);
+  return q;
+}
 
 // The form fn, refused when `after` matches the text that follows it: then the error is the refusal,
 // just after the form. The form's own memo entry stays either way.
@@ -515,9 +533,33 @@ PResult<ConstantPrimary> constant_primary_generic(Span s) {
   return constant_primary_form(s, with_cast);
 }
 
+// The parenthesised form of a constant primary at s, where it ends at the group that "(" opens there
+// and no ".", "'", "[" or "(" follows it (nor a directive or escaped text). "null", a pattern, a literal
+// and the name forms do not start with "("; a cast, whose casting type would be the group, needs "'"
+// after it. The choice notes nothing where the group ends. Absent elsewhere.
+[[gnu::noinline]] Opt<PResult<ConstantPrimary>> constant_primary_paren_shape(Span s) {
+  using U = ConstantPrimary;
+  const size_t end = bracket_group_end(s.rest, kMostShapeNesting);
+  if (end == 0) return {};
+  const size_t j = skip_blanks(s.rest, end);
+  if (j < s.rest.size() && CharSet(".'[(`\\").has(static_cast<unsigned char>(s.rest[j]))) return {};
+  PResult<U> group =
+      paren_form_in_place<U, U::ConstantPrimaryMintypmaxExpression, &constant_primary_mintypmax_expression,
+                          &constant_primary_mintypmax_expression_rule_body_>(s);
+  if (!group.ok() || group.rest().offset != s.offset + j) return {};
+  return group;
+}
+
+// Whether s opens a group that a constant primary's fast path reads: "(", and not "(*".
+bool at_paren_group(const Span& s) { return s.rest.starts_with('(') && !s.rest.starts_with("(*"); }
+
 template <bool with_cast>
 PResult<ConstantPrimary> constant_primary_fast(Span s) {
-  if (Opt<PResult<ConstantPrimary>> r = constant_primary_shape(s)) return std::move(*r);
+  if (at_paren_group(s)) {
+    if (Opt<PResult<ConstantPrimary>> r = constant_primary_paren_shape(s)) return std::move(*r);
+  } else if (Opt<PResult<ConstantPrimary>> r = constant_primary_shape(s)) {
+    return std::move(*r);
+  }
   return constant_primary_form(s, with_cast);
 }
 
@@ -537,7 +579,9 @@ constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"{$");
   if (end == 0) return {};
   const size_t j = skip_blanks(s.rest, end);
   if (j < s.rest.size() && CharSet(".'[(`\\").has(static_cast<unsigned char>(s.rest[j]))) return {};
-  PResult<Primary> group = primary_mintypmax_expression(s);
+  PResult<Primary> group =
+      paren_form_in_place<Primary, Primary::PrimaryMintypmaxExpression, &primary_mintypmax_expression,
+                          &primary_mintypmax_expression_rule_body_>(s);
   if (!group.ok() || group.rest().offset != s.offset + j) return {};
   note_refusal(group.rest(), TriedItem::symbol("."));
   return group;
@@ -944,7 +988,7 @@ OSTREL_RULE(RangeExpression, range_expression, kFirstExpression) {
 // A name is a call unless "[" follows it, and then a parameter with its selects; the name forms after
 // the parameter form never get a name it has not taken.
 OSTREL_RULE(ConstantPrimary, constant_primary, kFirstPrimary) {
-  if (!kFirstOperandShape.admits(s)) return constant_primary_form(s, true);
+  if (!kFirstOperandShape.admits(s) && !at_paren_group(s)) return constant_primary_form(s, true);
   return with_fast_path<ConstantPrimary>("constant_primary", s, &constant_primary_fast<true>,
                                          &constant_primary_generic<true>);
 }
@@ -954,7 +998,7 @@ OSTREL_RULE(ConstantPrimary, constant_primary, kFirstPrimary) {
 // so that what the casting type reads there, under the guards of the cast around it, is never served
 // to a constant primary elsewhere.
 OSTREL_RULE(ConstantPrimary, casting_type_constant_primary, kFirstPrimary) {
-  if (!kFirstOperandShape.admits(s)) return constant_primary_form(s, false);
+  if (!kFirstOperandShape.admits(s) && !at_paren_group(s)) return constant_primary_form(s, false);
   return with_fast_path<ConstantPrimary>("casting_type_constant_primary", s, &constant_primary_fast<false>,
                                          &constant_primary_generic<false>);
 }
