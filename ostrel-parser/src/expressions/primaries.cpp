@@ -362,6 +362,32 @@ PResult<Primary> sequence_method_call_past(Span s, PResult<Primary>&& r) {
 // build, which runs both at every level of a shape, does not run both along a whole deep nesting.
 constexpr int kMostShapeNesting = 4;
 
+// The parenthesised shapes being read on this thread, one inside the other.
+thread_local int paren_shapes_open = 0;
+
+// The parenthesised form of the union U at s, read in place (paren_form_in_place), where it succeeds
+// and no ".", "'", "[" or "(" follows the group (nor a directive or escaped text): the case of U that
+// the shapes of its primary take. Its failure where no form can go on past it. Absent elsewhere, and
+// inside kMostShapeNesting such groups, where the generic body decides.
+template <class U, class Case, auto rule, auto body>
+Opt<PResult<U>> paren_shape(const Span& s) {
+  if (paren_shapes_open >= kMostShapeNesting) return {};
+  struct Open {
+    Open() noexcept { ++paren_shapes_open; }
+    ~Open() { --paren_shapes_open; }
+  };
+  PResult<U> group = [&] {
+    Open open;
+    return paren_form_in_place<U, Case, rule, body>(s);
+  }();
+  // A failure past which no form can go on (the depth limit) is the generic body's too, which would
+  // read the group again to meet it; the others are left to that body.
+  if (!group.ok()) return group.recoverable() ? Opt<PResult<U>>{} : Opt<PResult<U>>(std::move(group));
+  const std::string_view after = group.rest().rest;
+  if (!after.empty() && CharSet(".'[(`\\").has(static_cast<unsigned char>(after[0]))) return {};
+  return group;
+}
+
 // Whether the bracket groups that follow one another from the start of t all close and nest no deeper
 // than kMostShapeNesting.
 bool shallow_selects(std::string_view t) {
@@ -533,21 +559,13 @@ PResult<ConstantPrimary> constant_primary_generic(Span s) {
   return constant_primary_form(s, with_cast);
 }
 
-// The parenthesised form of a constant primary at s, where it ends at the group that "(" opens there
-// and no ".", "'", "[" or "(" follows it (nor a directive or escaped text). "null", a pattern, a literal
-// and the name forms do not start with "("; a cast, whose casting type would be the group, needs "'"
-// after it. The choice notes nothing where the group ends. Absent elsewhere.
+// The parenthesised form of a constant primary at s (paren_shape). "null", a pattern, a literal and the
+// name forms do not start with "("; a cast, whose casting type would be the group, needs "'" after it.
+// The choice notes nothing where the group ends.
 [[gnu::noinline]] Opt<PResult<ConstantPrimary>> constant_primary_paren_shape(Span s) {
   using U = ConstantPrimary;
-  const size_t end = bracket_group_end(s.rest, kMostShapeNesting);
-  if (end == 0) return {};
-  const size_t j = skip_blanks(s.rest, end);
-  if (j < s.rest.size() && CharSet(".'[(`\\").has(static_cast<unsigned char>(s.rest[j]))) return {};
-  PResult<U> group =
-      paren_form_in_place<U, U::ConstantPrimaryMintypmaxExpression, &constant_primary_mintypmax_expression,
-                          &constant_primary_mintypmax_expression_rule_body_>(s);
-  if (!group.ok() || group.rest().offset != s.offset + j) return {};
-  return group;
+  return paren_shape<U, U::ConstantPrimaryMintypmaxExpression, &constant_primary_mintypmax_expression,
+                     &constant_primary_mintypmax_expression_rule_body_>(s);
 }
 
 // Whether s opens a group that a constant primary's fast path reads: "(", and not "(*".
@@ -569,21 +587,15 @@ PResult<Primary> primary_generic(Span s);
 constexpr FirstSet kFirstOperandShape = kFirstSimpleIdentifier | kFirstNumber;
 constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"{$");
 
-// The parenthesised form of a primary at s, where it ends at the group that "(" opens there and no
-// ".", "'", "[" or "(" follows it (nor a directive or escaped text). No name, literal, pattern or
-// concatenation form starts with "("; the cast needs "'" after the group, and so does a cast as the
-// root of a method call; a method call needs "." after its root, which at "(" is the group itself
-// where no select or call follows it. The refusals after the group lie where it ends. Absent elsewhere.
+// The parenthesised form of a primary at s (paren_shape). No name, literal, pattern or concatenation
+// form starts with "("; the cast needs "'" after the group, and so does a cast as the root of a method
+// call; a method call needs "." after its root, which at "(" is the group itself where no select or call
+// follows it. The refusals after the group lie where it ends.
 [[gnu::noinline]] Opt<PResult<Primary>> primary_paren_shape(Span s) {
-  const size_t end = bracket_group_end(s.rest, kMostShapeNesting);
-  if (end == 0) return {};
-  const size_t j = skip_blanks(s.rest, end);
-  if (j < s.rest.size() && CharSet(".'[(`\\").has(static_cast<unsigned char>(s.rest[j]))) return {};
-  PResult<Primary> group =
-      paren_form_in_place<Primary, Primary::PrimaryMintypmaxExpression, &primary_mintypmax_expression,
-                          &primary_mintypmax_expression_rule_body_>(s);
-  if (!group.ok() || group.rest().offset != s.offset + j) return {};
-  note_refusal(group.rest(), TriedItem::symbol("."));
+  Opt<PResult<Primary>> group =
+      paren_shape<Primary, Primary::PrimaryMintypmaxExpression, &primary_mintypmax_expression,
+                  &primary_mintypmax_expression_rule_body_>(s);
+  if (group && group->ok()) note_refusal(group->rest(), TriedItem::symbol("."));
   return group;
 }
 
