@@ -370,11 +370,6 @@ def union_decl(d):
     return "".join(out)
 
 
-# The token records, made, moved and dropped at every token tried: their constructor, copies, moves
-# and destructor are inline, the other records' out of line (each is rare, and there are many).
-INLINE_RECORDS = ("Symbol", "Keyword", "SimpleIdentifier")
-
-
 def constructor_parts(parts):
     """The parameter list and member initialisers of a record's constructor."""
     params = ", ".join(f"{cpp_type(t)} {n}_" for n, t in parts)
@@ -386,15 +381,10 @@ def record_decl(d):
     parts = [(part_name(n, k), t) for k, (n, t) in enumerate(d.items)]
     out = [f"struct {d.name} {{\n"]
     out += [f"  {cpp_type(t)} {n};\n" for n, t in parts]
-    params = ", ".join(f"{cpp_type(t)} {n}" for n, t in parts)
     explicit = "explicit " if len(parts) == 1 else ""
-    if d.name in INLINE_RECORDS:
-        params, inits = constructor_parts(parts)
-        out.append(f"  {explicit}{d.name}({params}) : {inits} {{}}\n")
-        out.append(f"  OSTREL_RECORD_INLINE_MEMBERS({d.name})\n}};\n\n")
-    else:
-        out.append(f"  {explicit}{d.name}({params});\n")
-        out.append(f"  OSTREL_RECORD_MEMBERS({d.name})\n}};\n\n")
+    params, inits = constructor_parts(parts)
+    out.append(f"  {explicit}{d.name}({params}) : {inits} {{}}\n")
+    out.append(f"  OSTREL_RECORD_MEMBERS({d.name})\n}};\n\n")
     return "".join(out)
 
 
@@ -428,12 +418,9 @@ def gen_header(types, order):
 def record_def(d):
     parts = [(part_name(n, k), t) for k, (n, t) in enumerate(d.items)]
     name = d.name
-    params, inits = constructor_parts(parts)
     eq = " && ".join(f"{n} == o.{n}" for n, _ in parts)
     pushes = "".join(f"  push_entries(out, {n});\n" for n, _ in parts)
-    head = (f"OSTREL_RECORD_NEXT({name})\n" if name in INLINE_RECORDS else
-            f"{name}::{name}({params}) : {inits} {{}}\nOSTREL_RECORD_DEFAULTS({name})\n")
-    return (head +
+    return (f"OSTREL_RECORD_NEXT({name})\n" +
             f"bool {name}::operator==(const {name}& o) const {{ return {eq}; }}\n"
             f"void {name}::push_children(RefNodes& out) const {{\n{pushes}}}\n\n")
 

@@ -1162,14 +1162,16 @@ class UnionBase {
                                                                                                             \
  public:
 
-// Members of every generated record type, all defined out of line.
+// Members of every generated record type. The constructors, copies, moves and destructor are inline:
+// a record is made and moved at every step of a rule, and inline its move is the moves of its members,
+// which the compiler folds into the caller. The comparison and the walk are defined out of line.
 #define OSTREL_RECORD_MEMBERS(Name)                  \
   using node_value_tag = void;                       \
-  Name(const Name&);                                 \
-  Name(Name&&) noexcept;                             \
-  Name& operator=(const Name&);                      \
-  Name& operator=(Name&&) noexcept;                  \
-  ~Name();                                           \
+  Name(const Name&) = default;                       \
+  Name(Name&&) noexcept = default;                   \
+  Name& operator=(const Name&) = default;            \
+  Name& operator=(Name&&) noexcept = default;        \
+  ~Name() = default;                                 \
   bool operator==(const Name& o) const;              \
   void push_children(::ostrel::RefNodes& out) const; \
   ::ostrel::RefNodes next() const;
@@ -1180,26 +1182,6 @@ class UnionBase {
     push_children(out);                   \
     return out;                           \
   }
-
-#define OSTREL_RECORD_DEFAULTS(Name)                \
-  Name::Name(const Name&) = default;                \
-  Name::Name(Name&&) noexcept = default;            \
-  Name& Name::operator=(const Name&) = default;     \
-  Name& Name::operator=(Name&&) noexcept = default; \
-  Name::~Name() = default;                          \
-  OSTREL_RECORD_NEXT(Name)
-
-// The members of a record whose copies, moves and destructor are inline.
-#define OSTREL_RECORD_INLINE_MEMBERS(Name)           \
-  using node_value_tag = void;                       \
-  Name(const Name&) = default;                       \
-  Name(Name&&) noexcept = default;                   \
-  Name& operator=(const Name&) = default;            \
-  Name& operator=(Name&&) noexcept = default;        \
-  ~Name() = default;                                 \
-  bool operator==(const Name& o) const;              \
-  void push_children(::ostrel::RefNodes& out) const; \
-  ::ostrel::RefNodes next() const;
 
 #define OSTREL_UNION_DEFAULTS(Name)       \
   ::ostrel::RefNodes Name::next() const { \
