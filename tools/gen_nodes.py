@@ -411,7 +411,10 @@ def gen_header(types, order):
     out += [record_decl(d) for d in first]
     out.append("}  // namespace ostrel\n\n#include <ostrel/wrappers.hpp>\n\nnamespace ostrel {\n\n")
     out += [record_decl(d) for d in rest]
-    out.append("}  // namespace ostrel\n")
+    out.append("// The unions' constructors, now that every type a case holds is complete.\n")
+    out += [union_constructors(d) for d in sorted((d for d in types.values() if d.what == "union"),
+                                                  key=lambda d: d.kind)]
+    out.append("\n}  // namespace ostrel\n")
     return "".join(out)
 
 
@@ -425,6 +428,24 @@ def record_def(d):
             f"void {name}::push_children(RefNodes& out) const {{\n{pushes}}}\n\n")
 
 
+def union_constructors(d):
+    """The inline constructors of a union's cases: a case's value moves into its new cell where the union
+    is made, with no call. They follow every record, which a case may hold."""
+    name = d.name
+    in_place = locate_in_place(d)
+    out = []
+    for k, (n, t) in enumerate(d.items):
+        c, t = case_name(n, t, k), cpp_type(t)
+        if in_place and k == 0:
+            out.append(f"inline {name}::{name}({c}, {t} value) : UnionBase(0, nullptr), index_(0) {{\n"
+                       "  ::new (place()) Locate(value);\n}\n")
+        else:
+            index = f", index_({k})" if in_place else ""
+            out.append(f"inline {name}::{name}({c}, {t} value)\n"
+                       f"    : UnionBase({k}, new Cell<{t}>(std::move(value))){index} {{}}\n")
+    return "".join(out)
+
+
 def union_def(d):
     name = d.name
     cases = [(case_name(n, t, k), cpp_type(t)) for k, (n, t) in enumerate(d.items)]
@@ -432,13 +453,6 @@ def union_def(d):
     out = []
     if in_place:
         out.append(f"static_assert(sizeof({name}) <= sizeof(Locate) + sizeof(CellHead*));\n")
-    for k, (c, t) in enumerate(cases):
-        if in_place and k == 0:
-            out.append(f"{name}::{name}({c}, {t} value) : UnionBase(0, nullptr), index_(0) {{\n"
-                       "  ::new (place()) Locate(value);\n}\n")
-        else:
-            index = f", index_({k})" if in_place else ""
-            out.append(f"{name}::{name}({c}, {t} value) : UnionBase({k}, new Cell<{t}>(std::move(value))){index} {{}}\n")
 
     def switch(body, first=None):
         s = "  switch (index) {\n"

@@ -1043,8 +1043,9 @@ class UnionBase {
   }                                                                \
   return static_cast<::ostrel::Cell<typename Tag::type>*>(cell_)->value;
 
-// Members of every generated union type; the typed parts are defined out of line by the generator, so
-// that grammar code never instantiates them.
+// Members of every generated union type. The generator defines the cases' constructors inline (after
+// every record, which a case may hold) and the typed parts, which switch over the cases (destroying,
+// cloning, comparing, walking), out of line, so that grammar code never instantiates them.
 #define OSTREL_UNION_MEMBERS(Name)                                                                \
   explicit Name(::ostrel::detail::NoCase n) noexcept : UnionBase(n) {}                            \
   Name(const Name& o) noexcept : UnionBase(o) {}                                                  \
