@@ -400,10 +400,11 @@ def gen_header(types, order):
         out.append(f"// Declared by a later part of the grammar; holds nothing yet.\n"
                    f"struct {d.name} {{\n  bool operator==(const {d.name}&) const {{ return true; }}\n}};\n"
                    f"inline void push_entries(RefNodes&, const {d.name}&) {{}}\n\n")
-    for d in sorted((d for d in types.values() if d.what == "union"), key=lambda d: d.kind):
+    unions = sorted((d for d in types.values() if d.what == "union"), key=lambda d: d.kind)
+    for d in unions:
         if locate_in_place(d):
             out.append(f"// A list of {d.name} keeps one in place.\ntemplate <>\nstruct vec_one_in_place<{d.name}> : std::true_type {{}};\n\n")
-    for d in sorted((d for d in types.values() if d.what == "union"), key=lambda d: d.kind):
+    for d in unions:
         out.append(union_decl(d))
     # The token records come first: the wrappers hold Symbols by value.
     first = [d for d in order if d.name in ("Symbol", "Keyword")]
@@ -412,8 +413,7 @@ def gen_header(types, order):
     out.append("}  // namespace ostrel\n\n#include <ostrel/wrappers.hpp>\n\nnamespace ostrel {\n\n")
     out += [record_decl(d) for d in rest]
     out.append("// The unions' constructors, now that every type a case holds is complete.\n")
-    out += [union_constructors(d) for d in sorted((d for d in types.values() if d.what == "union"),
-                                                  key=lambda d: d.kind)]
+    out += [union_constructors(d) for d in unions]
     out.append("\n}  // namespace ostrel\n")
     return "".join(out)
 

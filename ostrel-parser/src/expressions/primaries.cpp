@@ -29,10 +29,8 @@ template <class U, class Case, auto rule, auto body>
 PResult<U> paren_form_in_place(const Span& s) {
   if (parser_state().events) [[unlikely]]
     return rule(s);
-  auto r = body(s);
-  if (!r.ok()) return r.take_failure();
-  PResult<U> q(r.rest(), U(Case{}, r.take_node()));
-  q.set_rest_info(s.info);
+  PResult<U> q = case_body<U, Case, body>(s);
+  if (q.ok()) q.set_rest_info(s.info);
   return q;
 }
 
@@ -362,6 +360,10 @@ PResult<Primary> sequence_method_call_past(Span s, PResult<Primary>&& r) {
 // build, which runs both at every level of a shape, does not run both along a whole deep nesting.
 constexpr int kMostShapeNesting = 4;
 
+// The bytes after a group ("(" or "{" and what it holds) where a primary may read on past it otherwise:
+// a member, a cast, a select or a call; a directive or an escaped text is left alone too.
+constexpr CharSet kGroupGoesOn(".'[(`\\");
+
 // The parenthesised shapes being read on this thread, one inside the other.
 thread_local int paren_shapes_open = 0;
 
@@ -384,7 +386,7 @@ Opt<PResult<U>> paren_shape(const Span& s) {
   // read the group again to meet it; the others are left to that body.
   if (!group.ok()) return group.recoverable() ? Opt<PResult<U>>{} : Opt<PResult<U>>(std::move(group));
   const std::string_view after = group.rest().rest;
-  if (!after.empty() && CharSet(".'[(`\\").has(static_cast<unsigned char>(after[0]))) return {};
+  if (!after.empty() && kGroupGoesOn.has(static_cast<unsigned char>(after[0]))) return {};
   return group;
 }
 
@@ -568,7 +570,7 @@ PResult<ConstantPrimary> constant_primary_generic(Span s) {
                      &constant_primary_mintypmax_expression_rule_body_>(s);
 }
 
-// Whether s opens a group that a constant primary's fast path reads: "(", and not "(*".
+// Whether s opens a group that the fast paths of the primaries read: "(", and not "(*".
 bool at_paren_group(const Span& s) { return s.rest.starts_with('(') && !s.rest.starts_with("(*"); }
 
 template <bool with_cast>
@@ -626,7 +628,7 @@ constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"{$");
   const size_t end = bracket_group_end(s.rest, kMostShapeNesting);
   if (end == 0) return {};
   const size_t j = skip_blanks(s.rest, end);
-  if (j < s.rest.size() && CharSet(".'[(`\\").has(static_cast<unsigned char>(s.rest[j]))) return {};
+  if (j < s.rest.size() && kGroupGoesOn.has(static_cast<unsigned char>(s.rest[j]))) return {};
   PResult<Primary> group = primary_concatenation(s);
   if (!group.ok()) {
     if (!group.recoverable()) return group;
@@ -701,7 +703,7 @@ bool name_chain_before_paren(std::string_view t) {
 }
 
 PResult<Primary> primary_fast(Span s) {
-  if (s.rest.starts_with('(') && !s.rest.starts_with("(*")) {
+  if (at_paren_group(s)) {
     if (Opt<PResult<Primary>> r = primary_paren_shape(s)) return std::move(*r);
   } else if (s.rest.starts_with('{')) {
     if (Opt<PResult<Primary>> r = primary_brace_shape(s)) return std::move(*r);
