@@ -313,20 +313,27 @@ bool call_or_braces(const Primary& p) {
   }
 }
 
+// Whether a primary is a literal or a name with its qualifier, steps and selects (a "$root", a scope, a
+// class handle and member selects included): the lvalue reads such a name by the same rules.
+bool literal_or_name(const Primary& p) {
+  return p.index() == Primary::PrimaryLiteral::index || p.index() == Primary::PrimaryHierarchical::index;
+}
+
 // The first of the unary, increment, assignment, tagged and primary forms that matches at s, where the
-// primary there is plain (is_plain_primary) and neither "++", "--" nor "(*" follows it: no unary
-// operator, "++", "--", "(" or "tagged" starts a literal or a name, and the increment form's lvalue
-// reads no further than the primary's name and selects (the same rules at the same place), after
+// primary there is a literal or a name (literal_or_name) and neither "++", "--", "(*" nor "::" follows
+// it: no unary operator, "++", "--", "(" or "tagged" starts a literal or a name, and the increment
+// form's lvalue reads no further than the primary's qualifier, name and selects (the same rules at the
+// same place; a class scope with parameters, which the lvalue cannot read, stops it sooner), after
 // which it needs one of those. So too where the primary is a parenthesis without "="
 // (group_without_assignment): the assignment form needs an assignment operator in it, and neither an
 // lvalue nor any other of the forms starts with "(". So too where it is a call or a concatenation
 // (call_or_braces) and no "++", "--" or "(*" follows it. Absent elsewhere, p left as it was; where
 // present, its node is taken from p.
 Opt<PResult<Expression>> plain_operand(Span s, PResult<Primary>& p) {
-  if (!p.ok() || !(is_plain_primary(p.node()) || call_or_braces(p.node()) || group_without_assignment(s, p)))
+  if (!p.ok() || !(literal_or_name(p.node()) || call_or_braces(p.node()) || group_without_assignment(s, p)))
     return {};
   const std::string_view t = p.rest().rest;
-  if (t.starts_with("++") || t.starts_with("--") || t.starts_with("(*")) return {};
+  if (t.starts_with("++") || t.starts_with("--") || t.starts_with("(*") || t.starts_with("::")) return {};
   return PResult<Expression>(p.rest(), Expression(Expression::Primary{}, p.take_node()));
 }
 
