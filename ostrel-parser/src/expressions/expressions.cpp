@@ -388,21 +388,23 @@ constexpr uintptr_t kBinaryLinkBytes = 512;
 PResult<ExpressionBinary> binary_chain_from(Span s, PResult<Primary>* first) {
   using U = Expression;
   auto generic = [&] { return binary_form<ExpressionBinary>(s, &expression, &binary_operator, &expression); };
-  struct Link {
-    U left;
-    Span after_left;
-    BinaryOperator op;
-    Vec<AttributeInstance> attrs;
-  };
-  std::vector<Link> links;
+  // The tree is built as the chain is read: each link's node goes into the right side of the link
+  // before it, which stays empty (`hole`) until then, so that no list of links is kept and no node is
+  // moved again. `before` is the right side that holds the last link, taken back where that link has
+  // no right side.
+  Opt<ExpressionBinary> head;
+  U* hole = nullptr;
+  U* before = nullptr;
+  Span after_last_left = s;
+  size_t links = 0;
   const ParserState& st = parser_state();
   Span at = s;
   Opt<U> right;
   for (;;) {
     Span here = at;
     Opt<PResult<U>> operand;
-    if (!links.empty()) {
-      if (loop_exhausted(st, links.size(), kBinaryLinkBytes)) return too_deep(at);
+    if (links) {
+      if (loop_exhausted(st, links, kBinaryLinkBytes)) return too_deep(at);
       PResult<Primary> p = operand_primary(at);
       if (!p.ok() && !p.recoverable()) return p.take_failure();
       if (p.ok() && at_operand_end(p.rest())) {
@@ -418,7 +420,7 @@ PResult<ExpressionBinary> binary_chain_from(Span s, PResult<Primary>* first) {
       operand = binary_operand(here, first ? std::move(*first) : operand_primary(here));
     }
     if (!operand) {
-      if (links.empty()) return generic();
+      if (!links) return generic();
       PResult<U> r = expression(at);
       if (r.ok()) {
         at = r.rest();
@@ -428,10 +430,10 @@ PResult<ExpressionBinary> binary_chain_from(Span s, PResult<Primary>* first) {
       if (!r.recoverable()) return r.take_failure();
       // No expression here: the link before has no right side, so its operand is the right side of the
       // one before it.
-      if (links.size() == 1) return generic();
-      right.emplace(std::move(links.back().left));
-      at = links.back().after_left;
-      links.pop_back();
+      if (links == 1) return generic();
+      right.emplace(std::move(before->mut<U::ExpressionBinary>().left));
+      hole = before;
+      at = after_last_left;
       break;
     }
     if (!operand->ok()) return operand->take_failure();
@@ -439,7 +441,7 @@ PResult<ExpressionBinary> binary_chain_from(Span s, PResult<Primary>* first) {
     auto op = binary_operator(after_left);
     if (!op.ok()) {
       if (!op.recoverable()) return op.take_failure();
-      if (links.empty()) return generic();
+      if (!links) return generic();
       right.emplace(operand->take_node());
       at = after_left;
       break;
@@ -447,19 +449,21 @@ PResult<ExpressionBinary> binary_chain_from(Span s, PResult<Primary>* first) {
     Span next = op.rest();
     Vec<AttributeInstance> attrs;
     if (Failure f; !many_part(next, attrs, &operand_attribute_instance, f)) return f;
-    links.push_back(Link{operand->take_node(), after_left, op.take_node(), std::move(attrs)});
+    if (!links) {
+      head.emplace(operand->take_node(), op.take_node(), std::move(attrs), U(ostrel::detail::NoCase{}));
+      hole = &head->right;
+    } else {
+      *hole = U(U::ExpressionBinary{}, ExpressionBinary(operand->take_node(), op.take_node(),
+                                                        std::move(attrs), U(ostrel::detail::NoCase{})));
+      before = hole;
+      hole = &hole->mut<U::ExpressionBinary>().right;
+    }
+    after_last_left = after_left;
+    ++links;
     at = next;
   }
-  while (links.size() > 1) {
-    Link& l = links.back();
-    U joined(U::ExpressionBinary{},
-             ExpressionBinary(std::move(l.left), std::move(l.op), std::move(l.attrs), std::move(*right)));
-    right.emplace(std::move(joined));
-    links.pop_back();
-  }
-  Link& head = links.front();
-  return ok(at, ExpressionBinary(std::move(head.left), std::move(head.op), std::move(head.attrs),
-                                 std::move(*right)));
+  *hole = std::move(*right);
+  return ok(at, std::move(*head));
 }
 
 PResult<ExpressionBinary> binary_chain(Span s) { return binary_chain_from(s, nullptr); }
