@@ -225,9 +225,29 @@ OSTREL_RULE(ListOfTfVariableIdentifiers, list_of_tf_variable_identifiers, kFirst
 
 // tf_port_list ::= tf_port_item { , tf_port_item }
 // An item may be empty, so the list matches before ")" ("()" holds one empty item) and around ",".
-OSTREL_RULE(TfPortList, tf_port_list, kFirstDataTypeOrImplicit | FirstSet("(,)")) {
+namespace {
+
+PResult<TfPortList> tf_port_list_generic(Span s) {
   OSTREL_TRY(items, list(s, ",", &tf_port_item));
   return ok(s, TfPortList(std::move(items)));
+}
+
+// The list at ")" ("()"): one item that reads nothing, as the generic body gives it. Its attributes,
+// direction, "var" and data types refuse the ")", the implicit type is empty (a ")" may follow it), no
+// port name stands there, and the "," after the item is refused at the ")".
+PResult<TfPortList> empty_tf_port_list(Span s) {
+  note_refusal(s, TriedItem::symbol(","));
+  TfPortItem none({}, {}, {},
+                  DataTypeOrImplicit(DataTypeOrImplicit::ImplicitDataType{}, ImplicitDataType({}, {})), {});
+  return ok(s, TfPortList(List<Symbol, TfPortItem>{std::move(none), {}}));
+}
+
+}  // namespace
+
+OSTREL_RULE(TfPortList, tf_port_list, kFirstDataTypeOrImplicit | FirstSet("(,)")) {
+  if (s.rest.starts_with(')'))
+    return with_fast_path<TfPortList>("tf_port_list", s, &empty_tf_port_list, &tf_port_list_generic);
+  return tf_port_list_generic(s);
 }
 
 // tf_port_item ::= { attribute_instance } [ tf_port_direction ] [ var ] data_type_or_implicit

@@ -76,13 +76,65 @@ PResult<Tuple<Symbol, Opt<ClockingEvent>>> event_tail(Span s) {
   return sequence(s, sym(","), [](Span s) { return optional(s, &clocking_event); });
 }
 
+// The places of a call's arguments from s to the ")" that ends them, each an argument read by `item` or
+// nothing, as a list separated by ",": the list and the last place's end. Where a "," has a byte of
+// `later` after it (where the list's separator refuses it: a later part of the arguments begins there)
+// or neither "," nor ")" follows a place, `other_shape` is set and the failure is recoverable. The
+// refusals lie where the list ends, before the ")", where the separator and the later part that the
+// generic body tries there refuse it.
+template <auto item>
+PResult<List<Symbol, Opt<Expression>>> places_to_paren(Span s, CharSet later, bool& other_shape) {
+  PResult<Opt<Expression>> first = item(s);
+  if (!first.ok()) return first.take_failure();
+  Span at = first.rest();
+  Vec<Tuple<Symbol, Opt<Expression>>> rest;
+  while (!at.rest.starts_with(')')) {
+    if (!at.rest.starts_with(',')) {
+      other_shape = true;
+      return fail(at, EntryKind::Refused);
+    }
+    PResult<Symbol> comma = symbol(at, ",");
+    if (!comma.ok()) {
+      other_shape = comma.recoverable();
+      return comma.take_failure();
+    }
+    if (const std::string_view after = comma.rest().rest;
+        !after.empty() && later.has(static_cast<unsigned char>(after[0]))) {
+      other_shape = true;
+      return fail(at, EntryKind::Refused);
+    }
+    PResult<Opt<Expression>> place = item(comma.rest());
+    if (!place.ok()) return place.take_failure();
+    at = place.rest();
+    rest.push_back(Tuple<Symbol, Opt<Expression>>{comma.take_node(), place.take_node()});
+  }
+  note_refusal(at, TriedItem::symbol(","));
+  return ok(at, List<Symbol, Opt<Expression>>{first.take_node(), std::move(rest)});
+}
+
 using SystemExpressions = Tuple<List<Symbol, Opt<Expression>>, Opt<Tuple<Symbol, Opt<ClockingEvent>>>>;
 
 // [ expression ] { , [ expression ] } [ , [ clocking_event ] ]
-PResult<SystemExpressions> system_expressions(Span s) {
+PResult<SystemExpressions> system_expressions_generic(Span s) {
   OSTREL_TRY(items, list(s, &expression_comma, &optional_system_argument));
   OSTREL_OPT(tail, &event_tail);
   return ok(s, SystemExpressions{std::move(items), std::move(tail)});
+}
+
+// The expressions up to the ")" with no clocking event after them (no "," has "@" after it):
+// places_to_paren. Elsewhere the generic body.
+PResult<SystemExpressions> system_expressions_fast(Span s) {
+  bool other_shape = false;
+  PResult<List<Symbol, Opt<Expression>>> items =
+      places_to_paren<&optional_system_argument>(s, CharSet("@"), other_shape);
+  if (other_shape) return system_expressions_generic(s);
+  if (!items.ok()) return items.take_failure();
+  return PResult<SystemExpressions>(items.rest(), SystemExpressions{items.take_node(), {}});
+}
+
+PResult<SystemExpressions> system_expressions(Span s) {
+  return with_fast_path<SystemExpressions>("system_expressions", s, &system_expressions_fast,
+                                           &system_expressions_generic);
 }
 
 // data_type [ , expression ]
@@ -552,15 +604,45 @@ OSTREL_RULE(ConstantFunctionCall, constant_function_call, kFirstPrimary) {
   return ok(s, ConstantFunctionCall(std::move(call)));
 }
 
-// list_of_arguments ::= [ expression ] { , [ expression ] } { , . identifier ( [ expression ] ) }
-//   | . identifier ( [ expression ] ) { , . identifier ( [ expression ] ) }
-// The named form first: the positional form matches empty text, so it never fails on ordinary text.
-OSTREL_RULE(ListOfArguments, list_of_arguments) {
+namespace {
+
+PResult<ListOfArguments> list_of_arguments_generic(Span s) {
   using U = ListOfArguments;
   Choice<U> c(s);
   if (c.alt_union(&list_of_arguments_named)) return c.done();
   if (c.alt_union(&list_of_arguments_ordered)) return c.done();
   return c.fail();
+}
+
+// The positional form at s, where no "." starts the text (the named form needs one first), each place
+// holds an expression or nothing, no "," has "." after it (which would begin the named arguments after
+// the positional ones) and ")" follows the last place: that form's body in place, its guard tested and
+// set at s as its protocol does, without its memo entry (a list is read once at a place). Its refusals
+// lie where the list ends, at the ")". Elsewhere, or where a trace listens, the generic body.
+PResult<ListOfArguments> list_of_arguments_fast(Span s) {
+  using U = ListOfArguments;
+  if (s.rest.starts_with('.') || parser_state().events) return list_of_arguments_generic(s);
+  bool other_shape = false;
+  PResult<ListOfArgumentsOrdered> r = guarded_in_place<ListOfArgumentsOrdered>(
+      s, guard_slot::list_of_arguments_ordered, [&](Span t) -> PResult<ListOfArgumentsOrdered> {
+        PResult<List<Symbol, Opt<Expression>>> places =
+            places_to_paren<&optional_expression>(t, CharSet("."), other_shape);
+        if (!places.ok()) return places.take_failure();
+        return PResult<ListOfArgumentsOrdered>(places.rest(), ListOfArgumentsOrdered(places.take_node(), {}));
+      });
+  if (other_shape || (!r.ok() && r.recoverable())) return list_of_arguments_generic(s);
+  if (!r.ok()) return r.take_failure();
+  return PResult<U>(r.rest(), U(U::ListOfArgumentsOrdered{}, r.take_node()));
+}
+
+}  // namespace
+
+// list_of_arguments ::= [ expression ] { , [ expression ] } { , . identifier ( [ expression ] ) }
+//   | . identifier ( [ expression ] ) { , . identifier ( [ expression ] ) }
+// The named form first: the positional form matches empty text, so it never fails on ordinary text.
+OSTREL_RULE(ListOfArguments, list_of_arguments) {
+  return with_fast_path<ListOfArguments>("list_of_arguments", s, &list_of_arguments_fast,
+                                         &list_of_arguments_generic);
 }
 
 // . identifier ( [ expression ] ) { , . identifier ( [ expression ] ) }
