@@ -69,12 +69,7 @@ PResult<BlockingAssignment> blocking_assignment_generic(Span s) {
 // the array size's "[" is missing; so the form with class_new is the result where it succeeds. Elsewhere,
 // or where it fails, the generic body runs.
 [[gnu::noinline]] PResult<BlockingAssignment> constructor_assignment(Span s, std::string_view rhs) {
-  size_t i = 0;
-  while (i < rhs.size() && is_blank(rhs[i])) ++i;
-  rhs.remove_prefix(i);
-  if (shapes::word_length(rhs) != 3 || !rhs.starts_with("new")) return blocking_assignment_generic(s);
-  const char next = shapes::byte_after_blanks(rhs, 3);
-  if (next != '(' && next != ';') return blocking_assignment_generic(s);
+  if (!shapes::starts_with_new_call(rhs)) return blocking_assignment_generic(s);
   PResult<BlockingAssignment> assignment = blocking_assignment_hierarchical_variable(s);
   if (!assignment.ok() && assignment.recoverable()) return blocking_assignment_generic(s);
   return assignment;
@@ -159,9 +154,18 @@ OSTREL_GUARDED_CASE_RULE(BlockingAssignment, BlockingAssignmentNonrangeVariable,
 
 // [ implicit_class_handle . | class_scope | package_scope ] hierarchical_variable_identifier select =
 // class_new
+// At a plain name (shapes::starts_with_plain_name) no handle or scope stands: the handle needs a
+// reserved word, and both scopes need "::" or "#" after the name.
 OSTREL_CASE_RULE(BlockingAssignment, BlockingAssignmentHierarchicalVariable,
                  blocking_assignment_hierarchical_variable, kFirstHierarchical) {
-  OSTREL_OPT(scope, &implicit_class_handle_or_class_scope_or_package_scope);
+  Opt<ImplicitClassHandleOrClassScopeOrPackageScope> scope;
+  if (!shapes::starts_with_plain_name(s.rest)) {
+    PResult<Opt<ImplicitClassHandleOrClassScopeOrPackageScope>> read =
+        optional(s, &implicit_class_handle_or_class_scope_or_package_scope);
+    if (!read.ok()) return read.take_failure();
+    s = read.rest();
+    scope = read.take_node();
+  }
   OSTREL_TRY(name, hierarchical_name_select(s));
   return class_new_after(s, std::move(scope), HierarchicalVariableIdentifier(std::move(name._0)),
                          std::move(name._1));

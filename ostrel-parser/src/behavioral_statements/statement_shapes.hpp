@@ -91,6 +91,17 @@ inline bool may_start_control_or_new(std::string_view rhs) noexcept {
   return next == ':' || next == '#' || next == '/';
 }
 
+// Whether rhs (just past an "=") starts, after blanks, with the word "new" and then "(" or ";": a
+// constructor call's shape.
+inline bool starts_with_new_call(std::string_view rhs) noexcept {
+  size_t i = 0;
+  while (i < rhs.size() && is_blank(rhs[i])) ++i;
+  rhs.remove_prefix(i);
+  if (word_length(rhs) != 3 || !rhs.starts_with("new")) return false;
+  const char next = byte_after_blanks(rhs, 3);
+  return next == '(' || next == ';';
+}
+
 // Whether t (just past an lvalue) starts with an assignment operator other than a plain "=": "+=" and
 // the rest, which assignment_operator reads.
 inline bool starts_with_compound_assignment(std::string_view t) noexcept {

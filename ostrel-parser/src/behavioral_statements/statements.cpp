@@ -366,6 +366,12 @@ PResult<StatementItem> statement_item_fast(Span s, const StatementStart& start) 
           return BlockingAssignment(BlockingAssignment::OperatorAssignment{}, std::move(a));
         });
   }
+  // Before "new" and then "(" or ";", the constructor form of blocking_assignment (the first form),
+  // which its fast path takes at once.
+  if (after.starts_with('=') && !after.starts_with("==") && shapes::starts_with_new_call(after.substr(1))) {
+    return form_and_semicolon<U::BlockingAssignment>(s, blocking_assignment(s),
+                                                     [](BlockingAssignment a) { return a; });
+  }
   if (after.starts_with("++") || after.starts_with("--")) return increment_statement(s);
   if (call_paren(after) || after.starts_with(';')) return call_statement(s);
   return statement_item_generic(s);

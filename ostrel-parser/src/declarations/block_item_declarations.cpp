@@ -130,6 +130,17 @@ OSTREL_RULE(BlockItemDeclaration, block_item_declaration, kFirstDataType | First
         [n = word.size()](Span at) -> PResult<BlockItemDeclaration> { return reserved_word_refusal(at, n); },
         &block_item_declaration_generic);
   }
+  // A system name ("$" and a word, neither "$unit" nor "$root") begins no type and no declaration: every
+  // form refuses it where it starts.
+  if (shapes::system_name_length(s.rest) != 0) {
+    return with_fast_path<BlockItemDeclaration>(
+        "block_item_declaration", s,
+        [](Span at) -> PResult<BlockItemDeclaration> {
+          note_refusal(at, TriedItem::token(kIdentifierToken));
+          return fail(at, EntryKind::Refused);
+        },
+        &block_item_declaration_generic);
+  }
   if (shapes::starts_with_plain_name(s.rest)) {
     const std::string_view after = after_word(s.rest);
     PResult<BlockItemDeclaration> (*fast)(const Span&) = statement_after_name(after) ? &refused_after_name
