@@ -74,6 +74,11 @@ class PreprocessedText {
 
   // Appends a piece that came from `source_range` of `source_path`. An empty piece adds nothing.
   void push(std::string_view text, const std::filesystem::path& source_path, Range source_range);
+  // Appends `text` as pieces of `width` bytes (the last one shorter), each from the bytes of `source_path`
+  // that begin at `begin`, or from its last bytes where those would pass `source_size`, its end: the
+  // pushes of each piece in turn, at the cost of one.
+  void push_spread(std::string_view text, const std::filesystem::path& source_path, uint64_t begin,
+                   uint64_t width, uint64_t source_size);
   // Appends another text with its own origins and expansions, shifted to where it now lies.
   void merge(PreprocessedText other);
 

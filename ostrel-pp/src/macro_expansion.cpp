@@ -460,15 +460,27 @@ void record_join(CompiledBody* body, bool next_white) { body->join(next_white); 
 
 // The substitution of `body`, which holds no `" string, for a macro with `formals`: read at its first use,
 // kept with those of the bodies used last (by where the body lies, checked against a copy of it), or
-// nothing for a body longer than those kept.
+// nothing for a body longer than those kept. Each place has two slots, the one used last kept where a
+// third body comes: two macros used in turn whose bodies share a place are not read again and again.
 const CompiledBody* compiled(std::string_view body, const CompiledBody::Formals& formals, bool keep_lines) {
-  constexpr size_t kKept = 64;
+  constexpr size_t kPlaces = 32;
   constexpr size_t kLongestKept = size_t{8} << 10;  // at most about 1 MB kept for each thread
   if (body.size() > kLongestKept) return nullptr;
-  thread_local std::array<std::optional<CompiledBody>, kKept> kept;
-  std::optional<CompiledBody>& c = kept[(reinterpret_cast<uintptr_t>(body.data()) / 16) % kKept];
-  if (!c || !c->is_for(body, formals, keep_lines)) c.emplace(body, formals, keep_lines);
-  return &*c;
+  thread_local std::array<std::array<std::optional<CompiledBody>, 2>, kPlaces> kept;
+  thread_local std::array<uint8_t, kPlaces> last;  // the slot of each place used last
+  // The high bits of a product by an odd constant: the allocator's addresses differ in few low bits.
+  const uint64_t at = reinterpret_cast<uintptr_t>(body.data());
+  const size_t place = size_t((at * 0x9E3779B97F4A7C15ull) >> 59) % kPlaces;
+  for (uint8_t k = 0; k < 2; ++k) {
+    std::optional<CompiledBody>& c = kept[place][k];
+    if (c && c->is_for(body, formals, keep_lines)) {
+      last[place] = k;
+      return &*c;
+    }
+  }
+  const uint8_t k = last[place] ^ 1;
+  last[place] = k;
+  return &kept[place][k].emplace(body, formals, keep_lines);
 }
 
 // An actual as it is bound: its comments go, as they do from a file's text (a block comment leaves its
@@ -604,7 +616,8 @@ std::optional<const Define*> lookup(const Defines& defines, std::string_view nam
 }
 
 Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines&& defines,
-                          const Context& ctx, bool with_args, const std::optional<const Define*>* known) {
+                          const Context& ctx, bool with_args, const std::optional<const Define*>* known,
+                          Expanded* into) {
   // The name as errors and the entry hold it: a string made only for them.
   const std::string_view name = use.name;
   std::span<const std::string_view> actuals;
@@ -680,6 +693,7 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   const ExpansionFrame frame{use.name, entry ? entry->definition_path : nullptr,
                              entry ? entry->definition_offset : 0, ctx.expansion};
   Context inner = ctx;
+  inner.sink = nullptr;
   inner.expansion_depth += 1;
   inner.expansion = &frame;
   inner.lead = nullptr;
@@ -758,6 +772,14 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
     // Text without directives and comments is its own preprocessing (run would copy it): it is kept.
     if (result.size() > kMaxExpansionBytes) return too_long_expansion(inner, path);
     if (keep_lines) std::replace(result.begin(), result.end(), '\n', ' ');
+    if (into) {
+      if (entry) {
+        entry->range = Range(into->text.size(), into->text.size() + result.size());
+        into->expansions.push_back(std::move(*entry));
+      }
+      into->text.append(result);
+      return Expanded{};
+    }
     std::vector<ExpansionEntry> expansions;
     if (entry) {
       entry->range = Range(0, result.size());
@@ -768,8 +790,18 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   const bool has_entry = entry.has_value();
   Context last = inner;
   last.lead = has_entry ? &entry : nullptr;
+  last.sink = into;
+  // Where this expansion's text and entries begin in `into`.
+  const size_t base = into ? into->text.size() : 0;
+  const size_t first = into ? into->expansions.size() : 0;
   Expected<Walked> r = run(result, path, std::move(defines), last);
   if (!r) return std::move(r).error();
+  if (into) {
+    if (entry) into->expansions.insert(into->expansions.begin() + std::ptrdiff_t(first), std::move(*entry));
+    if (has_entry) into->expansions[first].range = Range(base, into->text.size());
+    if (keep_lines) std::replace(into->text.begin() + std::ptrdiff_t(base), into->text.end(), '\n', ' ');
+    return Expanded{};
+  }
   std::vector<ExpansionEntry> expansions = std::move(r.value().plain_expansions);
   if (entry) {
     // The walk did not take the entry (its text needed none): it goes first all the same.

@@ -451,6 +451,60 @@ struct Scanned {
   bool comment = false;
 };
 
+// The pieces of one expansion's text. The lists are kept for the texts read after it, each piece with
+// the room of its actuals: an expansion allocates nothing for its pieces once a few have been read.
+class ScanList {
+ public:
+  // A piece at the end of the list, its use cleared.
+  Scanned& add(uint64_t begin, uint64_t end, bool is_use = false, bool comment = false) {
+    if (size_ == items_.size()) items_.emplace_back();
+    Scanned& s = items_[size_++];
+    s.begin = begin;
+    s.end = end;
+    s.is_use = is_use;
+    s.comment = comment;
+    s.use.has_args = false;
+    s.use.actuals.clear();
+    s.use.args_end = 0;
+    s.use.end = 0;
+    return s;
+  }
+  size_t size() const { return size_; }
+  Scanned* begin() { return items_.data(); }
+  Scanned* end() { return items_.data() + size_; }
+
+  // A list of this thread's that no walk is using, empty, for as long as the lease lives: walks nest
+  // (a use inside an expansion is expanded while the pieces around it wait), each taking its own.
+  class Lease {
+   public:
+    Lease() : lists_(pool()) {
+      if (lists_.used == lists_.lists.size()) lists_.lists.push_back(std::make_unique<ScanList>());
+      list_ = lists_.lists[lists_.used++].get();
+      list_->size_ = 0;
+    }
+    ~Lease() { --lists_.used; }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ScanList& operator*() const { return *list_; }
+
+   private:
+    struct Pool {
+      std::vector<std::unique_ptr<ScanList>> lists;
+      size_t used = 0;
+    };
+    static Pool& pool() {
+      thread_local Pool p;
+      return p;
+    }
+    Pool& lists_;
+    ScanList* list_;
+  };
+
+ private:
+  std::vector<Scanned> items_;
+  size_t size_ = 0;
+};
+
 // The end of the white space a token of a directive holds from `p` on, in text that ends at `end`: blanks,
 // one-line comments (up to their line end) and block comments. Nothing when a block comment is not
 // closed, which the directive grammar handles in its own way.
@@ -483,7 +537,11 @@ std::optional<uint64_t> scan_use(std::string_view text, uint64_t p, uint64_t end
   uint64_t e = p + 2;
   while (e < end && parser::is_identifier_char(static_cast<unsigned char>(text[e]))) ++e;
   const std::string_view word = text.substr(p + 1, e - p - 1);
-  if (parser::directive_word(word) || parser::reserved_directive_name(word)) return std::nullopt;
+  // Directive words and reserved words are written in lower case (or begin with "_"): a name that begins
+  // with a capital, as most macros' do, is neither.
+  const bool capital = word[0] >= 'A' && word[0] <= 'Z';
+  if (!capital && (parser::directive_word(word) || parser::reserved_directive_name(word)))
+    return std::nullopt;
   u.name = word;
   u.begin = p;
   u.line = line;
@@ -524,7 +582,7 @@ std::optional<uint64_t> scan_use(std::string_view text, uint64_t p, uint64_t end
 // of a shape scan_use reads. False at the first other thing: then the grammar reads the text. Every position
 // of an expansion stands for its use, so the pieces' lines are the first line throughout.
 bool scan_expansion(std::string_view text, uint64_t begin, uint64_t end, uint32_t line, bool in_string,
-                    std::vector<Scanned>& pieces) {
+                    ScanList& pieces) {
   uint64_t p = begin;
   while (p < end) {
     const std::string_view rest = text.substr(p, end - p);
@@ -539,19 +597,17 @@ bool scan_expansion(std::string_view text, uint64_t begin, uint64_t end, uint32_
         const size_t before = pieces.size();
         for (uint64_t lf = next_line_end(text, p, p + close); lf < p + close;
              lf = next_line_end(text, lf + 1, p + close)) {
-          pieces.push_back(Scanned{lf, lf + 1, false, {}});
+          pieces.add(lf, lf + 1);
         }
-        if (pieces.size() == before) pieces.push_back(Scanned{p, p + close + 2, false, {}, true});
+        if (pieces.size() == before) pieces.add(p, p + close + 2, false, true);
       }
       p += close + 2;
     } else if (rest[0] != '`') {
       const uint64_t n = parser::plain_text_length(rest);
-      pieces.push_back(Scanned{p, p + n, false, {}});
+      pieces.add(p, p + n);
       p += n;
     } else {
-      Scanned& piece = pieces.emplace_back();
-      piece.is_use = true;
-      piece.begin = p;
+      Scanned& piece = pieces.add(p, p, true);
       const std::optional<uint64_t> e = scan_use(text, p, end, line, piece.use);
       if (!e) return false;
       piece.end = *e;
@@ -571,8 +627,13 @@ class Walker {
         path_(path),
         ctx_(ctx),
         keep_origins_(!ctx.use),
-        defines_(std::move(defines)),
+        own_defines_(ctx.sink ? Defines() : std::move(defines)),
+        defines_(ctx.sink ? defines : own_defines_),
         out_(keep_origins_ && ctx.into ? *ctx.into : own_),
+        sink_(ctx.sink ? ctx.sink : &own_plain_),
+        plain_(sink_->text),
+        plain_expansions_(sink_->expansions),
+        base_(plain_.size()),
         // Comments of a file's text; not those of a file included inside an expansion, whose text
         // becomes the expansion's.
         keep_comments_(keep_origins_ && ctx.options->keep_comments && !ctx.in_string &&
@@ -587,7 +648,7 @@ class Walker {
     }
     if (ctx.lead && *ctx.lead) {
       // Room for the entries of the uses after it, as many as most expansions that need a walk hold.
-      plain_expansions_.reserve(8);
+      if (!ctx.sink) plain_expansions_.reserve(8);
       plain_expansions_.push_back(std::move(**ctx.lead));
       ctx.lead->reset();
     }
@@ -613,7 +674,7 @@ class Walker {
   }
 
   // The same for the pieces of an expansion's text that scan_expansion read.
-  Expected<Walked> walk(std::vector<Scanned>& pieces) {
+  Expected<Walked> walk(ScanList& pieces) {
     for (Scanned& p : pieces) {
       std::optional<Error> e;
       if (p.comment) {
@@ -634,6 +695,7 @@ class Walker {
   Walked walked() {
     std::unique_ptr<PreprocessedText> text;
     if (keep_origins_) text = std::make_unique<PreprocessedText>(std::move(own_));
+    if (ctx_.sink) return Walked{std::move(text), {}, {}, {}};
     return Walked{std::move(text), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
   }
 
@@ -710,7 +772,7 @@ class Walker {
   std::optional<Error> act(const CompilerDirective& n) {
     using C = CompilerDirective;
     if (const auto* d = n.get_if<C::ResetallCompilerDirective>()) {
-      if (ctx_.design && ctx_.design->depth(keep_origins_ ? std::string_view() : plain_) > 0) {
+      if (ctx_.design && ctx_.design->depth(keep_origins_ ? std::string_view() : plain()) > 0) {
         // Recovered, the directive does nothing.
         if (std::optional<Error> e = fault(Error(ErrorKind::Preprocess{
                 detail_at(ctx_, path_, d->backtick.loc.offset,
@@ -841,7 +903,7 @@ class Walker {
   std::optional<Error> emit_separator(uint64_t begin, uint64_t end) {
     // Nothing stands before the start of the main file; an expansion's text follows the text before its
     // use.
-    const std::string_view before = keep_origins_ ? out_.text() : std::string_view(plain_);
+    const std::string_view before = keep_origins_ ? out_.text() : plain();
     if (before.empty() ? keep_origins_ && !ctx_.included : parser::is_blank(before.back()))
       return std::nullopt;
     if (end < text_.size() && parser::is_blank(text_[end])) return std::nullopt;
@@ -958,8 +1020,19 @@ class Walker {
             ErrorKind::Preprocess{detail_at(ctx_, path_, imbalance->first, std::move(imbalance->second))});
       }
     }
-    Expected<Expanded> r = expand(u, path_, std::move(defines_), ctx_, with_args, &found);
+    // In an expansion the text of the use goes straight after the text given so far.
+    const uint64_t at = keep_origins_ ? out_.text().size() : plain_.size();
+    const size_t entries_before = plain_expansions_.size();
+    const bool first = plain_.size() == base_;
+    Expected<Expanded> r =
+        expand(u, path_, std::move(defines_), ctx_, with_args, &found, keep_origins_ ? nullptr : sink_);
     if (!r) {
+      if (!keep_origins_) {
+        // What the expansion gave before it failed goes.
+        plain_.resize(at);
+        plain_expansions_.erase(plain_expansions_.begin() + std::ptrdiff_t(entries_before),
+                                plain_expansions_.end());
+      }
       // Recovered, the use gives nothing (expand fails before it takes the table); a directive's word
       // read as a use takes the rest of its line with it.
       if (std::optional<Error> e = fault(std::move(r).error())) return e;
@@ -969,31 +1042,30 @@ class Walker {
       if (!with_args) return walk_after_name(u);
       return u.has_args ? emit_white_space(u.args_end, u.end) : std::nullopt;
     }
-    defines_ = std::move(r.value().defines);
-    // The text counts here where it is taken over or goes into the file's text, else where it is
-    // appended; each entry counts here.
-    const uint64_t spent = kExpansionEntryCost * r.value().expansions.size() +
-                           (keep_origins_ || plain_.empty() ? r.value().text.size() : 0);
-    if (!ctx_.budget->spend(spent)) {
-      const UseSite site = u.site(with_args);
-      return over_budget(ctx_, path_, &site);
-    }
-    const uint64_t at = keep_origins_ ? out_.text().size() : plain_.size();
-    std::vector<ExpansionEntry>& entries = r.value().expansions;
-    for (ExpansionEntry& e : entries) e.range = Range(e.range.begin() + at, e.range.end() + at);
-    if (keep_origins_) {
-      for (ExpansionEntry& e : entries) out_.add_expansion(std::move(e));
-    } else if (plain_expansions_.empty()) {
-      plain_expansions_ = std::move(entries);  // taken over rather than moved entry by entry
+    if (!keep_origins_) {
+      // The text counts here where it is the first of this text, else where it is appended; each entry
+      // counts here.
+      const uint64_t size = plain_.size() - at;
+      const uint64_t spent =
+          kExpansionEntryCost * (plain_expansions_.size() - entries_before) + (first ? size : 0);
+      if (!ctx_.budget->spend(spent)) {
+        const UseSite site = u.site(with_args);
+        return over_budget(ctx_, path_, &site);
+      }
+      if (plain_.size() - base_ > kMaxExpansionBytes) return too_long_expansion(ctx_, path_);
+      if (!first && !ctx_.budget->spend(size)) return over_budget(ctx_, path_);
     } else {
-      plain_expansions_.insert(plain_expansions_.end(), std::make_move_iterator(entries.begin()),
-                               std::make_move_iterator(entries.end()));
-    }
-    if (!keep_origins_ && plain_.empty()) {
-      // The first text of an expansion's expansion is taken over rather than copied.
-      plain_ = std::move(r.value().text);
-      if (plain_.size() > kMaxExpansionBytes) return too_long_expansion(ctx_, path_);
-    } else {
+      defines_ = std::move(r.value().defines);
+      // The text counts here; each entry counts here.
+      const uint64_t spent = kExpansionEntryCost * r.value().expansions.size() + r.value().text.size();
+      if (!ctx_.budget->spend(spent)) {
+        const UseSite site = u.site(with_args);
+        return over_budget(ctx_, path_, &site);
+      }
+      for (ExpansionEntry& e : r.value().expansions) {
+        e.range = Range(e.range.begin() + at, e.range.end() + at);
+        out_.add_expansion(std::move(e));
+      }
       const UseSite site = u.site(with_args);
       if (std::optional<Error> e = emit_at_use(r.value().text, site.begin, site.end)) return e;
     }
@@ -1030,6 +1102,7 @@ class Walker {
   // entries of the uses inside it follow the use's own, shifted to where its text goes.
   std::optional<Error> walk_after_name(const MacroUse& u) {
     Context inner = ctx_;
+    inner.sink = nullptr;
     inner.into = keep_origins_ ? &out_ : nullptr;
     inner.lead = nullptr;
     inner.cursor = cursor_;
@@ -1068,6 +1141,7 @@ class Walker {
       return fault(include_too_deep(d, file ? *file : fs::path(name)));
     const uint32_t line = ctx_.use ? ctx_.use->line : first_line(RefNode(d));
     Context inner = ctx_;
+    inner.sink = nullptr;
     inner.include_depth += 1;
     inner.use.reset();  // an included file is a file of its own
     inner.expansion = nullptr;
@@ -1194,17 +1268,13 @@ class Walker {
     uint64_t width = std::max<uint64_t>(end - begin, 1);
     width = std::max<uint64_t>(width, (s.size() + kMaxPiecesPerUse - 1) / kMaxPiecesPerUse);
     width = std::min<uint64_t>(width, std::max<uint64_t>(size, 1));
-    for (uint64_t k = 0; k < s.size(); k += width) {
-      const uint64_t n = std::min<uint64_t>(width, s.size() - k);
-      const uint64_t from = begin + n <= size ? begin : size - n;
-      out_.push(s.substr(k, n), path_, Range(from, from + n));
-    }
+    out_.push_spread(s, path_, begin, width, size);
     return std::nullopt;
   }
 
   std::optional<Error> append_plain(std::string_view s) {
     plain_.append(s);
-    if (plain_.size() > kMaxExpansionBytes) return too_long_expansion(ctx_, path_);
+    if (plain_.size() - base_ > kMaxExpansionBytes) return too_long_expansion(ctx_, path_);
     if (!ctx_.budget->spend(s.size())) return over_budget(ctx_, path_);
     return std::nullopt;
   }
@@ -1225,15 +1295,24 @@ class Walker {
   // Where the strict form fails with `e`: nothing where recovery keeps it and the walk goes on.
   std::optional<Error> fault(Error e) { return recover(ctx_, std::move(e)); }
 
+  // The text this walk of an expansion has given so far.
+  std::string_view plain() const { return std::string_view(plain_).substr(base_); }
+
   std::string_view text_;
   const fs::path& path_;
   const Context& ctx_;
   const bool keep_origins_;
-  Defines defines_;
+  Defines own_defines_;
+  Defines& defines_;  // own_defines_, or the table of the walk around this one where it has a sink
   PreprocessedText own_;
   PreprocessedText& out_;  // own_, or the text of the file around this one
-  std::string plain_;
-  std::vector<ExpansionEntry> plain_expansions_;
+  // An expansion's text and entries: its own, or those of the expansion around it (the context's sink),
+  // whose text it goes on from base_.
+  Expanded own_plain_;
+  Expanded* const sink_;
+  std::string& plain_;
+  std::vector<ExpansionEntry>& plain_expansions_;
+  const size_t base_;
   const bool keep_comments_;
   FileCursor own_cursor_;
   FileCursor* cursor_ = nullptr;  // the reading of a file's text, null in an expansion
@@ -1339,7 +1418,7 @@ Locate name_locate(const TextMacroIdentifier& id) {
 VersionStackGuard::VersionStackGuard() : saved_(parser::version_stack()) {}
 VersionStackGuard::~VersionStackGuard() { parser::version_stack() = std::move(saved_); }
 
-Expected<Walked> run(std::string_view text, const fs::path& path, Defines defines, const Context& ctx) {
+Expected<Walked> run(std::string_view text, const fs::path& path, Defines&& defines, const Context& ctx) {
   if (text.size() > kMaxTextBytes) {
     return ends_work(ctx, too_long_text(path, ctx.use ? "the expansion in" : "file"));
   }
@@ -1385,14 +1464,16 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
     // To the directive grammar this is one run of plain text (or nothing), which the walk of an
     // expansion gives back as it is: no parse is needed.
     if (part.size() > kMaxExpansionBytes) return too_long_expansion(ctx, path);
+    if (ctx.sink) {
+      ctx.sink->text.append(part);
+      return Walked{nullptr, {}, {}, {}};
+    }
     return Walked{nullptr, std::string(part), std::move(defines), {}};
   }
   if (ctx.use) {
-    std::vector<Scanned> pieces;
-    // Room for the pieces of most expansions: one allocation.
-    pieces.reserve(16);
-    if (scan_expansion(text, begin, end, line, ctx.in_string, pieces)) {
-      return Walker(text, path, std::move(defines), here).walk(pieces);
+    const ScanList::Lease pieces;
+    if (scan_expansion(text, begin, end, line, ctx.in_string, *pieces)) {
+      return Walker(text, path, std::move(defines), here).walk(*pieces);
     }
   }
   // With recovery, each failure of the parse is kept for the walk to give in its place, the directive

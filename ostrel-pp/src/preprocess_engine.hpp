@@ -83,6 +83,7 @@ inline constexpr uint64_t kReparseBytesPerFile = uint64_t{1} << 20;
 inline constexpr uint64_t kReparseBytesPerSourceByte = 32;
 
 class DesignNesting;
+struct Expanded;
 
 // A reading of a source file being walked: its number in the text it goes into, and how far its bytes
 // are accounted for (copied into the text or recorded as dropped).
@@ -125,6 +126,11 @@ struct Context {
   // Set for a part of a file walked apart from the file's own walk (the text after a macro name): the
   // reading it continues. A file's own walk makes its reading.
   FileCursor* cursor = nullptr;
+  // Set for the text of an expansion inside the text of another: the walk appends its text and its
+  // entries (by offsets into that text) there at once, rather than giving them back to be copied in,
+  // and works on the table of the walk around it in place. Only the walk of that text takes it: a
+  // nested call's context is made without it.
+  Expanded* sink = nullptr;
 };
 
 // The outcome of one text. A file's text keeps its origins (in the context's `into` when it has one,
@@ -140,8 +146,8 @@ struct Walked {
 };
 
 // Parses `text` with the directive grammar and walks the tree. `defines` is the table to work on; the
-// one it leaves is returned.
-Expected<Walked> run(std::string_view text, const std::filesystem::path& path, Defines defines,
+// one it leaves is returned, but for a text with a sink, whose walk changes `defines` in place.
+Expected<Walked> run(std::string_view text, const std::filesystem::path& path, Defines&& defines,
                      const Context& ctx);
 
 // The same for the text of a source file, which a byte-order mark may begin.
@@ -197,10 +203,12 @@ void append_escaped(std::string_view literal, std::string& out);
 // Expands `use`, which stands in the text that `ctx` belongs to. Without `with_args` the use's argument
 // list is not bound: it is text of its own after the use. A use that cannot be expanded (a macro not
 // defined or without a text, a formal without a value, the depth limit) leaves `defines` as it was.
-// `found`, where the caller has it, is what lookup(defines, use.name) gives.
+// `found`, where the caller has it, is what lookup(defines, use.name) gives. With `into`, the text and
+// its entries are appended to those of `into` (the entries by offsets into its text), and the result
+// holds nothing: the table is changed in place. Where the expansion fails, `into` may hold part of it.
 Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines&& defines,
                           const Context& ctx, bool with_args = true,
-                          const std::optional<const Define*>* found = nullptr);
+                          const std::optional<const Define*>* found = nullptr, Expanded* into = nullptr);
 
 // The definition `name` has in `defines`, else the predefined macro's of that name. Nothing where the
 // name is not defined; a null pointer where it is defined without a definition.

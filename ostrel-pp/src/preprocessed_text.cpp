@@ -74,6 +74,20 @@ void PreprocessedText::push(std::string_view text, const std::filesystem::path& 
   pieces_.push_back(Piece{Range(n, n + text.size()), path_index(source_path), 0, source_range});
 }
 
+void PreprocessedText::push_spread(std::string_view text, const std::filesystem::path& source_path,
+                                   uint64_t begin, uint64_t width, uint64_t source_size) {
+  if (text.empty()) return;
+  drop_entries();
+  const uint32_t path = path_index(source_path);
+  const uint64_t n = text_.size();
+  text_.append(text);
+  for (uint64_t k = 0; k < text.size(); k += width) {
+    const uint64_t size = std::min<uint64_t>(width, text.size() - k);
+    const uint64_t from = begin + size <= source_size ? begin : source_size - size;
+    pieces_.push_back(Piece{Range(n + k, n + k + size), path, 0, Range(from, from + size)});
+  }
+}
+
 uint32_t PreprocessedText::add_source(const std::filesystem::path& path, uint64_t size) {
   sources_.push_back(Source{path_index(path), size});
   return static_cast<uint32_t>(sources_.size() - 1);

@@ -411,6 +411,51 @@ TEST(MacroExpansion, UsesInsideAnExpansionKeepTheirEntries) {
   }
 }
 
+// A use inside an expansion puts its text and entries straight into those of the expansion around it,
+// and works on its table in place; a use in a file's text is expanded on its own and moved in. The two
+// must agree: the body of X gives the same text and the same entries inside it (by offsets from its
+// start) used in the file and used inside W. Each case names what its body holds.
+TEST(MacroExpansion, AUseInsideAnExpansionGivesWhatAUseInAFileGives) {
+  const std::string defs =
+      "`define P(a, b = 0) <a|b>\n`define N n\n`define S(x) `\"x: `P(x)`\"\n`define C(a, b) a``_``b\n"
+      "`define M(y) [y] /* c */ `N\n";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"nested uses with arguments", "`P(`P(1, `N), `M(2)) `P(, `M(`N))"},
+      {"pastes", "`C(w, `N) `C(`P(1), v)x"},
+      {"`\" strings", "`S(3) + `S(`N) `\"`N`\""},
+      {"a directive and a use over two lines", "`ifdef N `P(1, \\\n 2) `else 0 `endif `N"},
+      {"comments between uses", "/* a */`N/* b */`M(`N)/* c */ `N"},
+      {"a use without arguments after ones with", "`P(1, 2) `N `M(3) `N `P(4)"},
+  };
+  // The text of an entry of X and the entries inside it, by offsets from its start.
+  const auto inside = [](const PreprocessedText& pp, const ExpansionEntry& x) {
+    std::string got(pp.text().substr(x.range.begin(), x.range.end() - x.range.begin()));
+    for (const ExpansionEntry& e : pp.expansions()) {
+      if (&e == &x || e.range.begin() < x.range.begin() || e.range.end() > x.range.end()) continue;
+      got += "|" + std::to_string(e.range.begin() - x.range.begin()) + "-" +
+             std::to_string(e.range.end() - x.range.begin()) + " " + e.name + " " +
+             std::to_string(e.definition_offset);
+    }
+    return got;
+  };
+  for (const auto& [name, body] : cases) {
+    SCOPED_TRACE(name);
+    const std::string text = defs + "`define X " + body + "\n`define W ( `X)\n`X\n`W\n";
+    Expected<Preprocessed> r = preprocess_str(text, "t.sv", {}, {});
+    ASSERT_TRUE(r.ok()) << to_string(r.error());
+    const PreprocessedText& pp = r.value().text;
+    std::vector<const ExpansionEntry*> xs;
+    for (const ExpansionEntry& e : pp.expansions()) {
+      if (e.name == "X") xs.push_back(&e);
+    }
+    ASSERT_EQ(xs.size(), 2u);
+    if (xs[0]->range.begin() > xs[1]->range.begin()) std::swap(xs[0], xs[1]);
+    const std::string alone = inside(pp, *xs[0]);
+    EXPECT_NE(alone.find('|'), std::string::npos) << alone;  // the body holds uses
+    EXPECT_EQ(inside(pp, *xs[1]), alone);
+  }
+}
+
 TEST(MacroExpansion, SplitText) {
   using V = std::vector<std::string>;
   EXPECT_EQ(split_text("ab+c_1"), (V{"", "ab", "+", "c_1"}));
