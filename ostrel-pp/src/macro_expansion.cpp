@@ -733,7 +733,7 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   };
   // A macro defined without a body (`define NAME, -D NAME) expands to nothing.
   const std::string_view body = def.text ? std::string_view(def.text->text) : std::string_view();
-  std::string result;
+  std::string result = spare_text();
   // Room for the body with each formal used once, and the blank after it: most results need no more.
   result.reserve(body.size() + bound_bytes + 1);
   const bool keep_lines = holds_line_directive(body);
@@ -780,7 +780,7 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
       into->text.append(result);
       return Expanded{};
     }
-    std::vector<ExpansionEntry> expansions;
+    std::vector<ExpansionEntry> expansions = spare_entries();
     if (entry) {
       entry->range = Range(0, result.size());
       expansions.push_back(std::move(*entry));
@@ -796,6 +796,7 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   const size_t first = into ? into->expansions.size() : 0;
   Expected<Walked> r = run(result, path, std::move(defines), last);
   if (!r) return std::move(r).error();
+  give_back_text(std::move(result));
   if (into) {
     if (entry) into->expansions.insert(into->expansions.begin() + std::ptrdiff_t(first), std::move(*entry));
     if (has_entry) into->expansions[first].range = Range(base, into->text.size());

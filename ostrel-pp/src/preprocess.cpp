@@ -638,6 +638,11 @@ class Walker {
         // becomes the expansion's.
         keep_comments_(keep_origins_ && ctx.options->keep_comments && !ctx.in_string &&
                        (ctx.into != nullptr || ctx.included == nullptr)) {
+    if (!ctx.sink && !keep_origins_) {
+      // The plain text and entries of an expansion's own walk go into buffers kept from earlier ones.
+      own_plain_.text = spare_text();
+      own_plain_.expansions = spare_entries();
+    }
     if (keep_origins_) {
       if (ctx.cursor) {
         cursor_ = ctx.cursor;
@@ -792,7 +797,11 @@ class Walker {
       define(*d);
       return emit_line_feeds(d->backtick.loc.offset, end_of(RefNode(*d)));
     } else if (const auto* d = n.get_if<C::TextMacroUsage>()) {
-      return use(macro_use(*d, text_));
+      // The list of actuals is kept for the next use (a use inside this one finds none, and makes its own).
+      MacroUse u = macro_use(*d, text_, std::move(spare_actuals_));
+      std::optional<Error> e = use(u);
+      spare_actuals_ = std::move(u.actuals);
+      return e;
     } else if (const auto* d = n.get_if<C::UndefineCompilerDirective>()) {
       defines_.erase(std::string(name_locate(d->id).str(text_)));
     } else if (const auto* d = n.get_if<C::ConditionalCompilerDirective>()) {
@@ -1068,6 +1077,8 @@ class Walker {
       }
       const UseSite site = u.site(with_args);
       if (std::optional<Error> e = emit_at_use(r.value().text, site.begin, site.end)) return e;
+      give_back_text(std::move(r.value().text));
+      give_back_entries(std::move(r.value().expansions));
     }
     if (!with_args) return walk_after_name(u);
     return u.has_args ? emit_white_space(u.args_end, u.end) : std::nullopt;
@@ -1309,6 +1320,7 @@ class Walker {
   // An expansion's text and entries: its own, or those of the expansion around it (the context's sink),
   // whose text it goes on from base_.
   Expanded own_plain_;
+  std::vector<std::string_view> spare_actuals_;  // the actuals' list of the last use, for the next one
   Expanded* const sink_;
   std::string& plain_;
   std::vector<ExpansionEntry>& plain_expansions_;
@@ -1384,13 +1396,52 @@ class ParsedIncludes {
 
 }  // namespace
 
+namespace {
+
+// The buffers given back, a few at most, and none over the size past which a buffer is freed.
+constexpr size_t kSpareBuffers = 8;
+constexpr size_t kMaxSpareBytes = size_t{1} << 14;
+constexpr size_t kMaxSpareEntries = 256;
+thread_local std::vector<std::string> tls_spare_texts;
+thread_local std::vector<std::vector<ExpansionEntry>> tls_spare_entries;
+
+template <class B>
+B take_spare(std::vector<B>& spare) {
+  if (spare.empty()) return B();
+  B b = std::move(spare.back());
+  spare.pop_back();
+  b.clear();
+  return b;
+}
+
+template <class B>
+void keep_spare(std::vector<B>& spare, B&& b, size_t most) {
+  if (b.capacity() == 0 || b.capacity() > most || spare.size() >= kSpareBuffers) return;
+  if (spare.capacity() < kSpareBuffers) spare.reserve(kSpareBuffers);
+  spare.push_back(std::move(b));
+}
+
+}  // namespace
+
+std::string spare_text() { return take_spare(tls_spare_texts); }
+
+void give_back_text(std::string&& text) { keep_spare(tls_spare_texts, std::move(text), kMaxSpareBytes); }
+
+std::vector<ExpansionEntry> spare_entries() { return take_spare(tls_spare_entries); }
+
+void give_back_entries(std::vector<ExpansionEntry>&& entries) {
+  keep_spare(tls_spare_entries, std::move(entries), kMaxSpareEntries);
+}
+
 bool plain_text_only(std::string_view t) {
   return t.find('`') == std::string_view::npos && t.find("//") == std::string_view::npos &&
          t.find("/*") == std::string_view::npos;
 }
 
-MacroUse macro_use(const TextMacroUsage& usage, std::string_view text) {
+MacroUse macro_use(const TextMacroUsage& usage, std::string_view text, std::vector<std::string_view> room) {
   MacroUse u;
+  room.clear();
+  u.actuals = std::move(room);
   const Locate name = name_locate(usage.id);
   u.name = name.str(text);
   u.begin = usage.backtick.loc.offset;
@@ -1468,7 +1519,9 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
       ctx.sink->text.append(part);
       return Walked{nullptr, {}, {}, {}};
     }
-    return Walked{nullptr, std::string(part), std::move(defines), {}};
+    std::string plain = spare_text();
+    plain.assign(part);
+    return Walked{nullptr, std::move(plain), std::move(defines), {}};
   }
   if (ctx.use) {
     const ScanList::Lease pieces;

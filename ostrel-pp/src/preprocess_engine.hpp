@@ -159,6 +159,15 @@ Expected<Walked> run_source(std::string_view text, const std::filesystem::path& 
 Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
                           const std::filesystem::path& path, Defines&& defines, const Context& ctx);
 
+// A buffer for the text of an expansion: one that an earlier expansion gave back, emptied, where one is
+// kept, so that each expansion does not allocate and grow its text anew; and the giving back of a text
+// once it is copied where it goes (a large one is freed rather than kept).
+std::string spare_text();
+void give_back_text(std::string&& text);
+// The same for the list of an expansion's entries.
+std::vector<ExpansionEntry> spare_entries();
+void give_back_entries(std::vector<ExpansionEntry>&& entries);
+
 // True when `t` holds no backtick and no comment start, not even inside a string: then no directive
 // or comment starts anywhere in it, and the directive grammar reads it as one run of plain text.
 bool plain_text_only(std::string_view t);
@@ -193,8 +202,10 @@ struct MacroUse {
   }
 };
 
-// The use that `usage`, a node of a tree parsed from `text`, stands for.
-MacroUse macro_use(const TextMacroUsage& usage, std::string_view text);
+// The use that `usage`, a node of a tree parsed from `text`, stands for; its actuals go into `room`, a
+// list an earlier use gave back (emptied here), so that each use does not allocate its own.
+MacroUse macro_use(const TextMacroUsage& usage, std::string_view text,
+                   std::vector<std::string_view> room = {});
 
 // Appends `literal` as it stands inside a string: its quotation marks and backslashes escaped (\" and
 // \\), so that the string holds it rather than ending at its first quotation mark.

@@ -17,6 +17,10 @@ namespace {
 
 constexpr CharSet kWordStart("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_");
 constexpr CharSet kWordRest("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$");
+// The bytes that an actual argument's text stops at: its ends, and the starts of what it takes whole.
+constexpr CharSet kArgumentSpecial(",)/([{\"");
+// The bytes that a group's scan stops at: the starts of what it takes whole, and the brackets.
+constexpr CharSet kGroupSpecial("/\"([{)]}");
 
 // ---- Character scans ----------------------------------------------------------------------------
 
@@ -70,6 +74,10 @@ size_t group_length(std::string_view t) {
   size_t i = 0;
   while (i < t.size()) {
     const char c = t[i];
+    if (!kGroupSpecial.has(static_cast<unsigned char>(c))) {
+      ++i;
+      continue;
+    }
     if (c == '/') {
       const size_t n = comment_length(t.substr(i));
       if (n == std::string_view::npos) return unclosed();
@@ -463,7 +471,10 @@ size_t plain_text_length(std::string_view t) {
 
 size_t argument_length(std::string_view t) {
   size_t i = 0;
-  while (i < t.size() && t[i] != ',' && t[i] != ')') {
+  for (;;) {
+    // The bytes that are neither an end nor the start of a comment, group or string, passed over in a run.
+    while (i < t.size() && !kArgumentSpecial.has(static_cast<unsigned char>(t[i]))) ++i;
+    if (i == t.size() || t[i] == ',' || t[i] == ')') break;
     // A comment is white space: no "," or ")" inside it ends the text, no "(" inside it opens a group.
     size_t n = t[i] == '/' ? comment_length(t.substr(i)) : 0;
     if (n == std::string_view::npos) break;  // a block comment not closed ends the text before it
