@@ -8,6 +8,7 @@
 #include "framework/keywords.hpp"
 #include "framework/tokens.hpp"
 #include "general/identifiers.hpp"
+#include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser::shapes {
 
@@ -77,9 +78,7 @@ bool plain_lvalue(const R& lvalue) {
 // "new" or a class scope before "new": "#", "@", "repeat", "new", "$unit", an escaped name, a comment, or
 // a name that "::" or "#" follows.
 inline bool may_start_control_or_new(std::string_view rhs) noexcept {
-  size_t i = 0;
-  while (i < rhs.size() && is_blank(rhs[i])) ++i;
-  rhs.remove_prefix(i);
+  rhs.remove_prefix(after_blanks(rhs, 0));
   if (rhs.empty()) return true;
   const char c = rhs[0];
   if (c == '#' || c == '@' || c == '\\' || c == '/' || rhs.starts_with("$unit")) return true;
@@ -94,9 +93,7 @@ inline bool may_start_control_or_new(std::string_view rhs) noexcept {
 // Whether rhs (just past an "=") starts, after blanks, with the word "new" and then "(" or ";": a
 // constructor call's shape.
 inline bool starts_with_new_call(std::string_view rhs) noexcept {
-  size_t i = 0;
-  while (i < rhs.size() && is_blank(rhs[i])) ++i;
-  rhs.remove_prefix(i);
+  rhs.remove_prefix(after_blanks(rhs, 0));
   if (word_length(rhs) != 3 || !rhs.starts_with("new")) return false;
   const char next = byte_after_blanks(rhs, 3);
   return next == '(' || next == ';';

@@ -356,11 +356,12 @@ PResult<StatementItem> statement_item_fast(Span s, const StatementStart& start) 
     return form_and_semicolon<U::NonblockingAssignment>(s, nonblocking_after_lvalue(s, lvalue),
                                                         [](NonblockingAssignment a) { return a; });
   }
+  const bool plain_equals = after.starts_with('=') && !after.starts_with("==");
   // Where the fast path of blocking_assignment takes the operator form (a plain "=" whose right side
   // starts no control, "new" or class scope; or another assignment operator), that form is the first
   // form's result.
-  if (after.starts_with('=') ? !after.starts_with("==") && !shapes::may_start_control_or_new(after.substr(1))
-                             : shapes::starts_with_compound_assignment(after)) {
+  if (plain_equals ? !shapes::may_start_control_or_new(after.substr(1))
+                   : shapes::starts_with_compound_assignment(after)) {
     return form_and_semicolon<U::BlockingAssignment>(
         s, operator_assignment_after_lvalue(s, lvalue), [](OperatorAssignment a) {
           return BlockingAssignment(BlockingAssignment::OperatorAssignment{}, std::move(a));
@@ -368,7 +369,7 @@ PResult<StatementItem> statement_item_fast(Span s, const StatementStart& start) 
   }
   // Before "new" and then "(" or ";", the constructor form of blocking_assignment (the first form),
   // which its fast path takes at once.
-  if (after.starts_with('=') && !after.starts_with("==") && shapes::starts_with_new_call(after.substr(1))) {
+  if (plain_equals && shapes::starts_with_new_call(after.substr(1))) {
     return form_and_semicolon<U::BlockingAssignment>(s, blocking_assignment(s),
                                                      [](BlockingAssignment a) { return a; });
   }
