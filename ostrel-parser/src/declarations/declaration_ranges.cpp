@@ -3,11 +3,9 @@
 // Every dimension is one bracketed group, from its "[" to its "]" and the white space after it.
 #include <algorithm>
 
-#include "expressions/name_primary.hpp"
-#include "expressions/numbers.hpp"
+#include "expressions/plain_bound.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
-#include "general/identifiers.hpp"
 #include "source_text/leading_keyword.hpp"
 
 namespace ostrel::parser {
@@ -94,80 +92,8 @@ PResult<PackedDimension> packed_dimension_generic(Span s) {
   return c.fail();
 }
 
-// Whether the text at s ends a bound of a range: ":" but not "::", or "]".
-bool ends_bound(const Span& s) {
-  const std::string_view t = s.rest;
-  return t.starts_with(']') || (t.starts_with(':') && !t.starts_with("::"));
-}
-
 // The failure that tells a caller that the text at s has none of the plain shapes.
 Failure no_plain_shape(const Span& s) { return fail(s, EntryKind::Refused); }
-
-// An operand of a plain bound at s: a decimal number of number_common_shape, or a simple name other
-// than "randomize" and "std" (which the call forms read on past), as the constant expression of the
-// constant primary there: the number's literal, or the constant function call of the name alone. The
-// caller checks that ":", "]", or "-" or "+" with a blank, digit or letter after it follows, where
-// neither form reads on (no "'", ".", "(", "[", "#", "::", "$" or word) and no "?" starts a condition.
-// Any failure: not this shape, or a failure that must reach the top.
-PResult<ConstantExpression> bound_operand(Span s) {
-  using U = ConstantExpression;
-  using P = ConstantPrimary;
-  const auto c = static_cast<unsigned char>(s.rest.empty() ? 0 : s.rest[0]);
-  if (c >= '0' && c <= '9') {
-    Opt<PResult<Number>> number = number_common_shape(s);
-    if (!number) return no_plain_shape(s);
-    if (!number->ok()) return number->take_failure();
-    const Span rest = number->rest();
-    return PResult<U>(
-        rest, U(U::ConstantPrimary{},
-                P(P::PrimaryLiteral{}, PrimaryLiteral(PrimaryLiteral::Number{}, number->take_node()))));
-  }
-  if (!is_word_start(static_cast<char>(c))) return no_plain_shape(s);
-  size_t len = 1;
-  while (len < s.rest.size() && is_identifier_char(static_cast<unsigned char>(s.rest[len]))) ++len;
-  const std::string_view word = s.rest.substr(0, len);
-  if (word == "randomize" || word == "std") return no_plain_shape(s);
-  PResult<Identifier> id = simple_identifier_token(s);
-  if (!id.ok()) return id.take_failure();
-  const Span rest = id.rest();
-  return PResult<U>(rest,
-                    U(U::ConstantPrimary{}, P(P::ConstantFunctionCall{}, plain_name_call(id.take_node()))));
-}
-
-// Whether the text at s is "-" or "+" with a blank, a digit or a letter after it: the binary operator
-// that the operator table reads there is that one character ("->", "--", "-=", "++", "+=" and "+:" are
-// left out).
-bool plain_operator(const Span& s) {
-  const std::string_view t = s.rest;
-  if (t.size() < 2 || (t[0] != '-' && t[0] != '+')) return false;
-  const auto c = static_cast<unsigned char>(t[1]);
-  return is_blank(t[1]) || (c >= '0' && c <= '9') || is_word_start(t[1]);
-}
-
-// A plain bound at s: an operand, or an operand, "-" or "+" and an operand, that ":" or "]" follows;
-// as constant_expression reads it there: the operand alone where no operator follows it, else the
-// binary form of the operand, the operator, no attributes and the operand after it, which ends the
-// bound. The refusals after the bound lie where it ends. Any failure: not this shape, or a failure
-// that must reach the top.
-PResult<ConstantExpression> plain_bound(Span s) {
-  PResult<ConstantExpression> left = bound_operand(s);
-  if (!left.ok()) return left;
-  if (!ends_bound(left.rest())) {
-    if (!plain_operator(left.rest())) return no_plain_shape(s);
-    PResult<Symbol> op = symbol(left.rest(), left.rest().rest.substr(0, 1));
-    if (!op.ok()) return op.take_failure();
-    PResult<ConstantExpression> right = bound_operand(op.rest());
-    if (!right.ok()) return right;
-    if (!ends_bound(right.rest())) return no_plain_shape(s);
-    using U = ConstantExpression;
-    left = PResult<U>(
-        right.rest(),
-        U(U::ConstantExpressionBinary{},
-          ConstantExpressionBinary(left.take_node(), BinaryOperator(op.take_node()), {}, right.take_node())));
-  }
-  note_refusal(left.rest(), TriedItem::symbol("?"));
-  return left;
-}
 
 // [ plain_bound : plain_bound ], the commonest packed dimension ([7:0], [W-1:0]): the range form at s,
 // which is the first alternative. Any failure: not this shape, or a failure that must reach the top.

@@ -7,6 +7,7 @@
 
 #include "expressions/braced_tail.hpp"
 #include "expressions/name_primary.hpp"
+#include "expressions/plain_bound.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -1120,9 +1121,9 @@ OSTREL_RULE(ConstantPartSelectRange, constant_part_select_range, kFirstExpressio
 
 // constant_range ::= constant_expression : constant_expression
 OSTREL_GUARDED_RULE(ConstantRange, constant_range, kFirstExpression) {
-  OSTREL_TRY(left, constant_expression(s));
+  OSTREL_TRY(left, constant_bound(s));
   OSTREL_TRY(colon, symbol(s, ":"));
-  OSTREL_TRY(right, constant_expression(s));
+  OSTREL_TRY(right, constant_bound(s));
   return ok(s, ConstantRange(std::move(left), std::move(colon), std::move(right)));
 }
 

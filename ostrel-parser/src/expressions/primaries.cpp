@@ -7,6 +7,7 @@
 #include "expressions/casts.hpp"
 #include "expressions/name_primary.hpp"
 #include "expressions/numbers.hpp"
+#include "expressions/plain_bound.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "general/identifiers.hpp"
@@ -1252,7 +1253,7 @@ PResult<R> colon_range_select(Span s, PResult<R> (*generic)(const Span&), bool b
   auto open = symbol(s, "[");
   if (!open.ok()) return open.recoverable() ? generic(s) : open.take_failure();
   const Span t = open.rest();
-  auto low = constant_expression(t);
+  auto low = constant_bound(t);
   if (!low.ok()) return low.recoverable() ? generic(s) : low.take_failure();
   if (!bound_is_token) {
     auto bit_index = index(t);
@@ -1261,7 +1262,7 @@ PResult<R> colon_range_select(Span s, PResult<R> (*generic)(const Span&), bool b
   }
   auto colon = symbol(low.rest(), ":");
   if (!colon.ok()) return colon.recoverable() ? generic(s) : colon.take_failure();
-  auto high = constant_expression(colon.rest());
+  auto high = constant_bound(colon.rest());
   if (!high.ok()) return high.recoverable() ? generic(s) : high.take_failure();
   auto close = symbol(high.rest(), "]");
   if (!close.ok()) return close.recoverable() ? generic(s) : close.take_failure();
