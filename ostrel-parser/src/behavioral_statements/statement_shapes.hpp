@@ -58,6 +58,25 @@ inline bool starts_with_class_handle(std::string_view t) noexcept {
   return (word == "this" || word == "super") && byte_after_blanks(t, n) == '.';
 }
 
+// Whether t starts with a dotted name, a name (or "this" or "super") and one or more "." and names,
+// each past blanks, that "(" follows (no "(*"): a call of a method, or of a task through a dotted name.
+inline bool starts_with_dotted_call(std::string_view t) noexcept {
+  size_t n = word_length(t);
+  if (n == 0) return false;
+  size_t steps = 0;
+  for (;;) {
+    while (n < t.size() && is_blank(t[n])) ++n;
+    if (n == t.size() || t[n] != '.') break;
+    for (++n; n < t.size() && is_blank(t[n]); ++n) {
+    }
+    const size_t w = word_length(t.substr(n));
+    if (w == 0) return false;
+    n += w;
+    ++steps;
+  }
+  return steps != 0 && n < t.size() && t[n] == '(' && byte_after_blanks(t, n + 1) != '*';
+}
+
 // Whether an lvalue read is the name form after a class handle, which starts_with_class_handle gives.
 template <class R>
 bool handle_lvalue(const R& lvalue) {

@@ -347,6 +347,17 @@ PResult<StatementItem> statement_item_fast(Span s, const StatementStart& start) 
     if (!start.word.empty()) return keyword_statement(s, start.word);
     if (!start.plain_name) return statement_item_generic(s);
   }
+  // A call through a dotted name ("box.put(t);", "this.m();", "a.b.c(1);"): where the call statement
+  // reads it and its ";", no other form can match, and the lvalue is not read. An lvalue that starts
+  // there stops at one of the call's names, at its "(" or at its end, where "(", "." or ";" stands: no
+  // assignment operator, "<=", "++" or "--", which the assignment, increment and clocking drive forms
+  // need after it; a checker instance needs a name after the first one, no ".". Where the call statement
+  // fails, the lvalue decides as below.
+  if (shapes::starts_with_dotted_call(s.rest)) {
+    PResult<SubroutineCallStatement> call = subroutine_call_statement(s);
+    if (call.ok()) return ok(call.rest(), U(U::SubroutineCallStatement{}, call.take_node()));
+    if (!call.recoverable()) return call.take_failure();
+  }
   PResult<VariableLvalue> lvalue = variable_lvalue(s);
   if (!lvalue.ok() && !lvalue.recoverable()) return lvalue.take_failure();
   if (!(handle ? shapes::handle_lvalue(lvalue) : shapes::plain_lvalue(lvalue)))

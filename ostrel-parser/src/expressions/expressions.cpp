@@ -320,6 +320,15 @@ bool literal_or_name(const Primary& p) {
   return p.index() == Primary::PrimaryLiteral::index || p.index() == Primary::PrimaryHierarchical::index;
 }
 
+// Whether a primary is a method call that a binary operator's first byte follows: the increment form's
+// lvalue, which may read on past a method call only with a select or a member (a "[" or "."), stops
+// where the primary does or inside it, before no "++" or "--" (the caller tests the primary's end).
+bool method_call_before_operator(const PResult<Primary>& p) {
+  const auto* call = p.node().get_if<Primary::FunctionSubroutineCall>();
+  return call && call->call.index() == SubroutineCall::MethodCall::index &&
+         kFirstBinaryOperator.admits(p.rest());
+}
+
 // The first of the unary, increment, assignment, tagged and primary forms that matches at s, where the
 // primary there is a literal or a name (literal_or_name) and neither "++", "--", "(*" nor "::" follows
 // it: no unary operator, "++", "--", "(" or "tagged" starts a literal or a name, and the increment
@@ -328,10 +337,12 @@ bool literal_or_name(const Primary& p) {
 // which it needs one of those. So too where the primary is a parenthesis without "="
 // (group_without_assignment): the assignment form needs an assignment operator in it, and neither an
 // lvalue nor any other of the forms starts with "(". So too where it is a call or a concatenation
-// (call_or_braces) and no "++", "--" or "(*" follows it. Absent elsewhere, p left as it was; where
+// (call_or_braces), or a method call that an operator follows (method_call_before_operator), and no
+// "++", "--" or "(*" follows it. Absent elsewhere, p left as it was; where
 // present, its node is taken from p.
 Opt<PResult<Expression>> plain_operand(Span s, PResult<Primary>& p) {
-  if (!p.ok() || !(literal_or_name(p.node()) || call_or_braces(p.node()) || group_without_assignment(s, p)))
+  if (!p.ok() || !(literal_or_name(p.node()) || call_or_braces(p.node()) || group_without_assignment(s, p) ||
+                   method_call_before_operator(p)))
     return {};
   const std::string_view t = p.rest().rest;
   if (t.starts_with("++") || t.starts_with("--") || t.starts_with("(*") || t.starts_with("::")) return {};

@@ -865,9 +865,11 @@ PResult<Primary> parenthesized_root(Span s) {
 // qualifier is the class qualifier that reads nothing (no "::" or "#" follows the name), unless its
 // guard refuses it at s, which is left to the hierarchical form. The dotted name takes no step and the
 // select no member, as the name after the "." goes on with neither "." nor "[", and the select no
-// index; each is refused at the "(", where the method's "." is noted as refused. Where the "(" opens
-// an empty list, ")" following it, `empty_call_end` is set to where that ")" ends.
-[[gnu::noinline]] Opt<PResult<Primary>> name_before_method_call(Span s, Opt<Span>& empty_call_end) {
+// index; each is refused at the "(", where the method's "." is noted as refused. Where no attribute
+// starts at the "(", `call_end` is set to where the task call of "name . method" ends: after the
+// parentheses, empty or holding a list of arguments (which the method's body then finds in the table),
+// or before the "(" where no such list stands there.
+[[gnu::noinline]] Opt<PResult<Primary>> name_before_method_call(Span s, Opt<Span>& call_end) {
   if (read_guard_flag(s, guard_slot::class_qualifier)) return {};
   PResult<Identifier> id = identifier(s);
   if (!id.ok() || !id.rest().rest.starts_with('.')) return {};
@@ -875,7 +877,11 @@ PResult<Primary> parenthesized_root(Span s) {
   if (!method.ok() || !method.rest().rest.starts_with('(')) return {};
   note_refusal(method.rest(), TriedItem::symbol("."));
   if (PResult<Symbol> open = symbol(method.rest(), "("); open.ok() && open.rest().rest.starts_with(')')) {
-    if (PResult<Symbol> close = symbol(open.rest(), ")"); close.ok()) empty_call_end = close.rest();
+    if (PResult<Symbol> close = symbol(open.rest(), ")"); close.ok()) call_end = close.rest();
+  } else if (!method.rest().rest.starts_with("(*")) {
+    PResult<Paren<ListOfArguments>> args = paren(method.rest(), &list_of_arguments);
+    if (!args.ok() && !args.recoverable()) return PResult<Primary>(args.take_failure());
+    call_end = args.ok() ? args.rest() : method.rest();
   }
   return PResult<Primary>(id.rest(), name_primary(id.take_node(), Select({}, BitSelect({}), {})));
 }
@@ -895,14 +901,14 @@ PResult<Primary> primary_method_call_root_fast(Span s) {
       !no_apostrophe_in_extent(s.rest)) {
     return primary_method_call_root_generic(s);
   }
-  Opt<Span> empty_call_end;
-  Opt<PResult<Primary>> shaped = name_before_method_call(s, empty_call_end);
+  Opt<Span> call_end;
+  Opt<PResult<Primary>> shaped = name_before_method_call(s, call_end);
   PResult<Primary> root = shaped ? std::move(*shaped) : hierarchical_root(s);
   if (!root.ok()) return root.recoverable() ? primary_method_call_root_generic(s) : root;
-  // Before an empty "( )" the task call reads the dotted name "name . method" and the parentheses,
-  // whose list of arguments is empty, and ends after them, where the cast's "'" is refused.
-  if (shaped && empty_call_end) {
-    note_refusal(*empty_call_end, TriedItem::symbol("'"));
+  // The task call reads the dotted name "name . method" and, where they stand, the parentheses and
+  // their list of arguments, and ends there, where the cast's "'" is refused.
+  if (shaped && call_end) {
+    note_refusal(*call_end, TriedItem::symbol("'"));
     return root;
   }
   PResult<TfCall> call = tf_call(s);
