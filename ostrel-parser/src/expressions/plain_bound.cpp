@@ -51,37 +51,120 @@ PResult<ConstantExpression> bound_operand(Span s) {
                     U(U::ConstantPrimary{}, P(P::ConstantFunctionCall{}, plain_name_call(id.take_node()))));
 }
 
-// The operands a plain bound holds at most; a longer chain is left to the rule.
+// The operands a chain of a plain bound holds at most; a longer chain is left to the rule.
 constexpr size_t kMostBoundOperands = 8;
+// The groups and conditions a plain bound nests at most, one inside the other; a deeper nesting is left
+// to the rule.
+constexpr int kMostPlainNesting = 4;
 
-// Whether the text at s starts an operand of a plain bound: a digit or a letter ("+:", "-:", "(*", a
-// unary operator and the like after an operator are left to the rule).
+// Whether the text at s starts an operand of a plain bound: a digit, a letter or a "(" that opens no
+// attribute ("+:", "-:", a unary operator and the like after an operator are left to the rule).
 bool at_bound_operand(const Span& s) {
   if (s.rest.empty()) return false;
   const auto c = static_cast<unsigned char>(s.rest[0]);
-  return (c >= '0' && c <= '9') || is_word_start(s.rest[0]);
+  return (c >= '0' && c <= '9') || is_word_start(s.rest[0]) || (c == '(' && !s.rest.starts_with("(*"));
 }
 
-}  // namespace
+// What ends a plain expression: the ":" or "]" after a bound, the ")" of a group, the ":" after the
+// first branch of a condition.
+enum class PlainEnd { Bound, Group, Branch };
 
-// After each operand the rule's conditional form needs "?" and its inside tail "inside", neither of
-// which a binary operator or the end of the bound starts; its binary form reads the operator that
+bool at_plain_end(const Span& s, PlainEnd end) {
+  const std::string_view t = s.rest;
+  switch (end) {
+    case PlainEnd::Bound:
+      return ends_bound(s);
+    case PlainEnd::Group:
+      return t.starts_with(')');
+    case PlainEnd::Branch:
+      return t.starts_with(':') && !t.starts_with("::");
+  }
+  return false;
+}
+
+// The bytes after a group where a constant primary may read on past it: a member, a cast, a select or
+// a call; a directive or an escaped text is left alone too.
+constexpr CharSet kGroupGoesOn(".'[(`\\");
+
+PResult<ConstantExpression> plain_expression(Span s, PlainEnd end, int depth);
+
+// An operand of a plain expression at s: bound_operand, or a plain expression in parentheses that no
+// ".", "'", "[", "(" (nor a directive or an escaped text) follows: the constant primary's parenthesised
+// form, whose constant_mintypmax_expression is that expression alone (its ")" follows, no ":"); no other
+// form of a constant primary starts with "(" but the cast, whose type would need "'" after the group.
+[[gnu::noinline]] PResult<ConstantExpression> plain_group(Span s, int depth) {
+  using U = ConstantExpression;
+  using P = ConstantPrimary;
+  using M = ConstantMintypmaxExpression;
+  if (depth == kMostPlainNesting) return no_plain_shape(s);
+  PResult<Symbol> open = symbol(s, "(");
+  if (!open.ok()) return open.take_failure();
+  PResult<U> inner = plain_expression(open.rest(), PlainEnd::Group, depth + 1);
+  if (!inner.ok()) return inner;
+  PResult<Symbol> close = symbol(inner.rest(), ")");
+  if (!close.ok()) return close.take_failure();
+  const std::string_view after = close.rest().rest;
+  if (!after.empty() && kGroupGoesOn.has(static_cast<unsigned char>(after[0]))) return no_plain_shape(s);
+  return PResult<U>(
+      close.rest(),
+      U(U::ConstantPrimary{},
+        P(P::ConstantPrimaryMintypmaxExpression{},
+          ConstantPrimaryMintypmaxExpression(Paren<M>{
+              open.take_node(), M(M::ConstantExpression{}, inner.take_node()), close.take_node()}))));
+}
+
+PResult<ConstantExpression> plain_operand(Span s, int depth) {
+  return s.rest.starts_with('(') ? plain_group(s, depth) : bound_operand(s);
+}
+
+// X ? A : B at the "?" after the operand X (at q), A and B plain expressions, B ending where the whole
+// does: the rule's conditional form as its fast path reads it after X, its branches constant
+// expressions, which read as far as they can.
+[[gnu::noinline]] PResult<ConstantExpression> plain_condition(ConstantExpression&& x, Span q, PlainEnd end,
+                                                              int depth) {
+  using U = ConstantExpression;
+  if (depth == kMostPlainNesting) return no_plain_shape(q);
+  PResult<Symbol> question = symbol(q, "?");
+  if (!question.ok()) return question.take_failure();
+  if (!at_bound_operand(question.rest())) return no_plain_shape(q);
+  PResult<U> if_true = plain_expression(question.rest(), PlainEnd::Branch, depth + 1);
+  if (!if_true.ok()) return if_true;
+  PResult<Symbol> colon = symbol(if_true.rest(), ":");
+  if (!colon.ok()) return colon.take_failure();
+  if (!at_bound_operand(colon.rest())) return no_plain_shape(q);
+  PResult<U> if_false = plain_expression(colon.rest(), end, depth + 1);
+  if (!if_false.ok()) return if_false;
+  const Span rest = if_false.rest();
+  return PResult<U>(rest,
+                    U(U::ConstantExpressionTernary{},
+                      ConstantExpressionTernary(std::move(x), question.take_node(), {}, if_true.take_node(),
+                                                colon.take_node(), if_false.take_node())));
+}
+
+// Operands (plain_operand) joined by binary operators, the last one perhaps the first operand of a
+// condition, up to `end`. After each operand the rule's inside tail needs "inside", which neither a
+// binary operator, "?" nor an end starts; where "?" follows, the conditional form takes the operand (the
+// binary form's right side is then the condition); elsewhere the binary form reads the operator that
 // binary_operator reads there (binary_operator_length), no attributes (the next operand starts with a
-// digit or a letter), and the constant expression after it, which is the rest of the chain by the same
-// argument. The tree is built as the chain is read: each link's node goes into the right side of the
-// one before it (`hole`). The refusals after the bound lie where it ends.
-PResult<ConstantExpression> plain_bound(Span s) {
+// digit, a letter or a group), and the constant expression after it, which is the rest of the chain by
+// the same argument. The tree is built as the chain is read: each link's node goes into the right side
+// of the one before it (`hole`).
+PResult<ConstantExpression> plain_expression(Span s, PlainEnd end, int depth) {
   using U = ConstantExpression;
   using B = ConstantExpressionBinary;
   Opt<U> whole;
   U* hole = nullptr;
   Span at = s;
   for (size_t n = 1;; ++n) {
-    PResult<U> operand = bound_operand(at);
+    PResult<U> operand = plain_operand(at, depth);
     if (!operand.ok()) return operand;
     at = operand.rest();
-    if (ends_bound(at)) {
-      note_refusal(at, TriedItem::symbol("?"));
+    if (at.rest.starts_with('?')) {
+      operand = plain_condition(operand.take_node(), at, end, depth);
+      if (!operand.ok()) return operand;
+      at = operand.rest();
+    }
+    if (at_plain_end(at, end)) {
       if (!hole) return operand;
       *hole = operand.take_node();
       break;
@@ -103,6 +186,15 @@ PResult<ConstantExpression> plain_bound(Span s) {
     }
   }
   return PResult<U>(at, std::move(*whole));
+}
+
+}  // namespace
+
+// The refusals after the bound lie where it ends.
+PResult<ConstantExpression> plain_bound(Span s) {
+  PResult<ConstantExpression> r = plain_expression(s, PlainEnd::Bound, 0);
+  if (r.ok()) note_refusal(r.rest(), TriedItem::symbol("?"));
+  return r;
 }
 
 namespace {
