@@ -556,6 +556,28 @@ bool holds_line_directive(std::string_view body) {
   return a.holds;
 }
 
+// False when no `" string of the body of `def` can hold a backtick once its formals are bound to
+// `actuals` (or their defaults): then the substitution preprocesses none of them, and the definition
+// cannot change while it is in use. A backtick of the body counts but in `", `\`" and ``, which give
+// none, and so does one of any actual or default.
+bool may_preprocess_quoted(const Define& def, std::span<const std::string_view> actuals) {
+  const std::string_view body = def.text->text;
+  for (size_t p = body.find('`'); p != std::string_view::npos; p = body.find('`', p)) {
+    const std::string_view at = body.substr(p + 1);
+    if (at.starts_with('"') || at.starts_with('`')) {
+      p += 2;
+    } else if (at.starts_with("\\`\"")) {
+      p += 4;
+    } else {
+      return true;
+    }
+  }
+  const auto ticked = [](std::string_view t) { return t.find('`') != std::string_view::npos; };
+  if (std::any_of(actuals.begin(), actuals.end(), ticked)) return true;
+  return std::any_of(def.arguments.begin(), def.arguments.end(),
+                     [&](const auto& formal) { return formal.second && ticked(*formal.second); });
+}
+
 // The macros every text starts with: the coverage control constants.
 const Defines& predefined() {
   static const Defines table = [] {
@@ -609,6 +631,8 @@ void append_escaped(std::string_view literal, std::string& out) {
 std::optional<const Define*> lookup(const Defines& defines, std::string_view name) {
   auto found = defines.find(std::string(name));
   if (found == defines.end()) {
+    // Every predefined macro's name has this prefix: another name needs no second search.
+    if (!name.starts_with("SV_COV_")) return std::nullopt;
     found = predefined().find(std::string(name));
     if (found == predefined().end()) return std::nullopt;
   }
@@ -638,10 +662,12 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
     return Error(ErrorKind::DefineTextNotFound{
         std::string(name), detail("macro " + std::string(name) + " is defined without a text to expand")});
   }
-  // A `" string in the body is preprocessed during the substitution, which may change or remove this
-  // definition while its formals, defaults and body are in use: then the expansion works on a copy.
+  // A `" string in the body is preprocessed during the substitution where a backtick stands inside it,
+  // which may change or remove this definition while its formals, defaults and body are in use: then
+  // the expansion works on a copy.
+  const bool quoting = (*found)->text && (*found)->text->text.find("`\"") != std::string::npos;
   std::optional<Define> kept;
-  if ((*found)->text && (*found)->text->text.find("`\"") != std::string::npos) kept = **found;
+  if (quoting && may_preprocess_quoted(**found, actuals)) kept = **found;
   const Define& def = kept ? *kept : **found;
 
   // A formal that repeats an earlier one's name overwrites its binding; extra actuals are dropped. An
@@ -737,7 +763,7 @@ Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path
   // Room for the body with each formal used once, and the blank after it: most results need no more.
   result.reserve(body.size() + bound_bytes + 1);
   const bool keep_lines = holds_line_directive(body);
-  const CompiledBody* fast = kept ? nullptr : compiled(body, def.arguments, keep_lines);
+  const CompiledBody* fast = quoting ? nullptr : compiled(body, def.arguments, keep_lines);
   bool substituted = false;
   if (fast) {
     substituted = fast->run(bindings, result);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -18,10 +19,12 @@
 #include <ostrel/preprocess.hpp>
 
 #include "framework/keywords.hpp"
+#include "framework/memo.hpp"
 #include "framework/tokens.hpp"
 #include "framework/top.hpp"
 #include "general/directive_scans.hpp"
 #include "preprocess_engine.hpp"
+#include "rules.hpp"
 
 namespace ostrel {
 namespace engine {
@@ -617,6 +620,389 @@ bool scan_expansion(std::string_view text, uint64_t begin, uint64_t end, uint32_
   return true;
 }
 
+// A file's text cut as the directive grammar cuts it: runs of plain text, comments, macro uses of the
+// shapes scan_use reads and conditionals of the usual shape (their groups cut alike) are read here;
+// every other source description (a definition, an include) is parsed by the grammar's own rule, at its
+// place in the whole text. So the macro uses of a file cost no parse and build no tree.
+struct FileSplit {
+  // A piece by its bytes [begin, end), a text being shorter than 4 GiB. The runs of plain text are not
+  // kept: each one is the bytes between two pieces of a group (or between a piece and the group's
+  // start or end), since a run ends only where something else starts.
+  struct Piece {
+    enum class Kind : uint8_t { kComment, kUse, kParsed, kConditional };
+    uint32_t begin;
+    uint32_t end;
+    // Of a use the line of its backtick, of a parsed description its place in `parsed`, of a
+    // conditional its place in `conditionals`.
+    uint32_t detail;
+    uint32_t name_end;  // of a use: the end of its name, of its ")" (0 without a list), its actuals
+    uint32_t args_end;
+    uint32_t first;  // in `actuals`, `count` of them
+    uint16_t count;
+    Kind kind;
+  };
+  // A group of a conditional: its directive's line, from its backtick to the white space its last token
+  // (the name, or the `else) holds, then its items, the pieces [first, last), up to the next directive.
+  struct Branch {
+    uint32_t backtick;
+    uint32_t name_begin;  // none for the else group
+    uint32_t name_end;
+    uint32_t head_token;
+    uint32_t head_end;
+    uint32_t end;
+    uint32_t first;
+    uint32_t last;
+  };
+  // An `ifdef or `ifndef with its groups (`branches` from `first_branch`, the else group last where
+  // there is one) and its `endif, whose word and the white space it holds end it. Its pieces end at
+  // `after`.
+  struct Conditional {
+    bool negate;
+    bool has_else;
+    uint32_t first_branch;
+    uint32_t branches;
+    uint32_t end_backtick;
+    uint32_t endif_end;
+    uint32_t after;
+  };
+  std::vector<Piece> pieces;
+  std::vector<std::pair<uint32_t, uint32_t>> actuals;  // each by its offset and length
+  std::vector<SourceDescription> parsed;
+  std::vector<Branch> branches;
+  std::vector<Conditional> conditionals;
+
+  // The use that `piece` holds, read into `u` (its list of actuals reused).
+  void read_use(std::string_view text, const Piece& piece, MacroUse& u) const {
+    u.name = text.substr(piece.begin + 1, piece.name_end - piece.begin - 1);
+    u.has_args = piece.args_end != 0;
+    u.actuals.clear();
+    for (uint32_t k = piece.first; k < piece.first + piece.count; ++k) {
+      u.actuals.push_back(text.substr(actuals[k].first, actuals[k].second));
+    }
+    u.begin = piece.begin;
+    u.line = u.name_line = piece.detail;
+    u.name_end = piece.name_end;
+    u.args_end = piece.args_end;
+    u.end = piece.end;
+  }
+};
+
+// True when a backtick and `word` stand at `p`, the word not running on into a name: the directive
+// grammar's test for the end of a group.
+bool at_directive_word(std::string_view text, uint64_t p, std::string_view word) {
+  const std::string_view t = text.substr(p);
+  if (t.size() <= word.size() || t[0] != '`' || t.substr(1, word.size()) != word) return false;
+  return t.size() == word.size() + 1 ||
+         !parser::is_identifier_char(static_cast<unsigned char>(t[word.size() + 1]));
+}
+
+// Cuts a file's text into a FileSplit, as one parse of the whole text by the directive grammar would.
+class Cutter {
+ public:
+  Cutter(std::string_view text, uint64_t end, uint32_t line, FileSplit& out)
+      : text_(text), end_(end), line_(line), out_(out) {}
+
+  // Cuts the bytes from `begin` to the end; false where the grammar refuses a source description.
+  bool cut(uint64_t begin) {
+    // The keyword versions a description meets act on the ones after it, as in one parse of the text.
+    VersionStackGuard versions;
+    parser::ParserState& st = parser::parser_state();
+    parser::reset_memo(st);
+    st.furthest.start();
+    counted_ = begin;
+    const std::optional<uint64_t> e = items(begin, Group::kTop, 0);
+    return e && *e == end_;
+  }
+
+ private:
+  enum class Group : uint8_t { kTop, kBranch, kElse };
+  // Conditionals nested deeper are parsed by the grammar, which bounds the depth of its own reading.
+  static constexpr int kMostNested = 32;
+  using Kind = FileSplit::Piece::Kind;
+
+  // The line of byte `at`, counted on from the last place asked for.
+  uint32_t line_at(uint64_t at) {
+    line_ += parser::count_lines(text_.substr(counted_, at - counted_));
+    counted_ = at;
+    return line_;
+  }
+
+  FileSplit::Piece& add(Kind kind, uint64_t from, uint64_t to, uint32_t detail = 0) {
+    return out_.pieces.emplace_back(FileSplit::Piece{uint32_t(from), uint32_t(to), detail, 0, 0, 0, 0, kind});
+  }
+
+  // The items of a group from `p` to where it ends: the end of the text at the top, an `elsif, `else or
+  // `endif in an ifdef, ifndef or elsif group, an `endif in an else group. Nothing where the grammar
+  // refuses an item.
+  std::optional<uint64_t> items(uint64_t p, Group group, int depth) {
+    while (p < end_) {
+      const std::string_view rest = text_.substr(p, end_ - p);
+      if (rest.starts_with("//")) {
+        const uint64_t n = parser::line_comment_length(rest);
+        add(Kind::kComment, p, p + n);
+        p += n;
+      } else if (rest.starts_with("/*")) {
+        const size_t close = rest.find("*/", 2);
+        if (close == std::string_view::npos) return std::nullopt;
+        add(Kind::kComment, p, p + close + 2);
+        p += close + 2;
+      } else if (rest[0] != '`') {
+        p += parser::plain_text_length(rest);
+      } else if (group != Group::kTop &&
+                 (at_directive_word(text_, p, "endif") ||
+                  (group == Group::kBranch &&
+                   (at_directive_word(text_, p, "elsif") || at_directive_word(text_, p, "else"))))) {
+        return p;
+      } else if (std::optional<uint64_t> e = use_or_conditional(p, depth)) {
+        p = *e;
+      } else {
+        parser::PResult<SourceDescription> r =
+            parser::source_description(parser::Span{rest, uint32_t(p), line_at(p), {}});
+        if (!r.ok() || r.rest().offset == p) return std::nullopt;
+        add(Kind::kParsed, p, r.rest().offset, uint32_t(out_.parsed.size()));
+        p = r.rest().offset;
+        counted_ = p;
+        line_ = r.rest().line;
+        out_.parsed.push_back(r.take_node());
+      }
+    }
+    if (group != Group::kTop) return std::nullopt;
+    return p;
+  }
+
+  // The macro use or conditional at the backtick at `p`, where it has a shape read here: its end.
+  std::optional<uint64_t> use_or_conditional(uint64_t p, int depth) {
+    const bool ifdef = at_directive_word(text_, p, "ifdef");
+    if (ifdef || at_directive_word(text_, p, "ifndef")) {
+      // What a conditional that is not read here added goes; the grammar parses it instead.
+      const size_t pieces = out_.pieces.size(), actuals = out_.actuals.size(), parsed = out_.parsed.size();
+      const size_t branches = out_.branches.size(), conditionals = out_.conditionals.size();
+      const uint64_t counted = counted_;
+      const uint32_t line = line_;
+      if (depth < kMostNested) {
+        if (std::optional<uint64_t> e = conditional(p, ifdef ? 6 : 7, !ifdef, depth)) return e;
+      }
+      out_.pieces.resize(pieces);
+      out_.actuals.resize(actuals);
+      out_.parsed.erase(out_.parsed.begin() + std::ptrdiff_t(parsed), out_.parsed.end());
+      out_.branches.resize(branches);
+      out_.conditionals.resize(conditionals);
+      counted_ = counted;
+      line_ = line;
+      return std::nullopt;
+    }
+    use_.has_args = false;
+    use_.actuals.clear();
+    use_.args_end = 0;
+    const uint32_t at_line = line_at(p);
+    const std::optional<uint64_t> e = scan_use(text_, p, end_, at_line, use_);
+    if (!e || use_.actuals.size() > UINT16_MAX) return std::nullopt;
+    FileSplit::Piece& piece = add(Kind::kUse, p, *e, at_line);
+    piece.name_end = uint32_t(use_.name_end);
+    piece.args_end = uint32_t(use_.args_end);
+    piece.first = uint32_t(out_.actuals.size());
+    piece.count = uint16_t(use_.actuals.size());
+    for (const std::string_view a : use_.actuals) {
+      out_.actuals.emplace_back(uint32_t(a.data() - text_.data()), uint32_t(a.size()));
+    }
+    return e;
+  }
+
+  // The white space a token of a directive holds from `p` on; nothing for a block comment not closed.
+  std::optional<uint64_t> white_space(uint64_t p) const { return skip_white_space(text_, p, end_); }
+
+  // The name a conditional's line holds from `p` on, a simple one: its end.
+  std::optional<uint64_t> name(uint64_t p) const {
+    if (p >= end_ || !parser::is_word_start(text_[p])) return std::nullopt;
+    uint64_t e = p + 1;
+    while (e < end_ && parser::is_identifier_char(static_cast<unsigned char>(text_[e]))) ++e;
+    if (parser::reserved_directive_name(text_.substr(p, e - p))) return std::nullopt;
+    return e;
+  }
+
+  // One group from its directive's backtick at `p`, whose word is `word_size` bytes long (with its
+  // backtick), with a name after it unless it is the else group, into `b`: its end, or nothing.
+  std::optional<uint64_t> branch(uint64_t p, size_t word_size, bool named, Group group, int depth,
+                                 FileSplit::Branch& b) {
+    b = FileSplit::Branch{uint32_t(p), 0, 0, uint32_t(p + word_size), 0, 0, 0, 0};
+    std::optional<uint64_t> at = white_space(p + word_size);
+    if (!at) return std::nullopt;
+    if (named) {
+      const std::optional<uint64_t> e = name(*at);
+      if (!e) return std::nullopt;
+      b.name_begin = uint32_t(*at);
+      b.name_end = b.head_token = uint32_t(*e);
+      at = white_space(*e);
+      if (!at) return std::nullopt;
+    }
+    b.head_end = uint32_t(*at);
+    b.first = uint32_t(out_.pieces.size());
+    const std::optional<uint64_t> e = items(*at, group, depth + 1);
+    if (!e) return std::nullopt;
+    b.end = uint32_t(*e);
+    b.last = uint32_t(out_.pieces.size());
+    return e;
+  }
+
+  // The conditional at `p`, its word `word_size` bytes long with its backtick: its end.
+  std::optional<uint64_t> conditional(uint64_t p, size_t word_size, bool negate, int depth) {
+    const size_t k = out_.conditionals.size();
+    const size_t piece = out_.pieces.size();
+    add(Kind::kConditional, p, p, uint32_t(k));
+    out_.conditionals.emplace_back();
+    // Its groups' branches go into the list together once all are read, after those of the
+    // conditionals nested in them.
+    std::vector<FileSplit::Branch> own(1);
+    std::optional<uint64_t> at = branch(p, word_size, true, Group::kBranch, depth, own.back());
+    while (at && at_directive_word(text_, *at, "elsif")) {
+      at = branch(*at, 6, true, Group::kBranch, depth, own.emplace_back());
+    }
+    const bool has_else = at && at_directive_word(text_, *at, "else");
+    if (has_else) at = branch(*at, 5, false, Group::kElse, depth, own.emplace_back());
+    if (!at || !at_directive_word(text_, *at, "endif")) return std::nullopt;
+    const std::optional<uint64_t> e = white_space(*at + 6);
+    if (!e) return std::nullopt;
+    out_.conditionals[k] = FileSplit::Conditional{
+        negate,        has_else,     uint32_t(out_.branches.size()), uint32_t(own.size()),
+        uint32_t(*at), uint32_t(*e), uint32_t(out_.pieces.size())};
+    out_.branches.insert(out_.branches.end(), own.begin(), own.end());
+    out_.pieces[piece].end = uint32_t(*e);
+    return e;
+  }
+
+  std::string_view text_;
+  const uint64_t end_;
+  uint32_t line_;
+  uint64_t counted_ = 0;
+  FileSplit& out_;
+  MacroUse use_;
+};
+
+// Cuts the bytes [begin, end) of a file's text, which start on `line`, into `out`. False where the
+// grammar refuses a source description: the parse of the whole text then names the failure.
+bool split_file(std::string_view text, uint64_t begin, uint64_t end, uint32_t line, FileSplit& out) {
+  return Cutter(text, end, line, out).cut(begin);
+}
+
+#ifdef OSTREL_CHECK_FAST
+// Stops where a FileSplit differs from the tree of one parse of the whole text: the same descriptions,
+// of the same kinds and places, each use read alike, each conditional of the same lines and groups.
+class SplitCheck {
+ public:
+  SplitCheck(std::string_view text, const FileSplit& split) : text_(text), split_(split) {}
+
+  void file(uint64_t begin, uint64_t end, uint32_t line) {
+    std::optional<parser::PResult<PreprocessorText>> whole;
+    {
+      VersionStackGuard versions;
+      whole.emplace(
+          parser::pp_parser(parser::Span{text_.substr(begin, end - begin), uint32_t(begin), line, {}}));
+    }
+    if (!whole->ok() || !whole->rest().rest.empty()) differs(begin);
+    group(0, split_.pieces.size(), begin, end, whole->node().descriptions);
+  }
+
+ private:
+  using Kind = FileSplit::Piece::Kind;
+
+  [[noreturn]] static void differs(uint64_t at) {
+    std::fprintf(stderr, "the cut of a file's text differs from its parse at offset %llu\n",
+                 static_cast<unsigned long long>(at));
+    std::abort();
+  }
+
+  // The pieces [first, last), in the bytes [begin, end), against the items of the tree.
+  void group(size_t first, size_t last, uint64_t begin, uint64_t end, const Vec<SourceDescription>& items) {
+    uint64_t at = begin;  // where the next run of plain text would begin
+    size_t k = 0;
+    const auto next = [&](uint64_t b, uint64_t e) -> const SourceDescription& {
+      if (k == items.size()) differs(b);
+      const SourceDescription& d = items[k++];
+      if (begin_of(RefNode(d)) != b || end_of(RefNode(d)) != e) differs(b);
+      return d;
+    };
+    const auto text_run = [&](uint64_t to) {
+      if (at < to && !next(at, to).get_if<SourceDescription::SourceDescriptionNotDirective>()) differs(at);
+    };
+    for (size_t i = first; i < last;) {
+      const FileSplit::Piece& p = split_.pieces[i];
+      text_run(p.begin);
+      at = p.end;
+      const SourceDescription& d = next(p.begin, p.end);
+      const auto* c = d.get_if<SourceDescription::CompilerDirective>();
+      if (p.kind == Kind::kComment && !d.get_if<SourceDescription::Comment>()) differs(p.begin);
+      if (p.kind == Kind::kUse) use(p, c ? c->get_if<CompilerDirective::TextMacroUsage>() : nullptr);
+      if (p.kind != Kind::kConditional) {
+        ++i;
+        continue;
+      }
+      const auto* cd = c ? c->get_if<CompilerDirective::ConditionalCompilerDirective>() : nullptr;
+      if (!cd) differs(p.begin);
+      const FileSplit::Conditional& fc = split_.conditionals[p.detail];
+      if (const auto* f = cd->get_if<ConditionalCompilerDirective::IfdefDirective>()) {
+        conditional(*f, false, fc);
+      } else {
+        conditional(cd->get<ConditionalCompilerDirective::IfndefDirective>(), true, fc);
+      }
+      i = fc.after;
+    }
+    text_run(end);
+    if (k != items.size()) differs(end);
+  }
+
+  void use(const FileSplit::Piece& p, const TextMacroUsage* usage) {
+    if (!usage) differs(p.begin);
+    const MacroUse m = macro_use(*usage, text_);
+    MacroUse s;
+    split_.read_use(text_, p, s);
+    if (m.name != s.name || m.has_args != s.has_args || m.begin != s.begin || m.line != s.line ||
+        m.name_end != s.name_end || m.name_line != s.name_line || m.args_end != s.args_end ||
+        m.end != s.end || m.actuals != s.actuals) {
+      differs(p.begin);
+    }
+  }
+
+  // A group's line: its backtick, its last token and the white space that token holds, its name.
+  template <class Token>
+  static void head(const FileSplit::Branch& b, uint64_t backtick, const Token& last) {
+    if (b.backtick != backtick || b.head_token != last.loc.offset + last.loc.len ||
+        b.head_end != token_end(last))
+      differs(b.backtick);
+  }
+  static void head(const FileSplit::Branch& b, uint64_t backtick, const TextMacroIdentifier& id) {
+    const SimpleIdentifier* name = id.id.get_if<Identifier::SimpleIdentifier>();
+    if (!name || b.name_begin != name->loc.offset || b.name_end != name->loc.offset + name->loc.len)
+      differs(b.backtick);
+    head(b, backtick, *name);
+  }
+
+  template <class D>
+  void conditional(const D& d, bool negate, const FileSplit::Conditional& fc) {
+    const size_t elsifs = fc.branches - 1 - (fc.has_else ? 1 : 0);
+    if (fc.negate != negate || d.elsifs.size() != elsifs || d.else_branch.has_value() != fc.has_else)
+      differs(d.backtick.loc.offset);
+    const FileSplit::Branch* b = &split_.branches[fc.first_branch];
+    head(b[0], d.backtick.loc.offset, d.id);
+    group(b[0].first, b[0].last, b[0].head_end, b[0].end, d.lines.descriptions);
+    for (size_t k = 0; k < elsifs; ++k) {
+      const FileSplit::Branch& e = b[1 + k];
+      head(e, d.elsifs[k]._0.loc.offset, d.elsifs[k]._2);
+      group(e.first, e.last, e.head_end, e.end, d.elsifs[k]._3.descriptions);
+    }
+    if (fc.has_else) {
+      const FileSplit::Branch& e = b[fc.branches - 1];
+      head(e, d.else_branch->_0.loc.offset, d.else_branch->_1);
+      group(e.first, e.last, e.head_end, e.end, d.else_branch->_2.descriptions);
+    }
+    if (fc.end_backtick != d.end_backtick.loc.offset || fc.endif_end != token_end(d.endif))
+      differs(d.end_backtick.loc.offset);
+  }
+
+  std::string_view text_;
+  const FileSplit& split_;
+};
+#endif
+
 // One walk over the directive tree of one text, in document order. Only source descriptions act, and
 // they stand in the text's list and in the groups of conditional directives only: the walk goes down
 // those lists and into the group each conditional takes, and nowhere else.
@@ -629,7 +1015,9 @@ class Walker {
         keep_origins_(!ctx.use),
         own_defines_(ctx.sink ? Defines() : std::move(defines)),
         defines_(ctx.sink ? defines : own_defines_),
-        out_(keep_origins_ && ctx.into ? *ctx.into : own_),
+        out_(!keep_origins_ ? no_text()
+             : ctx.into     ? *ctx.into
+                            : own_.emplace()),
         sink_(ctx.sink ? ctx.sink : &own_plain_),
         plain_(sink_->text),
         plain_expansions_(sink_->expansions),
@@ -678,6 +1066,14 @@ class Walker {
     return walked();
   }
 
+  // The same for a file's text that split_file cut, the bytes [begin, end).
+  Expected<Walked> walk(const FileSplit& split, uint64_t begin, uint64_t end) {
+    if (std::optional<Error> e = walk_pieces(split, 0, split.pieces.size(), begin, end)) return std::move(*e);
+    if (std::optional<Error> e = flush(UINT64_MAX)) return std::move(*e);
+    if (cursor_ == &own_cursor_) drop_to(text_.size());
+    return walked();
+  }
+
   // The same for the pieces of an expansion's text that scan_expansion read.
   Expected<Walked> walk(ScanList& pieces) {
     for (Scanned& p : pieces) {
@@ -696,33 +1092,100 @@ class Walker {
   }
 
  private:
+  // The text an expansion's walk names as its own but never reads nor writes, since it keeps no origins.
+  static PreprocessedText& no_text() {
+    static PreprocessedText none;
+    return none;
+  }
+
   // What the walk gives: a file's text, or an expansion's plain text.
   Walked walked() {
     std::unique_ptr<PreprocessedText> text;
-    if (keep_origins_) text = std::make_unique<PreprocessedText>(std::move(own_));
+    if (keep_origins_) {
+      text =
+          own_ ? std::make_unique<PreprocessedText>(std::move(*own_)) : std::make_unique<PreprocessedText>();
+    }
     if (ctx_.sink) return Walked{std::move(text), {}, {}, {}};
     return Walked{std::move(text), std::move(plain_), std::move(defines_), std::move(plain_expansions_)};
   }
 
   std::optional<Error> walk_items(const Vec<SourceDescription>& items) {
     for (const SourceDescription& d : items) {
-      if (!pending_.empty()) {
-        if (std::optional<Error> e = flush(begin_of(RefNode(d)))) return e;
-      }
-      if (const auto* t = d.get_if<SourceDescription::SourceDescriptionNotDirective>()) {
-        if (std::optional<Error> e = emit(t->loc)) return e;
-      } else if (const auto* c = d.get_if<SourceDescription::Comment>()) {
-        if (std::optional<Error> e = emit_comment(c->loc.offset, c->loc.offset + c->loc.len)) return e;
-      } else if (const auto* c = d.get_if<SourceDescription::CompilerDirective>()) {
-        if (!dropped_.empty() && in_dropped(begin_of(RefNode(*c)))) {
-          // A directive on the line of one that failed goes with it, but for its line feeds.
-          if (std::optional<Error> e = emit_line_feeds(begin_of(RefNode(*c)), end_of(RefNode(*c)))) return e;
-        } else if (std::optional<Error> e = act(*c)) {
-          return e;
-        }
-      }
+      if (std::optional<Error> e = walk_item(d)) return e;
     }
     return std::nullopt;
+  }
+
+  std::optional<Error> walk_item(const SourceDescription& d) {
+    if (!pending_.empty()) {
+      if (std::optional<Error> e = flush(begin_of(RefNode(d)))) return e;
+    }
+    if (const auto* t = d.get_if<SourceDescription::SourceDescriptionNotDirective>()) return emit(t->loc);
+    if (const auto* c = d.get_if<SourceDescription::Comment>()) {
+      return emit_comment(c->loc.offset, c->loc.offset + c->loc.len);
+    }
+    if (const auto* c = d.get_if<SourceDescription::CompilerDirective>()) {
+      // A directive on the line of one that failed goes with it, but for its line feeds.
+      if (!dropped_.empty() && in_dropped(begin_of(RefNode(*c)))) {
+        return emit_line_feeds(begin_of(RefNode(*c)), end_of(RefNode(*c)));
+      }
+      return act(*c);
+    }
+    return std::nullopt;
+  }
+
+  // The pieces [first, last) of a cut text, which lie in the bytes [begin, end): the runs of plain text
+  // between them too.
+  std::optional<Error> walk_pieces(const FileSplit& split, size_t first, size_t last, uint64_t begin,
+                                   uint64_t end) {
+    using Kind = FileSplit::Piece::Kind;
+    uint64_t at = begin;  // where the next run of plain text would begin
+    for (size_t k = first; k < last;) {
+      const FileSplit::Piece& p = split.pieces[k++];
+      if (std::optional<Error> e = run_before(at, p.begin)) return e;
+      at = p.end;
+      std::optional<Error> e;
+      if (p.kind == Kind::kComment) {
+        e = emit_comment(p.begin, p.end);
+      } else if (p.kind == Kind::kUse) {
+        split.read_use(text_, p, cut_use_);
+        e = use(cut_use_);
+      } else if (p.kind == Kind::kParsed) {
+        e = walk_item(split.parsed[p.detail]);
+      } else {
+        e = select(split, split.conditionals[p.detail]);
+        k = split.conditionals[p.detail].after;
+      }
+      if (e) return e;
+    }
+    return run_before(at, end);
+  }
+
+  // The run of plain text [from, to) between two pieces of a cut text, where there is one.
+  std::optional<Error> run_before(uint64_t from, uint64_t to) {
+    if (from >= to) return std::nullopt;
+    return emit(Locate{uint32_t(from), 0, uint32_t(to - from)});
+  }
+
+  // The same as select for a conditional of a cut text.
+  std::optional<Error> select(const FileSplit& split, const FileSplit::Conditional& c) {
+    bool taken = false;
+    for (uint32_t k = 0; k < c.branches; ++k) {
+      const FileSplit::Branch& b = split.branches[c.first_branch + k];
+      const std::string_view name = text_.substr(b.name_begin, b.name_end - b.name_begin);
+      const bool holds = c.has_else && k + 1 == c.branches ? true
+                         : k == 0                          ? defined(name) != c.negate
+                                                           : !taken && defined(name);
+      const TokenEnds head{b.head_token, b.head_end};
+      if (std::optional<Error> e = emit_line(head, b.backtick, holds && !taken)) return e;
+      if (holds && !taken) {
+        taken = true;
+        if (std::optional<Error> e = walk_pieces(split, b.first, b.last, b.head_end, b.end)) return e;
+      } else if (std::optional<Error> e = emit_line_feeds(head.end, b.end)) {
+        return e;
+      }
+    }
+    return emit_held(TokenEnds{c.end_backtick + 6, c.endif_end});
   }
 
   // Gives the failures of the parse that lie before `offset`.
@@ -926,9 +1389,8 @@ class Walker {
     return *l;
   }
 
-  bool defined(const TextMacroIdentifier& id) const {
-    return lookup(defines_, name_locate(id).str(text_)).has_value();
-  }
+  bool defined(const TextMacroIdentifier& id) const { return defined(name_locate(id).str(text_)); }
+  bool defined(std::string_view name) const { return lookup(defines_, name).has_value(); }
 
   // Walks the group the directive takes: the first whose condition holds, else the else group, if any.
   // The white space each of the directive's lines holds after its last token stays, and so do the line
@@ -1315,12 +1777,13 @@ class Walker {
   const bool keep_origins_;
   Defines own_defines_;
   Defines& defines_;  // own_defines_, or the table of the walk around this one where it has a sink
-  PreprocessedText own_;
-  PreprocessedText& out_;  // own_, or the text of the file around this one
+  std::optional<PreprocessedText> own_;  // made for a file's text only
+  PreprocessedText& out_;                // own_, or the text of the file around this one, or no_text()
   // An expansion's text and entries: its own, or those of the expansion around it (the context's sink),
   // whose text it goes on from base_.
   Expanded own_plain_;
   std::vector<std::string_view> spare_actuals_;  // the actuals' list of the last use, for the next one
+  MacroUse cut_use_;  // the use of a cut text walked last, its list of actuals kept for the next
   Expanded* const sink_;
   std::string& plain_;
   std::vector<ExpansionEntry>& plain_expansions_;
@@ -1359,16 +1822,28 @@ class ParsedIncludes {
     return nullptr;
   }
 
+  // True when a file of this path and size was parsed before: its tree is kept once parsed again.
+  bool parsed_before(const fs::path& path, size_t size) const {
+    const auto at = seen_.find(path.native());
+    return at != seen_.end() && at->second == size;
+  }
+
+  // Notes that a file of this path and size was parsed; true when one was parsed before.
+  bool seen(const fs::path& path, size_t size) {
+    const auto [at, first] = seen_.try_emplace(path.native(), size);
+    if (first || at->second != size) {
+      at->second = size;
+      if (seen_.size() > kMostSeen) seen_.clear();
+      return false;
+    }
+    return true;
+  }
+
   // Notes a tree just parsed from the text, and keeps it when the same file of the same size was parsed
   // before.
   void note(const fs::path& path, std::string_view text, uint64_t begin, uint32_t line,
             const std::vector<int>& versions, const PreprocessorText& tree) {
-    const auto [at, first] = seen_.try_emplace(path.native(), text.size());
-    if (first || at->second != text.size()) {
-      at->second = text.size();
-      if (seen_.size() > kMostSeen) seen_.clear();
-      return;
-    }
+    if (!seen(path, text.size())) return;
     if (text.size() > kMostKeptBytes) return;
     if (kept_bytes_ + text.size() > kMostKeptBytes) {
       kept_.clear();
@@ -1546,6 +2021,18 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
       // A copy (it shares the kept cells): the includes of the walk may add to the cache or empty it.
       const PreprocessorText tree = *kept;
       return Walker(text, path, std::move(defines), here).walk(tree);
+    }
+  }
+  // A file's text is cut rather than parsed whole, but for one parsed before, whose tree is to be kept.
+  // Where the grammar refuses a description, the whole text is parsed (and repaired, with recovery).
+  if (!ctx.use && !(cacheable && ParsedIncludes::of_thread().parsed_before(path, text.size()))) {
+    FileSplit split;
+    if (split_file(text, begin, end, line, split)) {
+#ifdef OSTREL_CHECK_FAST
+      SplitCheck(text, split).file(begin, end, line);
+#endif
+      if (cacheable) ParsedIncludes::of_thread().seen(path, text.size());
+      return Walker(text, path, std::move(defines), here).walk(split, begin, end);
     }
   }
   for (;;) {

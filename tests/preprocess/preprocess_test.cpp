@@ -311,6 +311,41 @@ TEST(MacroExpansion, ArgumentListShapes) {
   });
 }
 
+// A macro whose `" string removes the macro itself while it is expanded keeps its formals, defaults and
+// body to the end of that expansion, whether the backtick stands in the body, an actual or a default.
+TEST(MacroExpansion, ADefinitionRemovedInsideItsOwnString) {
+  const std::string u = "`define U `undef Q\n";
+  const std::string tail = " `ifdef Q yes `else no `endif\n";
+  check_cases({
+      {"by its body", u + "`define Q(x) `\"x `U x`\"\n`Q(a)" + tail, "\n\n \"a  a\"    no \n"},
+      {"by an actual", u + "`define Q(x, y = 1) `\"x y`\"\n`Q(`U)" + tail, "\n\n \" 1\"    no \n"},
+      {"by a default", u + "`define Q(x, y = `U) `\"x y`\"\n`Q(a)" + tail, "\n\n \"a \"    no \n"},
+  });
+}
+
+// A file's macro uses are read apart from its other directives, which the directive grammar parses
+// where they stand: a use right beside one of those gives what it gives anywhere.
+TEST(MacroExpansion, UsesBesideTheOtherDirectivesOfAFile) {
+  const std::string p = "`define P(x) <x>\n";
+  check_cases({
+      {"after an `endif and its comment", p + "`ifdef X\n  a\n`endif // c\n`P(1)\n", "\n\n  \n \n <1> \n"},
+      {"after a definition's continued line", p + "`define Q(y) [y] \\\n  + y\n`P(2)`Q(3)\n",
+       "\n\n\n <2>  [3]   + 3 \n"},
+      {"inside groups and after their `endif",
+       p + "`ifndef X\n  `P(4) `ifdef Y no `else `P(5) `endif\n`endif`P(6)\n",
+       "\n\n   <4>     <5>  \n <6> \n"},
+      {"a list over lines before a conditional", p + "`P(7,\n 8)\n`ifdef X\n`endif\n`P(9)\n",
+       "\n <7> \n\n\n <9> \n"},
+      {"after directives on the same line", p + "`timescale 1ns/1ps `P(10)\n`P(11) `__LINE__ `P(12)\n",
+       "\n  <10> \n <11>  3  <12> \n"},
+      {"a list after white space", p + "`P\n(13) `P /* c */ (14)\n", "\n <13>   <14> \n"},
+      {"between keyword versions", p + "`begin_keywords \"1364-1995\"\n`P(15)\n`end_keywords\n`P(16)\n",
+       "\n`begin_keywords \"1364-1995\"\n <15> \n`end_keywords\n <16> \n"},
+      {"a list never closed after a use", p + "`P(17)\n`P(18\n",
+       "error: Preprocess error: unterminated argument list of macro P, started at t.sv:3:3 @24"},
+  });
+}
+
 // The white space after a use's ")" stays after the expansion as the walk gives it anywhere: blanks and
 // line feeds kept, comments dropped, so the lines of the text stay the source's.
 TEST(MacroExpansion, WhiteSpaceAfterAUse) {
