@@ -45,6 +45,10 @@ inline bool is_plain_primary(const Primary& p) {
   return q && !q->local && !q->scope;
 }
 
+// The bytes after a group ("(" or "{" and what it holds) where a primary may read on past it otherwise:
+// a member, a cast, a select or a call; a directive or an escaped text is left alone too.
+inline constexpr CharSet kGroupGoesOn(".'[(`\\");
+
 // The primary at s, as the rule gives it. Where the primary can hold no bracket (flat_primary_at), its
 // body runs without the rule's memo entry: such a primary is seldom asked for again at a place, and
 // reading it again costs a token or two, whereas a lookup and a store cost more than that at every

@@ -82,10 +82,6 @@ bool at_plain_end(const Span& s, PlainEnd end) {
   return false;
 }
 
-// The bytes after a group where a constant primary may read on past it: a member, a cast, a select or
-// a call; a directive or an escaped text is left alone too.
-constexpr CharSet kGroupGoesOn(".'[(`\\");
-
 PResult<ConstantExpression> plain_expression(Span s, PlainEnd end, int depth);
 
 // An operand of a plain expression at s: bound_operand, or a plain expression in parentheses that no

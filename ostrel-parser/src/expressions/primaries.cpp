@@ -361,10 +361,6 @@ PResult<Primary> sequence_method_call_past(Span s, PResult<Primary>&& r) {
 // build, which runs both at every level of a shape, does not run both along a whole deep nesting.
 constexpr int kMostShapeNesting = 4;
 
-// The bytes after a group ("(" or "{" and what it holds) where a primary may read on past it otherwise:
-// a member, a cast, a select or a call; a directive or an escaped text is left alone too.
-constexpr CharSet kGroupGoesOn(".'[(`\\");
-
 // The parenthesised shapes being read on this thread, one inside the other.
 thread_local int paren_shapes_open = 0;
 
