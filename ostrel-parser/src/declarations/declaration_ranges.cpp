@@ -92,9 +92,6 @@ PResult<PackedDimension> packed_dimension_generic(Span s) {
   return c.fail();
 }
 
-// The failure that tells a caller that the text at s has none of the plain shapes.
-Failure no_plain_shape(const Span& s) { return fail(s, EntryKind::Refused); }
-
 // [ plain_bound : plain_bound ], the commonest packed dimension ([7:0], [W-1:0]): the range form at s,
 // which is the first alternative. Any failure: not this shape, or a failure that must reach the top.
 [[gnu::noinline]] PResult<PackedDimension> plain_packed_range(Span s) {

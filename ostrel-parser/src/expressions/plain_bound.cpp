@@ -17,9 +17,6 @@ bool ends_bound(const Span& s) {
   return t.starts_with(']') || (t.starts_with(':') && !t.starts_with("::"));
 }
 
-// The failure that tells a caller that the text at s has none of the plain shapes.
-Failure no_plain_shape(const Span& s) { return fail(s, EntryKind::Refused); }
-
 // An operand of a plain bound at s: a decimal number of number_common_shape, or a simple name other
 // than "randomize" and "std" (which the call forms read on past), as the constant expression of the
 // constant primary there: the number's literal, or the constant function call of the name alone. The

@@ -6,6 +6,9 @@
 
 namespace ostrel::parser {
 
+// The failure that tells a caller that the text at s has none of the plain shapes.
+inline Failure no_plain_shape(const Span& s) { return fail(s, EntryKind::Refused); }
+
 // A plain bound at s: operands (a decimal number of a common shape, a simple name, or a plain bound in
 // parentheses) joined by binary operators, where the last operand may be the first of a condition
 // "? A : B" of plain bounds; ":" (not "::") or "]" follows it. As constant_expression reads it at a
