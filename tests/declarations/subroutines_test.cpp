@@ -195,14 +195,14 @@ TEST_F(Subroutines, APortsDefaultIsParsedOnce) {
   EXPECT_EQ(events.entered_after_hit, 0);
 }
 
-// task_declaration is on the unstored list: a second declaration at the position runs the body again
-// and gives the same tree; its port list, stored, is a hit.
+// task_declaration and tf_port_list are on the unstored list: a second declaration at the position runs
+// both bodies again and gives the same tree.
 TEST_F(Subroutines, ASecondDeclarationAtThePositionGivesTheSameTree) {
   const std::string text = "task t(input a); a = 1; endtask";
   auto first = task_declaration(Span::of(text));
   ASSERT_TRUE(first.ok());
   ASSERT_FALSE(rule_results_stored(intern_rule("task_declaration")));
-  ASSERT_TRUE(rule_results_stored(intern_rule("tf_port_list")));
+  ASSERT_FALSE(rule_results_stored(intern_rule("tf_port_list")));
   Entries task("task_declaration");
   Entries ports("tf_port_list");
   {
@@ -215,12 +215,12 @@ TEST_F(Subroutines, ASecondDeclarationAtThePositionGivesTheSameTree) {
   EXPECT_EQ(second.rest().offset, first.rest().offset);
   EXPECT_EQ(task.entered, 1);
   EXPECT_EQ(task.hits, 0);
-  EXPECT_EQ(ports.entered, 0);
 #ifdef OSTREL_CHECK_FAST
-  EXPECT_EQ(ports.hits, 2);  // the body's fast path, then its generic body beside it
+  EXPECT_EQ(ports.entered, 2);  // the body's fast path, then its generic body beside it
 #else
-  EXPECT_EQ(ports.hits, 1);
+  EXPECT_EQ(ports.entered, 1);
 #endif
+  EXPECT_EQ(ports.hits, 0);
   EXPECT_EQ(second.node(), first.node());
 }
 

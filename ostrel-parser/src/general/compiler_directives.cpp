@@ -62,13 +62,17 @@ size_t group_length(std::string_view t) {
       std::binary_search(known.openers.begin(), known.openers.end(), t.data())) {
     return 0;
   }
-  std::string closers;
-  std::vector<size_t> opened;
+  // The offsets of the groups open; most nest a few deep, so the first ones need no allocation.
+  constexpr size_t kInline = 16;
+  size_t first_opened[kInline];
+  std::vector<size_t> more_opened;
+  size_t depth = 0;
+  const auto opened_at = [&](size_t k) { return k < kInline ? first_opened[k] : more_opened[k - kInline]; };
   const auto unclosed = [&]() -> size_t {
     known.generation = generation;
     known.end = t.data() + t.size();
     known.openers.clear();
-    for (size_t k : opened) known.openers.push_back(t.data() + k);
+    for (size_t k = 0; k < depth; ++k) known.openers.push_back(t.data() + opened_at(k));
     return 0;
   };
   size_t i = 0;
@@ -94,12 +98,19 @@ size_t group_length(std::string_view t) {
       continue;
     }
     if (c == '(' || c == '[' || c == '{') {
-      closers.push_back(c == '(' ? ')' : c == '[' ? ']' : '}');
-      opened.push_back(i);
-    } else if (c == closers.back()) {
-      closers.pop_back();
-      opened.pop_back();
-      if (closers.empty()) return i + 1;
+      if (depth < kInline) {
+        first_opened[depth] = i;
+      } else {
+        more_opened.push_back(i);
+      }
+      ++depth;
+    } else if (depth > 0) {
+      const char opener = t[opened_at(depth - 1)];
+      if (c == (opener == '(' ? ')' : opener == '[' ? ']' : '}')) {
+        --depth;
+        if (depth >= kInline) more_opened.pop_back();
+        if (depth == 0) return i + 1;
+      }
     }
     ++i;
   }
