@@ -56,4 +56,9 @@ inline constexpr CharSet kGroupGoesOn(".'[(`\\");
 // the work of nested selects ("a[a[a[b]]]") asked for again from each form that reads them.
 PResult<Primary> operand_primary(Span s);
 
+// The subroutine call at s as subroutine_call gives it, without that rule's memo entry, where a plain
+// task or function name, or a system name, and its arguments are the whole call: no ".", "[" or "("
+// (nor "'") reads on past them. Absent where the rule's other forms decide.
+Opt<PResult<SubroutineCall>> subroutine_call_in_place(Span s);
+
 }  // namespace ostrel::parser

@@ -665,6 +665,13 @@ bool name_chain_before_paren(std::string_view t) {
 // would have to follow; no literal or concatenation starts with a name. Absent where the call form fails.
 [[gnu::noinline]] Opt<PResult<Primary>> primary_call_shape(Span s) {
   if (quote_may_follow(s.rest)) return {};
+  // A call that nothing reads on past is the result at once: no select follows it, no sequence method
+  // call's "(", and the function call's two rules only wrap it.
+  if (Opt<PResult<SubroutineCall>> plain = subroutine_call_in_place(s)) {
+    if (!plain->ok()) return Opt<PResult<Primary>>(plain->take_failure());
+    return PResult<Primary>(plain->rest(), Primary(Primary::FunctionSubroutineCall{},
+                                                   FunctionSubroutineCall(plain->take_node())));
+  }
   PResult<Primary> call = call_operand(s);
   if (!call.ok())
     return call.recoverable() ? Opt<PResult<Primary>>{} : Opt<PResult<Primary>>(std::move(call));

@@ -440,34 +440,42 @@ bool plain_call_name_at(const Span& s) {
 // same parentheses, or none where its arguments read no further than the call's), and the root reads
 // it as the task call (the method call being refused at this position). So where the task call reads
 // its arguments and neither ".", "[" nor "(" follows it, it is the result, and the method call's
-// refusal of the missing "." is noted there. Elsewhere the generic body runs.
-PResult<SubroutineCall> plain_call_fast(Span s) {
+// refusal of the missing "." is noted there. Absent elsewhere.
+Opt<PResult<SubroutineCall>> plain_call_in_place(Span s) {
   using U = SubroutineCall;
-  if (!no_apostrophe_in_extent(s.rest)) return subroutine_call_generic(s);
+  if (!no_apostrophe_in_extent(s.rest)) return {};
   PResult<TfCall> call = tf_call(s);
-  if (!call.ok() && !call.recoverable()) return call.take_failure();
+  if (!call.ok() && !call.recoverable()) return PResult<SubroutineCall>(call.take_failure());
   if (!call.ok() || !call.node().args ||
       (!call.rest().rest.empty() && kCallGoesOn.has(static_cast<unsigned char>(call.rest().rest[0]))))
-    return subroutine_call_generic(s);
+    return {};
   note_refusal(call.rest(), TriedItem::symbol("."));
-  return ok(call.rest(), U(U::TfCall{}, call.take_node()));
+  return PResult<SubroutineCall>(call.rest(), U(U::TfCall{}, call.take_node()));
+}
+
+// A system call by the same argument, where no "." or "[" follows it: selects after the call extend the
+// method call's root, whose refusal of the "." lies past them.
+Opt<PResult<SubroutineCall>> system_call_in_place(Span s) {
+  using U = SubroutineCall;
+  if (shapes::system_name_length(s.rest) == 0 || !no_apostrophe_in_extent(s.rest)) return {};
+  PResult<SystemTfCall> call = system_tf_call(s);
+  if (!call.ok() && !call.recoverable()) return PResult<SubroutineCall>(call.take_failure());
+  if (!call.ok() || call.rest().rest.starts_with('.') || call.rest().rest.starts_with('[')) return {};
+  note_refusal(call.rest(), TriedItem::symbol("."));
+  return PResult<SubroutineCall>(call.rest(), U(U::SystemTfCall{}, call.take_node()));
 }
 
 PResult<SubroutineCall> subroutine_call_fast(Span s) {
-  using U = SubroutineCall;
-  if (plain_call_name_at(s)) return plain_call_fast(s);
-  if (shapes::system_name_length(s.rest) == 0 || !no_apostrophe_in_extent(s.rest))
-    return subroutine_call_generic(s);
-  PResult<SystemTfCall> call = system_tf_call(s);
-  if (!call.ok() && !call.recoverable()) return call.take_failure();
-  // Selects after the call extend the method call's root, whose refusal of the "." lies past them.
-  if (!call.ok() || call.rest().rest.starts_with('.') || call.rest().rest.starts_with('['))
-    return subroutine_call_generic(s);
-  note_refusal(call.rest(), TriedItem::symbol("."));
-  return ok(call.rest(), U(U::SystemTfCall{}, call.take_node()));
+  if (Opt<PResult<SubroutineCall>> r = subroutine_call_in_place(s)) return std::move(*r);
+  return subroutine_call_generic(s);
 }
 
 }  // namespace
+
+Opt<PResult<SubroutineCall>> subroutine_call_in_place(Span s) {
+  if (plain_call_name_at(s)) return plain_call_in_place(s);
+  return system_call_in_place(s);
+}
 
 // subroutine_call ::= tf_call | system_tf_call | method_call | [ std :: ] randomize_call
 // The randomize form comes first (a method call on it where "." follows), then the method call, which
