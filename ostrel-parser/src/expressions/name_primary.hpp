@@ -57,8 +57,8 @@ inline constexpr CharSet kGroupGoesOn(".'[(`\\");
 PResult<Primary> operand_primary(Span s);
 
 // The subroutine call at s as subroutine_call gives it, without that rule's memo entry, where a plain
-// task or function name, or a system name, and its arguments are the whole call: no ".", "[" or "("
-// (nor "'") reads on past them. Absent where the rule's other forms decide.
+// task or function name, a system name, or a name, "." and a method's name, and its arguments are the
+// whole call: no ".", "[" or "(" (nor "'") reads on past them. Absent where the rule's other forms decide.
 Opt<PResult<SubroutineCall>> subroutine_call_in_place(Span s);
 
 }  // namespace ostrel::parser

@@ -465,6 +465,71 @@ Opt<PResult<SubroutineCall>> system_call_in_place(Span s) {
   return PResult<SubroutineCall>(call.rest(), U(U::SystemTfCall{}, call.take_node()));
 }
 
+// The length of a name that is no reserved word, "randomize" or "std", a ".", and a method's name that
+// is no reserved word with a "(" after it that opens no attribute (each past blanks); 0 where t starts
+// otherwise.
+size_t name_dot_method_length(std::string_view t) {
+  const size_t n = shapes::word_length(t);
+  if (n == 0 || !shapes::starts_with_plain_name(t)) return 0;
+  const std::string_view root = t.substr(0, n);
+  if (root == "randomize" || root == "std") return 0;
+  size_t i = n;
+  while (i < t.size() && is_blank(t[i])) ++i;
+  if (i == t.size() || t[i] != '.') return 0;
+  for (++i; i < t.size() && is_blank(t[i]); ++i) {
+  }
+  const size_t m = shapes::word_length(t.substr(i));
+  const std::string_view method = t.substr(i, m);
+  if (m == 0 || is_keyword(method)) return 0;
+  size_t j = i + m;
+  while (j < t.size() && is_blank(t[j])) ++j;
+  if (j == t.size() || t[j] != '(' || t.substr(j).starts_with("(*")) return 0;
+  return i + m;
+}
+
+// The built-in method call at s, whose method's name is no reserved word: built_in_method_call's forms
+// in its order, the randomize form with constraints tried only where the name is "randomize".
+PResult<BuiltInMethodCall> in_place_method_body(Span s) {
+  using U = BuiltInMethodCall;
+  if (s.rest.starts_with("randomize") && shapes::word_length(s.rest) == 9) {
+    PResult<RandomizeCall> randomize = randomize_with_constraints(s);
+    if (randomize.ok()) return PResult<U>(randomize.rest(), U(U::RandomizeCall{}, randomize.take_node()));
+    if (!randomize.recoverable()) return randomize.take_failure();
+  }
+  PResult<ArrayManipulationCall> call = array_manipulation_call(s);
+  if (!call.ok()) return call.take_failure();
+  return PResult<U>(call.rest(), U(U::ArrayManipulationCall{}, call.take_node()));
+}
+
+// A method call "name . method ( ... )" (name_dot_method_length) with no "'" up to the end of what a
+// primary there can read (no_apostrophe_in_extent), where the method call's guard and the class
+// qualifier's are not set at s. No randomize form starts with the name; the method call's root is the
+// name as the hierarchical form (name_before_method_call), and its body, whose method is no reserved
+// word, the randomize call with an inline constraint block where "randomize" has one, else the array
+// method form, which takes every name. Where neither ".", "[" nor "(" follows the body, no further
+// method, sequence instance or call reads on, and the method call is the result; the refusal of a
+// further method's "." is noted there. Absent elsewhere.
+Opt<PResult<SubroutineCall>> method_call_in_place(Span s) {
+  using U = SubroutineCall;
+  if (name_dot_method_length(s.rest) == 0 || !no_apostrophe_in_extent(s.rest)) return {};
+  if (read_guard_flag(s, guard_slot::method_call) || read_guard_flag(s, guard_slot::class_qualifier))
+    return {};
+  PResult<Identifier> id = identifier(s);
+  if (!id.ok()) return {};
+  PResult<Symbol> dot = symbol(id.rest(), ".");
+  if (!dot.ok()) return {};
+  PResult<BuiltInMethodCall> body = in_place_method_body(dot.rest());
+  if (!body.ok() && !body.recoverable()) return PResult<SubroutineCall>(body.take_failure());
+  if (!body.ok() ||
+      (!body.rest().rest.empty() && kCallGoesOn.has(static_cast<unsigned char>(body.rest().rest[0]))))
+    return {};
+  note_refusal(body.rest(), TriedItem::symbol("."));  // of a further method
+  MethodCallRoot root(MethodCallRoot::Primary{}, name_primary(id.take_node(), Select({}, BitSelect({}), {})));
+  MethodCallBody method(MethodCallBody::BuiltInMethodCall{}, body.take_node());
+  return PResult<SubroutineCall>(
+      body.rest(), U(U::MethodCall{}, MethodCall(std::move(root), dot.take_node(), std::move(method))));
+}
+
 PResult<SubroutineCall> subroutine_call_fast(Span s) {
   if (Opt<PResult<SubroutineCall>> r = subroutine_call_in_place(s)) return std::move(*r);
   return subroutine_call_generic(s);
@@ -474,7 +539,8 @@ PResult<SubroutineCall> subroutine_call_fast(Span s) {
 
 Opt<PResult<SubroutineCall>> subroutine_call_in_place(Span s) {
   if (plain_call_name_at(s)) return plain_call_in_place(s);
-  return system_call_in_place(s);
+  if (s.rest.starts_with('$')) return system_call_in_place(s);
+  return method_call_in_place(s);
 }
 
 // subroutine_call ::= tf_call | system_tf_call | method_call | [ std :: ] randomize_call
