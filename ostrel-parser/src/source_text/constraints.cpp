@@ -1,6 +1,7 @@
 // Constraints: declarations, blocks and their items, solve-before lists, constraint expressions and
 // sets, prototypes, out-of-class declarations, identifier lists, and distribution lists.
 #include "behavioral_statements/looping_statements.hpp"
+#include "declarations/plain_value_ranges.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "framework/shapes.hpp"
@@ -375,9 +376,68 @@ OSTREL_CASE_RULE(ConstraintSet, ConstraintSetBrace, constraint_set_brace, FirstS
 
 // dist_list ::= dist_item { , dist_item }
 // A "," whose item fails stays unread, for the caller's "}" to meet.
-OSTREL_GUARDED_RULE(DistList, dist_list, kFirstExpression | FirstSet("[")) {
-  OSTREL_TRY(items, list(s, ",", &dist_item));
+namespace {
+
+// The value range at s where it is a plain operand or a bracket of two (plain_value_ranges.hpp), as
+// value_range gives it. Absent elsewhere.
+Opt<PResult<ValueRange>> plain_value_range(const Span& s) {
+  using U = ValueRange;
+  if (Opt<PResult<Bracket<Tuple<Expression, Symbol, Expression>>>> range =
+          plain_bracket_range<Expression>(s)) {
+    const Span end = range->rest();
+    return PResult<U>(end, U(U::ValueRangeBinary{}, ValueRangeBinary(range->take_node())));
+  }
+  Opt<PResult<Expression>> expr = plain_range_operand(s);
+  if (!expr) return {};
+  const Span end = expr->rest();
+  return PResult<U>(end, U(U::Expression{}, expr->take_node()));
+}
+
+// The dist item at s where its value range is plain and a plain weight or none follows it, the item
+// ending before "," or "}": what dist_item gives there, the weight absent where it meets no ":" (the
+// weight rule's refusal lies after the range) and one of two forms after ":=" or ":/". Absent elsewhere.
+Opt<PResult<DistItem>> plain_dist_item(const Span& s) {
+  Opt<PResult<ValueRange>> range = plain_value_range(s);
+  if (!range) return {};
+  const Span at = range->rest();
+  const std::string_view r = at.rest;
+  if (r.starts_with(',') || r.starts_with('}')) {
+    note_refusal(at, TriedItem::symbol(":="));
+    return PResult<DistItem>(at, DistItem(range->take_node(), none));
+  }
+  const bool divide = r.starts_with(":/");
+  if (!divide && !r.starts_with(":=")) return {};
+  PResult<Symbol> op = symbol(at, divide ? ":/" : ":=");
+  if (!op.ok()) return {};
+  Opt<PResult<Expression>> weight = plain_range_operand(op.rest());
+  if (!weight || !(weight->rest().rest.starts_with(',') || weight->rest().rest.starts_with('}'))) return {};
+  const Span end = weight->rest();
+  using W = DistWeight;
+  W w = divide ? W(W::DistWeightDivide{}, DistWeightDivide(op.take_node(), weight->take_node()))
+               : W(W::DistWeightEqual{}, DistWeightEqual(op.take_node(), weight->take_node()));
+  return PResult<DistItem>(end, DistItem(range->take_node(), std::move(w)));
+}
+
+// A dist item of the list: a plain one built at once, any other read by the rule. The rule's guard is
+// set at s only where it runs there, which a list item's caller does not; it is read all the same.
+PResult<DistItem> dist_item_in_list(const Span& s) {
+  if (!read_guard_flag(s, guard_slot::dist_item)) {
+    if (Opt<PResult<DistItem>> item = plain_dist_item(s)) return std::move(*item);
+  }
+  return dist_item(s);
+}
+
+template <PResult<DistItem> (*item)(const Span&)>
+PResult<DistList> dist_list_of(Span s) {
+  OSTREL_TRY(items, list(s, ",", item));
   return ok(s, DistList(std::move(items)));
+}
+
+}  // namespace
+
+OSTREL_GUARDED_RULE(DistList, dist_list, kFirstExpression | FirstSet("[")) {
+  return with_fast_path<DistList>("dist_list", s, &dist_list_of<&dist_item_in_list>,
+                                  &dist_list_of<&dist_item>);
 }
 
 // dist_item ::= value_range [ dist_weight ]
