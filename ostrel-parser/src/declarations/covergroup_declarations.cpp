@@ -462,10 +462,59 @@ PResult<BinsOrOptions> bins_or_options_generic(Span s) {
 // and then the reserved "default", at which they fail (it is no name nor expression) and the transition
 // list does too (it begins with "("). The default-sequence form, tried before it, is then the answer
 // where it reads the item. Elsewhere the generic body runs.
+// The bins keyword `word` (one of the three) at s, in the case of its text.
+PResult<BinsKeyword> bins_keyword_of(const Span& s, std::string_view word) {
+  using U = BinsKeyword;
+  PResult<Keyword> k = keyword(s, word);
+  if (!k.ok()) return k.take_failure();
+  const Span rest = k.rest();
+  if (word == "bins") return ok(rest, U(U::Bins{}, k.take_node()));
+  if (word == "illegal_bins") return ok(rest, U(U::IllegalBins{}, k.take_node()));
+  return ok(rest, U(U::IgnoreBins{}, k.take_node()));
+}
+
+// The item at s where it is a bins keyword, a simple name, "=" and a braced range list or "default",
+// ";" after it: the value-list form, which is tried first, or (where "default" stands, at which the
+// value list fails) the default form, as bins_or_options_fast finds them. The refusals after the item
+// (its "with" and "iff", the "sequence" of the default-sequence form) lie at the ";". Absent elsewhere;
+// a failure that must reach the top is passed up.
+Opt<PResult<BinsOrOptions>> plain_bins_item(const Span& s, std::string_view word) {
+  using U = BinsOrOptions;
+  PResult<BinsKeyword> bins = bins_keyword_of(s, word);
+  if (!bins.ok()) return {};
+  PResult<Identifier> name = simple_identifier_token(bins.rest());
+  if (!name.ok()) return {};
+  PResult<Symbol> eq = symbol(name.rest(), "=");
+  if (!eq.ok()) return {};
+  const Span after = eq.rest();
+  if (after.rest.starts_with('{')) {
+    auto ranges = brace(after, &covergroup_range_list);
+    if (!ranges.ok()) {
+      if (ranges.recoverable()) return {};
+      return PResult<U>(ranges.take_failure());
+    }
+    const Span end = ranges.rest();
+    if (!end.rest.starts_with(';')) return {};
+    note_refusal(end, TriedItem::keyword("with"));
+    return PResult<U>(end, U(U::BinsOrOptionsCovergroup{},
+                             BinsOrOptionsCovergroup(none, bins.take_node(), BinIdentifier(name.take_node()),
+                                                     none, eq.take_node(), ranges.take_node(), none, none)));
+  }
+  if (leading_keyword(after) != "default") return {};
+  PResult<Keyword> kw_default = keyword(after, "default");
+  if (!kw_default.ok() || !kw_default.rest().rest.starts_with(';')) return {};
+  const Span end = kw_default.rest();
+  note_refusal(end, TriedItem::keyword("sequence"));
+  return PResult<U>(end, U(U::BinsOrOptionsDefault{},
+                           BinsOrOptionsDefault(bins.take_node(), BinIdentifier(name.take_node()), none,
+                                                eq.take_node(), kw_default.take_node(), none)));
+}
+
 PResult<BinsOrOptions> bins_or_options_fast(Span s) {
   using U = BinsOrOptions;
   const std::string_view word = leading_keyword(s);
   if (word != "bins" && word != "illegal_bins" && word != "ignore_bins") return bins_or_options_generic(s);
+  if (Opt<PResult<U>> plain = plain_bins_item(s, word)) return std::move(*plain);
   PResult<U> values = unless_longer<&bins_or_options_covergroup, &bins_or_options_set_covergroup>(s);
   if (values.ok() || !values.recoverable()) return values;
   PResult<U> fallback = bins_or_options_default(s);

@@ -61,10 +61,10 @@ Opt<PResult<Bracket<Tuple<E, Symbol, E>>>> plain_bracket_range(const Span& s) {
   if (!close.ok()) return {};
   const Span end = close.rest();
   return PResult<Bracket<Tuple<E, Symbol, E>>>(
-      end, Bracket<Tuple<E, Symbol, E>>{open.take_node(),
-                                        Tuple<E, Symbol, E>{E(low->take_node()), colon.take_node(),
-                                                            E(high->take_node())},
-                                        close.take_node()});
+      end,
+      Bracket<Tuple<E, Symbol, E>>{
+          open.take_node(), Tuple<E, Symbol, E>{E(low->take_node()), colon.take_node(), E(high->take_node())},
+          close.take_node()});
 }
 
 }  // namespace ostrel::parser
