@@ -2,6 +2,7 @@
 // sets, prototypes, out-of-class declarations, identifier lists, and distribution lists.
 #include "behavioral_statements/looping_statements.hpp"
 #include "declarations/plain_value_ranges.hpp"
+#include "expressions/name_primary.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "framework/shapes.hpp"
@@ -79,6 +80,21 @@ Opt<ImplicationIntoBraces> implication_into_braces(const Expression& e, const Sp
     });
   }
   return none;
+}
+
+// The value range at s where it is a plain operand or a bracket of two (plain_value_ranges.hpp), as
+// value_range gives it. Absent elsewhere.
+Opt<PResult<ValueRange>> plain_value_range(const Span& s) {
+  using U = ValueRange;
+  if (Opt<PResult<Bracket<Tuple<Expression, Symbol, Expression>>>> range =
+          plain_bracket_range<Expression>(s)) {
+    const Span end = range->rest();
+    return PResult<U>(end, U(U::ValueRangeBinary{}, ValueRangeBinary(range->take_node())));
+  }
+  Opt<PResult<Expression>> expr = plain_range_operand(s);
+  if (!expr) return {};
+  const Span end = expr->rest();
+  return PResult<U>(end, U(U::Expression{}, expr->take_node()));
 }
 
 }  // namespace
@@ -243,8 +259,96 @@ PResult<ConstraintExpression> constraint_keyword_item_fast(Span s, std::string_v
 // item), no distribution where ";" follows it, and the ";". That form succeeds so and gives this
 // item. Where "dist" follows, the distribution is read as expression_or_dist reads it. Elsewhere (an
 // implication into braces, a missing ";", an expression that fails) the generic body runs.
+// The ranges of an inside expression: plain ones (plain_value_range) built at once where the list holds
+// no other and "}" closes it, else the rule's.
+PResult<OpenValueRange> plain_open_value_range(const Span& s) {
+  Opt<PResult<ValueRange>> range = plain_value_range(s);
+  if (!range) return fail(s, EntryKind::Refused);
+  const Span end = range->rest();
+  return ok(end, OpenValueRange(range->take_node()));
+}
+
+PResult<OpenRangeList> inside_ranges(const Span& s) {
+  auto plain = list(s, ",", &plain_open_value_range);
+  if (!plain.ok() || !plain.rest().rest.starts_with('}')) return open_range_list(s);
+  const Span end = plain.rest();
+  return ok(end, OpenRangeList(plain.take_node()));
+}
+
+// The primary at s, a simple name where "dist" or "inside" follows it (after its white space): that
+// name with no select, as no select, step, call, cast or scope reads a reserved word after the name
+// (the name's class qualifier is refused where its guard is set at s, which is left to the rule), its
+// refusals where it ends. Elsewhere operand_primary reads it.
+PResult<Primary> name_before_word(const Span& s) {
+  if (!read_guard_flag(s, guard_slot::class_qualifier)) {
+    if (PResult<Identifier> id = simple_identifier_token(s); id.ok()) {
+      const Span end = id.rest();
+      if (const std::string_view word = leading_keyword(end); word == "dist" || word == "inside") {
+        note_refusal(end, TriedItem::symbol("."));
+        return ok(end, name_primary(id.take_node(), Select({}, BitSelect({}), {})));
+      }
+    }
+  }
+  return operand_primary(s);
+}
+
+// The expression at s where a name or a call stands there (a hierarchical or call primary) and "dist",
+// or "inside", a braced range list and ";" follow it: the primary, or the inside form over it, as the
+// expression rule's operand fast path gives them (expression_operand_fast): a reserved word after the
+// primary other than "inside" and "matches" ends the expression; "inside" takes the primary as its
+// operand where its guard is not set at s, and at ";" no further "inside" nor operator goes on. The
+// refusals after it lie where it ends. Absent elsewhere; a failure that must reach the top is passed up.
+// Whether t begins with a name, dotted or not, with "()" after it or not, and "dist" or "inside" after
+// that, blanks between: the look-ahead of plain_item_expression, which most items (an operator after
+// the name) fail at once.
+bool name_then_dist_or_inside(std::string_view t) {
+  size_t n = 0;
+  while (n < t.size() && (is_identifier_char(static_cast<unsigned char>(t[n])) || t[n] == '.')) ++n;
+  n = after_blanks(t, n);
+  if (n < t.size() && t[n] == '(') {
+    n = after_blanks(t, n + 1);
+    if (n >= t.size() || t[n] != ')') return false;
+    n = after_blanks(t, n + 1);
+  }
+  const std::string_view word = leading_word(t.substr(n));
+  return word == "dist" || word == "inside";
+}
+
+Opt<PResult<Expression>> plain_item_expression(const Span& s) {
+  using U = Expression;
+  if (!kFirstSimpleIdentifier.admits(s) || !name_then_dist_or_inside(s.rest)) return {};
+  PResult<Primary> p = name_before_word(s);
+  if (!p.ok()) {
+    if (p.recoverable()) return {};
+    return PResult<U>(p.take_failure());
+  }
+  const size_t kind = p.node().index();
+  if (kind != Primary::PrimaryHierarchical::index && kind != Primary::FunctionSubroutineCall::index)
+    return {};
+  const Span after = p.rest();
+  const std::string_view word = leading_keyword(after);
+  if (word == "dist") {
+    note_refusal(after, TriedItem::keyword("inside"));
+    return PResult<U>(after, U(U::Primary{}, p.take_node()));
+  }
+  if (word != "inside" || read_guard_flag(s, guard_slot::inside_expression)) return {};
+  PResult<Keyword> inside = keyword(after, "inside");
+  if (!inside.ok()) return {};
+  auto ranges = brace(inside.rest(), &inside_ranges);
+  if (!ranges.ok()) {
+    if (ranges.recoverable()) return {};
+    return PResult<U>(ranges.take_failure());
+  }
+  const Span end = ranges.rest();
+  if (!end.rest.starts_with(';')) return {};
+  note_refusal(end, TriedItem::keyword("inside"));
+  return PResult<U>(end, U(U::InsideExpression{}, InsideExpression(U(U::Primary{}, p.take_node()),
+                                                                   inside.take_node(), ranges.take_node())));
+}
+
 PResult<ConstraintExpression> constraint_expression_item_fast(Span s) {
-  PResult<Expression> expr = expression(s);
+  Opt<PResult<Expression>> plain = plain_item_expression(s);
+  PResult<Expression> expr = plain ? std::move(*plain) : expression(s);
   if (!expr.ok()) return expr.recoverable() ? constraint_expression_generic(s) : expr.take_failure();
   Span rest = expr.rest();
   if (PResult<Symbol> semi = symbol(rest, ";"); semi.ok()) {
@@ -377,21 +481,6 @@ OSTREL_CASE_RULE(ConstraintSet, ConstraintSetBrace, constraint_set_brace, FirstS
 // dist_list ::= dist_item { , dist_item }
 // A "," whose item fails stays unread, for the caller's "}" to meet.
 namespace {
-
-// The value range at s where it is a plain operand or a bracket of two (plain_value_ranges.hpp), as
-// value_range gives it. Absent elsewhere.
-Opt<PResult<ValueRange>> plain_value_range(const Span& s) {
-  using U = ValueRange;
-  if (Opt<PResult<Bracket<Tuple<Expression, Symbol, Expression>>>> range =
-          plain_bracket_range<Expression>(s)) {
-    const Span end = range->rest();
-    return PResult<U>(end, U(U::ValueRangeBinary{}, ValueRangeBinary(range->take_node())));
-  }
-  Opt<PResult<Expression>> expr = plain_range_operand(s);
-  if (!expr) return {};
-  const Span end = expr->rest();
-  return PResult<U>(end, U(U::Expression{}, expr->take_node()));
-}
 
 // The dist item at s where its value range is plain and a plain weight or none follows it, the item
 // ending before "," or "}": what dist_item gives there, the weight absent where it meets no ":" (the
