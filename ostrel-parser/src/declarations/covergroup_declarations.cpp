@@ -3,6 +3,7 @@
 
 #include "declarations/net_and_variable_types.hpp"
 #include "expressions/braced_tail.hpp"
+#include "expressions/name_primary.hpp"
 #include "framework/fast_path.hpp"
 #include "general/identifiers.hpp"
 #include "source_text/leading_keyword.hpp"
@@ -120,6 +121,31 @@ bool option_word_then_dot(const Span& s) {
   return n < t.size() && t[n] == '.';
 }
 
+bool begins_cross(std::string_view t) noexcept;
+Opt<PResult<CoverCross>> plain_cross(const Span& s);
+
+// An item that begins with a word and is no option: the spec form, tried first, reads no attribute
+// there, and its coverage_spec is the cross (begins_cross) or else the cover point where that
+// succeeds, as coverage_spec gives them. Elsewhere the generic body.
+PResult<CoverageSpecOrOption> coverage_spec_item_fast(Span s) {
+  using U = CoverageSpecOrOption;
+  using C = CoverageSpec;
+  auto item = [](const Span& end, C spec) {
+    return ok(end, U(U::CoverageSpecOrOptionSpec{}, CoverageSpecOrOptionSpec({}, std::move(spec))));
+  };
+  if (begins_cross(s.rest)) {
+    Opt<PResult<CoverCross>> plain = plain_cross(s);
+    PResult<CoverCross> cross = plain ? std::move(*plain) : cover_cross(s);
+    if (!cross.ok()) return cross.recoverable() ? coverage_spec_or_option_generic(s) : cross.take_failure();
+    const Span end = cross.rest();
+    return item(end, C(C::CoverCross{}, cross.take_node()));
+  }
+  PResult<CoverPoint> point = cover_point(s);
+  if (!point.ok()) return point.recoverable() ? coverage_spec_or_option_generic(s) : point.take_failure();
+  const Span end = point.rest();
+  return item(end, C(C::CoverPoint{}, point.take_node()));
+}
+
 }  // namespace
 
 OSTREL_RULE(CoverageSpecOrOption, coverage_spec_or_option, kFirstDataTypeOrImplicit | FirstSet("(")) {
@@ -134,8 +160,12 @@ OSTREL_RULE(CoverageSpecOrOption, coverage_spec_or_option, kFirstDataTypeOrImpli
         },
         &coverage_spec_or_option_generic);
   }
-  if (!option_word_then_dot(s)) return coverage_spec_or_option_generic(s);
-  return with_fast_path<CoverageSpecOrOption>("coverage_spec_or_option", s, &coverage_option_item_fast,
+  if (option_word_then_dot(s)) {
+    return with_fast_path<CoverageSpecOrOption>("coverage_spec_or_option", s, &coverage_option_item_fast,
+                                                &coverage_spec_or_option_generic);
+  }
+  if (s.rest.empty() || !is_word_start(s.rest[0])) return coverage_spec_or_option_generic(s);
+  return with_fast_path<CoverageSpecOrOption>("coverage_spec_or_option", s, &coverage_spec_item_fast,
                                               &coverage_spec_or_option_generic);
 }
 
@@ -193,6 +223,59 @@ PResult<CoverageSpec> cover_cross_fast(Span s) {
   if (!cross.ok()) return cross.recoverable() ? coverage_spec_generic(s) : cross.take_failure();
   const Span rest = cross.rest();
   return ok(rest, CoverageSpec(CoverageSpec::CoverCross{}, cross.take_node()));
+}
+
+// The cross at s where its label, if any, and its items are simple names and ";" ends it: what
+// cover_cross gives there, every item a cover point name. The refusals after the last item (a further
+// ",", "iff", a body's "{") lie at the ";". Absent elsewhere.
+Opt<PResult<CoverCross>> plain_cross(const Span& s) {
+  Span at = s;
+  Opt<Tuple<CrossIdentifier, Symbol>> label;
+  if (leading_keyword(s) != "cross") {
+    PResult<Identifier> name = simple_identifier_token(s);
+    if (!name.ok()) return {};
+    PResult<Symbol> colon = symbol(name.rest(), ":");
+    if (!colon.ok()) return {};
+    at = colon.rest();
+    label.emplace(CrossIdentifier(name.take_node()), colon.take_node());
+  }
+  PResult<Keyword> kw_cross = keyword(at, "cross");
+  if (!kw_cross.ok()) return {};
+  // A cover point name and the "," before it; false where they are not there.
+  auto item = [](Span& at, PResult<Symbol>& comma, PResult<Identifier>& name) {
+    comma = symbol(at, ",");
+    if (!comma.ok()) return false;
+    name = simple_identifier_token(comma.rest());
+    if (!name.ok()) return false;
+    at = name.rest();
+    return true;
+  };
+  auto as_item = [](PResult<Identifier>& name) {
+    return CrossItem(CrossItem::CoverPointIdentifier{}, CoverPointIdentifier(name.take_node()));
+  };
+  PResult<Identifier> first = simple_identifier_token(kw_cross.rest());
+  if (!first.ok()) return {};
+  at = first.rest();
+  PResult<Symbol> comma = fail(at, EntryKind::Refused);
+  PResult<Identifier> second = fail(at, EntryKind::Refused);
+  if (!item(at, comma, second)) return {};
+  Vec<Tuple<Symbol, CrossItem>> more;
+  while (at.rest.starts_with(',')) {
+    PResult<Symbol> sep = fail(at, EntryKind::Refused);
+    PResult<Identifier> name = fail(at, EntryKind::Refused);
+    if (!item(at, sep, name)) return {};
+    more.push_back(Tuple<Symbol, CrossItem>{sep.take_node(), as_item(name)});
+  }
+  if (!at.rest.starts_with(';')) return {};
+  note_refusal(at, TriedItem::keyword("iff"));
+  PResult<Symbol> semi = symbol(at, ";");
+  if (!semi.ok()) return {};
+  const Span end = semi.rest();
+  return PResult<CoverCross>(
+      end, CoverCross(std::move(label), kw_cross.take_node(),
+                      ListOfCrossItems(as_item(first), comma.take_node(),
+                                       List<Symbol, CrossItem>{as_item(second), std::move(more)}),
+                      none, CrossBody(CrossBody::Semicolon{}, semi.take_node())));
 }
 
 }  // namespace
@@ -348,20 +431,35 @@ PResult<Tuple<Opt<node_of<decltype(iff_guard)>>, BinsOrEmpty>> cover_point_tail(
 // bins or the ";" of none: that primary. Before ";" the expression's first form takes it; before "{"
 // the forms ahead of the primary alone need an operator, "?", "inside", "matches", "++" or "--" after
 // the name, or begin with a unary operator, "(" or "tagged", none of which is there, and the last form
-// reads the primary, found in the table. The refusals of every form lie where the primary ends. Empty
-// where the shape does not hold; the expression then finds the primary in the table.
+// reads the primary. The refusals of every form lie where the primary ends. Empty where the shape does
+// not hold; the expression then reads the primary again (operand_primary stores no flat one).
 [[gnu::noinline]] Opt<PResult<Expression>> name_before_bins(Span s) {
   if (!kFirstSimpleIdentifier.admits(s)) return {};
-  PResult<Primary> name = primary(s);
+  PResult<Primary> name = operand_primary(s);
   if (!name.ok() || !name.node().get_if<Primary::PrimaryHierarchical>()) return {};
   if (!name.rest().rest.starts_with('{') && !name.rest().rest.starts_with(';')) return {};
   const Span rest = name.rest();
   return PResult<Expression>(rest, Expression(Expression::Primary{}, name.take_node()));
 }
 
+// The label at s where it is a simple name that ":" but not "::" follows: the empty implicit type
+// (data_type_or_implicit_cover_point, label_type_fast), the name and the ":". Elsewhere the generic part.
+PResult<Tuple<Opt<DataTypeOrImplicit>, CoverPointIdentifier, Symbol>> plain_cover_point_label(Span s) {
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok() || !id.rest().rest.starts_with(':') || id.rest().rest.starts_with("::"))
+    return cover_point_label(s);
+  note_refusal(id.rest(), TriedItem::token(kIdentifierToken));
+  PResult<Symbol> colon = symbol(id.rest(), ":");
+  if (!colon.ok()) return cover_point_label(s);
+  const Span end = colon.rest();
+  return ok(end, Tuple<Opt<DataTypeOrImplicit>, CoverPointIdentifier, Symbol>{
+                     DataTypeOrImplicit(DataTypeOrImplicit::ImplicitDataType{}, ImplicitDataType({}, {})),
+                     CoverPointIdentifier(id.take_node()), colon.take_node()});
+}
+
 template <bool Fast>
 PResult<CoverPoint> cover_point_form(Span s) {
-  OSTREL_OPT(label, &cover_point_label);
+  OSTREL_OPT(label, Fast ? &plain_cover_point_label : &cover_point_label);
   OSTREL_TRY(kw_coverpoint, keyword(s, "coverpoint"));
   if constexpr (Fast) {
     if (Opt<PResult<Expression>> expr = name_before_bins(s)) {
