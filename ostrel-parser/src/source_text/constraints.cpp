@@ -147,8 +147,43 @@ PResult<ConstraintBlockItem> constraint_block_item_fast(Span s) {
 
 }  // namespace
 
+namespace {
+
+// A constraint primary of a solve list, as the rule gives it, without the rule's memo entry where a word
+// starts it.
+PResult<ConstraintPrimary> solve_list_primary(Span s);
+
+PResult<SolveBeforeList> solve_list_in_place(Span s) {
+  OSTREL_TRY(items, list(s, ",", &solve_list_primary));
+  return ok(s, SolveBeforeList(std::move(items)));
+}
+
+// An item that begins with "solve": the solve form, tried first, read without the memo entries of its
+// rule, its lists and their primaries. Where it fails the generic body runs.
+PResult<ConstraintBlockItem> solve_item_fast(Span s) {
+  using U = ConstraintBlockItem;
+  auto form = [](Span s) -> PResult<ConstraintBlockItemSolve> {
+    OSTREL_TRY(kw_solve, keyword(s, "solve"));
+    OSTREL_TRY(first, boxed(&solve_list_in_place)(s));
+    OSTREL_TRY(kw_before, keyword(s, "before"));
+    OSTREL_TRY(second, boxed(&solve_list_in_place)(s));
+    OSTREL_TRY(semi, symbol(s, ";"));
+    return ok(s, ConstraintBlockItemSolve(std::move(kw_solve), std::move(first), std::move(kw_before),
+                                          std::move(second), std::move(semi)));
+  };
+  PResult<ConstraintBlockItemSolve> item = form(s);
+  if (!item.ok()) return item.recoverable() ? constraint_block_item_generic(s) : item.take_failure();
+  const Span end = item.rest();
+  return ok(end, U(U::ConstraintBlockItemSolve{}, item.take_node()));
+}
+
+}  // namespace
+
 OSTREL_RULE(ConstraintBlockItem, constraint_block_item, kFirstExpression) {
-  if (leading_word(s.rest) == "solve") return constraint_block_item_generic(s);
+  if (leading_word(s.rest) == "solve") {
+    return with_fast_path<ConstraintBlockItem>("constraint_block_item", s, &solve_item_fast,
+                                               &constraint_block_item_generic);
+  }
   return with_fast_path<ConstraintBlockItem>("constraint_block_item", s, &constraint_block_item_fast,
                                              &constraint_block_item_generic);
 }
@@ -202,6 +237,16 @@ OSTREL_RULE(ConstraintPrimary, constraint_primary, kFirstHierarchical) {
   return with_fast_path<ConstraintPrimary>("constraint_primary", s, &constraint_primary_fast,
                                            &constraint_primary_generic);
 }
+
+namespace {
+
+PResult<ConstraintPrimary> solve_list_primary(Span s) {
+  if (s.rest.empty() || !is_word_start(s.rest[0])) return constraint_primary(s);
+  return with_fast_path<ConstraintPrimary>("constraint_primary", s, &constraint_primary_fast,
+                                           &constraint_primary_generic);
+}
+
+}  // namespace
 
 // constraint_expression ::= [ soft ] expression_or_dist ; | uniqueness_constraint ;
 //   | expression -> constraint_set | if ( expression ) constraint_set [ else constraint_set ]
