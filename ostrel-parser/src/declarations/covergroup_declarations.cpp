@@ -2,6 +2,7 @@
 #include "declarations/covergroup_declarations.hpp"
 
 #include "declarations/net_and_variable_types.hpp"
+#include "declarations/plain_value_ranges.hpp"
 #include "expressions/braced_tail.hpp"
 #include "expressions/name_primary.hpp"
 #include "framework/fast_path.hpp"
@@ -102,9 +103,30 @@ PResult<CoverageSpecOrOption> coverage_spec_or_option_generic(Span s) {
 // coverage_spec reads that. A coverage_spec begins with "coverpoint", "cross", a label and ":", or a data
 // type and a label, and no data type reads a "." (its scopes are "::"): so the coverage_spec form fails,
 // and the option form, without attributes, is the result where it succeeds. Elsewhere the generic body.
+// The option at s where it is "option", ".", a simple name, "=" and a plain value (plain_range_operand)
+// before ";": the first form of coverage_option, which succeeds so. Elsewhere the rule reads it.
+PResult<CoverageOption> plain_or_rule_option(const Span& s) {
+  using U = CoverageOption;
+  if (!s.rest.starts_with("option")) return coverage_option(s);
+  PResult<Keyword> kw_option = keyword(s, "option");
+  if (!kw_option.ok()) return coverage_option(s);
+  PResult<Symbol> dot = symbol(kw_option.rest(), ".");
+  if (!dot.ok()) return coverage_option(s);
+  PResult<Identifier> member = simple_identifier_token(dot.rest());
+  if (!member.ok()) return coverage_option(s);
+  PResult<Symbol> eq = symbol(member.rest(), "=");
+  if (!eq.ok()) return coverage_option(s);
+  Opt<PResult<Expression>> value = plain_range_operand(eq.rest());
+  if (!value || !value->rest().rest.starts_with(';')) return coverage_option(s);
+  const Span end = value->rest();
+  return ok(end, U(U::CoverageOptionOption{}, CoverageOptionOption(kw_option.take_node(), dot.take_node(),
+                                                                   MemberIdentifier(member.take_node()),
+                                                                   eq.take_node(), value->take_node())));
+}
+
 PResult<CoverageSpecOrOption> coverage_option_item_fast(Span s) {
   using U = CoverageSpecOrOption;
-  PResult<CoverageOption> option = coverage_option(s);
+  PResult<CoverageOption> option = plain_or_rule_option(s);
   if (!option.ok()) return option.recoverable() ? coverage_spec_or_option_generic(s) : option.take_failure();
   PResult<Symbol> semi = symbol(option.rest(), ";");
   if (!semi.ok()) return semi.recoverable() ? coverage_spec_or_option_generic(s) : semi.take_failure();
@@ -427,6 +449,26 @@ PResult<Tuple<Opt<node_of<decltype(iff_guard)>>, BinsOrEmpty>> cover_point_tail(
       s, [](Span s) { return optional(s, iff_guard); }, &bins_or_empty);
 }
 
+// The same where ";" or "{" follows the expression: no guard, the refusal of its "iff" there, and the
+// ";" or the braced bins that bins_or_empty's choice takes first where they read. Elsewhere, and where
+// the braced bins fail, the generic parts.
+PResult<Tuple<Opt<node_of<decltype(iff_guard)>>, BinsOrEmpty>> cover_point_tail_plain(Span s) {
+  using T = Tuple<Opt<node_of<decltype(iff_guard)>>, BinsOrEmpty>;
+  if (s.rest.starts_with(';')) {
+    note_refusal(s, TriedItem::keyword("iff"));
+    PResult<Symbol> semi = symbol(s, ";");
+    if (!semi.ok()) return semi.take_failure();
+    const Span end = semi.rest();
+    return ok(end, T{none, BinsOrEmpty(BinsOrEmpty::Semicolon{}, semi.take_node())});
+  }
+  if (!s.rest.starts_with('{')) return cover_point_tail(s);
+  note_refusal(s, TriedItem::keyword("iff"));
+  PResult<BinsOrEmpty> bins = bins_or_empty_non_empty(s);
+  if (!bins.ok()) return bins.recoverable() ? cover_point_tail(s) : bins.take_failure();
+  const Span end = bins.rest();
+  return ok(end, T{none, bins.take_node()});
+}
+
 // The expression of a cover point that is a hierarchical name (with its selects) before the "{" of its
 // bins or the ";" of none: that primary. Before ";" the expression's first form takes it; before "{"
 // the forms ahead of the primary alone need an operator, "?", "inside", "matches", "++" or "--" after
@@ -464,7 +506,7 @@ PResult<CoverPoint> cover_point_form(Span s) {
   if constexpr (Fast) {
     if (Opt<PResult<Expression>> expr = name_before_bins(s)) {
       if (expr->ok()) {
-        auto tail = cover_point_tail(expr->rest());
+        auto tail = cover_point_tail_plain(expr->rest());
         if (tail.ok()) {
           const Span rest = tail.rest();
           auto parts = tail.take_node();

@@ -1,5 +1,5 @@
-// The plain value ranges of distribution lists and bins ("4", "lo", "[1:7]", "[0:'hff]"), built
-// without the choices of the value range and expression rules.
+// The plain operands and value ranges of distribution lists, bins and coverage options ("4", "lo",
+// "[1:7]", "[0:'hff]"), built without the choices of the value range and expression rules.
 #pragma once
 
 #include "expressions/name_primary.hpp"
@@ -9,8 +9,8 @@
 
 namespace ostrel::parser {
 
-// The bytes that end a plain operand of a range: no expression goes on past a primary at them.
-inline constexpr CharSet kPlainOperandEnd(",:]}");
+// The bytes that end a plain operand: no expression goes on past a primary at them.
+inline constexpr CharSet kPlainOperandEnd(",:;)]}");
 
 // Whether the operand before s ends there: a byte of kPlainOperandEnd, but not the "::" of a scope.
 inline bool at_plain_operand_end(const Span& s) {
@@ -21,9 +21,9 @@ inline bool at_plain_operand_end(const Span& s) {
 // The expression at s where a number of a common shape (number_common_shape) or a simple name stands
 // there and a plain operand's end follows it: the literal or the name primary with no select, scope or
 // steps. No other primary starts with a digit but the "'" forms, which read no digit first; a name
-// that ",", ":", "]" or "}" follows is no call, cast, scoped or dotted name; and no binary, conditional,
-// inside or increment form goes on at those bytes, whatever the guards of those forms at s. The name's
-// class qualifier is refused where its guard is set at s, which is left to the rules. The refusals
+// that ",", ":", ";", ")", "]" or "}" follows is no call, cast, scoped or dotted name; and no binary,
+// conditional, inside or increment form goes on at those bytes, whatever the guards of those forms at s. The
+// name's class qualifier is refused where its guard is set at s, which is left to the rules. The refusals
 // after the operand lie where it ends: the literal's "'" and the name's ".". Absent elsewhere.
 inline Opt<PResult<Expression>> plain_range_operand(const Span& s) {
   using U = Expression;
