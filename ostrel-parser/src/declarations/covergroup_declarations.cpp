@@ -628,17 +628,14 @@ Opt<PResult<BinsOrOptions>> plain_bins_item(const Span& s, std::string_view word
   if (!eq.ok()) return {};
   const Span after = eq.rest();
   if (after.rest.starts_with('{')) {
-    auto ranges = brace(after, &covergroup_range_list);
-    if (!ranges.ok()) {
-      if (ranges.recoverable()) return {};
-      return PResult<U>(ranges.take_failure());
-    }
-    const Span end = ranges.rest();
-    if (!end.rest.starts_with(';')) return {};
+    auto ranges = brace_before_semicolon(after, &covergroup_range_list);
+    if (!ranges) return {};
+    if (!ranges->ok()) return PResult<U>(ranges->take_failure());
+    const Span end = ranges->rest();
     note_refusal(end, TriedItem::keyword("with"));
     return PResult<U>(end, U(U::BinsOrOptionsCovergroup{},
                              BinsOrOptionsCovergroup(none, bins.take_node(), BinIdentifier(name.take_node()),
-                                                     none, eq.take_node(), ranges.take_node(), none, none)));
+                                                     none, eq.take_node(), ranges->take_node(), none, none)));
   }
   if (leading_keyword(after) != "default") return {};
   PResult<Keyword> kw_default = keyword(after, "default");

@@ -67,4 +67,14 @@ Opt<PResult<Bracket<Tuple<E, Symbol, E>>>> plain_bracket_range(const Span& s) {
           close.take_node()});
 }
 
+// "{" inner "}" at s where ";" follows it, the end of the plain items that hold it. Absent where it
+// fails or something else follows; a failure that must reach the top is the result.
+template <class F>
+Opt<PResult<Brace<node_of<F>>>> brace_before_semicolon(const Span& s, F inner) {
+  PResult<Brace<node_of<F>>> braced = brace(s, inner);
+  if (!braced.ok() && braced.recoverable()) return {};
+  if (braced.ok() && !braced.rest().rest.starts_with(';')) return {};
+  return braced;
+}
+
 }  // namespace ostrel::parser

@@ -158,20 +158,23 @@ PResult<SolveBeforeList> solve_list_in_place(Span s) {
   return ok(s, SolveBeforeList(std::move(items)));
 }
 
+// solve solve_before_list before solve_before_list ; with the lists read by `solve_list`.
+template <auto solve_list>
+PResult<ConstraintBlockItemSolve> solve_form(Span s) {
+  OSTREL_TRY(kw_solve, keyword(s, "solve"));
+  OSTREL_TRY(first, boxed(solve_list)(s));
+  OSTREL_TRY(kw_before, keyword(s, "before"));
+  OSTREL_TRY(second, boxed(solve_list)(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ConstraintBlockItemSolve(std::move(kw_solve), std::move(first), std::move(kw_before),
+                                        std::move(second), std::move(semi)));
+}
+
 // An item that begins with "solve": the solve form, tried first, read without the memo entries of its
 // rule, its lists and their primaries. Where it fails the generic body runs.
 PResult<ConstraintBlockItem> solve_item_fast(Span s) {
   using U = ConstraintBlockItem;
-  auto form = [](Span s) -> PResult<ConstraintBlockItemSolve> {
-    OSTREL_TRY(kw_solve, keyword(s, "solve"));
-    OSTREL_TRY(first, boxed(&solve_list_in_place)(s));
-    OSTREL_TRY(kw_before, keyword(s, "before"));
-    OSTREL_TRY(second, boxed(&solve_list_in_place)(s));
-    OSTREL_TRY(semi, symbol(s, ";"));
-    return ok(s, ConstraintBlockItemSolve(std::move(kw_solve), std::move(first), std::move(kw_before),
-                                          std::move(second), std::move(semi)));
-  };
-  PResult<ConstraintBlockItemSolve> item = form(s);
+  PResult<ConstraintBlockItemSolve> item = solve_form<&solve_list_in_place>(s);
   if (!item.ok()) return item.recoverable() ? constraint_block_item_generic(s) : item.take_failure();
   const Span end = item.rest();
   return ok(end, U(U::ConstraintBlockItemSolve{}, item.take_node()));
@@ -190,13 +193,7 @@ OSTREL_RULE(ConstraintBlockItem, constraint_block_item, kFirstExpression) {
 
 // solve solve_before_list before solve_before_list ;
 OSTREL_RULE(ConstraintBlockItemSolve, constraint_block_item_solve, FirstSet("s")) {
-  OSTREL_TRY(kw_solve, keyword(s, "solve"));
-  OSTREL_TRY(first, boxed(&solve_before_list)(s));
-  OSTREL_TRY(kw_before, keyword(s, "before"));
-  OSTREL_TRY(second, boxed(&solve_before_list)(s));
-  OSTREL_TRY(semi, symbol(s, ";"));
-  return ok(s, ConstraintBlockItemSolve(std::move(kw_solve), std::move(first), std::move(kw_before),
-                                        std::move(second), std::move(semi)));
+  return solve_form<&solve_before_list>(s);
 }
 
 // solve_before_list ::= constraint_primary { , constraint_primary }
@@ -379,16 +376,13 @@ Opt<PResult<Expression>> plain_item_expression(const Span& s) {
   if (word != "inside" || read_guard_flag(s, guard_slot::inside_expression)) return {};
   PResult<Keyword> inside = keyword(after, "inside");
   if (!inside.ok()) return {};
-  auto ranges = brace(inside.rest(), &inside_ranges);
-  if (!ranges.ok()) {
-    if (ranges.recoverable()) return {};
-    return PResult<U>(ranges.take_failure());
-  }
-  const Span end = ranges.rest();
-  if (!end.rest.starts_with(';')) return {};
+  auto ranges = brace_before_semicolon(inside.rest(), &inside_ranges);
+  if (!ranges) return {};
+  if (!ranges->ok()) return PResult<U>(ranges->take_failure());
+  const Span end = ranges->rest();
   note_refusal(end, TriedItem::keyword("inside"));
   return PResult<U>(end, U(U::InsideExpression{}, InsideExpression(U(U::Primary{}, p.take_node()),
-                                                                   inside.take_node(), ranges.take_node())));
+                                                                   inside.take_node(), ranges->take_node())));
 }
 
 PResult<ConstraintExpression> constraint_expression_item_fast(Span s) {
