@@ -100,13 +100,35 @@ Opt<PResult<ValueRange>> plain_value_range(const Span& s) {
 }  // namespace
 
 // constraint_declaration ::= [ static ] constraint constraint_identifier constraint_block
-OSTREL_RULE(ConstraintDeclaration, constraint_declaration, FirstSet("sc")) {
+namespace {
+
+// The constraint's name: a simple one made at once (simple_identifier_token gives what identifier
+// gives there), without the identifier rule's memo entry, where `plain`; any other by the rule.
+PResult<ConstraintIdentifier> constraint_name(const Span& s, bool plain) {
+  if (plain) {
+    if (PResult<Identifier> id = simple_identifier_token(s); id.ok()) {
+      const Span end = id.rest();
+      return ok(end, ConstraintIdentifier(id.take_node()));
+    }
+  }
+  return identifier_as<ConstraintIdentifier>(s);
+}
+
+template <bool Plain>
+PResult<ConstraintDeclaration> constraint_declaration_form(Span s) {
   OSTREL_OPT(static_qualifier, &static_);
   OSTREL_TRY(kw_constraint, keyword(s, "constraint"));
-  OSTREL_TRY(id, identifier_as<ConstraintIdentifier>(s));
+  OSTREL_TRY(id, constraint_name(s, Plain));
   OSTREL_TRY(block, constraint_block(s));
   return ok(s, ConstraintDeclaration(std::move(static_qualifier), std::move(kw_constraint), std::move(id),
                                      std::move(block)));
+}
+
+}  // namespace
+
+OSTREL_RULE(ConstraintDeclaration, constraint_declaration, FirstSet("sc")) {
+  return with_fast_path<ConstraintDeclaration>(
+      "constraint_declaration", s, &constraint_declaration_form<true>, &constraint_declaration_form<false>);
 }
 
 // The optional "static" of a constraint declaration, prototype or out-of-class declaration: one rule,
