@@ -525,12 +525,29 @@ OSTREL_CASE_RULE(ConstraintExpression, ConstraintExpressionDisable, constraint_e
 // constraint_set ::= constraint_expression | { { constraint_expression } }
 // Braces are first offered to the expression, which reads "{a};" as a concatenation; the braced form
 // takes only what the expression forms refuse.
-OSTREL_RULE(ConstraintSet, constraint_set, kFirstExpression) {
+namespace {
+
+PResult<ConstraintSet> constraint_set_generic(Span s) {
   using U = ConstraintSet;
   Choice<U> c(s);
   if (c.alt<U::ConstraintExpression>(&constraint_expression)) return c.done();
   if (c.alt_union(&constraint_set_brace)) return c.done();
   return c.fail();
+}
+
+// The constraint expression form, tried first, where it reads the set; elsewhere the generic body.
+PResult<ConstraintSet> constraint_set_expression(Span s) {
+  PResult<ConstraintExpression> expr = constraint_expression(s);
+  if (!expr.ok()) return expr.recoverable() ? constraint_set_generic(s) : expr.take_failure();
+  const Span end = expr.rest();
+  return ok(end, ConstraintSet(ConstraintSet::ConstraintExpression{}, expr.take_node()));
+}
+
+}  // namespace
+
+OSTREL_RULE(ConstraintSet, constraint_set, kFirstExpression) {
+  return with_fast_path<ConstraintSet>("constraint_set", s, &constraint_set_expression,
+                                       &constraint_set_generic);
 }
 
 // { { constraint_expression } }
