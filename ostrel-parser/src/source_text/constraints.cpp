@@ -317,12 +317,6 @@ PResult<ConstraintExpression> constraint_keyword_item_fast(Span s, std::string_v
   return item;
 }
 
-// An item that begins with no reserved word nor "soft", read as an expression followed by ";" or by
-// "dist": the expression form, tried first, reads no "soft", then the same expression (no guard of
-// expression_or_dist or of the form is set at this start, since an expression begins no constraint
-// item), no distribution where ";" follows it, and the ";". That form succeeds so and gives this
-// item. Where "dist" follows, the distribution is read as expression_or_dist reads it. Elsewhere (an
-// implication into braces, a missing ";", an expression that fails) the generic body runs.
 // The ranges of an inside expression: plain ones (plain_value_range) built at once where the list holds
 // no other and "}" closes it, else the rule's.
 PResult<OpenValueRange> plain_open_value_range(const Span& s) {
@@ -356,12 +350,6 @@ PResult<Primary> name_before_word(const Span& s) {
   return operand_primary(s);
 }
 
-// The expression at s where a name or a call stands there (a hierarchical or call primary) and "dist",
-// or "inside", a braced range list and ";" follow it: the primary, or the inside form over it, as the
-// expression rule's operand fast path gives them (expression_operand_fast): a reserved word after the
-// primary other than "inside" and "matches" ends the expression; "inside" takes the primary as its
-// operand where its guard is not set at s, and at ";" no further "inside" nor operator goes on. The
-// refusals after it lie where it ends. Absent elsewhere; a failure that must reach the top is passed up.
 // Whether t begins with a name, dotted or not, with "()" after it or not, and "dist" or "inside" after
 // that, blanks between: the look-ahead of plain_item_expression, which most items (an operator after
 // the name) fail at once.
@@ -378,6 +366,12 @@ bool name_then_dist_or_inside(std::string_view t) {
   return word == "dist" || word == "inside";
 }
 
+// The expression at s where a name or a call stands there (a hierarchical or call primary) and "dist",
+// or "inside", a braced range list and ";" follow it: the primary, or the inside form over it, as the
+// expression rule's operand fast path gives them (expression_operand_fast): a reserved word after the
+// primary other than "inside" and "matches" ends the expression; "inside" takes the primary as its
+// operand where its guard is not set at s, and at ";" no further "inside" nor operator goes on. The
+// refusals after it lie where it ends. Absent elsewhere; a failure that must reach the top is passed up.
 Opt<PResult<Expression>> plain_item_expression(const Span& s) {
   using U = Expression;
   if (!kFirstSimpleIdentifier.admits(s) || !name_then_dist_or_inside(s.rest)) return {};
@@ -407,6 +401,13 @@ Opt<PResult<Expression>> plain_item_expression(const Span& s) {
                                                                    inside.take_node(), ranges->take_node())));
 }
 
+// An item that begins with no reserved word nor "soft", read as an expression followed by ";" or by
+// "dist": the expression form, tried first, reads no "soft", then the same expression (no guard of
+// expression_or_dist or of the form is set at this start, since an expression begins no constraint
+// item), no distribution where ";" follows it, and the ";". That form succeeds so and gives this
+// item. Where "dist" follows, the distribution is read as expression_or_dist reads it. Elsewhere (an
+// implication into braces, a missing ";", an expression that fails) the generic body runs. A plain
+// expression (plain_item_expression) is built without the expression rule.
 PResult<ConstraintExpression> constraint_expression_item_fast(Span s) {
   Opt<PResult<Expression>> plain = plain_item_expression(s);
   PResult<Expression> expr = plain ? std::move(*plain) : expression(s);
