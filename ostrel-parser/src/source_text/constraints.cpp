@@ -157,15 +157,20 @@ PResult<ConstraintBlockItem> constraint_block_item_generic(Span s) {
   return c.fail();
 }
 
-// An item that does not begin with the word "solve": the solve form refuses its first token, so the
-// constraint expression is the item where it succeeds. Where it fails the generic body runs, which
-// finds it in the table.
-PResult<ConstraintBlockItem> constraint_block_item_fast(Span s) {
+// The constraint expression at s as the case of U that holds it, where it reads; elsewhere generic(s),
+// which finds it in the table.
+template <class U, PResult<U> (*generic)(Span)>
+PResult<U> constraint_expression_case(Span s) {
   PResult<ConstraintExpression> expr = constraint_expression(s);
-  if (!expr.ok()) return expr.recoverable() ? constraint_block_item_generic(s) : expr.take_failure();
-  const Span rest = expr.rest();
-  return ok(rest, ConstraintBlockItem(ConstraintBlockItem::ConstraintExpression{}, expr.take_node()));
+  if (!expr.ok()) return expr.recoverable() ? generic(s) : expr.take_failure();
+  const Span end = expr.rest();
+  return ok(end, U(typename U::ConstraintExpression{}, expr.take_node()));
 }
+
+// An item that does not begin with the word "solve": the solve form refuses its first token, so the
+// constraint expression is the item where it succeeds. Where it fails the generic body runs.
+constexpr auto constraint_block_item_fast =
+    &constraint_expression_case<ConstraintBlockItem, &constraint_block_item_generic>;
 
 }  // namespace
 
@@ -209,7 +214,7 @@ OSTREL_RULE(ConstraintBlockItem, constraint_block_item, kFirstExpression) {
     return with_fast_path<ConstraintBlockItem>("constraint_block_item", s, &solve_item_fast,
                                                &constraint_block_item_generic);
   }
-  return with_fast_path<ConstraintBlockItem>("constraint_block_item", s, &constraint_block_item_fast,
+  return with_fast_path<ConstraintBlockItem>("constraint_block_item", s, constraint_block_item_fast,
                                              &constraint_block_item_generic);
 }
 
@@ -537,17 +542,13 @@ PResult<ConstraintSet> constraint_set_generic(Span s) {
 }
 
 // The constraint expression form, tried first, where it reads the set; elsewhere the generic body.
-PResult<ConstraintSet> constraint_set_expression(Span s) {
-  PResult<ConstraintExpression> expr = constraint_expression(s);
-  if (!expr.ok()) return expr.recoverable() ? constraint_set_generic(s) : expr.take_failure();
-  const Span end = expr.rest();
-  return ok(end, ConstraintSet(ConstraintSet::ConstraintExpression{}, expr.take_node()));
-}
+constexpr auto constraint_set_expression =
+    &constraint_expression_case<ConstraintSet, &constraint_set_generic>;
 
 }  // namespace
 
 OSTREL_RULE(ConstraintSet, constraint_set, kFirstExpression) {
-  return with_fast_path<ConstraintSet>("constraint_set", s, &constraint_set_expression,
+  return with_fast_path<ConstraintSet>("constraint_set", s, constraint_set_expression,
                                        &constraint_set_generic);
 }
 
