@@ -2,7 +2,9 @@
 #include "declarations/covergroup_declarations.hpp"
 
 #include "declarations/net_and_variable_types.hpp"
+#include "declarations/plain_value_ranges.hpp"
 #include "expressions/braced_tail.hpp"
+#include "expressions/name_primary.hpp"
 #include "framework/fast_path.hpp"
 #include "general/identifiers.hpp"
 #include "source_text/leading_keyword.hpp"
@@ -101,9 +103,30 @@ PResult<CoverageSpecOrOption> coverage_spec_or_option_generic(Span s) {
 // coverage_spec reads that. A coverage_spec begins with "coverpoint", "cross", a label and ":", or a data
 // type and a label, and no data type reads a "." (its scopes are "::"): so the coverage_spec form fails,
 // and the option form, without attributes, is the result where it succeeds. Elsewhere the generic body.
+// The option at s where it is "option", ".", a simple name, "=" and a plain value (plain_range_operand)
+// before ";": the first form of coverage_option, which succeeds so. Elsewhere the rule reads it.
+PResult<CoverageOption> plain_or_rule_option(const Span& s) {
+  using U = CoverageOption;
+  if (!s.rest.starts_with("option")) return coverage_option(s);
+  PResult<Keyword> kw_option = keyword(s, "option");
+  if (!kw_option.ok()) return coverage_option(s);
+  PResult<Symbol> dot = symbol(kw_option.rest(), ".");
+  if (!dot.ok()) return coverage_option(s);
+  PResult<Identifier> member = simple_identifier_token(dot.rest());
+  if (!member.ok()) return coverage_option(s);
+  PResult<Symbol> eq = symbol(member.rest(), "=");
+  if (!eq.ok()) return coverage_option(s);
+  Opt<PResult<Expression>> value = plain_range_operand(eq.rest());
+  if (!value || !value->rest().rest.starts_with(';')) return coverage_option(s);
+  const Span end = value->rest();
+  return ok(end, U(U::CoverageOptionOption{}, CoverageOptionOption(kw_option.take_node(), dot.take_node(),
+                                                                   MemberIdentifier(member.take_node()),
+                                                                   eq.take_node(), value->take_node())));
+}
+
 PResult<CoverageSpecOrOption> coverage_option_item_fast(Span s) {
   using U = CoverageSpecOrOption;
-  PResult<CoverageOption> option = coverage_option(s);
+  PResult<CoverageOption> option = plain_or_rule_option(s);
   if (!option.ok()) return option.recoverable() ? coverage_spec_or_option_generic(s) : option.take_failure();
   PResult<Symbol> semi = symbol(option.rest(), ";");
   if (!semi.ok()) return semi.recoverable() ? coverage_spec_or_option_generic(s) : semi.take_failure();
@@ -120,6 +143,31 @@ bool option_word_then_dot(const Span& s) {
   return n < t.size() && t[n] == '.';
 }
 
+bool begins_cross(std::string_view t) noexcept;
+Opt<PResult<CoverCross>> plain_cross(const Span& s);
+
+// An item that begins with a word and is no option: the spec form, tried first, reads no attribute
+// there, and its coverage_spec is the cross (begins_cross) or else the cover point where that
+// succeeds, as coverage_spec gives them. Elsewhere the generic body.
+PResult<CoverageSpecOrOption> coverage_spec_item_fast(Span s) {
+  using U = CoverageSpecOrOption;
+  using C = CoverageSpec;
+  auto item = [](const Span& end, C spec) {
+    return ok(end, U(U::CoverageSpecOrOptionSpec{}, CoverageSpecOrOptionSpec({}, std::move(spec))));
+  };
+  if (begins_cross(s.rest)) {
+    Opt<PResult<CoverCross>> plain = plain_cross(s);
+    PResult<CoverCross> cross = plain ? std::move(*plain) : cover_cross(s);
+    if (!cross.ok()) return cross.recoverable() ? coverage_spec_or_option_generic(s) : cross.take_failure();
+    const Span end = cross.rest();
+    return item(end, C(C::CoverCross{}, cross.take_node()));
+  }
+  PResult<CoverPoint> point = cover_point(s);
+  if (!point.ok()) return point.recoverable() ? coverage_spec_or_option_generic(s) : point.take_failure();
+  const Span end = point.rest();
+  return item(end, C(C::CoverPoint{}, point.take_node()));
+}
+
 }  // namespace
 
 OSTREL_RULE(CoverageSpecOrOption, coverage_spec_or_option, kFirstDataTypeOrImplicit | FirstSet("(")) {
@@ -134,8 +182,12 @@ OSTREL_RULE(CoverageSpecOrOption, coverage_spec_or_option, kFirstDataTypeOrImpli
         },
         &coverage_spec_or_option_generic);
   }
-  if (!option_word_then_dot(s)) return coverage_spec_or_option_generic(s);
-  return with_fast_path<CoverageSpecOrOption>("coverage_spec_or_option", s, &coverage_option_item_fast,
+  if (option_word_then_dot(s)) {
+    return with_fast_path<CoverageSpecOrOption>("coverage_spec_or_option", s, &coverage_option_item_fast,
+                                                &coverage_spec_or_option_generic);
+  }
+  if (s.rest.empty() || !is_word_start(s.rest[0])) return coverage_spec_or_option_generic(s);
+  return with_fast_path<CoverageSpecOrOption>("coverage_spec_or_option", s, &coverage_spec_item_fast,
                                               &coverage_spec_or_option_generic);
 }
 
@@ -193,6 +245,59 @@ PResult<CoverageSpec> cover_cross_fast(Span s) {
   if (!cross.ok()) return cross.recoverable() ? coverage_spec_generic(s) : cross.take_failure();
   const Span rest = cross.rest();
   return ok(rest, CoverageSpec(CoverageSpec::CoverCross{}, cross.take_node()));
+}
+
+// The cross at s where its label, if any, and its items are simple names and ";" ends it: what
+// cover_cross gives there, every item a cover point name. The refusals after the last item (a further
+// ",", "iff", a body's "{") lie at the ";". Absent elsewhere.
+Opt<PResult<CoverCross>> plain_cross(const Span& s) {
+  Span at = s;
+  Opt<Tuple<CrossIdentifier, Symbol>> label;
+  if (leading_keyword(s) != "cross") {
+    PResult<Identifier> name = simple_identifier_token(s);
+    if (!name.ok()) return {};
+    PResult<Symbol> colon = symbol(name.rest(), ":");
+    if (!colon.ok()) return {};
+    at = colon.rest();
+    label.emplace(CrossIdentifier(name.take_node()), colon.take_node());
+  }
+  PResult<Keyword> kw_cross = keyword(at, "cross");
+  if (!kw_cross.ok()) return {};
+  // A cover point name and the "," before it; false where they are not there.
+  auto item = [](Span& at, PResult<Symbol>& comma, PResult<Identifier>& name) {
+    comma = symbol(at, ",");
+    if (!comma.ok()) return false;
+    name = simple_identifier_token(comma.rest());
+    if (!name.ok()) return false;
+    at = name.rest();
+    return true;
+  };
+  auto as_item = [](PResult<Identifier>& name) {
+    return CrossItem(CrossItem::CoverPointIdentifier{}, CoverPointIdentifier(name.take_node()));
+  };
+  PResult<Identifier> first = simple_identifier_token(kw_cross.rest());
+  if (!first.ok()) return {};
+  at = first.rest();
+  PResult<Symbol> comma = fail(at, EntryKind::Refused);
+  PResult<Identifier> second = fail(at, EntryKind::Refused);
+  if (!item(at, comma, second)) return {};
+  Vec<Tuple<Symbol, CrossItem>> more;
+  while (at.rest.starts_with(',')) {
+    PResult<Symbol> sep = fail(at, EntryKind::Refused);
+    PResult<Identifier> name = fail(at, EntryKind::Refused);
+    if (!item(at, sep, name)) return {};
+    more.push_back(Tuple<Symbol, CrossItem>{sep.take_node(), as_item(name)});
+  }
+  if (!at.rest.starts_with(';')) return {};
+  note_refusal(at, TriedItem::keyword("iff"));
+  PResult<Symbol> semi = symbol(at, ";");
+  if (!semi.ok()) return {};
+  const Span end = semi.rest();
+  return PResult<CoverCross>(
+      end, CoverCross(std::move(label), kw_cross.take_node(),
+                      ListOfCrossItems(as_item(first), comma.take_node(),
+                                       List<Symbol, CrossItem>{as_item(second), std::move(more)}),
+                      none, CrossBody(CrossBody::Semicolon{}, semi.take_node())));
 }
 
 }  // namespace
@@ -344,29 +449,64 @@ PResult<Tuple<Opt<node_of<decltype(iff_guard)>>, BinsOrEmpty>> cover_point_tail(
       s, [](Span s) { return optional(s, iff_guard); }, &bins_or_empty);
 }
 
+// The same where ";" or "{" follows the expression: no guard, the refusal of its "iff" there, and the
+// ";" or the braced bins that bins_or_empty's choice takes first where they read. Elsewhere, and where
+// the braced bins fail, the generic parts.
+PResult<Tuple<Opt<node_of<decltype(iff_guard)>>, BinsOrEmpty>> cover_point_tail_plain(Span s) {
+  using T = Tuple<Opt<node_of<decltype(iff_guard)>>, BinsOrEmpty>;
+  if (s.rest.starts_with(';')) {
+    note_refusal(s, TriedItem::keyword("iff"));
+    PResult<Symbol> semi = symbol(s, ";");
+    if (!semi.ok()) return semi.take_failure();
+    const Span end = semi.rest();
+    return ok(end, T{none, BinsOrEmpty(BinsOrEmpty::Semicolon{}, semi.take_node())});
+  }
+  if (!s.rest.starts_with('{')) return cover_point_tail(s);
+  note_refusal(s, TriedItem::keyword("iff"));
+  PResult<BinsOrEmpty> bins = bins_or_empty_non_empty(s);
+  if (!bins.ok()) return bins.recoverable() ? cover_point_tail(s) : bins.take_failure();
+  const Span end = bins.rest();
+  return ok(end, T{none, bins.take_node()});
+}
+
 // The expression of a cover point that is a hierarchical name (with its selects) before the "{" of its
 // bins or the ";" of none: that primary. Before ";" the expression's first form takes it; before "{"
 // the forms ahead of the primary alone need an operator, "?", "inside", "matches", "++" or "--" after
 // the name, or begin with a unary operator, "(" or "tagged", none of which is there, and the last form
-// reads the primary, found in the table. The refusals of every form lie where the primary ends. Empty
-// where the shape does not hold; the expression then finds the primary in the table.
+// reads the primary. The refusals of every form lie where the primary ends. Empty where the shape does
+// not hold; the expression then reads the primary again (operand_primary stores no flat one).
 [[gnu::noinline]] Opt<PResult<Expression>> name_before_bins(Span s) {
   if (!kFirstSimpleIdentifier.admits(s)) return {};
-  PResult<Primary> name = primary(s);
+  PResult<Primary> name = operand_primary(s);
   if (!name.ok() || !name.node().get_if<Primary::PrimaryHierarchical>()) return {};
   if (!name.rest().rest.starts_with('{') && !name.rest().rest.starts_with(';')) return {};
   const Span rest = name.rest();
   return PResult<Expression>(rest, Expression(Expression::Primary{}, name.take_node()));
 }
 
+// The label at s where it is a simple name that ":" but not "::" follows: the empty implicit type
+// (data_type_or_implicit_cover_point, label_type_fast), the name and the ":". Elsewhere the generic part.
+PResult<Tuple<Opt<DataTypeOrImplicit>, CoverPointIdentifier, Symbol>> plain_cover_point_label(Span s) {
+  PResult<Identifier> id = simple_identifier_token(s);
+  if (!id.ok() || !id.rest().rest.starts_with(':') || id.rest().rest.starts_with("::"))
+    return cover_point_label(s);
+  note_refusal(id.rest(), TriedItem::token(kIdentifierToken));
+  PResult<Symbol> colon = symbol(id.rest(), ":");
+  if (!colon.ok()) return cover_point_label(s);
+  const Span end = colon.rest();
+  return ok(end, Tuple<Opt<DataTypeOrImplicit>, CoverPointIdentifier, Symbol>{
+                     DataTypeOrImplicit(DataTypeOrImplicit::ImplicitDataType{}, ImplicitDataType({}, {})),
+                     CoverPointIdentifier(id.take_node()), colon.take_node()});
+}
+
 template <bool Fast>
 PResult<CoverPoint> cover_point_form(Span s) {
-  OSTREL_OPT(label, &cover_point_label);
+  OSTREL_OPT(label, Fast ? &plain_cover_point_label : &cover_point_label);
   OSTREL_TRY(kw_coverpoint, keyword(s, "coverpoint"));
   if constexpr (Fast) {
     if (Opt<PResult<Expression>> expr = name_before_bins(s)) {
       if (expr->ok()) {
-        auto tail = cover_point_tail(expr->rest());
+        auto tail = cover_point_tail_plain(expr->rest());
         if (tail.ok()) {
           const Span rest = tail.rest();
           auto parts = tail.take_node();
@@ -462,10 +602,56 @@ PResult<BinsOrOptions> bins_or_options_generic(Span s) {
 // and then the reserved "default", at which they fail (it is no name nor expression) and the transition
 // list does too (it begins with "("). The default-sequence form, tried before it, is then the answer
 // where it reads the item. Elsewhere the generic body runs.
+// The bins keyword `word` (one of the three) at s, in the case of its text.
+PResult<BinsKeyword> bins_keyword_of(const Span& s, std::string_view word) {
+  using U = BinsKeyword;
+  PResult<Keyword> k = keyword(s, word);
+  if (!k.ok()) return k.take_failure();
+  const Span rest = k.rest();
+  if (word == "bins") return ok(rest, U(U::Bins{}, k.take_node()));
+  if (word == "illegal_bins") return ok(rest, U(U::IllegalBins{}, k.take_node()));
+  return ok(rest, U(U::IgnoreBins{}, k.take_node()));
+}
+
+// The item at s where it is a bins keyword, a simple name, "=" and a braced range list or "default",
+// ";" after it: the value-list form, which is tried first, or (where "default" stands, at which the
+// value list fails) the default form, as bins_or_options_fast finds them. The refusals after the item
+// (its "with" and "iff", the "sequence" of the default-sequence form) lie at the ";". Absent elsewhere;
+// a failure that must reach the top is passed up.
+Opt<PResult<BinsOrOptions>> plain_bins_item(const Span& s, std::string_view word) {
+  using U = BinsOrOptions;
+  PResult<BinsKeyword> bins = bins_keyword_of(s, word);
+  if (!bins.ok()) return {};
+  PResult<Identifier> name = simple_identifier_token(bins.rest());
+  if (!name.ok()) return {};
+  PResult<Symbol> eq = symbol(name.rest(), "=");
+  if (!eq.ok()) return {};
+  const Span after = eq.rest();
+  if (after.rest.starts_with('{')) {
+    auto ranges = brace_before_semicolon(after, &covergroup_range_list);
+    if (!ranges) return {};
+    if (!ranges->ok()) return PResult<U>(ranges->take_failure());
+    const Span end = ranges->rest();
+    note_refusal(end, TriedItem::keyword("with"));
+    return PResult<U>(end, U(U::BinsOrOptionsCovergroup{},
+                             BinsOrOptionsCovergroup(none, bins.take_node(), BinIdentifier(name.take_node()),
+                                                     none, eq.take_node(), ranges->take_node(), none, none)));
+  }
+  if (leading_keyword(after) != "default") return {};
+  PResult<Keyword> kw_default = keyword(after, "default");
+  if (!kw_default.ok() || !kw_default.rest().rest.starts_with(';')) return {};
+  const Span end = kw_default.rest();
+  note_refusal(end, TriedItem::keyword("sequence"));
+  return PResult<U>(end, U(U::BinsOrOptionsDefault{},
+                           BinsOrOptionsDefault(bins.take_node(), BinIdentifier(name.take_node()), none,
+                                                eq.take_node(), kw_default.take_node(), none)));
+}
+
 PResult<BinsOrOptions> bins_or_options_fast(Span s) {
   using U = BinsOrOptions;
   const std::string_view word = leading_keyword(s);
   if (word != "bins" && word != "illegal_bins" && word != "ignore_bins") return bins_or_options_generic(s);
+  if (Opt<PResult<U>> plain = plain_bins_item(s, word)) return std::move(*plain);
   PResult<U> values = unless_longer<&bins_or_options_covergroup, &bins_or_options_set_covergroup>(s);
   if (values.ok() || !values.recoverable()) return values;
   PResult<U> fallback = bins_or_options_default(s);

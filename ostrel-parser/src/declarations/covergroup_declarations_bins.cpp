@@ -1,6 +1,8 @@
 // Covergroups: the bins forms of cover points, transitions, select expressions, and the covergroup
 // expressions and value ranges beneath them.
 #include "declarations/covergroup_declarations.hpp"
+#include "declarations/plain_value_ranges.hpp"
+#include "framework/fast_path.hpp"
 #include "general/identifiers.hpp"
 
 namespace ostrel::parser {
@@ -424,9 +426,36 @@ OSTREL_CASE_RULE(BinsExpression, BinsExpressionCoverPoint, bins_expression_cover
 
 // covergroup_range_list ::= covergroup_value_range { , covergroup_value_range }
 // A "," without a value range after it stays unread, for the caller's closing token to meet.
-OSTREL_GUARDED_RULE(CovergroupRangeList, covergroup_range_list, kFirstExpression | FirstSet("[")) {
-  OSTREL_TRY(ranges, list(s, ",", &covergroup_value_range));
+namespace {
+
+// A value range of the list: a plain operand or a bracket of two (plain_value_ranges.hpp) built at
+// once, as covergroup_value_range gives it; any other read by the rule.
+PResult<CovergroupValueRange> covergroup_value_range_in_list(const Span& s) {
+  using U = CovergroupValueRange;
+  if (Opt<PResult<Bracket<Tuple<CovergroupExpression, Symbol, CovergroupExpression>>>> range =
+          plain_bracket_range<CovergroupExpression>(s)) {
+    const Span end = range->rest();
+    return ok(end, U(U::CovergroupValueRangeBinary{}, CovergroupValueRangeBinary(range->take_node())));
+  }
+  if (Opt<PResult<Expression>> expr = plain_range_operand(s)) {
+    const Span end = expr->rest();
+    return ok(end, U(U::CovergroupExpression{}, CovergroupExpression(expr->take_node())));
+  }
+  return covergroup_value_range(s);
+}
+
+template <PResult<CovergroupValueRange> (*range)(const Span&)>
+PResult<CovergroupRangeList> covergroup_range_list_of(Span s) {
+  OSTREL_TRY(ranges, list(s, ",", range));
   return ok(s, CovergroupRangeList(std::move(ranges)));
+}
+
+}  // namespace
+
+OSTREL_GUARDED_RULE(CovergroupRangeList, covergroup_range_list, kFirstExpression | FirstSet("[")) {
+  return with_fast_path<CovergroupRangeList>("covergroup_range_list", s,
+                                             &covergroup_range_list_of<&covergroup_value_range_in_list>,
+                                             &covergroup_range_list_of<&covergroup_value_range>);
 }
 
 // covergroup_value_range ::= covergroup_expression | [ covergroup_expression : covergroup_expression ]

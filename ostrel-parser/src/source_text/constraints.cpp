@@ -1,6 +1,8 @@
 // Constraints: declarations, blocks and their items, solve-before lists, constraint expressions and
 // sets, prototypes, out-of-class declarations, identifier lists, and distribution lists.
 #include "behavioral_statements/looping_statements.hpp"
+#include "declarations/plain_value_ranges.hpp"
+#include "expressions/name_primary.hpp"
 #include "framework/fast_path.hpp"
 #include "framework/parser.hpp"
 #include "framework/shapes.hpp"
@@ -80,16 +82,53 @@ Opt<ImplicationIntoBraces> implication_into_braces(const Expression& e, const Sp
   return none;
 }
 
+// The value range at s where it is a plain operand or a bracket of two (plain_value_ranges.hpp), as
+// value_range gives it. Absent elsewhere.
+Opt<PResult<ValueRange>> plain_value_range(const Span& s) {
+  using U = ValueRange;
+  if (Opt<PResult<Bracket<Tuple<Expression, Symbol, Expression>>>> range =
+          plain_bracket_range<Expression>(s)) {
+    const Span end = range->rest();
+    return PResult<U>(end, U(U::ValueRangeBinary{}, ValueRangeBinary(range->take_node())));
+  }
+  Opt<PResult<Expression>> expr = plain_range_operand(s);
+  if (!expr) return {};
+  const Span end = expr->rest();
+  return PResult<U>(end, U(U::Expression{}, expr->take_node()));
+}
+
 }  // namespace
 
 // constraint_declaration ::= [ static ] constraint constraint_identifier constraint_block
-OSTREL_RULE(ConstraintDeclaration, constraint_declaration, FirstSet("sc")) {
+namespace {
+
+// The constraint's name: a simple one made at once (simple_identifier_token gives what identifier
+// gives there), without the identifier rule's memo entry, where `plain`; any other by the rule.
+PResult<ConstraintIdentifier> constraint_name(const Span& s, bool plain) {
+  if (plain) {
+    if (PResult<Identifier> id = simple_identifier_token(s); id.ok()) {
+      const Span end = id.rest();
+      return ok(end, ConstraintIdentifier(id.take_node()));
+    }
+  }
+  return identifier_as<ConstraintIdentifier>(s);
+}
+
+template <bool Plain>
+PResult<ConstraintDeclaration> constraint_declaration_form(Span s) {
   OSTREL_OPT(static_qualifier, &static_);
   OSTREL_TRY(kw_constraint, keyword(s, "constraint"));
-  OSTREL_TRY(id, identifier_as<ConstraintIdentifier>(s));
+  OSTREL_TRY(id, constraint_name(s, Plain));
   OSTREL_TRY(block, constraint_block(s));
   return ok(s, ConstraintDeclaration(std::move(static_qualifier), std::move(kw_constraint), std::move(id),
                                      std::move(block)));
+}
+
+}  // namespace
+
+OSTREL_RULE(ConstraintDeclaration, constraint_declaration, FirstSet("sc")) {
+  return with_fast_path<ConstraintDeclaration>(
+      "constraint_declaration", s, &constraint_declaration_form<true>, &constraint_declaration_form<false>);
 }
 
 // The optional "static" of a constraint declaration, prototype or out-of-class declaration: one rule,
@@ -118,33 +157,70 @@ PResult<ConstraintBlockItem> constraint_block_item_generic(Span s) {
   return c.fail();
 }
 
-// An item that does not begin with the word "solve": the solve form refuses its first token, so the
-// constraint expression is the item where it succeeds. Where it fails the generic body runs, which
-// finds it in the table.
-PResult<ConstraintBlockItem> constraint_block_item_fast(Span s) {
+// The constraint expression at s as the case of U that holds it, where it reads; elsewhere generic(s),
+// which finds it in the table.
+template <class U, PResult<U> (*generic)(Span)>
+PResult<U> constraint_expression_case(Span s) {
   PResult<ConstraintExpression> expr = constraint_expression(s);
-  if (!expr.ok()) return expr.recoverable() ? constraint_block_item_generic(s) : expr.take_failure();
-  const Span rest = expr.rest();
-  return ok(rest, ConstraintBlockItem(ConstraintBlockItem::ConstraintExpression{}, expr.take_node()));
+  if (!expr.ok()) return expr.recoverable() ? generic(s) : expr.take_failure();
+  const Span end = expr.rest();
+  return ok(end, U(typename U::ConstraintExpression{}, expr.take_node()));
+}
+
+// An item that does not begin with the word "solve": the solve form refuses its first token, so the
+// constraint expression is the item where it succeeds. Where it fails the generic body runs.
+constexpr auto constraint_block_item_fast =
+    &constraint_expression_case<ConstraintBlockItem, &constraint_block_item_generic>;
+
+}  // namespace
+
+namespace {
+
+// A constraint primary of a solve list, as the rule gives it, without the rule's memo entry where a word
+// starts it.
+PResult<ConstraintPrimary> solve_list_primary(Span s);
+
+PResult<SolveBeforeList> solve_list_in_place(Span s) {
+  OSTREL_TRY(items, list(s, ",", &solve_list_primary));
+  return ok(s, SolveBeforeList(std::move(items)));
+}
+
+// solve solve_before_list before solve_before_list ; with the lists read by `solve_list`.
+template <auto solve_list>
+PResult<ConstraintBlockItemSolve> solve_form(Span s) {
+  OSTREL_TRY(kw_solve, keyword(s, "solve"));
+  OSTREL_TRY(first, boxed(solve_list)(s));
+  OSTREL_TRY(kw_before, keyword(s, "before"));
+  OSTREL_TRY(second, boxed(solve_list)(s));
+  OSTREL_TRY(semi, symbol(s, ";"));
+  return ok(s, ConstraintBlockItemSolve(std::move(kw_solve), std::move(first), std::move(kw_before),
+                                        std::move(second), std::move(semi)));
+}
+
+// An item that begins with "solve": the solve form, tried first, read without the memo entries of its
+// rule, its lists and their primaries. Where it fails the generic body runs.
+PResult<ConstraintBlockItem> solve_item_fast(Span s) {
+  using U = ConstraintBlockItem;
+  PResult<ConstraintBlockItemSolve> item = solve_form<&solve_list_in_place>(s);
+  if (!item.ok()) return item.recoverable() ? constraint_block_item_generic(s) : item.take_failure();
+  const Span end = item.rest();
+  return ok(end, U(U::ConstraintBlockItemSolve{}, item.take_node()));
 }
 
 }  // namespace
 
 OSTREL_RULE(ConstraintBlockItem, constraint_block_item, kFirstExpression) {
-  if (leading_word(s.rest) == "solve") return constraint_block_item_generic(s);
-  return with_fast_path<ConstraintBlockItem>("constraint_block_item", s, &constraint_block_item_fast,
+  if (leading_word(s.rest) == "solve") {
+    return with_fast_path<ConstraintBlockItem>("constraint_block_item", s, &solve_item_fast,
+                                               &constraint_block_item_generic);
+  }
+  return with_fast_path<ConstraintBlockItem>("constraint_block_item", s, constraint_block_item_fast,
                                              &constraint_block_item_generic);
 }
 
 // solve solve_before_list before solve_before_list ;
 OSTREL_RULE(ConstraintBlockItemSolve, constraint_block_item_solve, FirstSet("s")) {
-  OSTREL_TRY(kw_solve, keyword(s, "solve"));
-  OSTREL_TRY(first, boxed(&solve_before_list)(s));
-  OSTREL_TRY(kw_before, keyword(s, "before"));
-  OSTREL_TRY(second, boxed(&solve_before_list)(s));
-  OSTREL_TRY(semi, symbol(s, ";"));
-  return ok(s, ConstraintBlockItemSolve(std::move(kw_solve), std::move(first), std::move(kw_before),
-                                        std::move(second), std::move(semi)));
+  return solve_form<&solve_before_list>(s);
 }
 
 // solve_before_list ::= constraint_primary { , constraint_primary }
@@ -185,6 +261,16 @@ OSTREL_RULE(ConstraintPrimary, constraint_primary, kFirstHierarchical) {
   return with_fast_path<ConstraintPrimary>("constraint_primary", s, &constraint_primary_fast,
                                            &constraint_primary_generic);
 }
+
+namespace {
+
+PResult<ConstraintPrimary> solve_list_primary(Span s) {
+  if (s.rest.empty() || !is_word_start(s.rest[0])) return constraint_primary(s);
+  return with_fast_path<ConstraintPrimary>("constraint_primary", s, &constraint_primary_fast,
+                                           &constraint_primary_generic);
+}
+
+}  // namespace
 
 // constraint_expression ::= [ soft ] expression_or_dist ; | uniqueness_constraint ;
 //   | expression -> constraint_set | if ( expression ) constraint_set [ else constraint_set ]
@@ -236,14 +322,100 @@ PResult<ConstraintExpression> constraint_keyword_item_fast(Span s, std::string_v
   return item;
 }
 
+// The ranges of an inside expression: plain ones (plain_value_range) built at once where the list holds
+// no other and "}" closes it, else the rule's.
+PResult<OpenValueRange> plain_open_value_range(const Span& s) {
+  Opt<PResult<ValueRange>> range = plain_value_range(s);
+  if (!range) return fail(s, EntryKind::Refused);
+  const Span end = range->rest();
+  return ok(end, OpenValueRange(range->take_node()));
+}
+
+PResult<OpenRangeList> inside_ranges(const Span& s) {
+  auto plain = list(s, ",", &plain_open_value_range);
+  if (!plain.ok() || !plain.rest().rest.starts_with('}')) return open_range_list(s);
+  const Span end = plain.rest();
+  return ok(end, OpenRangeList(plain.take_node()));
+}
+
+// The primary at s, a simple name where "dist" or "inside" follows it (after its white space): that
+// name with no select, as no select, step, call, cast or scope reads a reserved word after the name
+// (the name's class qualifier is refused where its guard is set at s, which is left to the rule), its
+// refusals where it ends. Elsewhere operand_primary reads it.
+PResult<Primary> name_before_word(const Span& s) {
+  if (!read_guard_flag(s, guard_slot::class_qualifier)) {
+    if (PResult<Identifier> id = simple_identifier_token(s); id.ok()) {
+      const Span end = id.rest();
+      if (const std::string_view word = leading_keyword(end); word == "dist" || word == "inside") {
+        note_refusal(end, TriedItem::symbol("."));
+        return ok(end, name_primary(id.take_node(), Select({}, BitSelect({}), {})));
+      }
+    }
+  }
+  return operand_primary(s);
+}
+
+// Whether t begins with a name, dotted or not, with "()" after it or not, and "dist" or "inside" after
+// that, blanks between: the look-ahead of plain_item_expression, which most items (an operator after
+// the name) fail at once.
+bool name_then_dist_or_inside(std::string_view t) {
+  size_t n = 0;
+  while (n < t.size() && (is_identifier_char(static_cast<unsigned char>(t[n])) || t[n] == '.')) ++n;
+  n = after_blanks(t, n);
+  if (n < t.size() && t[n] == '(') {
+    n = after_blanks(t, n + 1);
+    if (n >= t.size() || t[n] != ')') return false;
+    n = after_blanks(t, n + 1);
+  }
+  const std::string_view word = leading_word(t.substr(n));
+  return word == "dist" || word == "inside";
+}
+
+// The expression at s where a name or a call stands there (a hierarchical or call primary) and "dist",
+// or "inside", a braced range list and ";" follow it: the primary, or the inside form over it, as the
+// expression rule's operand fast path gives them (expression_operand_fast): a reserved word after the
+// primary other than "inside" and "matches" ends the expression; "inside" takes the primary as its
+// operand where its guard is not set at s, and at ";" no further "inside" nor operator goes on. The
+// refusals after it lie where it ends. Absent elsewhere; a failure that must reach the top is passed up.
+Opt<PResult<Expression>> plain_item_expression(const Span& s) {
+  using U = Expression;
+  if (!kFirstSimpleIdentifier.admits(s) || !name_then_dist_or_inside(s.rest)) return {};
+  PResult<Primary> p = name_before_word(s);
+  if (!p.ok()) {
+    if (p.recoverable()) return {};
+    return PResult<U>(p.take_failure());
+  }
+  const size_t kind = p.node().index();
+  if (kind != Primary::PrimaryHierarchical::index && kind != Primary::FunctionSubroutineCall::index)
+    return {};
+  const Span after = p.rest();
+  const std::string_view word = leading_keyword(after);
+  if (word == "dist") {
+    note_refusal(after, TriedItem::keyword("inside"));
+    return PResult<U>(after, U(U::Primary{}, p.take_node()));
+  }
+  if (word != "inside" || read_guard_flag(s, guard_slot::inside_expression)) return {};
+  PResult<Keyword> inside = keyword(after, "inside");
+  if (!inside.ok()) return {};
+  auto ranges = brace_before_semicolon(inside.rest(), &inside_ranges);
+  if (!ranges) return {};
+  if (!ranges->ok()) return PResult<U>(ranges->take_failure());
+  const Span end = ranges->rest();
+  note_refusal(end, TriedItem::keyword("inside"));
+  return PResult<U>(end, U(U::InsideExpression{}, InsideExpression(U(U::Primary{}, p.take_node()),
+                                                                   inside.take_node(), ranges->take_node())));
+}
+
 // An item that begins with no reserved word nor "soft", read as an expression followed by ";" or by
 // "dist": the expression form, tried first, reads no "soft", then the same expression (no guard of
 // expression_or_dist or of the form is set at this start, since an expression begins no constraint
 // item), no distribution where ";" follows it, and the ";". That form succeeds so and gives this
 // item. Where "dist" follows, the distribution is read as expression_or_dist reads it. Elsewhere (an
-// implication into braces, a missing ";", an expression that fails) the generic body runs.
+// implication into braces, a missing ";", an expression that fails) the generic body runs. A plain
+// expression (plain_item_expression) is built without the expression rule.
 PResult<ConstraintExpression> constraint_expression_item_fast(Span s) {
-  PResult<Expression> expr = expression(s);
+  Opt<PResult<Expression>> plain = plain_item_expression(s);
+  PResult<Expression> expr = plain ? std::move(*plain) : expression(s);
   if (!expr.ok()) return expr.recoverable() ? constraint_expression_generic(s) : expr.take_failure();
   Span rest = expr.rest();
   if (PResult<Symbol> semi = symbol(rest, ";"); semi.ok()) {
@@ -359,12 +531,25 @@ OSTREL_CASE_RULE(ConstraintExpression, ConstraintExpressionDisable, constraint_e
 // constraint_set ::= constraint_expression | { { constraint_expression } }
 // Braces are first offered to the expression, which reads "{a};" as a concatenation; the braced form
 // takes only what the expression forms refuse.
-OSTREL_RULE(ConstraintSet, constraint_set, kFirstExpression) {
+namespace {
+
+PResult<ConstraintSet> constraint_set_generic(Span s) {
   using U = ConstraintSet;
   Choice<U> c(s);
   if (c.alt<U::ConstraintExpression>(&constraint_expression)) return c.done();
   if (c.alt_union(&constraint_set_brace)) return c.done();
   return c.fail();
+}
+
+// The constraint expression form, tried first, where it reads the set; elsewhere the generic body.
+constexpr auto constraint_set_expression =
+    &constraint_expression_case<ConstraintSet, &constraint_set_generic>;
+
+}  // namespace
+
+OSTREL_RULE(ConstraintSet, constraint_set, kFirstExpression) {
+  return with_fast_path<ConstraintSet>("constraint_set", s, constraint_set_expression,
+                                       &constraint_set_generic);
 }
 
 // { { constraint_expression } }
@@ -375,9 +560,53 @@ OSTREL_CASE_RULE(ConstraintSet, ConstraintSetBrace, constraint_set_brace, FirstS
 
 // dist_list ::= dist_item { , dist_item }
 // A "," whose item fails stays unread, for the caller's "}" to meet.
-OSTREL_GUARDED_RULE(DistList, dist_list, kFirstExpression | FirstSet("[")) {
-  OSTREL_TRY(items, list(s, ",", &dist_item));
+namespace {
+
+// The dist item at s where its value range is plain and a plain weight or none follows it, the item
+// ending before "," or "}": what dist_item gives there, the weight absent where it meets no ":" (the
+// weight rule's refusal lies after the range) and one of two forms after ":=" or ":/". Absent elsewhere.
+Opt<PResult<DistItem>> plain_dist_item(const Span& s) {
+  Opt<PResult<ValueRange>> range = plain_value_range(s);
+  if (!range) return {};
+  const Span at = range->rest();
+  const std::string_view r = at.rest;
+  if (r.starts_with(',') || r.starts_with('}')) {
+    note_refusal(at, TriedItem::symbol(":="));
+    return PResult<DistItem>(at, DistItem(range->take_node(), none));
+  }
+  const bool divide = r.starts_with(":/");
+  if (!divide && !r.starts_with(":=")) return {};
+  PResult<Symbol> op = symbol(at, divide ? ":/" : ":=");
+  if (!op.ok()) return {};
+  Opt<PResult<Expression>> weight = plain_range_operand(op.rest());
+  if (!weight || !(weight->rest().rest.starts_with(',') || weight->rest().rest.starts_with('}'))) return {};
+  const Span end = weight->rest();
+  using W = DistWeight;
+  W w = divide ? W(W::DistWeightDivide{}, DistWeightDivide(op.take_node(), weight->take_node()))
+               : W(W::DistWeightEqual{}, DistWeightEqual(op.take_node(), weight->take_node()));
+  return PResult<DistItem>(end, DistItem(range->take_node(), std::move(w)));
+}
+
+// A dist item of the list: a plain one built at once, any other read by the rule. The rule's guard is
+// set at s only where it runs there, which a list item's caller does not; it is read all the same.
+PResult<DistItem> dist_item_in_list(const Span& s) {
+  if (!read_guard_flag(s, guard_slot::dist_item)) {
+    if (Opt<PResult<DistItem>> item = plain_dist_item(s)) return std::move(*item);
+  }
+  return dist_item(s);
+}
+
+template <PResult<DistItem> (*item)(const Span&)>
+PResult<DistList> dist_list_of(Span s) {
+  OSTREL_TRY(items, list(s, ",", item));
   return ok(s, DistList(std::move(items)));
+}
+
+}  // namespace
+
+OSTREL_GUARDED_RULE(DistList, dist_list, kFirstExpression | FirstSet("[")) {
+  return with_fast_path<DistList>("dist_list", s, &dist_list_of<&dist_item_in_list>,
+                                  &dist_list_of<&dist_item>);
 }
 
 // dist_item ::= value_range [ dist_weight ]
