@@ -294,14 +294,24 @@ bool empty_new_call(std::string_view t) noexcept {
   return i < t.size() && t[i] == ')';
 }
 
+// The argument form at "new ( )", without its class scope's try.
+PResult<ClassNew> empty_new_in_place(Span s) {
+  OSTREL_TRY(kw_new, keyword(s, "new"));
+  PResult<ClassNewArgument> call = new_arguments(s, {}, std::move(kw_new));
+  if (!call.ok()) return call.take_failure();
+  const Span end = call.rest();
+  return ok(end, ClassNew(ClassNew::ClassNewArgument{}, call.take_node()));
+}
+
 }  // namespace
 
 // At "new ( )" the copy form fails, as no expression is "( )" (its parentheses hold none), so the
-// argument form is the result; its class scope cannot start at "new", a reserved word. The copy form's
-// expression is refused at ")", which the argument form's empty list of arguments refuses too.
+// argument form is the result; its class scope cannot start at "new", a reserved word, and is not
+// tried. The copy form's expression is refused at ")", which the argument form's empty list of
+// arguments refuses too.
 OSTREL_RULE(ClassNew, class_new, kFirstHierarchical) {
   if (!empty_new_call(s.rest)) return class_new_generic(s);
-  return with_fast_path<ClassNew>("class_new", s, &class_new_argument, &class_new_generic);
+  return with_fast_path<ClassNew>("class_new", s, &empty_new_in_place, &class_new_generic);
 }
 
 OSTREL_CASE_RULE(ClassNew, ClassNewExpression, class_new_expression, FirstSet("n")) {

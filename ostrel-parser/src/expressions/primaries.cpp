@@ -453,6 +453,8 @@ Opt<PResult<HierarchicalIdentifier>> plain_dotted_name(PResult<Identifier>&& fir
   return {};
 }
 
+bool name_chain_before_paren(std::string_view t);
+
 // The tail of primary_name_shape for the dotted name that starts with `first` (plain_dotted_name): the
 // same selects after the last name. Kept apart, and written out in both, because a shared helper costs
 // the common case of a name alone measurably.
@@ -479,7 +481,11 @@ Opt<PResult<HierarchicalIdentifier>> plain_dotted_name(PResult<Identifier>&& fir
       return PResult<Primary>(reserved_word_refusal(s, word.size()));
     return {};
   }
-  if (id.rest().rest.starts_with('.')) return dotted_name_and_select(std::move(id));
+  if (id.rest().rest.starts_with('.')) {
+    // A method call's dotted name ("t.randomize()", "box.put(t)") is no name: its "(" is seen first.
+    if (name_chain_before_paren(s.rest)) return {};
+    return dotted_name_and_select(std::move(id));
+  }
   const Span after_name = id.rest();
   if (after_name.rest.starts_with('[') && !shallow_selects(after_name.rest)) return {};
   PResult<Select> sel = after_name.rest.starts_with('[')
