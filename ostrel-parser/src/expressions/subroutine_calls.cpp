@@ -501,22 +501,60 @@ PResult<BuiltInMethodCall> in_place_method_body(Span s) {
   return PResult<U>(call.rest(), U(U::ArrayManipulationCall{}, call.take_node()));
 }
 
-// A method call "name . method ( ... )" (name_dot_method_length) with no "'" up to the end of what a
-// primary there can read (no_apostrophe_in_extent), where the method call's guard and the class
-// qualifier's are not set at s. No randomize form starts with the name; the method call's root is the
-// name as the hierarchical form (name_before_method_call), and its body, whose method is no reserved
-// word, the randomize call with an inline constraint block where "randomize" has one, else the array
+// The length of "this" or "super", ".", and a name other than "super" that "(" follows (each past
+// blanks), which t starts with; 0 where it starts otherwise.
+size_t handle_method_length(std::string_view t) {
+  if (!shapes::starts_with_class_handle(t)) return 0;
+  size_t i = shapes::word_length(t);
+  while (t[i] != '.') ++i;
+  for (++i; i < t.size() && is_blank(t[i]); ++i) {
+  }
+  const size_t n = shapes::word_length(t.substr(i));
+  if (n == 0 || t.substr(i, n) == "super" || shapes::byte_after_blanks(t, i + n) != '(') return 0;
+  return i + n;
+}
+
+// The root "this" or "super" at s where handle_method_length holds there: "this" as the primary
+// "this" (no "." "super" follows it), "super" (no primary) as the class handle.
+PResult<MethodCallRoot> handle_root(Span s) {
+  using U = MethodCallRoot;
+  return s.rest.starts_with('t')
+             ? map(s, kw("this"),
+                   [](Keyword k) { return U(U::Primary{}, Primary(Primary::This{}, std::move(k))); })
+             : map(s, &implicit_class_handle,
+                   [](ImplicitClassHandle h) { return U(U::ImplicitClassHandle{}, std::move(h)); });
+}
+
+// A method call "name . method ( ... )" (name_dot_method_length) or "this . method ( ... )", "super .
+// method ( ... )" (handle_method_length), with no "'" up to the end of what a primary there can read
+// (no_apostrophe_in_extent), where the method call's guard and the class qualifier's are not set at s.
+// No randomize form starts with the name or handle; the method call's root is the name as the
+// hierarchical form (name_before_method_call) or the handle (handle_root), and its body, whose method is no
+// reserved word, the randomize call with an inline constraint block where "randomize" has one, else the array
 // method form, which takes every name. Where neither ".", "[" nor "(" follows the body, no further
 // method, sequence instance or call reads on, and the method call is the result; the refusal of a
 // further method's "." is noted there. Absent elsewhere.
 Opt<PResult<SubroutineCall>> method_call_in_place(Span s) {
   using U = SubroutineCall;
-  if (name_dot_method_length(s.rest) == 0 || !no_apostrophe_in_extent(s.rest)) return {};
+  const size_t handle_length = handle_method_length(s.rest);
+  size_t method_at = handle_length;
+  while (method_at > 0 && is_identifier_char(static_cast<unsigned char>(s.rest[method_at - 1]))) --method_at;
+  // A reserved word is no method's name ("super.new(x)" is the constructor's call).
+  const bool handle = handle_length != 0 && !is_keyword(s.rest.substr(method_at, handle_length - method_at));
+  if ((!handle && name_dot_method_length(s.rest) == 0) || !no_apostrophe_in_extent(s.rest)) return {};
   if (read_guard_flag(s, guard_slot::method_call) || read_guard_flag(s, guard_slot::class_qualifier))
     return {};
-  PResult<Identifier> id = identifier(s);
-  if (!id.ok()) return {};
-  PResult<Symbol> dot = symbol(id.rest(), ".");
+  Opt<PResult<MethodCallRoot>> root;
+  if (handle) {
+    root = handle_root(s);
+  } else if (PResult<Identifier> id = identifier(s); id.ok()) {
+    const Span end = id.rest();
+    root = PResult<MethodCallRoot>(
+        end, MethodCallRoot(MethodCallRoot::Primary{},
+                            name_primary(id.take_node(), Select({}, BitSelect({}), {}))));
+  }
+  if (!root || !root->ok()) return {};
+  PResult<Symbol> dot = symbol(root->rest(), ".");
   if (!dot.ok()) return {};
   PResult<BuiltInMethodCall> body = in_place_method_body(dot.rest());
   if (!body.ok() && !body.recoverable()) return PResult<SubroutineCall>(body.take_failure());
@@ -524,10 +562,9 @@ Opt<PResult<SubroutineCall>> method_call_in_place(Span s) {
       (!body.rest().rest.empty() && kCallGoesOn.has(static_cast<unsigned char>(body.rest().rest[0]))))
     return {};
   note_refusal(body.rest(), TriedItem::symbol("."));  // of a further method
-  MethodCallRoot root(MethodCallRoot::Primary{}, name_primary(id.take_node(), Select({}, BitSelect({}), {})));
   MethodCallBody method(MethodCallBody::BuiltInMethodCall{}, body.take_node());
   return PResult<SubroutineCall>(
-      body.rest(), U(U::MethodCall{}, MethodCall(std::move(root), dot.take_node(), std::move(method))));
+      body.rest(), U(U::MethodCall{}, MethodCall(root->take_node(), dot.take_node(), std::move(method))));
 }
 
 PResult<SubroutineCall> subroutine_call_fast(Span s) {
@@ -843,19 +880,6 @@ PResult<MethodCallRoot> method_call_root_before_method_generic(Span s) {
   return c.fail();
 }
 
-// The length of "this" or "super", ".", and a name other than "super" that "(" follows (each past
-// blanks), which t starts with; 0 where it starts otherwise.
-size_t handle_method_length(std::string_view t) {
-  if (!shapes::starts_with_class_handle(t)) return 0;
-  size_t i = shapes::word_length(t);
-  while (t[i] != '.') ++i;
-  for (++i; i < t.size() && is_blank(t[i]); ++i) {
-  }
-  const size_t n = shapes::word_length(t.substr(i));
-  if (n == 0 || t.substr(i, n) == "super" || shapes::byte_after_blanks(t, i + n) != '(') return 0;
-  return i + n;
-}
-
 // A root "this" or "super" whose method's name "(" follows, with no "'" up to the end of what a primary
 // there can read (no_apostrophe_in_extent), inside the method call at this position (its guard set):
 // the hierarchical form takes the handle as its qualifier and the name, and is refused where "(" stands
@@ -869,12 +893,7 @@ PResult<MethodCallRoot> method_call_root_before_method_fast(Span s) {
   const size_t extent = handle_method_length(s.rest);
   if (extent == 0 || !no_apostrophe_in_extent(s.rest) || !read_guard_flag(s, guard_slot::method_call))
     return method_call_root_before_method_generic(s);
-  PResult<MethodCallRoot> root =
-      s.rest.starts_with('t')
-          ? map(s, kw("this"),
-                [](Keyword k) { return U(U::Primary{}, Primary(Primary::This{}, std::move(k))); })
-          : map(s, &implicit_class_handle,
-                [](ImplicitClassHandle h) { return U(U::ImplicitClassHandle{}, std::move(h)); });
+  PResult<MethodCallRoot> root = handle_root(s);
   if (!root.ok()) return root.recoverable() ? method_call_root_before_method_generic(s) : root;
   PResult<Tuple<Symbol, Identifier>> method = sequence(root.rest(), sym("."), &identifier);
   if (!method.ok())
