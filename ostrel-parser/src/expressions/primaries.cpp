@@ -625,6 +625,16 @@ constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"{$");
 // its root, and the range select of either concatenation form "[": so the concatenation form, else the
 // replication form, that ends at the group is the primary. The refusals after the group lie where it
 // ends. Absent elsewhere.
+// Whether t, at a "{", holds one word or number (letters, digits, "_" and "$") and then "{", past blanks.
+bool replication_count_first(std::string_view t) {
+  size_t i = skip_blanks_quickly(t, 1);
+  const size_t word = i;
+  while (i < t.size() && is_identifier_char(static_cast<unsigned char>(t[i]))) ++i;
+  if (i == word) return false;
+  i = skip_blanks_quickly(t, i);
+  return i < t.size() && t[i] == '{';
+}
+
 [[gnu::noinline]] Opt<PResult<Primary>> primary_brace_shape(Span s) {
   const std::string_view inner = s.rest.substr(1);
   if (inner.starts_with('}') || inner.starts_with("<<") || inner.starts_with(">>")) return {};
@@ -632,7 +642,10 @@ constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"{$");
   if (end == 0) return {};
   const size_t j = skip_blanks(s.rest, end);
   if (j < s.rest.size() && kGroupGoesOn.has(static_cast<unsigned char>(s.rest[j]))) return {};
-  PResult<Primary> group = primary_concatenation(s);
+  // A count of one word or number with "{" after it ("{4{w}}", "{N {a, b}}") is no concatenation's
+  // first expression, which ends at that "{" where the concatenation then needs "," or "}".
+  PResult<Primary> group = replication_count_first(s.rest) ? PResult<Primary>(fail(s, EntryKind::Refused))
+                                                           : primary_concatenation(s);
   if (!group.ok()) {
     if (!group.recoverable()) return group;
     group = primary_multiple_concatenation(s);
