@@ -1,6 +1,7 @@
 // Case statements in their normal, matches and inside forms with their items, randcase statements and
 // open range lists.
 #include "behavioral_statements/statement_shapes.hpp"
+#include "declarations/plain_value_ranges.hpp"
 #include "expressions/name_primary.hpp"
 #include "expressions/numbers.hpp"
 #include "framework/parser.hpp"
@@ -90,33 +91,10 @@ bool at_label_end(const Span& s) {
   return r.starts_with(',') || (r.starts_with(':') && !r.starts_with("::"));
 }
 
-// The expression at s where a number of a common shape (number_common_shape) or a simple name stands
-// there with "," or ":" (no "::") after it: the literal primary or the name primary with no select,
-// scope, steps or members. No other primary form starts with a digit but "'" forms (a cast, a pattern,
-// an unbased literal), none of which reads a digit first; a name before "," or ":" is no call, cast,
-// pattern's type or scoped name (each needs "(", "'", "::", "#" or "." after it); and after the primary
-// no binary, conditional, inside, pattern or increment form goes on, so the expression is the primary
-// whatever the guards of those forms at s. The name's class qualifier is refused where its guard is
-// set at s, which is left to the generic body. The refusals after the label lie where it ends: the
-// literal's "'" and the name's ".". Absent elsewhere.
-Opt<PResult<Expression>> plain_label(Span s) {
-  using U = Expression;
-  if (kFirstSimpleIdentifier.admits(s)) {
-    if (read_guard_flag(s, guard_slot::class_qualifier)) return {};
-    PResult<Identifier> id = simple_identifier_token(s);
-    if (!id.ok() || !at_label_end(id.rest())) return {};
-    const Span end = id.rest();
-    note_refusal(end, TriedItem::symbol("."));
-    return PResult<U>(end, U(U::Primary{}, name_primary(id.take_node(), Select({}, BitSelect({}), {}))));
-  }
-  Opt<PResult<Number>> number = number_common_shape(s);
-  if (!number || !number->ok() || !at_label_end(number->rest())) return {};
-  const Span end = number->rest();
-  note_refusal(end, TriedItem::symbol("'"));
-  return PResult<U>(end,
-                    U(U::Primary{}, Primary(Primary::PrimaryLiteral{},
-                                            PrimaryLiteral(PrimaryLiteral::Number{}, number->take_node()))));
-}
+// The expression at s where a number of a common shape or a simple name stands there with "," or ":"
+// (no "::") after it (plain_operand_before): a name there is no call, cast, pattern's type or scoped
+// name, and no pattern form goes on after the primary either.
+Opt<PResult<Expression>> plain_label(Span s) { return plain_operand_before(s, &at_label_end); }
 
 // The first bytes of the labels that plain_label reads.
 constexpr FirstSet kFirstPlainLabel = kFirstSimpleIdentifier | kFirstDigit;

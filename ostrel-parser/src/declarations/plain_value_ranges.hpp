@@ -19,29 +19,36 @@ inline bool at_plain_operand_end(const Span& s) {
 }
 
 // The expression at s where a number of a common shape (number_common_shape) or a simple name stands
-// there and a plain operand's end follows it: the literal or the name primary with no select, scope or
-// steps. No other primary starts with a digit but the "'" forms, which read no digit first; a name
-// that ",", ":", ";", ")", "]" or "}" follows is no call, cast, scoped or dotted name; and no binary,
-// conditional, inside or increment form goes on at those bytes, whatever the guards of those forms at s. The
-// name's class qualifier is refused where its guard is set at s, which is left to the rules. The refusals
-// after the operand lie where it ends: the literal's "'" and the name's ".". Absent elsewhere.
-inline Opt<PResult<Expression>> plain_range_operand(const Span& s) {
+// there and ends(span after it) holds: the literal or the name primary with no select, scope or steps.
+// The callers' ends name bytes where no expression goes on past a primary: a name there is no call,
+// cast, scoped or dotted name, and no binary, conditional, inside or increment form goes on, whatever
+// the guards of those forms at s. No other primary starts with a digit but the "'" forms, which read no
+// digit first. The name's class qualifier is refused where its guard is set at s, which is left to the
+// rules. The refusals after the operand lie where it ends: the literal's "'" and the name's ".".
+// Absent elsewhere.
+template <class Ends>
+Opt<PResult<Expression>> plain_operand_before(const Span& s, Ends ends) {
   using U = Expression;
   if (kFirstSimpleIdentifier.admits(s)) {
     if (read_guard_flag(s, guard_slot::class_qualifier)) return {};
     PResult<Identifier> id = simple_identifier_token(s);
-    if (!id.ok() || !at_plain_operand_end(id.rest())) return {};
+    if (!id.ok() || !ends(id.rest())) return {};
     const Span end = id.rest();
     note_refusal(end, TriedItem::symbol("."));
     return PResult<U>(end, U(U::Primary{}, name_primary(id.take_node(), Select({}, BitSelect({}), {}))));
   }
   Opt<PResult<Number>> number = number_common_shape(s);
-  if (!number || !number->ok() || !at_plain_operand_end(number->rest())) return {};
+  if (!number || !number->ok() || !ends(number->rest())) return {};
   const Span end = number->rest();
   note_refusal(end, TriedItem::symbol("'"));
   return PResult<U>(end,
                     U(U::Primary{}, Primary(Primary::PrimaryLiteral{},
                                             PrimaryLiteral(PrimaryLiteral::Number{}, number->take_node()))));
+}
+
+// A plain operand (plain_operand_before) that a plain operand's end follows.
+inline Opt<PResult<Expression>> plain_range_operand(const Span& s) {
+  return plain_operand_before(s, &at_plain_operand_end);
 }
 
 // "[" operand ":" operand "]" at s, each operand plain (plain_range_operand) and wrapped as E: the

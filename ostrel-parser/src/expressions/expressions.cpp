@@ -209,6 +209,7 @@ void note_operand_stops(const Span& s);
 bool at_operand_end(const Span& s);
 bool at_closing_word(const Span& s);
 PResult<Expression> expression_operand_fast(Span s);
+PResult<Expression> binary_after_unary(Span s, PResult<Expression>& x);
 
 PResult<Expression> expression_generic(Span s) {
   using U = Expression;
@@ -242,7 +243,7 @@ PResult<Expression> expression_unary_fast(Span s) {
                                      after.rest.starts_with("(*") || after.rest.starts_with("::"))) {
     // No primary starts with a unary operator, so the generic body's first form fails at s and a
     // binary form that matches is its result ("~(m & n) | k").
-    PResult<Expression> binary = expression_binary(s);
+    PResult<Expression> binary = binary_after_unary(s, x);
     if (binary.ok() || !binary.recoverable()) return binary;
     return expression_generic(s);
   }
@@ -383,6 +384,15 @@ Opt<PResult<Expression>> binary_operand(Span s, PResult<Primary>&& p) {
   return r;
 }
 
+// The left operand of a binary form at s where the caller has read the unary form r there (binary_operand
+// gives it then: no primary starts with a unary operator, so the unary form is the first to match), under
+// the same test of what may follow it.
+Opt<PResult<Expression>> given_operand(PResult<Expression>&& r) {
+  if (!r.ok() || operand_may_go_on(r.rest())) return {};
+  note_operand_stops(r.rest());
+  return std::move(r);
+}
+
 // The stack that a link of a binary chain takes in the generic body (expression, expression_binary and
 // their memo frames): the loop meets the depth limit about where that recursion does.
 constexpr uintptr_t kBinaryLinkBytes = 512;
@@ -396,8 +406,9 @@ constexpr uintptr_t kBinaryLinkBytes = 512;
 // needed for a right side it is called there; a failure of the first link is left to the generic body,
 // whose report it is. Each operand's primary is read once, as the fast path's primary where an
 // expression's end follows it and else as the link's left operand; `first`, where given, is the primary
-// at s that the caller read.
-PResult<ExpressionBinary> binary_chain_from(Span s, PResult<Primary>* first) {
+// at s that the caller read, and `first_operand` the unary form there.
+PResult<ExpressionBinary> binary_chain_from(Span s, PResult<Primary>* first,
+                                            PResult<Expression>* first_operand) {
   using U = Expression;
   auto generic = [&] { return binary_form<ExpressionBinary>(s, &expression, &binary_operator, &expression); };
   // The tree is built as the chain is read: each link's node goes into the right side of the link
@@ -428,6 +439,8 @@ PResult<ExpressionBinary> binary_chain_from(Span s, PResult<Primary>* first) {
       here.info.position = here.position();
       here.info.set(guard_slot::expression_binary);
       operand = binary_operand(here, std::move(p));
+    } else if (first_operand) {
+      operand = given_operand(std::move(*first_operand));
     } else {
       operand = binary_operand(here, first ? std::move(*first) : operand_primary(here));
     }
@@ -478,14 +491,24 @@ PResult<ExpressionBinary> binary_chain_from(Span s, PResult<Primary>* first) {
   return ok(at, std::move(*head));
 }
 
-PResult<ExpressionBinary> binary_chain(Span s) { return binary_chain_from(s, nullptr); }
+PResult<ExpressionBinary> binary_chain(Span s) { return binary_chain_from(s, nullptr, nullptr); }
 
 // expression_binary at s, where p is the primary there, without the rule's memo entry (a binary form
 // is asked for once at a place): the chain from p under the rule's guard.
 PResult<Expression> binary_after_primary(Span s, PResult<Primary>& p) {
   using U = Expression;
   PResult<ExpressionBinary> r = guarded_in_place<ExpressionBinary>(
-      s, guard_slot::expression_binary, [&](Span t) { return binary_chain_from(t, &p); });
+      s, guard_slot::expression_binary, [&](Span t) { return binary_chain_from(t, &p, nullptr); });
+  if (!r.ok()) return r.take_failure();
+  return PResult<U>(r.rest(), U(U::ExpressionBinary{}, r.take_node()));
+}
+
+// expression_binary at s, where x is the unary form read there, without the rule's memo entry: the chain
+// from x under the rule's guard.
+PResult<Expression> binary_after_unary(Span s, PResult<Expression>& x) {
+  using U = Expression;
+  PResult<ExpressionBinary> r = guarded_in_place<ExpressionBinary>(
+      s, guard_slot::expression_binary, [&](Span t) { return binary_chain_from(t, nullptr, &x); });
   if (!r.ok()) return r.take_failure();
   return PResult<U>(r.rest(), U(U::ExpressionBinary{}, r.take_node()));
 }
