@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "behavioral_statements/statement_shapes.hpp"
 #include "framework/parser.hpp"
 #include "source_text/leading_keyword.hpp"
 
@@ -26,10 +27,26 @@ bool body_part(Span& s, Vec<T>& out, F fn, std::string_view end, bool stop_at_en
       f);
 }
 
+// The subroutine name at s, read by read, where it is a plain name (shapes::starts_with_plain_name) that
+// "(" or ";" follows, with the one refusal that the qualifier before it, absent there, notes: the "." of
+// the interface form just after the name (interface_identifier_or_class_scope). Elsewhere a recoverable
+// failure, after which the caller reads the qualifier and the name by their rules.
+template <class Name>
+PResult<Name> plain_subroutine_name(Span s, PResult<Name> (*read)(const Span&)) {
+  if (!shapes::starts_with_plain_name(s.rest)) return fail(s, EntryKind::Refused);
+  PResult<Name> name = read(s);
+  if (!name.ok()) return name;
+  const std::string_view after = name.rest().rest;
+  if (!after.starts_with('(') && !after.starts_with(';')) return fail(s, EntryKind::Refused);
+  note_refusal(name.rest(), TriedItem::symbol("."));
+  return name;
+}
+
 // { item } { statement } end [ : name ], built into the body record R after the parts of its header. The
 // items stand before the first statement only. The record is large, and each stage of building it takes a
 // copy in its frame: the rest of the body is parsed and built apart from the rule's own frame. With
-// stop_at_end, neither list tries its part at the end word (body_part).
+// stop_at_end, neither list tries its part at the end word (body_part), and where that word follows the
+// header at once both lists are left empty with the one refusal each would note there.
 template <class R, class Item, class Stmt, class Name, class... Head>
 [[gnu::noinline]] PResult<R> subroutine_body_rest(Span s, PResult<Item> (*item)(const Span&),
                                                   PResult<Stmt> (*stmt)(const Span&), const char* end,
@@ -37,8 +54,12 @@ template <class R, class Item, class Stmt, class Name, class... Head>
                                                   Head... head) {
   Vec<Item> items;
   Vec<Stmt> stmts;
-  if (Failure f; !body_part(s, items, recovery_point(item), end, stop_at_end, f)) return f;
-  if (Failure f; !body_part(s, stmts, recovery_point(stmt), end, stop_at_end, f)) return f;
+  if (stop_at_end && leading_keyword(s) == end) {
+    note_refusal(s, TriedItem::token(kIdentifierToken));
+  } else {
+    if (Failure f; !body_part(s, items, recovery_point(item), end, stop_at_end, f)) return f;
+    if (Failure f; !body_part(s, stmts, recovery_point(stmt), end, stop_at_end, f)) return f;
+  }
   OSTREL_TRY(end_keyword, keyword(s, end));
   OSTREL_OPT(label, colon_label(name));
   return ok(

@@ -82,7 +82,8 @@ PResult<TaskBodyDeclaration> task_body_declaration_generic(Span s) {
   return c.fail();
 }
 
-// The header both forms read (scope, name) read once, then the form that the byte after the name picks:
+// The header both forms read (scope, name) read once, a plain name before "(" or ";" without the
+// qualifier's rule (plain_subroutine_name), then the form that the byte after the name picks:
 // at "(" the form without a port list fails (its ";" is refused there) and the second form, which reads
 // the same header, is the result where it matches; at ";" the first form is. Where the form picked
 // fails, or another byte follows the name, the generic body decides.
@@ -93,8 +94,13 @@ PResult<TaskBodyDeclaration> task_body_declaration_fast(Span s) {
     if (f.status == Status::Unrecoverable) return f;
     return task_body_declaration_generic(start);
   };
-  OSTREL_OPT(scope, &interface_identifier_or_class_scope);
-  PResult<TaskIdentifier> id = task_name(s);
+  Opt<InterfaceIdentifierOrClassScope> scope;
+  PResult<TaskIdentifier> id = plain_subroutine_name(s, &task_name);
+  if (!id.ok() && id.recoverable()) {
+    OSTREL_OPT(read, &interface_identifier_or_class_scope);
+    scope = std::move(read);
+    id = task_name(s);
+  }
   if (!id.ok()) return generic_or(id.take_failure());
   s = id.rest();
   if (s.rest.starts_with(';')) {
