@@ -54,7 +54,7 @@ template <class R, class Item, class Stmt, class Name, class... Head>
                                                   Head... head) {
   Vec<Item> items;
   Vec<Stmt> stmts;
-  if (stop_at_end && leading_keyword(s) == end) {
+  if (stop_at_end && s.rest.starts_with(end) && leading_keyword(s) == end) {
     note_refusal(s, TriedItem::token(kIdentifierToken));
   } else {
     if (Failure f; !body_part(s, items, recovery_point(item), end, stop_at_end, f)) return f;
