@@ -126,7 +126,7 @@ PResult<FunctionBodyDeclaration> function_body_declaration_fast(Span s) {
     return ok(body.rest(), U(U::FunctionBodyDeclarationWithoutPort{}, body.take_node()));
   }
   if (!s.rest.starts_with('(')) return function_body_declaration_generic(start);
-  PResult<Paren<Opt<TfPortList>>> ports = in_paren_optional(&tf_port_list)(s);
+  PResult<Paren<Opt<TfPortList>>> ports = in_paren_optional(&tf_port_list_in_place)(s);
   if (!ports.ok()) return generic_or(ports.take_failure());
   PResult<Symbol> semi = symbol(ports.rest(), ";");
   if (!semi.ok()) return generic_or(semi.take_failure());

@@ -27,6 +27,9 @@ bool body_part(Span& s, Vec<T>& out, F fn, std::string_view end, bool stop_at_en
       f);
 }
 
+// tf_port_list as a fast path reads it: "()" and the ports of a list without the calls of the rules.
+PResult<TfPortList> tf_port_list_in_place(const Span& s);
+
 // The subroutine name at s, read by read, where it is a plain name (shapes::starts_with_plain_name) that
 // "(" or ";" follows, with the one refusal that the qualifier before it, absent there, notes: the "." of
 // the interface form just after the name (interface_identifier_or_class_scope). Elsewhere a recoverable

@@ -539,7 +539,7 @@ PResult<ClassConstructorDeclaration> class_constructor_form(Span s) {
     scope = std::move(read);
   }
   OSTREL_TRY(kw_new, keyword(s, "new"));
-  OSTREL_OPT(ports, boxed(in_paren_optional(&tf_port_list)));
+  OSTREL_OPT(ports, boxed(in_paren_optional(Fast ? &tf_port_list_in_place : &tf_port_list)));
   OSTREL_TRY(semi, symbol(s, ";"));
   Vec<BlockItemDeclaration> items;
   Opt<Box<Tuple<Keyword, Symbol, Keyword, Opt<Paren<ListOfArguments>>, Symbol>>> super_call;
