@@ -11,14 +11,14 @@
 namespace ostrel::parser {
 
 // Zero or more of a body's items or statements, as many_part reads them. With stop_at_end (a fast path)
-// none is tried where the body's end word stands: that word is reserved and begins no item nor
-// statement, so each would fail there, refusing it.
+// none is tried where the body's end word stands (told by its first bytes before the keyword lookup):
+// that word is reserved and begins no item nor statement, so each would fail there, refusing it.
 template <class T, class F>
 bool body_part(Span& s, Vec<T>& out, F fn, std::string_view end, bool stop_at_end, Failure& f) {
   return many_part(
       s, out,
       [&](Span at) -> decltype(fn(at)) {
-        if (stop_at_end && leading_keyword(at) == end) {
+        if (stop_at_end && at.rest.starts_with(end) && leading_keyword(at) == end) {
           note_refusal(at, TriedItem::token(kIdentifierToken));
           return fail(at, EntryKind::Refused);
         }
