@@ -45,11 +45,24 @@ PResult<Name> plain_subroutine_name(Span s, PResult<Name> (*read)(const Span&)) 
   return name;
 }
 
+// Whether t begins with a plain name that "=" follows, blanks between, and no second "=": the assignment
+// statement "x = ...". No block item declaration begins so: after a type name a variable name comes,
+// and a declaration with an implicit type needs "var" or a lifetime before the name.
+inline bool begins_plain_assignment(std::string_view t) noexcept {
+  const size_t n = shapes::word_length(t);
+  if (n == 0) return false;
+  size_t i = n;
+  while (i < t.size() && is_blank(t[i])) ++i;
+  return i + 1 < t.size() && t[i] == '=' && t[i + 1] != '=' && !is_keyword(t.substr(0, n));
+}
+
 // { item } { statement } end [ : name ], built into the body record R after the parts of its header. The
 // items stand before the first statement only. The record is large, and each stage of building it takes a
 // copy in its frame: the rest of the body is parsed and built apart from the rule's own frame. With
 // stop_at_end, neither list tries its part at the end word (body_part), and where that word follows the
-// header at once both lists are left empty with the one refusal each would note there.
+// header at once both lists are left empty with the one refusal each would note there; where a plain
+// assignment follows the header (begins_plain_assignment), the items are left empty, the first failing
+// within the text that the statement then reads.
 template <class R, class Item, class Stmt, class Name, class... Head>
 [[gnu::noinline]] PResult<R> subroutine_body_rest(Span s, PResult<Item> (*item)(const Span&),
                                                   PResult<Stmt> (*stmt)(const Span&), const char* end,
@@ -60,7 +73,9 @@ template <class R, class Item, class Stmt, class Name, class... Head>
   if (stop_at_end && s.rest.starts_with(end) && leading_keyword(s) == end) {
     note_refusal(s, TriedItem::token(kIdentifierToken));
   } else {
-    if (Failure f; !body_part(s, items, recovery_point(item), end, stop_at_end, f)) return f;
+    if (!stop_at_end || !begins_plain_assignment(s.rest)) {
+      if (Failure f; !body_part(s, items, recovery_point(item), end, stop_at_end, f)) return f;
+    }
     if (Failure f; !body_part(s, stmts, recovery_point(stmt), end, stop_at_end, f)) return f;
   }
   OSTREL_TRY(end_keyword, keyword(s, end));
