@@ -196,7 +196,7 @@ TEST_F(Subroutines, APortsDefaultIsParsedOnce) {
 }
 
 // task_declaration and tf_port_list are on the unstored list: a second declaration at the position runs
-// both bodies again and gives the same tree.
+// the declaration's body again and gives the same tree.
 TEST_F(Subroutines, ASecondDeclarationAtThePositionGivesTheSameTree) {
   const std::string text = "task t(input a); a = 1; endtask";
   auto first = task_declaration(Span::of(text));
@@ -215,10 +215,12 @@ TEST_F(Subroutines, ASecondDeclarationAtThePositionGivesTheSameTree) {
   EXPECT_EQ(second.rest().offset, first.rest().offset);
   EXPECT_EQ(task.entered, 1);
   EXPECT_EQ(task.hits, 0);
+  // The declaration's fast path reads the port list in place; the generic body beside it in the checking
+  // build enters the rule.
 #ifdef OSTREL_CHECK_FAST
-  EXPECT_EQ(ports.entered, 2);  // the body's fast path, then its generic body beside it
-#else
   EXPECT_EQ(ports.entered, 1);
+#else
+  EXPECT_EQ(ports.entered, 0);
 #endif
   EXPECT_EQ(ports.hits, 0);
   EXPECT_EQ(second.node(), first.node());

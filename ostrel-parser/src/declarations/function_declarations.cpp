@@ -70,6 +70,35 @@ PResult<FunctionBodyDeclaration> function_body_declaration_generic(Span s) {
   return c.fail();
 }
 
+// The return type, qualifier and name of a header.
+struct FunctionHeader {
+  FunctionDataTypeOrImplicit type;
+  Opt<InterfaceIdentifierOrClassScope> scope;
+  FunctionIdentifier id;
+};
+
+PResult<FunctionHeader> function_header(Span s) {
+  OSTREL_TRY(type, function_data_type_or_implicit(s));
+  OSTREL_OPT(scope, &interface_identifier_or_class_scope);
+  OSTREL_TRY(id, function_name(s));
+  return ok(s, FunctionHeader{std::move(type), std::move(scope), std::move(id)});
+}
+
+// A header whose return type data_type_or_void reads, then a plain name before "(" or ";"
+// (plain_subroutine_name): function_data_type_or_implicit keeps that type, since the name, with no
+// qualifier, follows it, and the qualifier and the name read the same. Elsewhere a recoverable failure.
+PResult<FunctionHeader> typed_plain_header(Span s) {
+  PResult<DataTypeOrVoid> type = data_type_or_void(s);
+  if (!type.ok()) return type.take_failure();
+  PResult<FunctionIdentifier> id = plain_subroutine_name(type.rest(), &function_name);
+  if (!id.ok()) return id.take_failure();
+  const Span rest = id.rest();
+  return ok(rest, FunctionHeader{FunctionDataTypeOrImplicit(FunctionDataTypeOrImplicit::DataTypeOrVoid{},
+                                                            type.take_node()),
+                                 {},
+                                 id.take_node()});
+}
+
 // The header both forms read (return type, qualifier, name) read once, then the form that the byte
 // after the name picks: at "(" the form without a port list fails (its ";" is refused there) and the
 // second form, which reads the same header, is the result where it matches; at ";" the first form is.
@@ -81,31 +110,29 @@ PResult<FunctionBodyDeclaration> function_body_declaration_fast(Span s) {
     if (f.status == Status::Unrecoverable) return f;
     return function_body_declaration_generic(start);
   };
-  PResult<FunctionDataTypeOrImplicit> type = function_data_type_or_implicit(s);
-  if (!type.ok()) return generic_or(type.take_failure());
-  s = type.rest();
-  OSTREL_OPT(scope, &interface_identifier_or_class_scope);
-  PResult<FunctionIdentifier> id = function_name(s);
-  if (!id.ok()) return generic_or(id.take_failure());
-  s = id.rest();
+  PResult<FunctionHeader> header = typed_plain_header(s);
+  if (!header.ok() && header.recoverable()) header = function_header(s);
+  if (!header.ok()) return generic_or(header.take_failure());
+  s = header.rest();
+  auto [type, scope, id] = header.take_node();
   if (s.rest.starts_with(';')) {
     PResult<Symbol> semi = symbol(s, ";");
     if (!semi.ok()) return generic_or(semi.take_failure());
     PResult<FunctionBodyDeclarationWithoutPort> body =
         subroutine_body_rest<FunctionBodyDeclarationWithoutPort>(
             semi.rest(), &tf_item_declaration, &function_statement_or_null, "endfunction", &function_name,
-            true, type.take_node(), std::move(scope), id.take_node(), semi.take_node());
+            true, std::move(type), std::move(scope), std::move(id), semi.take_node());
     if (!body.ok()) return generic_or(body.take_failure());
     return ok(body.rest(), U(U::FunctionBodyDeclarationWithoutPort{}, body.take_node()));
   }
   if (!s.rest.starts_with('(')) return function_body_declaration_generic(start);
-  PResult<Paren<Opt<TfPortList>>> ports = in_paren_optional(&tf_port_list)(s);
+  PResult<Paren<Opt<TfPortList>>> ports = in_paren_optional(&tf_port_list_in_place)(s);
   if (!ports.ok()) return generic_or(ports.take_failure());
   PResult<Symbol> semi = symbol(ports.rest(), ";");
   if (!semi.ok()) return generic_or(semi.take_failure());
   PResult<FunctionBodyDeclarationWithPort> body = subroutine_body_rest<FunctionBodyDeclarationWithPort>(
       semi.rest(), &block_item_declaration, &function_statement_or_null, "endfunction", &function_name, true,
-      type.take_node(), std::move(scope), id.take_node(), ports.take_node(), semi.take_node());
+      std::move(type), std::move(scope), std::move(id), ports.take_node(), semi.take_node());
   if (!body.ok()) return generic_or(body.take_failure());
   return ok(body.rest(), U(U::FunctionBodyDeclarationWithPort{}, body.take_node()));
 }

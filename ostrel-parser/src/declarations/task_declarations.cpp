@@ -82,7 +82,8 @@ PResult<TaskBodyDeclaration> task_body_declaration_generic(Span s) {
   return c.fail();
 }
 
-// The header both forms read (scope, name) read once, then the form that the byte after the name picks:
+// The header both forms read (scope, name) read once, a plain name before "(" or ";" without the
+// qualifier's rule (plain_subroutine_name), then the form that the byte after the name picks:
 // at "(" the form without a port list fails (its ";" is refused there) and the second form, which reads
 // the same header, is the result where it matches; at ";" the first form is. Where the form picked
 // fails, or another byte follows the name, the generic body decides.
@@ -93,8 +94,13 @@ PResult<TaskBodyDeclaration> task_body_declaration_fast(Span s) {
     if (f.status == Status::Unrecoverable) return f;
     return task_body_declaration_generic(start);
   };
-  OSTREL_OPT(scope, &interface_identifier_or_class_scope);
-  PResult<TaskIdentifier> id = task_name(s);
+  Opt<InterfaceIdentifierOrClassScope> scope;
+  PResult<TaskIdentifier> id = plain_subroutine_name(s, &task_name);
+  if (!id.ok() && id.recoverable()) {
+    OSTREL_OPT(read, &interface_identifier_or_class_scope);
+    scope = std::move(read);
+    id = task_name(s);
+  }
   if (!id.ok()) return generic_or(id.take_failure());
   s = id.rest();
   if (s.rest.starts_with(';')) {
@@ -107,7 +113,7 @@ PResult<TaskBodyDeclaration> task_body_declaration_fast(Span s) {
     return ok(body.rest(), U(U::TaskBodyDeclarationWithoutPort{}, body.take_node()));
   }
   if (!s.rest.starts_with('(')) return task_body_declaration_generic(start);
-  PResult<Paren<Opt<TfPortList>>> ports = in_paren_optional(&tf_port_list)(s);
+  PResult<Paren<Opt<TfPortList>>> ports = in_paren_optional(&tf_port_list_in_place)(s);
   if (!ports.ok()) return generic_or(ports.take_failure());
   PResult<Symbol> semi = symbol(ports.rest(), ";");
   if (!semi.ok()) return generic_or(semi.take_failure());
@@ -310,6 +316,48 @@ OSTREL_RULE(TfPortItem, tf_port_item, kFirstDataTypeOrImplicit | FirstSet("(,)")
   if (s.rest.empty() || !is_word_start(s.rest[0])) return tf_port_item_generic(s);
   if (begins_direction_or_var(leading_word(s.rest))) return tf_port_item_generic(s);
   return with_fast_path<TfPortItem>("tf_port_item", s, &tf_port_item_fast, &tf_port_item_generic);
+}
+
+namespace {
+
+// tf_port_item at s where a word that begins no direction and no "var" stands there: its fast path,
+// without the rule's call. Elsewhere the rule.
+PResult<TfPortItem> tf_port_item_in_place(const Span& s) {
+  if (s.rest.empty() || !is_word_start(s.rest[0]) || begins_direction_or_var(leading_word(s.rest)))
+    return tf_port_item(s);
+  return tf_port_item_fast(s);
+}
+
+}  // namespace
+
+// tf_port_list where a fast path reads it: "()" as its fast path gives it, and the ports of a list as
+// tf_port_item_in_place reads them, without the calls of the rules. The list is read as list() reads
+// it, but for the "," refused at a ")" just after a port, which is noted without the symbol's call.
+PResult<TfPortList> tf_port_list_in_place(const Span& s) {
+  if (s.rest.starts_with(')')) return empty_tf_port_list(s);
+  PResult<TfPortItem> first = tf_port_item_in_place(s);
+  if (!first.ok()) return first.take_failure();
+  Span cur = first.rest();
+  Vec<Tuple<Symbol, TfPortItem>> pairs;
+  for (;;) {
+    if (cur.rest.starts_with(')')) {
+      note_refusal(cur, TriedItem::symbol(","));
+      break;
+    }
+    PResult<Symbol> comma = symbol(cur, ",");
+    if (!comma.ok()) {
+      if (!comma.recoverable()) return comma.take_failure();
+      break;
+    }
+    PResult<TfPortItem> item = tf_port_item_in_place(comma.rest());
+    if (!item.ok()) {
+      if (!item.recoverable()) return item.take_failure();
+      break;
+    }
+    cur = item.rest();
+    pairs.push_back(Tuple<Symbol, TfPortItem>{comma.take_node(), item.take_node()});
+  }
+  return ok(cur, TfPortList(List<Symbol, TfPortItem>{first.take_node(), std::move(pairs)}));
 }
 
 // The type of a port in a list, kept where the rest of the port (an optional name, then "," or ")")

@@ -539,13 +539,20 @@ PResult<ClassConstructorDeclaration> class_constructor_form(Span s) {
     scope = std::move(read);
   }
   OSTREL_TRY(kw_new, keyword(s, "new"));
-  OSTREL_OPT(ports, boxed(in_paren_optional(&tf_port_list)));
+  OSTREL_OPT(ports, boxed(in_paren_optional(Fast ? &tf_port_list_in_place : &tf_port_list)));
   OSTREL_TRY(semi, symbol(s, ";"));
   Vec<BlockItemDeclaration> items;
-  if (Failure f; !body_part(s, items, &block_item_declaration, "endfunction", Fast, f)) return f;
-  OSTREL_OPT(super_call, boxed(&super_new_call));
+  Opt<Box<Tuple<Keyword, Symbol, Keyword, Opt<Paren<ListOfArguments>>, Symbol>>> super_call;
   Vec<FunctionStatementOrNull> statements;
-  if (Failure f; !body_part(s, statements, &function_statement_or_null, "endfunction", Fast, f)) return f;
+  if (Fast && s.rest.starts_with("endfunction") && leading_keyword(s) == "endfunction") {
+    // An empty body: the items, the super call and the statements each refuse the word here.
+    note_refusal(s, TriedItem::token(kIdentifierToken));
+  } else {
+    if (Failure f; !body_part(s, items, &block_item_declaration, "endfunction", Fast, f)) return f;
+    OSTREL_OPT(call, boxed(&super_new_call));
+    super_call = std::move(call);
+    if (Failure f; !body_part(s, statements, &function_statement_or_null, "endfunction", Fast, f)) return f;
+  }
   OSTREL_TRY(kw_end, keyword(s, "endfunction"));
   OSTREL_OPT(label, colon_label(&new_));
   return ok(s, ClassConstructorDeclaration(std::move(kw_function), std::move(scope), std::move(kw_new),
