@@ -618,13 +618,6 @@ constexpr FirstSet kFirstPrimaryShape = kFirstOperandShape | FirstSet("(\"{$");
                           Primary(Primary::PrimaryLiteral{}, L(L::StringLiteral{}, str.take_node())));
 }
 
-// The concatenation or replication form of a primary at s, where "{" opens a group there that neither
-// "{}" nor a stream operator starts, and no ".", "'", "[" or "(" follows it (nor a directive or escaped
-// text). No name, literal or parenthesis starts with "{", an assignment pattern needs "'" before it, the
-// cast "'" after the group (its casting type, a constant primary, ends there), a method call "." after
-// its root, and the range select of either concatenation form "[": so the concatenation form, else the
-// replication form, that ends at the group is the primary. The refusals after the group lie where it
-// ends. Absent elsewhere.
 // Whether t, at a "{", holds one word or number (letters, digits, "_" and "$") and then "{", past blanks.
 bool replication_count_first(std::string_view t) {
   size_t i = skip_blanks_quickly(t, 1);
@@ -635,6 +628,13 @@ bool replication_count_first(std::string_view t) {
   return i < t.size() && t[i] == '{';
 }
 
+// The concatenation or replication form of a primary at s, where "{" opens a group there that neither
+// "{}" nor a stream operator starts, and no ".", "'", "[" or "(" follows it (nor a directive or escaped
+// text). No name, literal or parenthesis starts with "{", an assignment pattern needs "'" before it, the
+// cast "'" after the group (its casting type, a constant primary, ends there), a method call "." after
+// its root, and the range select of either concatenation form "[": so the concatenation form, else the
+// replication form, that ends at the group is the primary. The refusals after the group lie where it
+// ends. Absent elsewhere.
 [[gnu::noinline]] Opt<PResult<Primary>> primary_brace_shape(Span s) {
   const std::string_view inner = s.rest.substr(1);
   if (inner.starts_with('}') || inner.starts_with("<<") || inner.starts_with(">>")) return {};
@@ -644,14 +644,11 @@ bool replication_count_first(std::string_view t) {
   if (j < s.rest.size() && kGroupGoesOn.has(static_cast<unsigned char>(s.rest[j]))) return {};
   // A count of one word or number with "{" after it ("{4{w}}", "{N {a, b}}") is no concatenation's
   // first expression, which ends at that "{" where the concatenation then needs "," or "}".
-  PResult<Primary> group = replication_count_first(s.rest) ? PResult<Primary>(fail(s, EntryKind::Refused))
-                                                           : primary_concatenation(s);
-  if (!group.ok()) {
-    if (!group.recoverable()) return group;
-    group = primary_multiple_concatenation(s);
-    if (!group.ok())
-      return group.recoverable() ? Opt<PResult<Primary>>{} : Opt<PResult<Primary>>(std::move(group));
-  }
+  const bool replication = replication_count_first(s.rest);
+  PResult<Primary> group = replication ? primary_multiple_concatenation(s) : primary_concatenation(s);
+  if (!group.ok() && group.recoverable() && !replication) group = primary_multiple_concatenation(s);
+  if (!group.ok())
+    return group.recoverable() ? Opt<PResult<Primary>>{} : Opt<PResult<Primary>>(std::move(group));
   if (group.rest().offset != s.offset + j) return {};
   note_refusal(group.rest(), TriedItem::symbol("."));
   return group;

@@ -465,26 +465,30 @@ Opt<PResult<SubroutineCall>> system_call_in_place(Span s) {
   return PResult<SubroutineCall>(call.rest(), U(U::SystemTfCall{}, call.take_node()));
 }
 
-// The length of a name that is no reserved word, "randomize" or "std", a ".", and a method's name that
-// is no reserved word with a "(" after it that opens no attribute (each past blanks); 0 where t starts
-// otherwise.
-size_t name_dot_method_length(std::string_view t) {
-  const size_t n = shapes::word_length(t);
-  if (n == 0 || !shapes::starts_with_plain_name(t)) return 0;
-  const std::string_view root = t.substr(0, n);
-  if (root == "randomize" || root == "std") return 0;
-  size_t i = n;
+// The method's name in t after its first word and a "." (each past blanks), where "(" that opens no
+// attribute follows it past blanks; empty where t goes on otherwise.
+std::string_view method_name_after_root(std::string_view t) {
+  size_t i = shapes::word_length(t);
   while (i < t.size() && is_blank(t[i])) ++i;
-  if (i == t.size() || t[i] != '.') return 0;
+  if (i == t.size() || t[i] != '.') return {};
   for (++i; i < t.size() && is_blank(t[i]); ++i) {
   }
   const size_t m = shapes::word_length(t.substr(i));
-  const std::string_view method = t.substr(i, m);
-  if (m == 0 || is_keyword(method)) return 0;
   size_t j = i + m;
   while (j < t.size() && is_blank(t[j])) ++j;
-  if (j == t.size() || t[j] != '(' || t.substr(j).starts_with("(*")) return 0;
-  return i + m;
+  if (m == 0 || j == t.size() || t[j] != '(' || t.substr(j).starts_with("(*")) return {};
+  return t.substr(i, m);
+}
+
+// Whether t starts with the root and method that method_call_in_place reads: "this", "super", or a name
+// that is no reserved word, "randomize" or "std"; then a method's name that is no reserved word (so
+// neither "super" nor "new") with its "(" (method_name_after_root).
+bool in_place_method_at(std::string_view t) {
+  const std::string_view method = method_name_after_root(t);
+  if (method.empty() || is_keyword(method)) return false;
+  if (shapes::starts_with_class_handle(t)) return true;
+  const std::string_view root = t.substr(0, shapes::word_length(t));
+  return shapes::starts_with_plain_name(t) && root != "randomize" && root != "std";
 }
 
 // The built-in method call at s, whose method's name is no reserved word: built_in_method_call's forms
@@ -501,21 +505,8 @@ PResult<BuiltInMethodCall> in_place_method_body(Span s) {
   return PResult<U>(call.rest(), U(U::ArrayManipulationCall{}, call.take_node()));
 }
 
-// The length of "this" or "super", ".", and a name other than "super" that "(" follows (each past
-// blanks), which t starts with; 0 where it starts otherwise.
-size_t handle_method_length(std::string_view t) {
-  if (!shapes::starts_with_class_handle(t)) return 0;
-  size_t i = shapes::word_length(t);
-  while (t[i] != '.') ++i;
-  for (++i; i < t.size() && is_blank(t[i]); ++i) {
-  }
-  const size_t n = shapes::word_length(t.substr(i));
-  if (n == 0 || t.substr(i, n) == "super" || shapes::byte_after_blanks(t, i + n) != '(') return 0;
-  return i + n;
-}
-
-// The root "this" or "super" at s where handle_method_length holds there: "this" as the primary
-// "this" (no "." "super" follows it), "super" (no primary) as the class handle.
+// The root "this" or "super" at s, before its method's "." and name: "this" as the primary "this" (no
+// "." "super" follows it), "super" (no primary) as the class handle.
 PResult<MethodCallRoot> handle_root(Span s) {
   using U = MethodCallRoot;
   return s.rest.starts_with('t')
@@ -525,8 +516,8 @@ PResult<MethodCallRoot> handle_root(Span s) {
                    [](ImplicitClassHandle h) { return U(U::ImplicitClassHandle{}, std::move(h)); });
 }
 
-// A method call "name . method ( ... )" (name_dot_method_length) or "this . method ( ... )", "super .
-// method ( ... )" (handle_method_length), with no "'" up to the end of what a primary there can read
+// A method call "name . method ( ... )", "this . method ( ... )" or "super . method ( ... )"
+// (in_place_method_at), with no "'" up to the end of what a primary there can read
 // (no_apostrophe_in_extent), where the method call's guard and the class qualifier's are not set at s.
 // No randomize form starts with the name or handle; the method call's root is the name as the
 // hierarchical form (name_before_method_call) or the handle (handle_root), and its body, whose method is no
@@ -536,16 +527,11 @@ PResult<MethodCallRoot> handle_root(Span s) {
 // further method's "." is noted there. Absent elsewhere.
 Opt<PResult<SubroutineCall>> method_call_in_place(Span s) {
   using U = SubroutineCall;
-  const size_t handle_length = handle_method_length(s.rest);
-  size_t method_at = handle_length;
-  while (method_at > 0 && is_identifier_char(static_cast<unsigned char>(s.rest[method_at - 1]))) --method_at;
-  // A reserved word is no method's name ("super.new(x)" is the constructor's call).
-  const bool handle = handle_length != 0 && !is_keyword(s.rest.substr(method_at, handle_length - method_at));
-  if ((!handle && name_dot_method_length(s.rest) == 0) || !no_apostrophe_in_extent(s.rest)) return {};
+  if (!in_place_method_at(s.rest) || !no_apostrophe_in_extent(s.rest)) return {};
   if (read_guard_flag(s, guard_slot::method_call) || read_guard_flag(s, guard_slot::class_qualifier))
     return {};
   Opt<PResult<MethodCallRoot>> root;
-  if (handle) {
+  if (shapes::starts_with_class_handle(s.rest)) {
     root = handle_root(s);
   } else if (PResult<Identifier> id = identifier(s); id.ok()) {
     const Span end = id.rest();
@@ -878,6 +864,19 @@ PResult<MethodCallRoot> method_call_root_before_method_generic(Span s) {
   if (c.alt<U::Primary>(&primary_method_call_root)) return c.done();
   if (c.alt<U::ImplicitClassHandle>(&implicit_class_handle)) return c.done();
   return c.fail();
+}
+
+// The length of "this" or "super", ".", and a name other than "super" that "(" follows (each past
+// blanks), which t starts with; 0 where it starts otherwise.
+size_t handle_method_length(std::string_view t) {
+  if (!shapes::starts_with_class_handle(t)) return 0;
+  size_t i = shapes::word_length(t);
+  while (t[i] != '.') ++i;
+  for (++i; i < t.size() && is_blank(t[i]); ++i) {
+  }
+  const size_t n = shapes::word_length(t.substr(i));
+  if (n == 0 || t.substr(i, n) == "super" || shapes::byte_after_blanks(t, i + n) != '(') return 0;
+  return i + n;
 }
 
 // A root "this" or "super" whose method's name "(" follows, with no "'" up to the end of what a primary
