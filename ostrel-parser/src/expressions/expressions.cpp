@@ -209,7 +209,7 @@ void note_operand_stops(const Span& s);
 bool at_operand_end(const Span& s);
 bool at_closing_word(const Span& s);
 PResult<Expression> expression_operand_fast(Span s);
-PResult<Expression> binary_after(Span s, PResult<Primary>* p, PResult<Expression>* x);
+PResult<Expression> binary_after_unary(Span s, PResult<Expression>& x);
 
 PResult<Expression> expression_generic(Span s) {
   using U = Expression;
@@ -243,7 +243,7 @@ PResult<Expression> expression_unary_fast(Span s) {
                                      after.rest.starts_with("(*") || after.rest.starts_with("::"))) {
     // No primary starts with a unary operator, so the generic body's first form fails at s and a
     // binary form that matches is its result ("~(m & n) | k").
-    PResult<Expression> binary = binary_after(s, nullptr, &x);
+    PResult<Expression> binary = binary_after_unary(s, x);
     if (binary.ok() || !binary.recoverable()) return binary;
     return expression_generic(s);
   }
@@ -493,13 +493,22 @@ PResult<ExpressionBinary> binary_chain_from(Span s, PResult<Primary>* first,
 
 PResult<ExpressionBinary> binary_chain(Span s) { return binary_chain_from(s, nullptr, nullptr); }
 
-// expression_binary at s, without the rule's memo entry (a binary form is asked for once at a place): the
-// chain under the rule's guard from what the caller read there, the primary p or the unary form x
-// (binary_chain_from's `first` and `first_operand`).
-PResult<Expression> binary_after(Span s, PResult<Primary>* p, PResult<Expression>* x) {
+// expression_binary at s, where p is the primary there, without the rule's memo entry (a binary form
+// is asked for once at a place): the chain from p under the rule's guard.
+PResult<Expression> binary_after_primary(Span s, PResult<Primary>& p) {
   using U = Expression;
   PResult<ExpressionBinary> r = guarded_in_place<ExpressionBinary>(
-      s, guard_slot::expression_binary, [&](Span t) { return binary_chain_from(t, p, x); });
+      s, guard_slot::expression_binary, [&](Span t) { return binary_chain_from(t, &p, nullptr); });
+  if (!r.ok()) return r.take_failure();
+  return PResult<U>(r.rest(), U(U::ExpressionBinary{}, r.take_node()));
+}
+
+// expression_binary at s, where x is the unary form read there, without the rule's memo entry: the chain
+// from x under the rule's guard.
+PResult<Expression> binary_after_unary(Span s, PResult<Expression>& x) {
+  using U = Expression;
+  PResult<ExpressionBinary> r = guarded_in_place<ExpressionBinary>(
+      s, guard_slot::expression_binary, [&](Span t) { return binary_chain_from(t, nullptr, &x); });
   if (!r.ok()) return r.take_failure();
   return PResult<U>(r.rest(), U(U::ExpressionBinary{}, r.take_node()));
 }
@@ -612,7 +621,7 @@ PResult<Expression> inside_after_operand(Span s, PResult<Primary>& p) {
 // The binary form after the primary p at s, or the generic body where that fails and may be tried
 // around; one named result, so that it is built in the caller's place.
 PResult<Expression> binary_or_generic(const Span& s, PResult<Primary>& p) {
-  PResult<Expression> binary = binary_after(s, &p, nullptr);
+  PResult<Expression> binary = binary_after_primary(s, p);
   if (!binary.ok() && binary.recoverable()) binary = expression_generic(s);
   return binary;
 }
