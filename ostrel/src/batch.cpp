@@ -74,38 +74,33 @@ class Batch {
         chain_defines_(std::make_shared<const Defines>(defines)),
         chain_versions_(parser::version_stack()),
         final_versions_(chain_versions_) {
-    for (unsigned t = 0; t < threads; ++t) {
-      workers_.emplace_back([this, threads, t] {
+    // Each worker is a parse-stack thread itself. A worker that cannot be made leaves its files to the
+    // others, so that every file is read on a stack of the same size whatever the number of workers;
+    // where none can be made, one plain thread fails each file with that reason.
+    try {
+      for (unsigned t = 0; t < threads; ++t) {
         try {
-          run_on_large_stack([this, t] { work(t); });
+          workers_.push_back(std::make_unique<ParseStackThread>([this, t] { work(t); }));
         } catch (const ParseStackUnavailable&) {
-          // A worker without a parse stack leaves the files to those that have one, so that every file
-          // is read on a stack of the same size whatever the number of workers. Where none has one, the
-          // last to find out fails each file with that reason.
-          std::unique_lock lock(mu_);
-          if (++stackless_ < threads) return;
-          stackless_run_ = true;
-          lock.unlock();
-          work(t);
         }
-      });
+      }
+      if (workers_.empty()) {
+        stackless_run_ = true;
+        stackless_worker_ = std::thread([this] { work(0); });
+      }
+    } catch (...) {
+      stop_workers();  // the workers made so far leave before the batch goes
+      throw;
     }
   }
-  ~Batch() {
-    {
-      std::lock_guard lock(mu_);
-      if (!completed_) stopping_ = true;  // an exception: leave at once, what is left is freed here
-    }
-    ready_.notify_all();
-    for (std::thread& t : workers_) t.join();
-  }
+  ~Batch() { stop_workers(); }
   Batch(const Batch&) = delete;
   Batch& operator=(const Batch&) = delete;
 
   void report_all(const FileResult& report) {
     for (size_t k = 0; k < slots_.size(); ++k) {
       std::unique_lock lock(mu_);
-      ready_.wait(lock, [&] { return confirmed_ > k; });
+      confirmed_cv_.wait(lock, [&] { return confirmed_ > k; });
       Slot& s = slots_[k];
       if (s.error) std::rethrow_exception(s.error);
       Expected<Parsed> r = std::move(*s.result);
@@ -129,6 +124,16 @@ class Batch {
   const Versions& final_versions() const { return final_versions_; }
 
  private:
+  void stop_workers() {
+    {
+      std::lock_guard lock(mu_);
+      if (!completed_) stopping_ = true;  // an exception: leave at once, what is left is freed here
+    }
+    ready_.notify_all();
+    workers_.clear();  // joins them
+    if (stackless_worker_.joinable()) stackless_worker_.join();
+  }
+
   void work(unsigned me) {
     std::unique_lock lock(mu_);
     while (!stopping_) {
@@ -262,16 +267,19 @@ class Batch {
   // one before it is confirmed and left what the file was started from; where a confirmed file left
   // something else, every file after it is started again from what it left.
   void advance() {
+    const size_t before = confirmed_;
     while (confirmed_ < slots_.size() && slots_[confirmed_].stage == Slot::Stage::Done) {
       const Slot& s = slots_[confirmed_++];
       if (s.error) {
         stopping_when_idle_ = true;  // the caller throws when it reaches this file
-        return;
+        break;
       }
       const bool guess_held = !s.preprocessed || (parsed_clean(*s.result) && s.versions_out == s.versions_in);
       if (!guess_held)
         restart(confirmed_, parsed_clean(*s.result) ? s.defines_guess : s.defines_in, s.versions_out);
     }
+    // Only the caller waits for confirmations; the workers are not woken for them.
+    if (confirmed_ != before) confirmed_cv_.notify_one();
   }
 
   void restart(size_t from, SharedDefines defines, Versions versions) {
@@ -330,7 +338,8 @@ class Batch {
   const std::vector<std::filesystem::path>& include_paths_;
   const Options& options_;
   std::mutex mu_;
-  std::condition_variable ready_;
+  std::condition_variable ready_;         // the workers wait on it for work
+  std::condition_variable confirmed_cv_;  // the caller waits on it for the next file's result
   std::vector<Slot> slots_;
   const size_t window_;          // how far preprocessing runs ahead of the files reported
   size_t next_pre_ = 0;          // the next file of the preprocessing chain
@@ -349,9 +358,9 @@ class Batch {
   bool stopping_when_idle_ = false;  // every file is reported (or the run stops): leave once idle
   bool stopping_ = false;            // leave now
   bool completed_ = false;           // every file went to the caller
-  unsigned stackless_ = 0;           // the workers that found no parse stack
-  bool stackless_run_ = false;       // none has one: every file fails for want of it
-  std::vector<std::thread> workers_;
+  bool stackless_run_ = false;       // no worker has a parse stack: every file fails for want of one
+  std::vector<std::unique_ptr<ParseStackThread>> workers_;
+  std::thread stackless_worker_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -214,5 +215,24 @@ void run_on_large_stack(const std::function<void()>& work, size_t stack_bytes) {
 void run_on_new_large_stack(const std::function<void()>& work) {
   run_elsewhere(work, kParseStackBytes, false);
 }
+
+namespace {
+
+void* run_own_work(void* arg) noexcept {
+  const std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(arg));
+  tls_own_stack = kParseStackBytes;
+  (*work)();
+  return nullptr;
+}
+
+}  // namespace
+
+ParseStackThread::ParseStackThread(std::function<void()> work) {
+  auto owned = std::make_unique<std::function<void()>>(std::move(work));
+  if (!start_thread(thread_, kParseStackBytes, &run_own_work, owned.get())) throw ParseStackUnavailable();
+  owned.release();  // the thread owns it now
+}
+
+ParseStackThread::~ParseStackThread() { pthread_join(thread_, nullptr); }
 
 }  // namespace ostrel

@@ -1,6 +1,8 @@
 // Running work on a thread of its own whose stack is large, so that deep input parses further.
 #pragma once
 
+#include <pthread.h>
+
 #include <cstddef>
 #include <functional>
 #include <new>
@@ -36,5 +38,21 @@ void run_on_large_stack(const std::function<void()>& work, size_t stack_bytes = 
 // lists: threads of a pool free what they share through this, so that each one's next parse can take
 // them.
 void run_on_new_large_stack(const std::function<void()>& work);
+
+// A thread whose own stack holds kParseStackBytes, running `work` on it: work asked for there with that
+// stack size runs in place. For a pool of workers that parse: a plain thread handing its work to a
+// parse-stack thread of its own would make two threads a worker, each with its parser state. Throws
+// ParseStackUnavailable when the thread cannot be made; joins it when destroyed. An exception leaving
+// `work` ends the program, as on a std::thread.
+class ParseStackThread {
+ public:
+  explicit ParseStackThread(std::function<void()> work);
+  ~ParseStackThread();
+  ParseStackThread(const ParseStackThread&) = delete;
+  ParseStackThread& operator=(const ParseStackThread&) = delete;
+
+ private:
+  pthread_t thread_;
+};
 
 }  // namespace ostrel
