@@ -89,12 +89,19 @@ void drain() noexcept {
 namespace cell_pool {
 
 namespace {
+// A thread's first slab of a class is one page, each next one twice the last, up to kSlabBytes: a
+// thread that parses small files touches a page or two of each class it uses rather than a whole slab
+// (64 classes of 64 KB would be 4 MB a thread, first touched while every worker of a pool starts).
+constexpr size_t kFirstSlabBytes = 4 * 1024;
 constexpr size_t kSlabBytes = 64 * 1024;
+static_assert((kFirstSlabBytes << 4) == kSlabBytes, "slabs_cut counts the doublings up to a full slab");
 static_assert(kLargeMax <= kSlabBytes && class_bytes(kClasses + 1) % 64 == 0,
               "a large block fits a chunk's rest");
 // Slabs are cut from chunks mapped whole, each thread its own: a slab from the allocator would grow a
 // thread's heap by one system call a slab, and its pages would each fault when the slab is carved.
-// Mapped pages cost no memory until touched, so a chunk's untouched slabs cost nothing.
+// Mapped pages cost no memory until touched, so a chunk's untouched slabs cost nothing. Slabs are cut
+// from a chunk's start upward and large blocks from its end downward, so that slabs stay on page
+// boundaries, which mapping a slab's pages in one call needs.
 constexpr size_t kChunkBytes = 4 * 1024 * 1024;
 // Chunks lie on huge-page boundaries. A huge page costs a fault and a TLB entry for 2 MB instead of
 // 4 KB, and mapping small pages one by one is a large share of a big parse's time; but a huge page that
@@ -104,9 +111,10 @@ constexpr size_t kChunkBytes = 4 * 1024 * 1024;
 // pages, for at most one partly used huge page (2 MB, 3% of the tree at most) more.
 constexpr size_t kHugePageBytes = 2 * 1024 * 1024;
 constexpr unsigned kSmallPageChunks = 16;
-thread_local unsigned char* chunk_next = nullptr;
-thread_local unsigned char* chunk_end = nullptr;
+thread_local unsigned char* chunk_next = nullptr;  // the next slab starts here
+thread_local unsigned char* chunk_end = nullptr;   // the next large block ends here
 thread_local unsigned chunks_mapped = 0;
+thread_local uint8_t slabs_cut[kClasses + 1] = {};  // per class, the slabs this thread cut (up to 4)
 
 struct Growth {
   uint64_t begin = 0;
@@ -155,26 +163,32 @@ unsigned char* map_chunk() {
   return chunk;
 }
 
-// The next bytes of the thread's chunks, for a slab or a large block (a multiple of 64 bytes, at most
-// a slab's, so that the chunk stays aligned to 64 bytes); a chunk too short for them leaves
+// Room for `bytes` more (at most a slab's) in the thread's chunk; a chunk too short for them leaves
 // its rest untouched.
-unsigned char* carve(size_t bytes) {
+void make_room(size_t bytes) {
   if (size_t(chunk_end - chunk_next) < bytes) {
     chunk_next = map_chunk();
     chunk_end = chunk_next + kChunkBytes;
   }
-  unsigned char* p = chunk_next;
-  chunk_next += bytes;
-  return p;
 }
 
-unsigned char* new_slab() {
-  unsigned char* slab = carve(kSlabBytes);
+// A large block of `bytes` (a multiple of 64), from the chunk's end.
+unsigned char* carve_large(size_t bytes) {
+  make_room(bytes);
+  chunk_end -= bytes;
+  return chunk_end;
+}
+
+// A slab of `bytes` (a multiple of the page size), from the chunk's start.
+unsigned char* new_slab(size_t bytes) {
+  make_room(bytes);
+  unsigned char* slab = chunk_next;
+  chunk_next += bytes;
 #ifdef MADV_POPULATE_WRITE
   // The slab is carved at once, which writes every page of it: mapping them in one call spares a fault a
   // page. A kernel without it faults them in as before. (A large block may have room it never writes,
   // which costs no memory until touched.)
-  (void)::madvise(slab, kSlabBytes, MADV_POPULATE_WRITE);
+  (void)::madvise(slab, bytes, MADV_POPULATE_WRITE);
 #endif
   return slab;
 }
@@ -261,10 +275,12 @@ void* refill(size_t c) {
       return b;
     }
   }
-  if (c > kClasses) return carve(class_bytes(c));  // a large block, on its own
+  if (c > kClasses) return carve_large(class_bytes(c));  // a large block, on its own
   // A new slab, carved into blocks; all but the first go on the thread's list.
-  auto* slab = new_slab();
-  const size_t count = kSlabBytes / size;
+  const size_t bytes = kFirstSlabBytes << slabs_cut[c];
+  if (bytes < kSlabBytes) ++slabs_cut[c];
+  auto* slab = new_slab(bytes);
+  const size_t count = bytes / size;
   if (count > 1) free_tails[c] = reinterpret_cast<FreeBlock*>(slab + (count - 1) * size);
   for (size_t i = count - 1; i >= 1; --i) {
     auto* b = reinterpret_cast<FreeBlock*>(slab + i * size);

@@ -719,6 +719,20 @@ TEST(CellPool, CellsFreedUnderFreeToDepotServeOtherThreadsAndTheThreadKeepsItsOw
   }).join();
 }
 
+TEST(CellPool, AThreadUsingFewCellsOfEachClassTouchesAPageOrTwoOfEach) {
+  if (!OSTREL_CELL_POOL) GTEST_SKIP() << "every cell goes to the general allocator";
+  // Each worker of a pool starts by taking cells of most classes: a whole slab a class would be 4 MB of
+  // new memory a worker before its first file is read.
+  std::vector<std::pair<void*, size_t>> cells;
+  const size_t grown = pool_growth_of([&] {
+    for (size_t n = cell_pool::kGranule; n <= cell_pool::kLargeMin; n += cell_pool::kGranule) {
+      for (int i = 0; i < 4; ++i) cells.emplace_back(cell_pool::allocate(n), n);
+    }
+    for (auto [p, n] : cells) cell_pool::release(p, n);
+  });
+  EXPECT_LT(grown, 512 * 1024);
+}
+
 TEST(CellPool, LargeCellsArePooledByTheirSizeStep) {
   if (!OSTREL_CELL_POOL) GTEST_SKIP() << "every cell goes to the general allocator";
   using cell_pool::class_bytes;
