@@ -329,7 +329,7 @@ constexpr Shapes kShapes = build_shapes();
 
 }  // namespace
 
-std::vector<int>& version_stack() { return parser_state().versions; }
+std::vector<int>& version_stack() { return thread_versions(); }
 
 void push_version(std::string_view text) {
   for (int v = 0; v < kVersionCount; ++v) {
@@ -346,7 +346,7 @@ void pop_version() {
 }
 
 int current_version() {
-  const std::vector<int>& stack = version_stack();
+  const std::vector<int>& stack = parser_state().versions;
   return stack.empty() ? kDefaultVersion : stack.back();
 }
 

@@ -180,6 +180,11 @@ void MemoTable::clear() {
   next_place_ = live_ = 0;
 }
 
+std::vector<int>& thread_versions() noexcept {
+  thread_local std::vector<int> versions;
+  return versions;
+}
+
 ParserState& init_parser_state() {
   // The cell pool's end-of-thread hand-over is made first so that it runs last: the memo entries freed
   // when the state goes then join the thread's lists and pass to the depot with them, instead of one

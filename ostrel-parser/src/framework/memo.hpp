@@ -239,12 +239,16 @@ class MemoTable {
 
 struct RecoveryTable;
 
+// The thread's keyword versions, the innermost last (CURRENT_VERSION): apart from the parser state, so
+// that a thread that only hands its versions on to a parse-stack thread makes no memo table.
+std::vector<int>& thread_versions() noexcept;
+
 // Everything a parse keeps per thread, reached through parser_state().
 struct ParserState {
   MemoTable memo;
   uint32_t in_directive = 0;  // IN_DIRECTIVE: above 0 while a directive is parsed
   uint32_t in_cut = 0;        // above 0 while a text cut short of the whole is parsed
-  std::vector<int> versions;  // CURRENT_VERSION: keyword versions, the innermost last
+  std::vector<int>& versions = thread_versions();
   uintptr_t stack_limit = 0;  // deeper frames than this fail with TooDeep
   uintptr_t stack_top = 0;    // the highest address of this thread's stack
   // A rule entered deeper than this widens the memo table first (deepen_memo); never below stack_limit.
