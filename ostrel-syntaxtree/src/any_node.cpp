@@ -94,6 +94,7 @@ namespace {
 // (64 classes of 64 KB would be 4 MB a thread, first touched while every worker of a pool starts).
 constexpr size_t kFirstSlabBytes = 4 * 1024;
 constexpr size_t kSlabBytes = 64 * 1024;
+constexpr size_t kPopulatedSlabBytes = 16 * 1024;  // the smallest slab whose pages are mapped at once
 static_assert((kFirstSlabBytes << 4) == kSlabBytes, "slabs_cut counts the doublings up to a full slab");
 static_assert(kLargeMax <= kSlabBytes && class_bytes(kClasses + 1) % 64 == 0,
               "a large block fits a chunk's rest");
@@ -187,8 +188,9 @@ unsigned char* new_slab(size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
   // The slab is carved at once, which writes every page of it: mapping them in one call spares a fault a
   // page. A kernel without it faults them in as before. (A large block may have room it never writes,
-  // which costs no memory until touched.)
-  (void)::madvise(slab, bytes, MADV_POPULATE_WRITE);
+  // which costs no memory until touched.) A slab of a page or two faults them in: the call would cost
+  // as much, and each call drains the page lists that every thread's faults share.
+  if (bytes >= kPopulatedSlabBytes) (void)::madvise(slab, bytes, MADV_POPULATE_WRITE);
 #endif
   return slab;
 }
