@@ -106,10 +106,6 @@ class Batch {
       Expected<Parsed> r = std::move(*s.result);
       final_versions_ = std::move(s.versions_out);
       const unsigned made_by = s.made_by;
-      // The macro tables the slot held go to a worker: freeing a large one here would hold up the files
-      // after it.
-      tables_garbage_.push_back(std::move(s.defines_in));
-      tables_garbage_.push_back(std::move(s.defines_guess));
       s.clear();
       reported_ = k + 1;
       lock.unlock();
@@ -151,8 +147,6 @@ class Batch {
         free_parsed(lock, g, true);
       } else if (!pre_garbage_.empty()) {
         free_preprocessed(lock);
-      } else if (!tables_garbage_.empty()) {
-        free_tables(lock);
       } else if (size_t k = next_to_parse(); k < next_pre_) {
         parse(lock, k, me);
       } else if (!parsed_garbage_.empty()) {
@@ -340,15 +334,6 @@ class Batch {
     lock.lock();
   }
 
-  // Lets go of the macro tables the caller set aside, outside the lock.
-  void free_tables(std::unique_lock<std::mutex>& lock) {
-    std::vector<SharedDefines> tables = std::move(tables_garbage_);
-    tables_garbage_.clear();
-    lock.unlock();
-    tables.clear();
-    lock.lock();
-  }
-
   const std::vector<std::filesystem::path>& paths_;
   const std::vector<std::filesystem::path>& include_paths_;
   const Options& options_;
@@ -370,7 +355,6 @@ class Batch {
   };
   std::vector<Garbage> parsed_garbage_;
   std::vector<Preprocessed> pre_garbage_;
-  std::vector<SharedDefines> tables_garbage_;
   bool stopping_when_idle_ = false;  // every file is reported (or the run stops): leave once idle
   bool stopping_ = false;            // leave now
   bool completed_ = false;           // every file went to the caller
