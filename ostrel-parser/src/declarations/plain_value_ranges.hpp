@@ -35,7 +35,7 @@ Opt<PResult<Expression>> plain_operand_before(const Span& s, Ends ends) {
     if (!id.ok() || !ends(id.rest())) return {};
     const Span end = id.rest();
     note_refusal(end, TriedItem::symbol("."));
-    return PResult<U>(end, U(U::Primary{}, name_primary(id.take_node(), Select({}, BitSelect({}), {}))));
+    return PResult<U>(end, U(U::Primary{}, plain_name_primary(id.take_node())));
   }
   Opt<PResult<Number>> number = number_common_shape(s);
   if (!number || !number->ok() || !ends(number->rest())) return {};

@@ -10,15 +10,21 @@
 
 namespace ostrel::parser {
 
+// Whether the body's end word stands at s, told by its first bytes before the keyword lookup (inlined:
+// the first test is all that most items pay).
+[[gnu::always_inline]] inline bool at_end_word(const Span& s, std::string_view end) {
+  return s.rest.starts_with(end) && leading_keyword(s) == end;
+}
+
 // Zero or more of a body's items or statements, as many_part reads them. With stop_at_end (a fast path)
-// none is tried where the body's end word stands (told by its first bytes before the keyword lookup):
-// that word is reserved and begins no item nor statement, so each would fail there, refusing it.
+// none is tried where the body's end word stands (at_end_word): that word is reserved and begins no item nor
+// statement, so each would fail there, refusing it.
 template <class T, class F>
 bool body_part(Span& s, Vec<T>& out, F fn, std::string_view end, bool stop_at_end, Failure& f) {
   return many_part(
       s, out,
       [&](Span at) -> decltype(fn(at)) {
-        if (stop_at_end && at.rest.starts_with(end) && leading_keyword(at) == end) {
+        if (stop_at_end && at_end_word(at, end)) {
           note_refusal(at, TriedItem::token(kIdentifierToken));
           return fail(at, EntryKind::Refused);
         }
@@ -70,7 +76,7 @@ template <class R, class Item, class Stmt, class Name, class... Head>
                                                   Head... head) {
   Vec<Item> items;
   Vec<Stmt> stmts;
-  if (stop_at_end && s.rest.starts_with(end) && leading_keyword(s) == end) {
+  if (stop_at_end && at_end_word(s, end)) {
     note_refusal(s, TriedItem::token(kIdentifierToken));
   } else {
     if (!stop_at_end || !begins_plain_assignment(s.rest)) {

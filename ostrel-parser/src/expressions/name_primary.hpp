@@ -16,6 +16,11 @@ inline Primary name_primary(Identifier id, Select select) {
                                      std::move(select)));
 }
 
+// The primary of a name with no select.
+[[gnu::always_inline]] inline Primary plain_name_primary(Identifier id) {
+  return name_primary(std::move(id), Select({}, BitSelect({}), {}));
+}
+
 // The same for a dotted name.
 inline Primary name_primary(HierarchicalIdentifier id, Select select) {
   ClassQualifierOrPackageScope qualifier(ClassQualifierOrPackageScope::ClassQualifier{},

@@ -520,11 +520,11 @@ PResult<MethodCallRoot> handle_root(Span s) {
 // (in_place_method_at), with no "'" up to the end of what a primary there can read
 // (no_apostrophe_in_extent), where the method call's guard and the class qualifier's are not set at s.
 // No randomize form starts with the name or handle; the method call's root is the name as the
-// hierarchical form (name_before_method_call) or the handle (handle_root), and its body, whose method is no
-// reserved word, the randomize call with an inline constraint block where "randomize" has one, else the array
-// method form, which takes every name. Where neither ".", "[" nor "(" follows the body, no further
-// method, sequence instance or call reads on, and the method call is the result; the refusal of a
-// further method's "." is noted there. Absent elsewhere.
+// hierarchical form (the primary that name_before_method_call gives) or the handle (handle_root), and its
+// body, whose method is no reserved word, the randomize call with an inline constraint block where
+// "randomize" has one, else the array method form, which takes every name. Where neither ".", "[" nor "("
+// follows the body, no further method, sequence instance or call reads on, and the method call is the result;
+// the refusal of a further method's "." is noted there. Absent elsewhere.
 Opt<PResult<SubroutineCall>> method_call_in_place(Span s) {
   using U = SubroutineCall;
   if (!in_place_method_at(s.rest) || !no_apostrophe_in_extent(s.rest)) return {};
@@ -536,8 +536,7 @@ Opt<PResult<SubroutineCall>> method_call_in_place(Span s) {
   } else if (PResult<Identifier> id = identifier(s); id.ok()) {
     const Span end = id.rest();
     root = PResult<MethodCallRoot>(
-        end, MethodCallRoot(MethodCallRoot::Primary{},
-                            name_primary(id.take_node(), Select({}, BitSelect({}), {}))));
+        end, MethodCallRoot(MethodCallRoot::Primary{}, plain_name_primary(id.take_node())));
   }
   if (!root || !root->ok()) return {};
   PResult<Symbol> dot = symbol(root->rest(), ".");
@@ -975,7 +974,7 @@ PResult<Primary> parenthesized_root(Span s) {
     if (!args.ok() && !args.recoverable()) return PResult<Primary>(args.take_failure());
     call_end = args.ok() ? args.rest() : method.rest();
   }
-  return PResult<Primary>(id.rest(), name_primary(id.take_node(), Select({}, BitSelect({}), {})));
+  return PResult<Primary>(id.rest(), plain_name_primary(id.take_node()));
 }
 
 // A plain name first (shapes::starts_with_plain_name) and no "'" up to the end of what a primary there

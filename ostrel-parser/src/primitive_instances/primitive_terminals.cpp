@@ -49,8 +49,7 @@ Opt<PResult<Expression>> plain_name_expression(Span s) {
   if (!id) return {};
   const Span after = id->rest();
   note_refusal(after, TriedItem::symbol("."));
-  return PResult<Expression>(
-      after, Expression(Expression::Primary{}, name_primary(id->take_node(), Select({}, BitSelect({}), {}))));
+  return PResult<Expression>(after, Expression(Expression::Primary{}, plain_name_primary(id->take_node())));
 }
 
 // The net lvalue is the name form with no package scope and an empty select.

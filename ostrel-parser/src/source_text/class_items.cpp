@@ -544,7 +544,7 @@ PResult<ClassConstructorDeclaration> class_constructor_form(Span s) {
   Vec<BlockItemDeclaration> items;
   Opt<Box<Tuple<Keyword, Symbol, Keyword, Opt<Paren<ListOfArguments>>, Symbol>>> super_call;
   Vec<FunctionStatementOrNull> statements;
-  if (Fast && s.rest.starts_with("endfunction") && leading_keyword(s) == "endfunction") {
+  if (Fast && at_end_word(s, "endfunction")) {
     // An empty body: the items, the super call and the statements each refuse the word here.
     note_refusal(s, TriedItem::token(kIdentifierToken));
   } else {

@@ -348,7 +348,7 @@ PResult<Primary> name_before_word(const Span& s) {
       const Span end = id.rest();
       if (const std::string_view word = leading_keyword(end); word == "dist" || word == "inside") {
         note_refusal(end, TriedItem::symbol("."));
-        return ok(end, name_primary(id.take_node(), Select({}, BitSelect({}), {})));
+        return ok(end, plain_name_primary(id.take_node()));
       }
     }
   }
