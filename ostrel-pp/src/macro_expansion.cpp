@@ -628,18 +628,16 @@ void append_escaped(std::string_view literal, std::string& out) {
   }
 }
 
-std::optional<const Define*> lookup(const Defines& defines, std::string_view name) {
-  auto found = defines.find(std::string(name));
-  if (found == defines.end()) {
-    // Every predefined macro's name has this prefix: another name needs no second search.
-    if (!name.starts_with("SV_COV_")) return std::nullopt;
-    found = predefined().find(std::string(name));
-    if (found == predefined().end()) return std::nullopt;
-  }
+std::optional<const Define*> lookup(const MacroTable& defines, std::string_view name) {
+  if (std::optional<const Define*> found = defines.find(name)) return found;
+  // Every predefined macro's name has this prefix: another name needs no second search.
+  if (!name.starts_with("SV_COV_")) return std::nullopt;
+  const auto found = predefined().find(std::string(name));
+  if (found == predefined().end()) return std::nullopt;
   return found->second ? &*found->second : nullptr;
 }
 
-Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines&& defines,
+Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, MacroTable&& defines,
                           const Context& ctx, bool with_args, const std::optional<const Define*>* known,
                           Expanded* into) {
   // The name as errors and the entry hold it: a string made only for them.
@@ -852,11 +850,11 @@ Expected<Expansion> resolve_text_macro_usage(const TextMacroUsage& usage, std::s
   engine::Context ctx(include_paths, budget, strict);
   ctx.file_text = text;
   const engine::MacroUse use = engine::macro_use(usage, text);
-  Expected<engine::Expanded> r = engine::expand(use, path, Defines(defines), ctx);
+  Expected<engine::Expanded> r = engine::expand(use, path, engine::MacroTable(defines), ctx);
   if (!r) return std::move(r).error();
   const engine::UseSite site = use.site(true);
   return Expansion{std::move(r.value().text), path, Range(site.begin, site.end),
-                   std::move(r.value().defines)};
+                   std::move(r.value().defines).flatten()};
 }
 
 }  // namespace ostrel

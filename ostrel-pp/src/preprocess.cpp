@@ -1008,12 +1008,12 @@ class SplitCheck {
 // those lists and into the group each conditional takes, and nowhere else.
 class Walker {
  public:
-  Walker(std::string_view text, const fs::path& path, Defines&& defines, const Context& ctx)
+  Walker(std::string_view text, const fs::path& path, MacroTable&& defines, const Context& ctx)
       : text_(text),
         path_(path),
         ctx_(ctx),
         keep_origins_(!ctx.use),
-        own_defines_(ctx.sink ? Defines() : std::move(defines)),
+        own_defines_(ctx.sink ? MacroTable() : std::move(defines)),
         defines_(ctx.sink ? defines : own_defines_),
         out_(!keep_origins_ ? no_text()
              : ctx.into     ? *ctx.into
@@ -1266,7 +1266,7 @@ class Walker {
       spare_actuals_ = std::move(u.actuals);
       return e;
     } else if (const auto* d = n.get_if<C::UndefineCompilerDirective>()) {
-      defines_.erase(std::string(name_locate(d->id).str(text_)));
+      defines_.undefine(name_locate(d->id).str(text_));
     } else if (const auto* d = n.get_if<C::ConditionalCompilerDirective>()) {
       if (const auto* i = d->get_if<ConditionalCompilerDirective::IfdefDirective>()) return select(*i, false);
       return select(d->get<ConditionalCompilerDirective::IfndefDirective>(), true);
@@ -1295,7 +1295,7 @@ class Walker {
     const auto* u = d.number_macro->get_if<CompilerDirective::TextMacroUsage>();
     if (!u) return std::nullopt;
     VersionStackGuard versions;
-    Expected<Expanded> r = expand(macro_use(*u, text_), path_, Defines(defines_), ctx_);
+    Expected<Expanded> r = expand(macro_use(*u, text_), path_, MacroTable(defines_), ctx_);
     if (!r) return fault(std::move(r).error());
     return std::nullopt;
   }
@@ -1457,7 +1457,7 @@ class Walker {
       def.text = DefineText{std::string(l.str(text_)), {path_, where}};
     }
     std::string name = def.identifier;
-    defines_.insert_or_assign(std::move(name), std::move(def));
+    defines_.define(std::move(name), std::move(def));
   }
 
   std::optional<Error> use(const MacroUse& u) {
@@ -1484,7 +1484,7 @@ class Walker {
     // is, rather than the first conditional of the text without its partner.
     if (!ctx_.recovery &&
         (u.name == "ifdef" || u.name == "ifndef" || u.name == "elsif" || u.name == "endif") &&
-        !defines_.contains(std::string(u.name))) {
+        !defines_.contains(u.name)) {
       // The grammar read a conditional without its partner as a macro use.
       if (auto imbalance = conditional_imbalance(text_)) {
         return Error(
@@ -1581,7 +1581,7 @@ class Walker {
     inner.cursor = cursor_;
     // The table goes as it would by value: a failure does not leave it here.
     Expected<Walked> r =
-        run_part(text_, u.name_end, u.end, u.name_line, path_, Defines(std::move(defines_)), inner);
+        run_part(text_, u.name_end, u.end, u.name_line, path_, MacroTable(std::move(defines_)), inner);
     if (!r) return std::move(r).error();
     defines_ = std::move(r.value().defines);
     if (keep_origins_) return std::nullopt;
@@ -1605,7 +1605,7 @@ class Walker {
       // Only the name is kept of this expansion: the macros and keyword versions it changes do not
       // outlive it.
       VersionStackGuard versions;
-      Expected<Expanded> r = expand(macro_use(u, text_), path_, Defines(defines_), ctx_);
+      Expected<Expanded> r = expand(macro_use(u, text_), path_, MacroTable(defines_), ctx_);
       if (!r) return fault(std::move(r).error());  // recovered, the include is skipped
       name = strip(trim_blanks(r.value().text), '"', '"');
     }
@@ -1775,8 +1775,8 @@ class Walker {
   const fs::path& path_;
   const Context& ctx_;
   const bool keep_origins_;
-  Defines own_defines_;
-  Defines& defines_;  // own_defines_, or the table of the walk around this one where it has a sink
+  MacroTable own_defines_;
+  MacroTable& defines_;  // own_defines_, or the table of the walk around this one where it has a sink
   std::optional<PreprocessedText> own_;  // made for a file's text only
   PreprocessedText& out_;                // own_, or the text of the file around this one, or no_text()
   // An expansion's text and entries: its own, or those of the expansion around it (the context's sink),
@@ -1944,14 +1944,14 @@ Locate name_locate(const TextMacroIdentifier& id) {
 VersionStackGuard::VersionStackGuard() : saved_(parser::version_stack()) {}
 VersionStackGuard::~VersionStackGuard() { parser::version_stack() = std::move(saved_); }
 
-Expected<Walked> run(std::string_view text, const fs::path& path, Defines&& defines, const Context& ctx) {
+Expected<Walked> run(std::string_view text, const fs::path& path, MacroTable&& defines, const Context& ctx) {
   if (text.size() > kMaxTextBytes) {
     return ends_work(ctx, too_long_text(path, ctx.use ? "the expansion in" : "file"));
   }
   return run_part(text, 0, text.size(), 1, path, std::move(defines), ctx);
 }
 
-Expected<Walked> run_source(std::string_view text, const fs::path& path, Defines defines,
+Expected<Walked> run_source(std::string_view text, const fs::path& path, MacroTable defines,
                             const Context& ctx) {
   if (text.size() > kMaxTextBytes) return ends_work(ctx, too_long_text(path, "file"));
   // A byte-order mark is no part of the text; the offsets stay those of the file.
@@ -1961,7 +1961,7 @@ Expected<Walked> run_source(std::string_view text, const fs::path& path, Defines
 }
 
 Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
-                          const fs::path& path, Defines&& defines, const Context& ctx) {
+                          const fs::path& path, MacroTable&& defines, const Context& ctx) {
   // A file's text is the one its messages' places are counted in, and its expansions' too.
   Context here = ctx;
   if (!ctx.use) here.file_text = text;
@@ -2103,7 +2103,7 @@ Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, u
   return walker.walk(tree);
 }
 
-Expected<Walked> run_file(const fs::path& path, Defines&& defines, const Context& ctx) {
+Expected<Walked> run_file(const fs::path& path, MacroTable&& defines, const Context& ctx) {
   bool too_long = false;
   Expected<std::string> content = read_source(path, too_long);
   if (!content) return std::move(content).error();
@@ -2209,11 +2209,17 @@ std::optional<std::string> misplaced_directive(std::string_view word) {
 
 namespace {
 
-Expected<Preprocessed> finish(Expected<engine::Walked> r, const std::filesystem::path& path) {
+// What preprocessing gives with the table as the walk left it, to be handed on as a value or shared.
+struct Whole {
+  Preprocessed pre;
+  engine::MacroTable table;
+};
+
+Expected<Whole> finish(Expected<engine::Walked> r, const std::filesystem::path& path) {
   if (!r) return std::move(r).error();
   if (r.value().text->text().size() > kMaxTextBytes)
     return engine::too_long_text(path, "the preprocessed text of");
-  return Preprocessed{std::move(*r.value().text), std::move(r.value().defines), {}};
+  return Whole{Preprocessed{std::move(*r.value().text), {}, {}}, std::move(r.value().defines)};
 }
 
 // Runs a whole file, by `run` (given the context), with the recovery the options ask for: the text goes
@@ -2221,29 +2227,49 @@ Expected<Preprocessed> finish(Expected<engine::Walked> r, const std::filesystem:
 // error is the last diagnostic (unless it is the one past the limit) and the table is empty. Only an
 // error that recovery does not take (the file itself cannot be read) fails the call.
 template <class Run>
-Expected<Preprocessed> run_whole(const std::filesystem::path& path, const Defines& pre_defines,
-                                 engine::Context& ctx, Run&& run) {
-  if (!ctx.options->recover) return finish(run(Defines(pre_defines)), path);
-  Preprocessed out;
-  engine::Recovery recovery{&out.diagnostics, ctx.options->error_limit};
+Expected<Whole> run_whole(const std::filesystem::path& path, engine::MacroTable start, engine::Context& ctx,
+                          Run&& run) {
+  if (!ctx.options->recover) return finish(run(std::move(start)), path);
+  Whole out;
+  engine::Recovery recovery{&out.pre.diagnostics, ctx.options->error_limit};
   ctx.recovery = &recovery;
-  ctx.into = &out.text;
-  Expected<engine::Walked> r = run(Defines(pre_defines));
+  ctx.into = &out.pre.text;
+  Expected<engine::Walked> r = run(std::move(start));
   using End = engine::Recovery::End;
   if (!r) {
     if (recovery.end == End::kNo) return std::move(r).error();
-    if (recovery.end == End::kFault && (recovery.limit == 0 || out.diagnostics.size() < recovery.limit)) {
-      out.diagnostics.push_back(std::move(r).error());
+    if (recovery.end == End::kFault && (recovery.limit == 0 || out.pre.diagnostics.size() < recovery.limit)) {
+      out.pre.diagnostics.push_back(std::move(r).error());
     }
     return out;
   }
-  out.defines = std::move(r.value().defines);
-  if (out.text.text().size() > kMaxTextBytes) {
+  out.table = std::move(r.value().defines);
+  if (out.pre.text.text().size() > kMaxTextBytes) {
     // The text cannot be placed: none is given.
-    out.diagnostics.push_back(engine::too_long_text(path, "the preprocessed text of"));
-    out.text = PreprocessedText();
+    out.pre.diagnostics.push_back(engine::too_long_text(path, "the preprocessed text of"));
+    out.pre.text = PreprocessedText();
   }
   return out;
+}
+
+// A file read and run from `start`.
+Expected<Whole> run_whole_file(const std::filesystem::path& path, engine::MacroTable start,
+                               const std::vector<std::filesystem::path>& include_paths,
+                               const Options& options) {
+  engine::VersionStackGuard versions;
+  engine::ExpansionBudget budget;
+  engine::Context ctx(include_paths, budget, options);
+  engine::DesignNesting design;
+  ctx.design = &design;
+  return run_whole(path, std::move(start), ctx,
+                   [&](engine::MacroTable d) { return engine::run_file(path, std::move(d), ctx); });
+}
+
+// The result with its table as a value.
+Expected<Preprocessed> with_defines(Expected<Whole> r) {
+  if (!r) return std::move(r).error();
+  r.value().pre.defines = std::move(r.value().table).flatten();
+  return std::move(r.value().pre);
 }
 
 }  // namespace
@@ -2256,13 +2282,16 @@ Expected<Preprocessed> preprocess(const std::filesystem::path& path, const Defin
 Expected<Preprocessed> preprocess(const std::filesystem::path& path, const Defines& pre_defines,
                                   const std::vector<std::filesystem::path>& include_paths,
                                   const Options& options) {
-  engine::VersionStackGuard versions;
-  engine::ExpansionBudget budget;
-  engine::Context ctx(include_paths, budget, options);
-  engine::DesignNesting design;
-  ctx.design = &design;
-  return run_whole(path, pre_defines, ctx,
-                   [&](Defines d) { return engine::run_file(path, std::move(d), ctx); });
+  return with_defines(run_whole_file(path, engine::MacroTable(pre_defines), include_paths, options));
+}
+
+Expected<SharedPreprocessed> preprocess_shared(const std::filesystem::path& path,
+                                               const SharedMacrosPtr& start,
+                                               const std::vector<std::filesystem::path>& include_paths,
+                                               const Options& options) {
+  Expected<Whole> r = run_whole_file(path, engine::MacroTable(start), include_paths, options);
+  if (!r) return std::move(r).error();
+  return SharedPreprocessed{std::move(r.value().pre), std::move(r.value().table).share()};
 }
 
 Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesystem::path& path,
@@ -2281,8 +2310,9 @@ Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesyst
   engine::Context ctx(include_paths, budget, options);
   engine::DesignNesting design;
   ctx.design = &design;
-  return run_whole(path, pre_defines, ctx,
-                   [&](Defines d) { return engine::run_source(text, path, std::move(d), ctx); });
+  return with_defines(run_whole(path, engine::MacroTable(pre_defines), ctx, [&](engine::MacroTable d) {
+    return engine::run_source(text, path, std::move(d), ctx);
+  }));
 }
 
 std::optional<std::string> add_command_line_define(Defines& defines, std::string_view spec) {

@@ -11,6 +11,8 @@
 
 #include <ostrel/preprocess.hpp>
 
+#include "macro_table.hpp"
+
 namespace ostrel::engine {
 
 // The place of a macro use in a source file.
@@ -141,23 +143,23 @@ struct Walked {
   // only its plain text.
   std::unique_ptr<PreprocessedText> text;
   std::string plain;
-  Defines defines;
+  MacroTable defines;
   std::vector<ExpansionEntry> plain_expansions;  // the expansions in plain, by offsets into it
 };
 
 // Parses `text` with the directive grammar and walks the tree. `defines` is the table to work on; the
 // one it leaves is returned, but for a text with a sink, whose walk changes `defines` in place.
-Expected<Walked> run(std::string_view text, const std::filesystem::path& path, Defines&& defines,
+Expected<Walked> run(std::string_view text, const std::filesystem::path& path, MacroTable&& defines,
                      const Context& ctx);
 
 // The same for the text of a source file, which a byte-order mark may begin.
-Expected<Walked> run_source(std::string_view text, const std::filesystem::path& path, Defines defines,
+Expected<Walked> run_source(std::string_view text, const std::filesystem::path& path, MacroTable defines,
                             const Context& ctx);
 
 // The same for the bytes [begin, end) of `text`, which start on `line`: positions stay those of `text`.
 // `defines` is taken where the walk starts (a failure before leaves it to the caller).
 Expected<Walked> run_part(std::string_view text, uint64_t begin, uint64_t end, uint32_t line,
-                          const std::filesystem::path& path, Defines&& defines, const Context& ctx);
+                          const std::filesystem::path& path, MacroTable&& defines, const Context& ctx);
 
 // A buffer for the text of an expansion: one that an earlier expansion gave back, emptied, where one is
 // kept, so that each expansion does not allocate and grow its text anew; and the giving back of a text
@@ -173,11 +175,11 @@ void give_back_entries(std::vector<ExpansionEntry>&& entries);
 bool plain_text_only(std::string_view t);
 
 // Reads a file and runs it. A file that cannot be read leaves `defines` as it was.
-Expected<Walked> run_file(const std::filesystem::path& path, Defines&& defines, const Context& ctx);
+Expected<Walked> run_file(const std::filesystem::path& path, MacroTable&& defines, const Context& ctx);
 
 struct Expanded {
   std::string text;
-  Defines defines;
+  MacroTable defines;
   // This expansion over the whole text, then the ones nested in it, by offsets into text.
   std::vector<ExpansionEntry> expansions;
 };
@@ -217,13 +219,13 @@ void append_escaped(std::string_view literal, std::string& out);
 // `found`, where the caller has it, is what lookup(defines, use.name) gives. With `into`, the text and
 // its entries are appended to those of `into` (the entries by offsets into its text), and the result
 // holds nothing: the table is changed in place. Where the expansion fails, `into` may hold part of it.
-Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, Defines&& defines,
+Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, MacroTable&& defines,
                           const Context& ctx, bool with_args = true,
                           const std::optional<const Define*>* found = nullptr, Expanded* into = nullptr);
 
 // The definition `name` has in `defines`, else the predefined macro's of that name. Nothing where the
 // name is not defined; a null pointer where it is defined without a definition.
-std::optional<const Define*> lookup(const Defines& defines, std::string_view name);
+std::optional<const Define*> lookup(const MacroTable& defines, std::string_view name);
 
 // False when `def`, what lookup gives for a use's name, is a macro defined without formal arguments: a
 // "(" after such a use is text.

@@ -14,13 +14,14 @@
 #include "framework/keywords.hpp"
 #include "framework/top.hpp"
 #include "large_stack.hpp"
+#include "macro_table.hpp"
 
 namespace ostrel {
 
 namespace {
 
 using Versions = std::vector<int>;
-using SharedDefines = std::shared_ptr<const Defines>;
+using SharedDefines = SharedMacrosPtr;
 
 // Whether a file parsed without an error, so that its macros go on to the next file.
 bool parsed_clean(const Expected<Parsed>& r) { return r && r.value().diagnostics.empty(); }
@@ -71,7 +72,7 @@ class Batch {
         options_(options),
         slots_(paths.size()),
         window_(4 * size_t{threads}),
-        chain_defines_(std::make_shared<const Defines>(defines)),
+        chain_defines_(share_macros(defines)),
         chain_versions_(parser::version_stack()),
         final_versions_(chain_versions_) {
     // Each worker is a parse-stack thread itself. A worker that cannot be made leaves its files to the
@@ -106,10 +107,14 @@ class Batch {
       Expected<Parsed> r = std::move(*s.result);
       final_versions_ = std::move(s.versions_out);
       const unsigned made_by = s.made_by;
+      // The tables the file started from and left go outside the lock: the last holder frees them.
+      SharedDefines started_from = std::move(s.defines_in), left = std::move(s.defines_guess);
       s.clear();
       reported_ = k + 1;
       lock.unlock();
       ready_.notify_all();
+      started_from.reset();
+      left.reset();
       report(k, r);
       lock.lock();
       parsed_garbage_.push_back({std::move(r), made_by});
@@ -171,12 +176,12 @@ class Batch {
     const Versions versions = s.versions_in;
     preprocessing_ = true;
     lock.unlock();
-    std::optional<Expected<Preprocessed>> pre;
+    std::optional<Expected<SharedPreprocessed>> pre;
     std::exception_ptr error;
     try {
       if (stackless_run_) throw ParseStackUnavailable();
       parser::version_stack() = versions;
-      pre.emplace(preprocess(paths_[k], *defines, include_paths_, options_));
+      pre.emplace(preprocess_shared(paths_[k], defines, include_paths_, options_));
     } catch (const ParseStackUnavailable& e) {
       pre.reset();
       pre.emplace(Error(ErrorKind::OutOfMemory{paths_[k], e.what()}));
@@ -202,16 +207,16 @@ class Batch {
         s.stage = Slot::Stage::Done;
       } else {
         s.preprocessed = true;
-        // The table moves into the guess the chain goes on from; the parse gives its result a copy, on
-        // the worker, off the chain.
-        s.defines_guess = std::make_shared<const Defines>(std::move(pre->value().defines));
+        // The table is the guess the chain goes on from; the parse gives its result a copy, on the
+        // worker, off the chain.
+        s.defines_guess = std::move(pre->value().defines);
         chain_defines_ = s.defines_guess;
-        s.pre.emplace(std::move(pre->value()));
+        s.pre.emplace(std::move(pre->value().pre));
         s.stage = Slot::Stage::Preprocessed;
       }
       advance();
     } else if (pre && *pre) {
-      pre_garbage_.push_back(std::move(pre->value()));
+      pre_garbage_.push_back(std::move(pre->value().pre));
     }
     ready_.notify_all();
   }
@@ -238,7 +243,7 @@ class Batch {
     std::exception_ptr error;
     try {
       parser::version_stack() = versions;
-      pre.defines = *left;
+      pre.defines = macros_of(*left);
       result.emplace(parse_preprocessed(std::move(pre), options_));
       versions_left = parser::version_stack();
     } catch (const std::bad_alloc&) {
