@@ -36,7 +36,8 @@ struct SharedPreprocessed {
 };
 // preprocess, from a shared table and giving one: the table is copied only in part, and only where the
 // file changes it.
-Expected<SharedPreprocessed> preprocess_shared(const std::filesystem::path& path, const SharedMacrosPtr& start,
+Expected<SharedPreprocessed> preprocess_shared(const std::filesystem::path& path,
+                                               const SharedMacrosPtr& start,
                                                const std::vector<std::filesystem::path>& include_paths,
                                                const Options& options);
 
