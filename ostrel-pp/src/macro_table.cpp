@@ -75,7 +75,8 @@ void MacroTable::clear() {
 
 Defines MacroTable::flatten() && {
   if (start_ && !owned_) return macros_of(*start_);
-  if (!root_) return std::move(added_);
+  // Nothing under the changes (as for the first file of a run): they are the whole table.
+  if (!root_ || root_->empty()) return std::move(added_);
   Defines out(*root_);
   for (const std::string& name : removed_) out.erase(name);
   while (!added_.empty()) {
