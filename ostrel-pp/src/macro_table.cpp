@@ -12,14 +12,19 @@ namespace {
 // changes grow past it, is copied once for that many changes.
 constexpr size_t kFewChanges = 32;
 
+// A copy of a whole table, its entries' copies inlined into the loop that makes its nodes (left to the
+// compiler, they were called out of line: 50 instructions more for each macro copied).
+[[gnu::flatten]] Defines copy_of(const Defines& defines) { return defines; }
+
 }  // namespace
 
 SharedMacrosPtr share_macros(const Defines& defines) {
-  return std::make_shared<const SharedMacros>(SharedMacros{std::make_shared<const Defines>(defines), {}, {}});
+  return std::make_shared<const SharedMacros>(
+      SharedMacros{std::make_shared<const Defines>(copy_of(defines)), {}, {}});
 }
 
 Defines macros_of(const SharedMacros& shared) {
-  Defines out(*shared.root);
+  Defines out = copy_of(*shared.root);
   for (const std::string& name : shared.removed) out.erase(name);
   for (const auto& [name, def] : shared.added) out.insert_or_assign(name, def);
   return out;
@@ -27,71 +32,89 @@ Defines macros_of(const SharedMacros& shared) {
 
 namespace engine {
 
-MacroTable::MacroTable(SharedMacrosPtr start)
-    : root_(start->root.get()), root_owner_(start->root), start_(std::move(start)) {}
+MacroTable::MacroTable(const Defines& borrowed) {
+  if (borrowed.empty()) return;
+  s_ = std::make_unique<State>();
+  s_->root = &borrowed;
+}
+
+MacroTable::MacroTable(SharedMacrosPtr start) : s_(std::make_unique<State>()) {
+  s_->root = start->root.get();
+  s_->root_owner = start->root;
+  s_->start = std::move(start);
+}
 
 std::optional<const Define*> MacroTable::find(std::string_view name) const {
+  if (!s_) return std::nullopt;
   const std::string key(name);
-  if (const Defines& a = added(); !a.empty()) {
+  if (const Defines& a = s_->added_now(); !a.empty()) {
     if (const auto found = a.find(key); found != a.end()) return found->second ? &*found->second : nullptr;
   }
-  if (const auto& r = removed(); !r.empty() && r.contains(key)) return std::nullopt;
-  if (root_) {
-    if (const auto found = root_->find(key); found != root_->end()) {
+  if (const auto& r = s_->removed_now(); !r.empty() && r.contains(key)) return std::nullopt;
+  if (const Defines* root = s_->root) {
+    if (const auto found = root->find(key); found != root->end()) {
       return found->second ? &*found->second : nullptr;
     }
   }
   return std::nullopt;
 }
 
-void MacroTable::own() {
-  if (start_ && !owned_) {
-    added_ = start_->added;
-    removed_ = start_->removed;
+MacroTable::State& MacroTable::own() {
+  if (!s_) s_ = std::make_unique<State>();
+  State& s = *s_;
+  if (s.start && !s.owned) {
+    s.added = s.start->added;
+    s.removed = s.start->removed;
   }
-  owned_ = true;
+  s.owned = true;
+  return s;
 }
 
 void MacroTable::define(std::string name, std::optional<Define> def) {
-  own();
-  if (!removed_.empty()) removed_.erase(name);
-  added_.insert_or_assign(std::move(name), std::move(def));
+  State& s = own();
+  if (!s.removed.empty()) s.removed.erase(name);
+  s.added.insert_or_assign(std::move(name), std::move(def));
 }
 
 void MacroTable::undefine(std::string_view name) {
-  own();
+  if (!s_) return;
+  State& s = own();
   std::string key(name);
-  added_.erase(key);
-  if (root_ && root_->contains(key)) removed_.insert(std::move(key));
+  s.added.erase(key);
+  if (s.root && s.root->contains(key)) s.removed.insert(std::move(key));
 }
 
 void MacroTable::clear() {
-  root_ = nullptr;
-  root_owner_.reset();
-  owned_ = true;
-  added_.clear();
-  removed_.clear();
+  if (!s_) return;
+  State& s = *s_;
+  s.root = nullptr;
+  s.root_owner.reset();
+  s.owned = true;
+  s.added.clear();
+  s.removed.clear();
 }
 
 Defines MacroTable::flatten() && {
-  if (start_ && !owned_) return macros_of(*start_);
+  if (!s_) return {};
+  State& s = *s_;
+  if (s.start && !s.owned) return macros_of(*s.start);
   // Nothing under the changes (as for the first file of a run): they are the whole table.
-  if (!root_ || root_->empty()) return std::move(added_);
-  Defines out(*root_);
-  for (const std::string& name : removed_) out.erase(name);
-  while (!added_.empty()) {
-    auto node = added_.extract(added_.begin());
+  if (!s.root || s.root->empty()) return std::move(s.added);
+  Defines out = copy_of(*s.root);
+  for (const std::string& name : s.removed) out.erase(name);
+  while (!s.added.empty()) {
+    auto node = s.added.extract(s.added.begin());
     out.insert_or_assign(std::move(node.key()), std::move(node.mapped()));
   }
   return out;
 }
 
 SharedMacrosPtr MacroTable::share() && {
-  if (start_ && !owned_) return start_;
-  const size_t changes = added_.size() + removed_.size();
-  if (root_owner_ && changes <= std::max(kFewChanges, root_->size() / 16)) {
+  if (s_ && s_->start && !s_->owned) return s_->start;
+  if (s_ && s_->root_owner &&
+      s_->added.size() + s_->removed.size() <= std::max(kFewChanges, s_->root->size() / 16)) {
     return std::make_shared<const SharedMacros>(
-        SharedMacros{std::move(root_owner_), std::move(added_), std::move(removed_)});
+        SharedMacros{std::move(s_->root_owner), std::move(s_->added), std::move(s_->removed)});
   }
   return std::make_shared<const SharedMacros>(
       SharedMacros{std::make_shared<const Defines>(std::move(*this).flatten()), {}, {}});

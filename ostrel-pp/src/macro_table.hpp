@@ -44,13 +44,22 @@ Expected<SharedPreprocessed> preprocess_shared(const std::filesystem::path& path
 namespace engine {
 
 // The table that one preprocessing call works on: what it started from, borrowed from the caller or
-// shared, and the changes made over it. A copy copies the changes only.
+// shared, and the changes made over it. A copy copies the changes only; a move, which every macro use
+// makes twice or more on the way into its expansion and back, moves one pointer.
 class MacroTable {
  public:
   MacroTable() = default;
   // Over `borrowed`, which the caller keeps, unchanged, while the table or a copy of it lives.
-  explicit MacroTable(const Defines& borrowed) : root_(&borrowed) {}
+  explicit MacroTable(const Defines& borrowed);
   explicit MacroTable(SharedMacrosPtr start);
+  MacroTable(const MacroTable& other) : s_(other.s_ ? std::make_unique<State>(*other.s_) : nullptr) {}
+  MacroTable& operator=(const MacroTable& other) {
+    s_ = other.s_ ? std::make_unique<State>(*other.s_) : nullptr;
+    return *this;
+  }
+  MacroTable(MacroTable&&) noexcept = default;
+  MacroTable& operator=(MacroTable&&) noexcept = default;
+  ~MacroTable() = default;
 
   // The entry of `name`: nothing where the name is not defined, a null pointer where it is defined
   // without a definition. It stays valid until the table changes.
@@ -68,20 +77,24 @@ class MacroTable {
   SharedMacrosPtr share() &&;
 
  private:
-  const Defines& added() const { return start_ && !owned_ ? start_->added : added_; }
-  const std::unordered_set<std::string>& removed() const {
-    return start_ && !owned_ ? start_->removed : removed_;
-  }
-  // The changes of the start made this table's own, before the first change.
-  void own();
+  struct State {
+    const Defines* root = nullptr;  // null: empty
+    std::shared_ptr<const Defines> root_owner;
+    // Kept for the table's whole life, so that what find gave from its changes stays valid after own().
+    SharedMacrosPtr start;
+    bool owned = false;  // the changes are added and removed, not the start's
+    Defines added;
+    std::unordered_set<std::string> removed;
 
-  const Defines* root_ = nullptr;  // null: empty
-  std::shared_ptr<const Defines> root_owner_;
-  // Kept for the table's whole life, so that what find gave from its changes stays valid after own().
-  SharedMacrosPtr start_;
-  bool owned_ = false;  // the changes are added_ and removed_, not the start's
-  Defines added_;
-  std::unordered_set<std::string> removed_;
+    const Defines& added_now() const { return start && !owned ? start->added : added; }
+    const std::unordered_set<std::string>& removed_now() const {
+      return start && !owned ? start->removed : removed;
+    }
+  };
+  // The state to change, made where there is none, with the changes of the start made its own.
+  State& own();
+
+  std::unique_ptr<State> s_;  // null: empty, nothing under it
 };
 
 }  // namespace engine
