@@ -634,7 +634,7 @@ std::optional<const Define*> lookup(const MacroTable& defines, std::string_view 
   if (!name.starts_with("SV_COV_")) return std::nullopt;
   const auto found = predefined().find(std::string(name));
   if (found == predefined().end()) return std::nullopt;
-  return found->second ? &*found->second : nullptr;
+  return entry_of(found->second);
 }
 
 Expected<Expanded> expand(const MacroUse& use, const std::filesystem::path& path, MacroTable&& defines,

@@ -48,12 +48,12 @@ std::optional<const Define*> MacroTable::find(std::string_view name) const {
   if (!s_) return std::nullopt;
   const std::string key(name);
   if (const Defines& a = s_->added_now(); !a.empty()) {
-    if (const auto found = a.find(key); found != a.end()) return found->second ? &*found->second : nullptr;
+    if (const auto found = a.find(key); found != a.end()) return entry_of(found->second);
   }
   if (const auto& r = s_->removed_now(); !r.empty() && r.contains(key)) return std::nullopt;
   if (const Defines* root = s_->root) {
     if (const auto found = root->find(key); found != root->end()) {
-      return found->second ? &*found->second : nullptr;
+      return entry_of(found->second);
     }
   }
   return std::nullopt;

@@ -43,6 +43,9 @@ Expected<SharedPreprocessed> preprocess_shared(const std::filesystem::path& path
 
 namespace engine {
 
+// What a table's entry gives to a lookup: a null pointer for a name defined without a definition.
+inline const Define* entry_of(const std::optional<Define>& def) { return def ? &*def : nullptr; }
+
 // The table that one preprocessing call works on: what it started from, borrowed from the caller or
 // shared, and the changes made over it. A copy copies the changes only; a move, which every macro use
 // makes twice or more on the way into its expansion and back, moves one pointer.

@@ -2222,19 +2222,27 @@ Expected<Whole> finish(Expected<engine::Walked> r, const std::filesystem::path& 
   return Whole{Preprocessed{std::move(*r.value().text), {}, {}}, std::move(r.value().defines)};
 }
 
-// Runs a whole file, by `run` (given the context), with the recovery the options ask for: the text goes
-// into the result as it is made, so that what was made stays where an error ends the work. Then that
-// error is the last diagnostic (unless it is the one past the limit) and the table is empty. Only an
-// error that recovery does not take (the file itself cannot be read) fails the call.
+// Runs a whole file from `start`, by `run` (given the table and the context), with `text_bytes` of source
+// given rather than read and the recovery the options ask for: the text goes into the result as it is
+// made, so that what was made stays where an error ends the work. Then that error is the last diagnostic
+// (unless it is the one past the limit) and the table is empty. Only an error that recovery does not take
+// (the file itself cannot be read) fails the call.
 template <class Run>
-Expected<Whole> run_whole(const std::filesystem::path& path, engine::MacroTable start, engine::Context& ctx,
-                          Run&& run) {
-  if (!ctx.options->recover) return finish(run(std::move(start)), path);
+Expected<Whole> run_whole(const std::filesystem::path& path, engine::MacroTable start,
+                          const std::vector<std::filesystem::path>& include_paths, const Options& options,
+                          uint64_t text_bytes, Run&& run) {
+  engine::VersionStackGuard versions;
+  engine::ExpansionBudget budget;
+  budget.add_source(text_bytes);
+  engine::Context ctx(include_paths, budget, options);
+  engine::DesignNesting design;
+  ctx.design = &design;
+  if (!options.recover) return finish(run(std::move(start), ctx), path);
   Whole out;
-  engine::Recovery recovery{&out.pre.diagnostics, ctx.options->error_limit};
+  engine::Recovery recovery{&out.pre.diagnostics, options.error_limit};
   ctx.recovery = &recovery;
   ctx.into = &out.pre.text;
-  Expected<engine::Walked> r = run(std::move(start));
+  Expected<engine::Walked> r = run(std::move(start), ctx);
   using End = engine::Recovery::End;
   if (!r) {
     if (recovery.end == End::kNo) return std::move(r).error();
@@ -2256,13 +2264,10 @@ Expected<Whole> run_whole(const std::filesystem::path& path, engine::MacroTable 
 Expected<Whole> run_whole_file(const std::filesystem::path& path, engine::MacroTable start,
                                const std::vector<std::filesystem::path>& include_paths,
                                const Options& options) {
-  engine::VersionStackGuard versions;
-  engine::ExpansionBudget budget;
-  engine::Context ctx(include_paths, budget, options);
-  engine::DesignNesting design;
-  ctx.design = &design;
-  return run_whole(path, std::move(start), ctx,
-                   [&](engine::MacroTable d) { return engine::run_file(path, std::move(d), ctx); });
+  return run_whole(path, std::move(start), include_paths, options, 0,
+                   [&](engine::MacroTable d, const engine::Context& ctx) {
+                     return engine::run_file(path, std::move(d), ctx);
+                   });
 }
 
 // The result with its table as a value.
@@ -2304,15 +2309,10 @@ Expected<Preprocessed> preprocess_str(std::string_view text, const std::filesyst
                                       const Defines& pre_defines,
                                       const std::vector<std::filesystem::path>& include_paths,
                                       const Options& options) {
-  engine::VersionStackGuard versions;
-  engine::ExpansionBudget budget;
-  budget.add_source(text.size());
-  engine::Context ctx(include_paths, budget, options);
-  engine::DesignNesting design;
-  ctx.design = &design;
-  return with_defines(run_whole(path, engine::MacroTable(pre_defines), ctx, [&](engine::MacroTable d) {
-    return engine::run_source(text, path, std::move(d), ctx);
-  }));
+  return with_defines(run_whole(path, engine::MacroTable(pre_defines), include_paths, options, text.size(),
+                                [&](engine::MacroTable d, const engine::Context& ctx) {
+                                  return engine::run_source(text, path, std::move(d), ctx);
+                                }));
 }
 
 std::optional<std::string> add_command_line_define(Defines& defines, std::string_view spec) {

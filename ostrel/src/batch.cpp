@@ -21,7 +21,6 @@ namespace ostrel {
 namespace {
 
 using Versions = std::vector<int>;
-using SharedDefines = SharedMacrosPtr;
 
 // Whether a file parsed without an error, so that its macros go on to the next file.
 bool parsed_clean(const Expected<Parsed>& r) { return r && r.value().diagnostics.empty(); }
@@ -45,10 +44,10 @@ struct Slot {
   enum class Stage { Waiting, Preprocessing, Preprocessed, Parsing, Done };
   Stage stage = Stage::Waiting;
   uint32_t attempt = 0;
-  SharedDefines defines_in;  // what this attempt started from
+  SharedMacrosPtr defines_in;  // what this attempt started from
   Versions versions_in;
-  SharedDefines defines_guess;  // what the next file was started from: the macros preprocessing left
-  bool preprocessed = false;    // false: preprocessing failed, and the result is that failure
+  SharedMacrosPtr defines_guess;  // what the next file was started from: the macros preprocessing left
+  bool preprocessed = false;      // false: preprocessing failed, and the result is that failure
   std::optional<Preprocessed> pre;
   std::optional<Expected<Parsed>> result;
   Versions versions_out;  // the keyword versions the work left
@@ -108,7 +107,7 @@ class Batch {
       final_versions_ = std::move(s.versions_out);
       const unsigned made_by = s.made_by;
       // The tables the file started from and left go outside the lock: the last holder frees them.
-      SharedDefines started_from = std::move(s.defines_in), left = std::move(s.defines_guess);
+      SharedMacrosPtr started_from = std::move(s.defines_in), left = std::move(s.defines_guess);
       s.clear();
       reported_ = k + 1;
       lock.unlock();
@@ -172,7 +171,7 @@ class Batch {
     s.defines_in = chain_defines_;
     s.versions_in = chain_versions_;
     const uint32_t attempt = s.attempt;
-    const SharedDefines defines = s.defines_in;
+    const SharedMacrosPtr defines = s.defines_in;
     const Versions versions = s.versions_in;
     preprocessing_ = true;
     lock.unlock();
@@ -236,7 +235,7 @@ class Batch {
     Preprocessed pre = std::move(*s.pre);
     s.pre.reset();
     const Versions versions = s.versions_in;
-    const SharedDefines left = s.defines_guess;
+    const SharedMacrosPtr left = s.defines_guess;
     lock.unlock();
     std::optional<Expected<Parsed>> result;
     Versions versions_left;
@@ -287,7 +286,7 @@ class Batch {
     if (confirmed_ != before) confirmed_cv_.notify_one();
   }
 
-  void restart(size_t from, SharedDefines defines, Versions versions) {
+  void restart(size_t from, SharedMacrosPtr defines, Versions versions) {
     // The file being preprocessed, if any, is next_pre_.
     const size_t end = std::min(slots_.size(), next_pre_ + (preprocessing_ ? 1 : 0));
     for (size_t k = from; k < end; ++k) {
@@ -346,12 +345,12 @@ class Batch {
   std::condition_variable ready_;         // the workers wait on it for work
   std::condition_variable confirmed_cv_;  // the caller waits on it for the next file's result
   std::vector<Slot> slots_;
-  const size_t window_;          // how far preprocessing runs ahead of the files reported
-  size_t next_pre_ = 0;          // the next file of the preprocessing chain
-  bool preprocessing_ = false;   // a file of the chain is being preprocessed
-  size_t confirmed_ = 0;         // the files before it have their final results
-  size_t reported_ = 0;          // the files before it went to the caller
-  SharedDefines chain_defines_;  // what the chain's next file starts from
+  const size_t window_;            // how far preprocessing runs ahead of the files reported
+  size_t next_pre_ = 0;            // the next file of the preprocessing chain
+  bool preprocessing_ = false;     // a file of the chain is being preprocessed
+  size_t confirmed_ = 0;           // the files before it have their final results
+  size_t reported_ = 0;            // the files before it went to the caller
+  SharedMacrosPtr chain_defines_;  // what the chain's next file starts from
   Versions chain_versions_;
   Versions final_versions_;  // what the last file reported left
   struct Garbage {
