@@ -1,13 +1,20 @@
 #!/usr/bin/env python3
 """Times kestle on many generated files at once, parsed on one thread and on several.
 
-usage: bench/many_files.py [--kestle KESTLE] [--files N] [--jobs J] [--runs R]
+usage: bench/many_files.py [--kestle KESTLE] [--files N] [--jobs J] [--runs R] [--processes]
 
 N files (default 400) are generated in turn by gen_rtl.py, gen_testbench.py and gen_cell_library.py,
 each small and with a seed of its own. kestle first runs over all of them with -j 1 and with -j J
 (default 8), and the two outputs must be identical (the program stops otherwise). Then `kestle -q -j 1`
-and `kestle -q -j J` run alternately R times (default 3): the lines give the median wall time and the
-largest peak resident memory of each, and the ratio of the medians (-j 1 over -j J).
+and `kestle -q -j J` run alternately R times (default 3): the lines give the median wall time, the
+median processor time (user and system) and the largest peak resident memory of each, and the ratio of
+the median wall times (-j 1 over -j J).
+
+--processes adds a third run to each round: J processes of `kestle -q -j 1` at once, each over every
+J-th file, timed until the last ends, their processor times summed. What they take beyond the
+processor time of -j 1 (J - 1 program starts more, a few milliseconds each, aside) is what running J at
+once costs on this machine, apart from any threads: processor time that -j J takes beyond -j 1's and
+no more than that is the machine's, not the program's.
 """
 
 import argparse
@@ -34,15 +41,22 @@ def die(message):
     sys.exit(2)
 
 
-def timed_run(cmd):
-    """(wall seconds, peak resident MB) of one run of cmd, its output thrown away."""
+def timed_runs(cmds):
+    """(wall seconds, processor seconds, peak resident MB) of the commands run at once, their output
+    thrown away: the wall time until the last ends, their processor times summed, the largest peak."""
     start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        die(f"{cmd[0]} {' '.join(cmd[1:4])} ... failed in a timed run")
-    return wall, usage.ru_maxrss / 1024  # kilobytes on Linux
+    procs = [subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for cmd in cmds]
+    cpu = peak = 0.0
+    failed = None
+    for cmd, proc in zip(cmds, procs):
+        _, status, usage = os.wait4(proc.pid, 0)
+        cpu += usage.ru_utime + usage.ru_stime
+        peak = max(peak, usage.ru_maxrss / 1024)  # kilobytes on Linux
+        if os.waitstatus_to_exitcode(status) != 0:
+            failed = cmd
+    if failed:
+        die(f"{failed[0]} {' '.join(failed[1:4])} ... failed in a timed run")
+    return time.perf_counter() - start, cpu, peak
 
 
 def main(argv):
@@ -51,6 +65,8 @@ def main(argv):
     p.add_argument("--files", type=int, default=400)
     p.add_argument("--jobs", type=int, default=8)
     p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--processes", action="store_true",
+                   help="also time J processes of -j 1 at once, each over every J-th file")
     a = p.parse_args(argv)
     if a.files < 1 or a.jobs < 1 or a.runs < 1:
         die("--files, --jobs and --runs take positive numbers")
@@ -70,17 +86,25 @@ def main(argv):
         if outputs[0] != outputs[1]:
             die(f"the output of -j {a.jobs} differs from that of -j 1")
         print(f"{a.files} files, {size / 1e6:.2f} MB, output of -j 1 and -j {a.jobs} identical; runs: {a.runs}")
-        results = {1: ([], []), a.jobs: ([], [])}
+        kinds = {"-j 1": [[a.kestle, "-q", "-j", "1"] + paths],
+                 f"-j {a.jobs}": [[a.kestle, "-q", "-j", str(a.jobs)] + paths]}
+        if a.processes:
+            kinds[f"{a.jobs} x -j 1"] = [[a.kestle, "-q", "-j", "1"] + paths[k::a.jobs]
+                                         for k in range(a.jobs) if paths[k::a.jobs]]
+        results = {kind: [] for kind in kinds}
         for _ in range(a.runs):
-            for j in (1, a.jobs):
-                t, m = timed_run([a.kestle, "-q", "-j", str(j)] + paths)
-                results[j][0].append(t)
-                results[j][1].append(m)
-        medians = {}
-        for j, (times, peaks) in results.items():
-            medians[j] = statistics.median(times)
-            print(f"-j {j:>3}: {medians[j]:8.3f} s  {size / 1e6 / medians[j]:7.2f} MB/s  peak {max(peaks):7.1f} MB")
-        print(f"-j 1 / -j {a.jobs}: {medians[1] / medians[a.jobs]:.2f}")
+            for kind, cmds in kinds.items():
+                results[kind].append(timed_runs(cmds))
+        walls, cpus = {}, {}
+        for kind, runs in results.items():
+            walls[kind] = statistics.median(r[0] for r in runs)
+            cpus[kind] = statistics.median(r[1] for r in runs)
+            print(f"{kind:>9}: {walls[kind]:8.3f} s  {size / 1e6 / walls[kind]:7.2f} MB/s  "
+                  f"processor {cpus[kind]:7.3f} s  peak {max(r[2] for r in runs):7.1f} MB")
+        one, many = list(kinds)[:2]
+        print(f"-j 1 / -j {a.jobs}: {walls[one] / walls[many]:.2f}")
+        for kind in list(kinds)[1:]:
+            print(f"processor time of {kind} / -j 1: {cpus[kind] / cpus[one]:.2f}")
     return 0
 
 
