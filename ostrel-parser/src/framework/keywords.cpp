@@ -319,6 +319,12 @@ constexpr bool all_begin_lowercase() {
 }
 static_assert(all_begin_lowercase());
 
+constexpr std::array<std::uint8_t, 256> kLastByteClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) t[c] = static_cast<std::uint8_t>(last_byte_class(static_cast<char>(c)));
+  return t;
+}();
+
 using Shapes = std::array<std::array<std::uint32_t, 26>, kMaxWordLength + 1>;
 constexpr Shapes build_shapes() {
   Shapes shapes{};
@@ -351,8 +357,11 @@ int current_version() {
 }
 
 bool is_keyword(std::string_view word) {
-  if (word.empty() || word.size() > kMaxWordLength || word[0] < 'a' || word[0] > 'z') return false;
-  if (!((kShapes[word.size()][word[0] - 'a'] >> last_byte_class(word.back())) & 1u)) return false;
+  const std::size_t n = word.size();
+  if (n - 1 >= kMaxWordLength) return false;  // empty (n - 1 wraps) or longer than every reserved word
+  const unsigned first = static_cast<unsigned char>(word[0]) - unsigned{'a'};
+  if (first >= 26) return false;
+  if (!((kShapes[n][first] >> kLastByteClass[static_cast<unsigned char>(word[n - 1])]) & 1u)) return false;
   // A number outside 0..7 only arrives through a caller writing the stack directly; it reserves nothing.
   const unsigned version = static_cast<unsigned>(current_version());
   if (version >= static_cast<unsigned>(kVersionCount)) return false;

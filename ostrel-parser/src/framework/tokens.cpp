@@ -42,18 +42,18 @@ size_t blank_run(std::string_view text, uint32_t& lines) noexcept {
   const char* p = text.data();
   const size_t size = text.size();
   size_t n = 0;
-  lines = 0;
+  uint32_t ends = 0;
   for (; n < size; ++n) {
     const char c = p[n];
     if (c == ' ') continue;
+    if (!is_blank(c)) break;  // one test for the byte that ends the run, the next token's
     if (c == '\n') {
-      ++lines;
+      ++ends;
     } else if (c == '\r') {
-      lines += n + 1 == size || p[n + 1] != '\n';  // a line feed after it ends the line
-    } else if (!is_blank(c)) {
-      break;
+      ends += n + 1 == size || p[n + 1] != '\n';  // a line feed after it ends the line
     }
   }
+  lines = ends;
   return n;
 }
 

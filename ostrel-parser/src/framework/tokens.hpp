@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include <ostrel/nodes.hpp>
 
@@ -12,14 +14,31 @@
 
 namespace ostrel::parser {
 
-// Whether rest begins with t, compared a byte at a time from the first: the texts of tokens are short,
-// and nearly every test fails at the first byte, which a call of the library's compare would reach only
-// after its own setup. That byte is tested before the loop, which most tests then never enter.
+// Whether the n bytes at a and b are the same, for n from 3 to 16: two loads of each that overlap where n
+// is not a power of two, so no loop over the bytes. Reads nothing outside the n bytes.
+inline bool same_short_bytes(const char* a, const char* b, size_t n) noexcept {
+  const auto same = [&]<class W>(W, size_t at) {
+    W x, y;
+    std::memcpy(&x, a + at, sizeof(W));
+    std::memcpy(&y, b + at, sizeof(W));
+    return x == y;
+  };
+  if (n >= 8) return same(uint64_t{}, 0) && same(uint64_t{}, n - 8);
+  if (n >= 4) return same(uint32_t{}, 0) && same(uint32_t{}, n - 4);
+  return same(uint16_t{}, 0) && same(uint16_t{}, 1);
+}
+
+// Whether rest begins with t. Nearly every test fails at the first byte, which is tested first, and most
+// texts of symbols are a byte or two; longer texts are compared in a few wide loads (a call of the
+// library's compare would cost its own setup for these few bytes).
 constexpr bool begins_with(std::string_view rest, std::string_view t) noexcept {
-  if (rest.size() < t.size()) return false;
-  if (t.empty()) return true;
+  const size_t n = t.size();
+  if (rest.size() < n) return false;
+  if (n == 0) return true;
   if (rest[0] != t[0]) return false;
-  for (size_t i = 1; i < t.size(); ++i) {
+  if (n <= 2) return n == 1 || rest[1] == t[1];
+  if (!std::is_constant_evaluated() && n <= 16) return same_short_bytes(rest.data(), t.data(), n);
+  for (size_t i = 1; i < n; ++i) {
     if (rest[i] != t[i]) return false;
   }
   return true;
@@ -117,8 +136,8 @@ PResult<T> token_record(Span rest, const Locate& loc) {
   return token_with(rest, loc, [](const Locate& l, Vec<WhiteSpace> ws) { return T(l, std::move(ws)); });
 }
 
-// Whether word is one of words: the word tables of the fast paths, a few dozen words each. Compared a
-// byte at a time, as begins_with: words of the same length mostly differ in their first bytes.
+// Whether word is one of words: the word tables of the fast paths, a few dozen words each. Compared as
+// begins_with does: words of the same length mostly differ in their first bytes.
 template <size_t N>
 constexpr bool is_one_of(std::string_view word, const std::string_view (&words)[N]) noexcept {
   for (std::string_view w : words) {
