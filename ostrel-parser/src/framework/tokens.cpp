@@ -38,7 +38,7 @@ bool may_start_white_space(const Span& s) {
 namespace {
 
 // The length of the run of blanks that text begins with, and in lines the line ends among them.
-size_t blank_run(std::string_view text, uint32_t& lines) noexcept {
+[[gnu::always_inline]] inline size_t blank_run(std::string_view text, uint32_t& lines) noexcept {
   const char* p = text.data();
   const size_t size = text.size();
   size_t n = 0;
