@@ -159,6 +159,22 @@ TEST_F(Framework, SymbolsMatchTheirTextOnly) {
   EXPECT_EQ(ff.rest().offset, 4u);
 }
 
+// Texts of every length the wide compare covers and past it: a symbol matches its text only, whichever
+// byte differs, and never reads past the text it is given.
+TEST_F(Framework, SymbolTextsDifferingInAnyByteDoNotMatch) {
+  const std::string source = "abcdefghijklmnopqrstu";
+  for (size_t n = 1; n <= 20; ++n) {
+    const std::string t = source.substr(0, n);
+    EXPECT_TRUE(symbol(Span::of(t + "v"), t).ok()) << t;
+    EXPECT_FALSE(symbol(Span::of(t.substr(0, n - 1)), t).ok()) << t;
+    for (size_t i = 0; i < n; ++i) {
+      std::string other = t;
+      other[i] = '#';
+      EXPECT_FALSE(symbol(Span::of(other), t).ok()) << t << " at " << i;
+    }
+  }
+}
+
 TEST_F(Framework, KeywordsEndAtAWordBoundary) {
   auto at_end = keyword(Span::of("end"), "end");
   ASSERT_TRUE(at_end.ok());

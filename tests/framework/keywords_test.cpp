@@ -100,6 +100,12 @@ TEST_F(KeywordsTest, IsKeywordAgreesWithTables) {
     probes.emplace_back(w);
     probes.push_back(std::string(w) + "_");
     probes.emplace_back(w.substr(0, w.size() - 1));
+    // The same word with one byte changed, at each place: the lookup compares every byte.
+    for (size_t i = 0; i < w.size(); ++i) {
+      std::string changed(w);
+      changed[i] = changed[i] == 'q' ? 'z' : 'q';
+      probes.push_back(changed);
+    }
   }
   probes.insert(probes.end(), {"x", "foo", "pulsestyle_ondetectx", "$display", "module\n"});
   for (int v = 0; v < kVersionCount; ++v) {
